@@ -1,0 +1,140 @@
+# Functions every component's CMakeLists.txt uses. The same tree is configured
+# twice: the Windows build (MinGW, VESK_WINDOWS) makes the deliverables and runs
+# their tests under Wine; the host build (clang, sanitizers) builds only the
+# portable cores, their tests and their fuzz targets.
+
+include(CMakeParseArguments)
+
+set(VESK_BIN_DIR  "${CMAKE_BINARY_DIR}/bin")
+set(VESK_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
+set(VESK_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest")
+
+# A static library of portable code (no <windows.h>); built in both builds.
+function(vesk_portable_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# A GoogleTest program. LABEL is the component's folder name, so
+# `scripts/test.sh -L sendrik` runs one component. Under the Windows build the
+# program runs under Wine through the cross-compiling emulator.
+function(vesk_test name)
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
+  if(NOT A_LABEL)
+    message(FATAL_ERROR "vesk_test(${name}) needs a LABEL")
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_TEST_DIR}")
+  if(VESK_WINDOWS)
+    # Tests are console programs; deliverables they load live in bin/.
+    target_link_options(${name} PRIVATE -mconsole)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# A libFuzzer target (host build with clang only). ctest runs it for
+# VESK_FUZZ_SECONDS seconds, starting from the optional CORPUS folder.
+function(vesk_fuzzer name)
+  cmake_parse_arguments(A "" "LABEL;CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(VESK_WINDOWS OR NOT VESK_HAVE_LIBFUZZER)
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzz")
+  if(NOT A_SECONDS)
+    set(A_SECONDS ${VESK_FUZZ_SECONDS})
+  endif()
+  set(work "${CMAKE_BINARY_DIR}/fuzz/${name}.corpus")
+  set(seeds "")
+  if(A_CORPUS)
+    set(seeds "${A_CORPUS}")
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                   sh -c "mkdir -p '${work}' && exec \"$0\" -max_total_time=${A_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 '${work}' ${seeds}"
+                   $<TARGET_FILE:${name}>)
+  math(EXPR limit "${A_SECONDS} + 120")
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};fuzz" TIMEOUT ${limit})
+endfunction()
+
+# A deliverable or stand-in DLL, placed in the program folder without the "lib" prefix.
+function(vesk_dll name)
+  cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS;RC" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib"
+                        RUNTIME_OUTPUT_DIRECTORY "${VESK_BIN_DIR}")
+  if(A_DEF)
+    target_sources(${name} PRIVATE ${A_DEF})
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  endif()
+  foreach(rc ${A_RC})
+    vesk_resources(${name} ${rc})
+  endforeach()
+endfunction()
+
+# A Windows program in the program folder. GUI programs pass GUI.
+function(vesk_exe name)
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;RC" ${ARGN})
+  if(A_GUI)
+    add_executable(${name} WIN32 ${A_SOURCES})
+  else()
+    add_executable(${name} ${A_SOURCES})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_BIN_DIR}")
+  if(A_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+  endif()
+  foreach(rc ${A_RC})
+    vesk_resources(${name} ${rc})
+  endforeach()
+endfunction()
+
+# Resource scripts are kept in UTF-8 like every source; they are turned into
+# GBK and compiled by windres with code page 936, so dialog texts show right.
+function(vesk_resources target rc)
+  get_filename_component(rc_abs "${rc}" ABSOLUTE)
+  get_filename_component(rc_dir "${rc_abs}" DIRECTORY)
+  get_filename_component(rc_name "${rc_abs}" NAME_WE)
+  set(gbk "${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}.gbk.rc")
+  set(obj "${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}.res.o")
+  file(GLOB rc_deps "${rc_dir}/*.h" "${rc_dir}/*.bmp" "${rc_dir}/*.ico" "${rc_dir}/*.cur"
+                    "${rc_dir}/*.gif" "${rc_dir}/*.png" "${rc_dir}/*.manifest")
+  add_custom_command(OUTPUT "${obj}"
+    COMMAND iconv -f UTF-8 -t GBK "${rc_abs}" -o "${gbk}"
+    COMMAND ${CMAKE_RC_COMPILER} -c 936 -I "${rc_dir}" -I "${CMAKE_SOURCE_DIR}/include"
+            -O coff -i "${gbk}" -o "${obj}"
+    DEPENDS "${rc_abs}" ${rc_deps}
+    COMMENT "Resources ${rc_name}.rc (GBK)" VERBATIM)
+  target_sources(${target} PRIVATE "${obj}")
+endfunction()
+
+# Copies data files the programs read into the program folder (bin/SUBDIR).
+function(vesk_data target)
+  cmake_parse_arguments(A "" "DEST" "FILES" ${ARGN})
+  set(outs "")
+  foreach(f ${A_FILES})
+    get_filename_component(abs "${f}" ABSOLUTE)
+    get_filename_component(fname "${f}" NAME)
+    set(out "${VESK_BIN_DIR}/${A_DEST}/${fname}")
+    add_custom_command(OUTPUT "${out}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${abs}" "${out}"
+      DEPENDS "${abs}" VERBATIM)
+    list(APPEND outs "${out}")
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outs})
+endfunction()

@@ -1,0 +1,56 @@
+#include "GbkText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// GBK bytes written out so the test reads the same in every build:
+// "我的" = CE D2 B5 C4; "表" = B1 ED; "\x95\x5C" is a character whose trail byte is '\'.
+const char kWoDe[] = "\xCE\xD2\xB5\xC4";
+const char kPathWithTrail5C[] = "C:\\d\\\x95\x5C.txt";
+
+TEST(GbkText, CopyBoundedCutsOnlyAtCharacterBoundaries) {
+  struct Case { const char* src; size_t capacity; const char* want; } cases[] = {
+      {"abc", 4, "abc"},
+      {"abcd", 4, "abc"},
+      {kWoDe, 5, kWoDe},          // both characters fit with the NUL
+      {kWoDe, 4, "\xCE\xD2"},     // the second would be split: dropped whole
+      {kWoDe, 2, ""},             // not even one character fits
+      {"a\xCE\xD2", 3, "a"},
+      {"", 1, ""},
+      {"\xCE", 4, "\xCE"},        // a lone lead byte at the end is kept as one byte
+  };
+  for (const auto& c : cases) {
+    char buf[16];
+    memset(buf, 'X', sizeof buf);
+    size_t n = gbk::CopyBounded(buf, c.capacity, c.src);
+    EXPECT_STREQ(buf, c.want) << "src=" << c.src << " cap=" << c.capacity;
+    EXPECT_EQ(n, strlen(c.want));
+    EXPECT_EQ(buf[c.capacity], 'X') << "wrote past the field";
+  }
+}
+
+TEST(GbkText, CopyBoundedHandlesNullAndZeroCapacity) {
+  char buf[4] = "zz";
+  EXPECT_EQ(gbk::CopyBounded(buf, 0, "abc"), 0u);
+  EXPECT_STREQ(buf, "zz");
+  EXPECT_EQ(gbk::CopyBounded(buf, sizeof buf, nullptr), 0u);
+  EXPECT_STREQ(buf, "");
+}
+
+TEST(GbkText, TruncateKeepsWholeCharacters) {
+  EXPECT_EQ(gbk::Truncate(kWoDe, 3), "\xCE\xD2");
+  EXPECT_EQ(gbk::Truncate(kWoDe, 4), kWoDe);
+  EXPECT_EQ(gbk::Truncate("abc", 10), "abc");
+}
+
+TEST(GbkText, FindLastSkipsTrailBytes) {
+  EXPECT_EQ(gbk::FindLast(kPathWithTrail5C, '\\'), 4);  // not the trail byte at 6
+  EXPECT_EQ(gbk::FindLast("no-slash", '\\'), -1);
+  EXPECT_EQ(gbk::FindLast(nullptr, '\\'), -1);
+  EXPECT_EQ(gbk::FindLast("a\\b\\", '\\'), 3);
+}
+
+}  // namespace

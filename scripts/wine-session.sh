@@ -1,0 +1,29 @@
+# Starts what Windows programs need here: an X display (the user's, or a
+# private Xvfb) and one persistent wineserver for the build's prefix. Sourced;
+# call wine_session_start, and wine_session_stop when done.
+wine_session_start() {
+  export WINEPREFIX="$VESK_BUILD/wineprefix" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+  VESK_XVFB_PID=""
+  if [ -z "${DISPLAY:-}" ] || [ "${VESK_FORCE_XVFB:-0}" = 1 ]; then
+    local n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    VESK_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+  wineserver -p -f >/dev/null 2>&1 &
+  VESK_WINESERVER_PID=$!
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating the prefix in $WINEPREFIX"
+  fi
+  wine wineboot --init >/dev/null 2>&1 || true
+}
+
+wine_session_stop() {
+  [ -n "${VESK_WINESERVER_PID:-}" ] && { wineserver -k >/dev/null 2>&1 || true; kill "$VESK_WINESERVER_PID" 2>/dev/null || true; wait "$VESK_WINESERVER_PID" 2>/dev/null || true; }
+  [ -n "${VESK_XVFB_PID:-}" ] && { kill "$VESK_XVFB_PID" 2>/dev/null || true; wait "$VESK_XVFB_PID" 2>/dev/null || true; }
+  return 0
+}

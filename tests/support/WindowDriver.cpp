@@ -1,0 +1,192 @@
+#include "WindowDriver.h"
+
+#include <gdiplus.h>
+
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (cond()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+void PumpFor(DWORD ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+namespace {
+
+bool Matches(HWND hwnd, const char* className, const char* text) {
+  if (className && _stricmp(GetClassNameOf(hwnd).c_str(), className) != 0) return false;
+  if (text && GetText(hwnd) != text) return false;
+  return true;
+}
+
+struct Search {
+  const char* className;
+  const char* text;
+  HWND found;
+};
+
+BOOL CALLBACK OnTopWindow(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == GetCurrentProcessId() && Matches(hwnd, s->className, s->text)) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK OnChildWindow(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<Search*>(param);
+  if (Matches(hwnd, s->className, s->text)) {
+    s->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND WaitForTopWindow(const char* className, const char* text, DWORD timeoutMs) {
+  Search s{className, text, nullptr};
+  PumpUntil([&] {
+    EnumWindows(OnTopWindow, reinterpret_cast<LPARAM>(&s));
+    return s.found != nullptr;
+  }, timeoutMs);
+  return s.found;
+}
+
+HWND FindDescendant(HWND parent, const char* className, const char* text) {
+  Search s{className, text, nullptr};
+  EnumChildWindows(parent, OnChildWindow, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND FindChildById(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+std::string GetText(HWND hwnd) {
+  int len = GetWindowTextLengthA(hwnd);
+  std::string text(static_cast<size_t>(len) + 1, '\0');
+  int got = GetWindowTextA(hwnd, &text[0], len + 1);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+std::string GetClassNameOf(HWND hwnd) {
+  char name[256] = "";
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+bool IsChecked(HWND button) {
+  return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Click(HWND button) {
+  if (IsWindowVisible(button) && IsWindowEnabled(button)) {
+    SendMessageA(button, BM_CLICK, 0, 0);
+    return;
+  }
+  HWND parent = GetParent(button);
+  int id = GetDlgCtrlID(button);
+  SendMessageA(parent, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+void SetText(HWND edit, const std::string& text) {
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::string OutputDir() {
+  char buf[MAX_PATH] = "";
+  DWORD n = GetEnvironmentVariableA("VESK_TEST_OUTPUT", buf, sizeof buf);
+  std::string dir;
+  if (n > 0 && n < sizeof buf) {
+    dir = buf;
+  } else {
+    GetModuleFileNameA(nullptr, buf, sizeof buf);
+    dir = buf;
+    dir = dir.substr(0, dir.find_last_of("\\/")) + "\\test-output";
+  }
+  // Under Wine the variable holds a Unix path; Wine maps it through drive Z:.
+  if (!dir.empty() && dir[0] == '/') {
+    for (char& c : dir) if (c == '/') c = '\\';
+    dir = "Z:" + dir;
+  }
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+namespace {
+
+bool PngEncoder(CLSID* clsid) {
+  UINT count = 0, size = 0;
+  if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+  std::vector<BYTE> buf(size);
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+  for (UINT i = 0; i < count; ++i) {
+    if (wcscmp(codecs[i].MimeType, L"image/png") == 0) {
+      *clsid = codecs[i].Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string SaveScreenshot(HWND hwnd, const std::string& name) {
+  RECT rc;
+  if (!GetWindowRect(hwnd, &rc)) return "";
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  if (w <= 0 || h <= 0) return "";
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  PumpFor(100);
+
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  // What the display shows is what a person would see; PrintWindow is the
+  // fallback for a window that is off-screen or covered.
+  BOOL ok = BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+  if (!ok || !IsWindowVisible(hwnd)) PrintWindow(hwnd, mem, 0);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+
+  std::string dir = OutputDir() + "\\screenshots";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  std::string path = dir + "\\" + name + ".png";
+
+  Gdiplus::GdiplusStartupInput input;
+  ULONG_PTR token = 0;
+  bool saved = false;
+  if (Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
+    {
+      Gdiplus::Bitmap image(bmp, nullptr);
+      CLSID png;
+      std::wstring wpath(path.begin(), path.end());
+      saved = PngEncoder(&png) && image.Save(wpath.c_str(), &png, nullptr) == Gdiplus::Ok;
+    }
+    Gdiplus::GdiplusShutdown(token);
+  }
+  DeleteObject(bmp);
+  return saved ? path : "";
+}
+
+}  // namespace testsupport

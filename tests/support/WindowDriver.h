@@ -1,0 +1,42 @@
+// Helpers a window test needs under Wine: pump messages until something holds,
+// find windows, read and drive controls, and save screenshots for people to see.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// Runs the calling thread's message loop until cond() holds or timeoutMs
+// passes; returns whether cond() held.
+bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs);
+// Runs the message loop for ms milliseconds.
+void PumpFor(DWORD ms);
+
+// A top-level window of this process by class and/or text (null means any);
+// waits up to timeoutMs while pumping messages.
+HWND WaitForTopWindow(const char* className, const char* text, DWORD timeoutMs);
+// A descendant of parent by class and/or text (null means any).
+HWND FindDescendant(HWND parent, const char* className, const char* text);
+// A child control by its id.
+HWND FindChildById(HWND parent, int id);
+
+std::string GetText(HWND hwnd);
+std::string GetClassNameOf(HWND hwnd);
+bool IsChecked(HWND button);
+// Clicks a button as a user would (BM_CLICK when it can take input, else the
+// WM_COMMAND its parent would receive).
+void Click(HWND button);
+// Types text into an edit control, replacing what was there.
+void SetText(HWND edit, const std::string& text);
+
+// Folder where tests write what a person may look at (screenshots, logs):
+// $VESK_TEST_OUTPUT, or "test-output" beside the test program.
+std::string OutputDir();
+// Saves the window as OutputDir()/screenshots/<name>.png; returns the path or
+// an empty string on failure.
+std::string SaveScreenshot(HWND hwnd, const std::string& name);
+
+}  // namespace testsupport
