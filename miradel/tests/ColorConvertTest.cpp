@@ -4,6 +4,8 @@
 // converter's size checks.
 #include <gtest/gtest.h>
 
+#include "TestHeaders.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -210,13 +212,7 @@ TEST(ColorConvert, RoutesFollowTheTable) {
   }
 }
 
-DIBHEADER Header(uint32_t compression, int bits, int w, int h) {
-  DIBHEADER hd = {};
-  hd.biSize = 40; hd.biWidth = w; hd.biHeight = h; hd.biPlanes = 1;
-  hd.biBitCount = static_cast<uint16_t>(bits); hd.biCompression = compression;
-  hd.biSizeImage = DibImageSize(hd);
-  return hd;
-}
+using testhdr::Header;
 
 TEST(DibConverter, BottomUpRgbBecomesTopDownYuy2) {
   DIBHEADER from = Header(kBiRgb, 24, 4, 2), to = Header(MakeFourcc('Y', 'U', 'Y', '2'), 16, 4, 2);
