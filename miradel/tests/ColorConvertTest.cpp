@@ -1,0 +1,264 @@
+// Colour conversion: every route of the system's colour spaces against the
+// double-precision BT.601 reference and against libswscale, at even and odd
+// widths; pure colours through every route; flags, routes and the DIB
+// converter's size checks.
+#include <gtest/gtest.h>
+
+#include "TestHeaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include "ColorTestFrames.h"
+#include "picture/ColorConverter.h"
+#include "picture/DibConverter.h"
+#include "picture/SwsRoute.h"
+
+using namespace colortest;
+using namespace cspace;
+
+namespace {
+
+// Luma with strong detail, gentle chroma ramps in opposite directions, all
+// within the RGB gamut, so that every chroma siting agrees within 1.
+Yuv Picture(int x, int y, int w) {
+  double t = std::min(1.0, x / 226.0);  // at most 0.25 per pixel
+  (void)w;
+  return Yuv{70.0 + ((x * 7 + y * 11) % 100), 100 + 56 * t, 156 - 56 * t};
+}
+
+Frame Source(uint32_t space, int w, int h) {
+  Frame f = MakeFrame(space, w, h);
+  Fill(f, [w](int x, int y) { return Picture(x, y, w); });
+  return f;
+}
+
+bool Convert(const Frame& src, Frame& dst, CColorConverter::Route* route = nullptr) {
+  CColorConverter conv(src.w, src.h);
+  int rows = conv.Convert(src.space, src.planes, src.strides, dst.space, dst.planes, dst.strides);
+  if (route) *route = conv.CurrentRoute();
+  return rows == src.h;
+}
+
+struct Deviation { double luma = 0, chroma = 0; };
+
+Deviation Compare(const Frame& a, const Frame& b, int columns = -1) {
+  Deviation d;
+  if (columns < 0) columns = a.w;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < columns; ++x) {
+      Yuv p = PixelYuv(a, x, y), q = PixelYuv(b, x, y);
+      d.luma = std::max(d.luma, std::fabs(p.y - q.y));
+      d.chroma = std::max({d.chroma, std::fabs(p.u - q.u), std::fabs(p.v - q.v)});
+    }
+  return d;
+}
+
+// 15- and 16-bit RGB hold 5 or 6 bits per component.
+double Tolerance(uint32_t a, uint32_t b) { return 2.0 + ((IsLowDepth(a) || IsLowDepth(b)) ? 5.0 : 0.0); }
+
+class EveryRoute : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryRoute, MatchesTheDoublePrecisionReference) {
+  const int w = GetParam(), h = 6;
+  for (uint32_t from : kSpaces) {
+    Frame src = Source(from, w, h);
+    for (uint32_t to : kSpaces) {
+      Frame dst = MakeFrame(to, w, h);
+      CColorConverter::Route route;
+      ASSERT_TRUE(Convert(src, dst, &route)) << SpaceName(from) << " -> " << SpaceName(to);
+      Deviation d = Compare(src, dst);
+      // Pairs without a routine of their own go through libswscale, whose
+      // fixed point rounds a little more coarsely.
+      double tol = Tolerance(from, to) + (route == CColorConverter::kSws ? 1 : 0);
+      EXPECT_LE(d.luma, tol) << SpaceName(from) << " -> " << SpaceName(to) << " width " << w;
+      EXPECT_LE(d.chroma, tol) << SpaceName(from) << " -> " << SpaceName(to) << " width " << w;
+    }
+  }
+}
+
+// A copy of a frame laid out as libswscale reads and writes it: chroma
+// planes and packed rows rounded up to whole pixel pairs.
+Frame LibraryLayout(const Frame& f) {
+  Frame g;
+  g.space = f.space; g.w = f.w; g.h = f.h;
+  int cw = (f.w + 1) >> 1, ch = f.h >> 1;
+  if (f.space == kYV12) {
+    g.data.assign(static_cast<size_t>(f.w) * f.h + 2 * static_cast<size_t>(cw) * ch, 0);
+    g.planes[0] = g.data.data();
+    g.planes[1] = g.planes[0] + f.w * f.h;
+    g.planes[2] = g.planes[1] + cw * ch;
+    g.strides[0] = f.w; g.strides[1] = g.strides[2] = cw;
+    for (int y = 0; y < f.h; ++y) memcpy(g.planes[0] + y * f.w, f.planes[0] + y * f.strides[0], f.w);
+    for (int p = 1; p < 3; ++p)
+      for (int y = 0; y < ch; ++y) {
+        if (f.w >> 1) memcpy(g.planes[p] + y * cw, f.planes[p] + y * f.strides[p], f.w >> 1);
+        if ((f.w & 1) && (f.w >> 1)) g.planes[p][y * cw + cw - 1] = g.planes[p][y * cw + cw - 2];
+      }
+    return g;
+  }
+  bool packed = (f.space & (kYUY2 | kUYVY | kYVYU)) != 0;
+  int bpp = DescribeColorSpace(f.space)->bytesPerPixel;
+  g.strides[0] = f.strides[0] + ((f.w & 1) ? 4 : 0);
+  g.data.assign(static_cast<size_t>(g.strides[0]) * f.h, 0);
+  g.planes[0] = g.data.data();
+  for (int y = 0; y < f.h; ++y) {
+    uint8_t* row = g.planes[0] + y * g.strides[0];
+    memcpy(row, f.planes[0] + y * f.strides[0], f.strides[0]);
+    if (packed && (f.w & 1) && f.w > 2) {
+      row[2 * f.w] = row[2 * f.w - 4];
+      row[2 * f.w + 1] = row[2 * f.w - 3];
+    } else if (!packed && (f.w & 1)) {
+      memcpy(row + bpp * f.w, row + bpp * (f.w - 1), bpp);  // repeat the last pixel
+    }
+  }
+  return g;
+}
+
+// The library itself mixes in neutral chroma on frames only a few pixels
+// wide, so it is compared from 16 pixels on.
+class LibraryRoute : public ::testing::TestWithParam<int> {};
+
+TEST_P(LibraryRoute, AgreesWithLibswscaleOnTheSameConversion) {
+  const int w = GetParam(), h = 6;
+  for (uint32_t from : kSpaces) {
+    Frame src = Source(from, w, h);
+    Frame libSrc = LibraryLayout(src);
+    for (uint32_t to : kSpaces) {
+      Frame ours = MakeFrame(to, w, h);
+      CColorConverter::Route route;
+      ASSERT_TRUE(Convert(src, ours, &route));
+      if (route == CColorConverter::kSws) continue;  // the library itself
+      // The library's own YV12 to packed YUV routine mishandles odd widths
+      // (leaves the half pair, or reads outside the planes in the 32-bit
+      // build); that is why the system has a routine of its own there.
+      if (from == kYV12 && (to & (kYUY2 | kUYVY | kYVYU)) && (w & 1)) continue;
+      Frame theirs = LibraryLayout(MakeFrame(to, w, h));
+      SwsContext* ctx = sws_getContext(w, h, AVPixelFormat(SwsFormatOf(from)), w, h,
+                                       AVPixelFormat(SwsFormatOf(to)), SWS_POINT, nullptr, nullptr, nullptr);
+      ASSERT_NE(nullptr, ctx);
+      ASSERT_EQ(h, sws_scale(ctx, libSrc.planes, libSrc.strides, 0, h, theirs.planes, theirs.strides));
+      sws_freeContext(ctx);
+      // The library's unscaled YV12 to RGB routine converts whole blocks of
+      // 8 pixels only and leaves the columns after them unwritten.
+      int columns = w;
+      if (from == kYV12 && (to & kRgbMask)) columns = w & ~7;
+      Deviation d = Compare(ours, theirs, columns);
+      double tol = Tolerance(from, to) + 1;  // the library's own rounding
+      EXPECT_LE(d.luma, tol) << SpaceName(from) << " -> " << SpaceName(to) << " width " << w;
+      EXPECT_LE(d.chroma, tol) << SpaceName(from) << " -> " << SpaceName(to) << " width " << w;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EveryRoute, ::testing::Values(226, 227, 7));
+INSTANTIATE_TEST_SUITE_P(Widths, LibraryRoute, ::testing::Values(226, 227, 33));
+
+TEST(ColorConvert, PureColoursAndGreysSurviveEveryRoute) {
+  const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}};
+  const int w = 10, h = 4;
+  for (const Rgb& c : colours) {
+    for (uint32_t from : kSpaces) {
+      Frame src = MakeFrame(from, w, h);
+      Fill(src, [&](int, int) { return RefYuv(c); });
+      for (uint32_t to : kSpaces) {
+        Frame dst = MakeFrame(to, w, h);
+        CColorConverter::Route route;
+        ASSERT_TRUE(Convert(src, dst, &route));
+        // libswscale widens 5-bit components by a shift alone.
+        double tol = 4 + ((IsLowDepth(from) || IsLowDepth(to)) ? (route == CColorConverter::kSws ? 8 : 4) : 0);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            Rgb got = RefRgb(PixelYuv(dst, x, y));
+            ASSERT_NEAR(c.r, std::min(255.0, std::max(0.0, got.r)), tol) << SpaceName(from) << "->" << SpaceName(to);
+            ASSERT_NEAR(c.g, std::min(255.0, std::max(0.0, got.g)), tol) << SpaceName(from) << "->" << SpaceName(to);
+            ASSERT_NEAR(c.b, std::min(255.0, std::max(0.0, got.b)), tol) << SpaceName(from) << "->" << SpaceName(to);
+          }
+      }
+    }
+  }
+}
+
+TEST(ColorConvert, OwnRoutineMapsWhiteAndBlackToStudioRange) {
+  Frame rgb = MakeFrame(kRGB24, 2, 2);
+  for (int k = 0; k < 3; ++k) { rgb.data[k] = 255; rgb.data[3 + k] = 255; }  // row 0 white
+  for (int k = 0; k < 6; ++k) rgb.data[rgb.strides[0] + k] = 0;              // row 1 black
+  Frame yuy2 = MakeFrame(kYUY2, 2, 2);
+  CColorConverter::Route route;
+  ASSERT_TRUE(Convert(rgb, yuy2, &route));
+  EXPECT_EQ(CColorConverter::kOwn, route);
+  EXPECT_EQ(std::vector<uint8_t>({235, 128, 235, 128, 16, 128, 16, 128}), yuy2.data);
+}
+
+TEST(ColorConvert, RoutesFollowTheTable) {
+  struct { uint32_t from, to; CColorConverter::Route route; } cases[] = {
+      {kYV12, kYUY2, CColorConverter::kOwn},    {kYUY2, kYV12, CColorConverter::kOwn},
+      {kYUY2, kRGB32, CColorConverter::kOwn},   {kUYVY, kRGB24, CColorConverter::kOwn},
+      {kRGB32, kYUY2, CColorConverter::kOwn},   {kYV12, kRGB16, CColorConverter::kPlanar},
+      {kYV12, kYVYU, CColorConverter::kPlanar}, {kRGB15, kYV12, CColorConverter::kPlanar},
+      {kYV12, kYV12, CColorConverter::kPlanar}, {kYUY2, kUYVY, CColorConverter::kSws},
+      {kRGB24, kRGB32, CColorConverter::kSws},  {kYUY2, kRGB16, CColorConverter::kSws},
+  };
+  for (auto& c : cases) {
+    Frame src = Source(c.from, 8, 4), dst = MakeFrame(c.to, 8, 4);
+    CColorConverter::Route route;
+    ASSERT_TRUE(Convert(src, dst, &route));
+    EXPECT_EQ(c.route, route) << SpaceName(c.from) << " -> " << SpaceName(c.to);
+  }
+}
+
+using testhdr::Header;
+
+TEST(DibConverter, BottomUpRgbBecomesTopDownYuy2) {
+  DIBHEADER from = Header(kBiRgb, 24, 4, 2), to = Header(MakeFourcc('Y', 'U', 'Y', '2'), 16, 4, 2);
+  std::vector<uint8_t> rgb(24, 0), yuy2(16, 0);
+  for (int x = 0; x < 4; ++x) { rgb[3 * x + 2] = 255; rgb[12 + 3 * x] = 255; }  // bottom red, top blue
+  CDibConverter conv;
+  conv.Configure(from, to);
+  ASSERT_TRUE(conv.Convert(rgb.data(), rgb.size(), yuy2.data(), yuy2.size()));
+  EXPECT_GT(yuy2[1], 200);  // first row: blue (U high)
+  EXPECT_GT(yuy2[8 + 3], 200);  // second row: red (V high)
+}
+
+TEST(DibConverter, I420AndYv12OfTheSameBytesExchangeChroma) {
+  std::vector<uint8_t> planar(8 * 4 * 3 / 2);
+  std::fill(planar.begin(), planar.begin() + 32, 81);
+  std::fill(planar.begin() + 32, planar.begin() + 40, 240);  // V for YV12, U for I420
+  std::fill(planar.begin() + 40, planar.end(), 90);
+  DIBHEADER out = Header(kBiRgb, 32, 8, 4);
+  std::vector<uint8_t> a(out.biSizeImage), b(out.biSizeImage);
+  CDibConverter yv12, i420;
+  yv12.Configure(Header(MakeFourcc('Y', 'V', '1', '2'), 12, 8, 4), out);
+  i420.Configure(Header(MakeFourcc('I', '4', '2', '0'), 12, 8, 4), out);
+  ASSERT_TRUE(yv12.Convert(planar.data(), planar.size(), a.data(), a.size()));
+  ASSERT_TRUE(i420.Convert(planar.data(), planar.size(), b.data(), b.size()));
+  EXPECT_GT(a[2], 240);  // red
+  EXPECT_LT(a[0], 10);
+  EXPECT_GT(b[0], 240);  // blue-ish: U high, V low
+  EXPECT_LT(b[2], 40);
+}
+
+TEST(DibConverter, CopiesOnlyBetweenEqualGeometryAndChecksBufferSizes) {
+  DIBHEADER small = Header(kBiRgb, 24, 4, 2), large = Header(kBiRgb, 24, 8, 8);
+  std::vector<uint8_t> src(large.biSizeImage, 7), dst(small.biSizeImage, 0);
+  CDibConverter conv;
+  conv.Configure(large, small);  // same format, other size: refused
+  EXPECT_FALSE(conv.Convert(src.data(), src.size(), dst.data(), dst.size()));
+  EXPECT_EQ(std::vector<uint8_t>(dst.size(), 0), dst);
+  conv.Configure(small, small);  // same geometry: a plain copy
+  EXPECT_TRUE(conv.Convert(src.data(), dst.size(), dst.data(), dst.size()));
+  EXPECT_EQ(std::vector<uint8_t>(dst.size(), 7), dst);
+  DIBHEADER yuy2 = Header(MakeFourcc('Y', 'U', 'Y', '2'), 16, 4, 2);
+  std::vector<uint8_t> out(yuy2.biSizeImage, 0);
+  conv.Configure(small, yuy2);
+  EXPECT_FALSE(conv.Convert(src.data(), 10, out.data(), out.size()));  // source too short
+  EXPECT_FALSE(conv.Convert(src.data(), dst.size(), out.data(), 4));   // destination too small
+  EXPECT_TRUE(conv.Convert(src.data(), dst.size(), out.data(), out.size()));
+}
+
+}  // namespace
