@@ -286,6 +286,52 @@ TEST_F(DialogTest, ANullParentMakesTheMainWindowTheOwner) {
   EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
 }
 
+// Makes a temporary CWnd, then looks at the temporaries once its loop was idle.
+class CIdleDlg : public CDialog {
+ public:
+  CIdleDlg(CWnd* parent, int depthToNest) : CDialog(IDD_NESTED_INNER, parent), m_nNest(depthToNest) {}
+  int m_nNest;
+  int m_nTempsAfterIdle = -1;
+  int m_nTempsAfterInner = -1;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_hPlain = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    m_pTemp = CWnd::FromHandle(m_hPlain);
+    SetTimer(1, 50, nullptr);  // fires after the loop has been idle
+    return TRUE;
+  }
+  afx_msg void OnTimer(UINT_PTR) {
+    KillTimer(1);
+    AfxGetHandleMapCounts(nullptr, &m_nTempsAfterIdle);
+    if (m_nNest > 0) {
+      CIdleDlg inner(this, 0);
+      inner.DoModal();
+      m_nTempsAfterInner = inner.m_nTempsAfterIdle;
+    }
+    ::DestroyWindow(m_hPlain);
+    EndDialog(IDOK);
+  }
+  DECLARE_MESSAGE_MAP()
+  HWND m_hPlain = nullptr;
+  CWnd* m_pTemp = nullptr;
+};
+
+BEGIN_MESSAGE_MAP(CIdleDlg, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, TemporariesGoWhenTheOutermostLoopIsIdleOnly) {
+  CWnd::DeleteTempMap();
+  CIdleDlg outer(nullptr, 1);
+  EXPECT_EQ(outer.DoModal(), IDOK);
+  // The outer loop (the thread's outermost) freed its temporary before the
+  // timer; the nested loop kept what a handler of the outer dialog may hold.
+  EXPECT_EQ(outer.m_nTempsAfterIdle, 0);
+  EXPECT_GE(outer.m_nTempsAfterInner, 1);
+}
+
 class CModelessDlg : public CDialog {
  public:
   bool m_bTakeEscape = false;

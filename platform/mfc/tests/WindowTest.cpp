@@ -301,3 +301,19 @@ TEST_F(WindowTest, PreTranslateMessageSeesMessagesOfChildWindowsFirst) {
   EXPECT_EQ(parent.seen, (std::vector<UINT>{VK_ESCAPE, 'A'}));
   parent.DestroyWindow();
 }
+
+TEST_F(WindowTest, ProfileSettingsLiveUnderTheRegistryKey) {
+  CWinApp* app = AfxGetApp();
+  EXPECT_EQ(app->GetProfileInt("Test", "Count", 5), 5u);  // no key set: the default
+  app->SetRegistryKey("\xD3\xA6\xD3\xC3\xB3\xCC\xD0\xF2");  // "应用程序"
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\\xD3\xA6\xD3\xC3\xB3\xCC\xD0\xF2");  // an earlier run's
+  EXPECT_EQ(app->GetProfileInt("Test", "Count", 5), 5u);
+  EXPECT_STREQ(app->m_pszRegistryKey, "\xD3\xA6\xD3\xC3\xB3\xCC\xD0\xF2");
+  EXPECT_TRUE(app->WriteProfileInt("Test", "Count", 7));
+  EXPECT_TRUE(app->WriteProfileString("Test", "Name", "\xCE\xD2"));
+  EXPECT_EQ(app->GetProfileInt("Test", "Count", 5), 7u);
+  EXPECT_STREQ(app->GetProfileString("Test", "Name"), "\xCE\xD2");
+  EXPECT_STREQ(app->GetProfileString("Test", "Missing", "dflt"), "dflt");
+  EXPECT_TRUE(app->WriteProfileString("Test", "Name", nullptr));
+  EXPECT_STREQ(app->GetProfileString("Test", "Name", "gone"), "gone");
+}
