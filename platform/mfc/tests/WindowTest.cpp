@@ -178,7 +178,8 @@ TEST_F(WindowTest, CommandsFindTheMostDerivedEntryThenTheBaseAndRanges) {
   ::SendMessageA(h, WM_USER + 1, 5, 0);
   ::SendMessageA(h, WM_HOTKEY, 3, MAKELPARAM(MOD_CONTROL, 'Q'));
   EXPECT_EQ(wnd.m_nHotKey, 3);
-  ::SetWindowPos(h, nullptr, 0, 0, 123, 50, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  wnd.SetWindowPos(&CWnd::wndTopMost, 0, 0, 123, 50, SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_TRUE(wnd.GetExStyle() & WS_EX_TOPMOST);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"notify 30", "notify range 44", "registered", "base user1 5",
                                                 "size 123"}));
 }
