@@ -241,9 +241,11 @@ TEST_F(DialogTest, NestedModalLoopsEndInOrderAndPassWmQuitOutwards) {
     g_events.clear();
     COuterDlg outer(c.where);
     outer.m_bQuitBefore = c.quit == Before;
+    HWND outerWindow = nullptr;
     AfxTestSetModalResponder([&](CDialog* d) {
       if (d->GetTemplateID() == IDD_NESTED_INNER) {
         outer.m_innerOwner = ::GetWindow(d->m_hWnd, GW_OWNER);
+        outerWindow = outer.m_hWnd;
         EXPECT_FALSE(::IsWindowEnabled(outer.m_hWnd));  // the owner is disabled meanwhile
         // WM_QUIT posted while the inner dialog runs, or an ordinary end.
         if (c.quit == During) PostQuitMessage(3);
@@ -260,7 +262,8 @@ TEST_F(DialogTest, NestedModalLoopsEndInOrderAndPassWmQuitOutwards) {
     INT_PTR result = outer.DoModal();
     EXPECT_EQ(outer.m_innerResult, c.inner);
     EXPECT_EQ(result, c.outer);
-    EXPECT_EQ(outer.m_innerOwner, outer.m_hWnd ? outer.m_hWnd : outer.m_innerOwner);
+    EXPECT_NE(outerWindow, nullptr);
+    EXPECT_EQ(outer.m_innerOwner, outerWindow);  // the parent's window owns the inner dialog
     EXPECT_EQ(g_events, (std::vector<std::string>{"inner start", "inner end " + std::to_string(c.inner)}));
     EXPECT_EQ(TakeQuit(), c.quitCode);
   }

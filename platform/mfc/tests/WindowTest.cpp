@@ -53,6 +53,43 @@ BEGIN_MESSAGE_MAP(CReflectingButton, CButton)
   ON_CONTROL_REFLECT(BN_DOUBLECLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
+// A static control that picks its own colours through reflection.
+class CColouredStatic : public CStatic {
+ public:
+  UINT m_nKind = 99;
+  HBRUSH m_hBrush = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+
+ protected:
+  afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+    m_nKind = nCtlColor;
+    pDC->SetTextColor(RGB(255, 0, 0));
+    return m_hBrush;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColouredStatic, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+// A parent that colours its edit controls itself.
+class CColouringWnd : public CWnd {
+ public:
+  UINT m_nKind = 99;
+
+ protected:
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (nCtlColor != CTLCOLOR_EDIT) return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+    m_nKind = nCtlColor;
+    return static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColouringWnd, CWnd)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
 class CTestWnd : public CBaseWnd {
  public:
   bool m_bPostNcDestroy = false;
@@ -317,4 +354,34 @@ TEST_F(WindowTest, ProfileSettingsLiveUnderTheRegistryKey) {
   EXPECT_STREQ(app->GetProfileString("Test", "Missing", "dflt"), "dflt");
   EXPECT_TRUE(app->WriteProfileString("Test", "Name", nullptr));
   EXPECT_STREQ(app->GetProfileString("Test", "Name", "gone"), "gone");
+}
+
+TEST_F(WindowTest, TheApplicationLoopDispatchesUntilWmQuitAndReturnsItsCode) {
+  CTestWnd wnd;
+  HWND h = CreateTestWindow(wnd);
+  ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(10, 0), 0);
+  ::PostQuitMessage(5);
+  EXPECT_EQ(AfxGetApp()->Run(), 5);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"base 10"});
+}
+
+TEST_F(WindowTest, ColourMessagesReachTheParentOrGoBackToTheControl) {
+  CColouringWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "colours", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  CColouredStatic label;
+  ASSERT_TRUE(label.Create("x", WS_CHILD, CRect(0, 0, 20, 20), &parent, 3));
+  HDC dc = ::GetDC(parent.m_hWnd);
+  // WM_CTLCOLOREDIT: the parent's handler answers.
+  LRESULT edit = ::SendMessageA(parent.m_hWnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(label.m_hWnd));
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(edit), ::GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(parent.m_nKind, static_cast<UINT>(CTLCOLOR_EDIT));
+  // WM_CTLCOLORSTATIC: the parent passes it on and the control answers.
+  LRESULT stat = ::SendMessageA(parent.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(label.m_hWnd));
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(stat), label.m_hBrush);
+  EXPECT_EQ(label.m_nKind, static_cast<UINT>(CTLCOLOR_STATIC));
+  EXPECT_EQ(::GetTextColor(dc), RGB(255, 0, 0));
+  ::ReleaseDC(parent.m_hWnd, dc);
+  parent.DestroyWindow();
 }
