@@ -20,6 +20,9 @@ wine_session_start() {
     echo "wine: creating the prefix in $WINEPREFIX"
   fi
   wine wineboot --init >/dev/null 2>&1 || true
+  # Without a window manager, unmanaged X windows hide and close at once
+  # instead of waiting about two seconds each for one that never answers.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 }
 
 wine_session_stop() {
