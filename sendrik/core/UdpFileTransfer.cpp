@@ -503,24 +503,26 @@ void UdpFileTransfer::KeepAliveThread() {
 }
 
 void UdpFileTransfer::OnKeepAliveFailure() {
-  bool report = false;
-  int code = 0;
+  FileSendSession* send = nullptr;
+  FileRecvSession* receive = nullptr;
   {
+    // The file is claimed under the callback lock; the session is stopped
+    // after it, since its thread may be reporting through that lock.
     CFtLockGuard guard(m_callbackLock);
     if (!m_statusCallback) return;
     if (m_sender.load()) {
-      if (m_sendSession && m_sendSession->HasOpenFile() && m_sendSession->ClaimFinish()) {
-        m_sendSession->Stop(true);
-        report = true;
-        code = FT_STATUS_SEND_FAILED;
-      }
+      if (m_sendSession && m_sendSession->HasOpenFile() && m_sendSession->ClaimFinish()) send = m_sendSession;
     } else if (m_recvSession && m_recvSession->HasOpenFile() && m_recvSession->ClaimFinish()) {
-      m_recvSession->Stop(true);
-      report = true;
-      code = FT_STATUS_RECEIVE_FAILED;
+      receive = m_recvSession;
     }
   }
-  if (report) Report(code);
+  if (send) {
+    send->Stop(true);
+    Report(FT_STATUS_SEND_FAILED);
+  } else if (receive) {
+    receive->Stop(true);
+    Report(FT_STATUS_RECEIVE_FAILED);
+  }
 }
 
 void UdpFileTransfer::StopKeepAlive() {

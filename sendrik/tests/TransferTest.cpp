@@ -241,6 +241,32 @@ struct tagRelayedPair : tagPair {
   }
 };
 
+TEST(TransferKeepAlive, ASecondSetPeerReplacesTheFirstKeepAlive) {
+  CEndpoint e;
+  ASSERT_TRUE(e.Open(true));
+  IUdpSocket* first = PortlyCreateUdpSocket();
+  IUdpSocket* second = PortlyCreateUdpSocket();
+  ASSERT_TRUE(first->Create() && first->Bind("127.0.0.1", 0));
+  ASSERT_TRUE(second->Create() && second->Bind("127.0.0.1", 0));
+  ASSERT_TRUE(e->SetPeer("127.0.0.1", first->GetLocalPort(), 0));
+  ASSERT_TRUE(e->SetPeer("127.0.0.1", second->GetLocalPort(), 0));
+  auto countKeepAlives = [](IUdpSocket* s, int polls) {
+    uint8_t buffer[2048];
+    int count = 0;
+    for (int i = 0; i < polls; ++i) {
+      int length = sizeof(buffer), port = 0, flag = 0;
+      if (s->ReceiveFrom(buffer, &length, nullptr, &port, &flag) && FtPacket::KindOf(buffer, length) == FT_KEEP_ALIVE)
+        ++count;
+    }
+    return count;
+  };
+  EXPECT_GE(countKeepAlives(second, 30), 1);  // the first goes out about 0.9 s after SetPeer
+  EXPECT_EQ(countKeepAlives(first, 1), 0);
+  e->Close();
+  first->Release();
+  second->Release();
+}
+
 TEST(TransferResume, ContinuesAfterTheSenderCancelledAndNeverSplicesAnotherFile) {
   tagRelayedPair pair;
   ASSERT_TRUE(pair.Start());
