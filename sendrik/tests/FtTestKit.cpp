@@ -87,22 +87,25 @@ void ClearWriteFailures() {
 
 IFtSystem* NewTestSystem() { return new CFtTestSystem(); }
 
+// Always a folder that did not exist before: process ids repeat across runs
+// (under Wine they are small numbers), and old folders are left behind.
 std::string MakeTempFolder(const char* label) {
   static std::atomic<int> counter{0};
+  static const unsigned salt = std::random_device()();
+  for (;;) {
+    const std::string name = std::string("sendrik_") + label + "_" + std::to_string(salt) + "_" +
+                             std::to_string(counter++);
 #ifdef _WIN32
-  char base[MAX_PATH];
-  GetTempPathA(sizeof(base), base);
-  std::string folder = std::string(base) + "sendrik_" + label + "_" + std::to_string(GetCurrentProcessId()) +
-                       "_" + std::to_string(counter++);
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "\\";
+    char base[MAX_PATH];
+    GetTempPathA(sizeof(base), base);
+    const std::string folder = std::string(base) + name;
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
 #else
-  const char* root = getenv("TMPDIR");
-  std::string folder = std::string(root ? root : "/tmp") + "/sendrik_" + label + "_" +
-                       std::to_string(getpid()) + "_" + std::to_string(counter++);
-  mkdir(folder.c_str(), 0755);
-  return folder + "\\";
+    const char* root = getenv("TMPDIR");
+    const std::string folder = std::string(root ? root : "/tmp") + "/" + name;
+    if (mkdir(folder.c_str(), 0755) == 0) return folder + "\\";
 #endif
+  }
 }
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {

@@ -325,7 +325,10 @@ TEST(TransferResume, AnotherFileOfTheSameNameAndSizeIsRefusedThenOverwritten) {
   ASSERT_TRUE(pair.receiver->StartFile("same.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
   ASSERT_TRUE(pair.receiver.log.WaitFor(FT_STATUS_PEER_SIZE_DIFFERS, 10000));
+  // A CancelRequest names no file: the next file starts once this one was answered.
+  const int acks = pair.relay.Forwarded(FT_CANCEL_ACK);
   ASSERT_TRUE(pair.sender->Cancel());
+  for (int i = 0; i < 500 && pair.relay.Forwarded(FT_CANCEL_ACK) == acks; ++i) SleepMs(10);
 
   pair.receiver.log.SetAnswer(FT_ANSWER_OVERWRITE);
   ASSERT_TRUE(pair.receiver->StartFile("same.bin", static_cast<int>(size)));
