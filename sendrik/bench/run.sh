@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sendrik's benchmark: the 64 MiB loopback transfer, raw UDP blast and TCP
+# copies, natively (an optimised build without sanitizers) and under Wine.
+# Prints "name: value" lines prefixed with native_ and wine_.
+set -euo pipefail
+source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/env.sh"
+src="$VESK_ROOT/sendrik"
+out="$VESK_HOST_BUILD/sendrik-bench"
+mkdir -p "$out"
+clang++ -std=c++17 -O2 -DNDEBUG -pthread \
+  -I"$src" -I"$src/core" -I"$src/host" -I"$VESK_ROOT/platform/portly" -I"$VESK_ROOT/include" \
+  "$src"/core/*.cpp "$src/host/CFtHostSystem.cpp" "$VESK_ROOT/platform/portly/CUdpSocket.cpp" \
+  "$src/bench/SendrikBench.cpp" -o "$out/sendrik_bench"
+"$out/sendrik_bench" | sed 's/^/native_/'
+
+bash "$VESK_ROOT/scripts/build.sh" >/dev/null
+source "$VESK_ROOT/scripts/wine-session.sh"
+trap wine_session_stop EXIT
+wine_session_start
+"$VESK_BUILD/wine-run.sh" "$VESK_BUILD/bench/sendrik_bench.exe" | tr -d '\r' | sed 's/^/wine_/'

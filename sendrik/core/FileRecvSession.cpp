@@ -1,0 +1,543 @@
+#include "FileRecvSession.h"
+
+#include "FtFileName.h"
+#include "FtResumeFile.h"
+#include "GbkText.h"
+#include "UdpFileTransfer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+const uint32_t kSilenceLimitMs = 60000;
+// While blocks stream in, the file is flushed to disk at most this often.
+const uint32_t kSyncIntervalMs = 1000;
+// Numbered names behind a locked or finished file are tried up to this bound.
+const int kMaxNumberedNames = 9999;
+const int kMaxPrefixedNames = 14;
+
+int ErrorForWrite(FtIoResult result) {
+  return result == FT_IO_DISK_FULL ? FT_ERROR_DISK_FULL : FT_ERROR_CANNOT_CREATE_TARGET;
+}
+
+}  // namespace
+
+FileRecvSession::FileRecvSession(UdpFileTransfer* owner)
+    : m_owner(owner),
+      m_thread(owner->System()),
+      m_slots(new (std::nothrow) Slot[kSlotCount]),
+      m_fileLock(owner->System()->CreateLock()),
+      m_slotLock(owner->System()->CreateLock()) {
+  if (!m_slots) {
+    delete m_fileLock;
+    m_fileLock = nullptr;
+  } else {
+    for (int i = 0; i < kSlotCount; ++i) m_slots[i].index = -1;
+  }
+  for (auto& c : m_completed) c = -1;
+}
+
+FileRecvSession::~FileRecvSession() {
+  if (IsReady()) Stop(true);
+  delete[] m_slots;
+  delete m_fileLock;
+  delete m_slotLock;
+}
+
+uint32_t FileRecvSession::Now() { return m_owner->System()->NowMs(); }
+
+int32_t FileRecvSession::BlockCount() const {
+  return static_cast<int32_t>((static_cast<int64_t>(m_fileSize) + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE);
+}
+
+bool FileRecvSession::SetFolder(const char* folder) {
+  m_folder[0] = '\0';
+  if (!folder) return false;
+  const size_t length = strlen(folder);
+  if (length == 0 || length + 2 > sizeof(m_folder)) return false;
+  memcpy(m_folder, folder, length + 1);
+  if (gbk::FindLast(m_folder, '\\') != static_cast<long>(length) - 1) strcat(m_folder, "\\");
+  if (m_owner->System()->FolderExists(m_folder)) return true;
+  m_folder[0] = '\0';
+  return false;
+}
+
+bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
+  if (m_fileOpen.load() || m_folder[0] == '\0') return false;
+  if (!FtFileName::IsPlainName(name) || !FtFileName::FitsFolder(m_folder, name) || size < 0)
+    return false;
+  m_thread.Join();  // one that ended by itself after a failure
+  m_fileSize = size;
+  m_blocksWritten = 0;
+  m_lastArrival = 0;
+  m_firstBlockTime = 0;
+  m_haveFirstBlock = false;
+  m_stop = false;
+  m_next = 0;
+  m_identity = 0;
+  m_meanRtt = 0;
+  m_samples = 0;
+  m_synced = false;
+  m_recordedNext = -1;
+  strcpy(m_fileName, name);
+  const std::string path = std::string(m_folder) + name;
+  IFtSystem* system = m_owner->System();
+
+  bool ok = false;
+  if (!system->PathExists(path.c_str())) {
+    ok = CreateFiles(path.c_str(), FT_OPEN_CREATE_NEW);
+  } else {
+    IFtFile* probe = system->OpenFile(path.c_str(), FT_OPEN_UPDATE_ALONE);
+    const bool locked = probe == nullptr;
+    delete probe;
+    const bool unfinished = system->PathExists((path + FtResumeFile::kSuffix).c_str());
+    ok = (!unfinished || locked) ? RenameNumbered() : AskOverwrite(path.c_str());
+  }
+  if (ok) {
+    // Callbacks and GetFileName report the name the file is really saved under.
+    m_owner->SetFileNameField(m_fileName);
+    for (int i = 0; i < kSlotCount; ++i) m_slots[i].index = -1;
+    ok = OpenFiles();
+  }
+  if (!ok) Stop(true);
+  return ok;
+}
+
+bool FileRecvSession::RenameNumbered() {
+  const std::string name = m_fileName;
+  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+    const std::string candidate = name + "(" + std::to_string(n) + ")";
+    const std::string path = std::string(m_folder) + candidate;
+    if (!FtFileName::FitsFolder(m_folder, candidate.c_str())) return false;
+    if (m_owner->System()->PathExists(path.c_str())) continue;
+    if (!CreateFiles(path.c_str(), FT_OPEN_CREATE_NEW)) return false;
+    strcpy(m_fileName, candidate.c_str());
+    return true;
+  }
+  return false;
+}
+
+bool FileRecvSession::RenamePrefixed() {
+  const std::string name = m_fileName;
+  for (int n = 1; n <= kMaxPrefixedNames; ++n) {
+    const std::string candidate = "(" + std::to_string(n) + ")" + name;
+    const std::string path = std::string(m_folder) + candidate;
+    if (m_owner->System()->PathExists(path.c_str())) continue;
+    if (!CreateFiles(path.c_str(), FT_OPEN_CREATE_NEW)) return false;
+    strcpy(m_fileName, candidate.c_str());
+    return true;
+  }
+  return false;
+}
+
+bool FileRecvSession::AskOverwrite(const char* path) {
+  IFtFile* probe = m_owner->System()->OpenFile(path, FT_OPEN_READ);
+  if (!probe) {
+    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_READ_TARGET);
+    return false;
+  }
+  delete probe;
+  int answer = m_owner->HasStatusCallback() ? m_owner->Report(FT_STATUS_FILE_EXISTS) : FT_ANSWER_RESUME;
+  if (answer == FT_ANSWER_RESUME) {
+    if (AcceptResumePoint(path)) return true;
+    m_next = 0;
+    answer = FT_ANSWER_OVERWRITE;
+  }
+  if (answer == FT_ANSWER_OVERWRITE) return CreateFiles(path, FT_OPEN_CREATE_ALWAYS);
+  if (answer == FT_ANSWER_RENAME) return RenamePrefixed();
+  return false;
+}
+
+// The recorded point counts only when it names this size, lies inside the
+// file, the file really holds the blocks before it, and its first block is
+// the one the resume file was written for.
+bool FileRecvSession::AcceptResumePoint(const char* path) {
+  IFtSystem* system = m_owner->System();
+  IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_READ);
+  if (!resume) return false;
+  char text[64];
+  int got = resume->Read(text, sizeof(text) - 1);
+  delete resume;
+  tagFtResumeState state;
+  if (got <= 0 || !FtResumeFile::Parse(text, static_cast<size_t>(got), &state)) return false;
+  const int32_t blocks = BlockCount();
+  if (state.fileSize != m_fileSize || state.nextBlock <= 0 || state.nextBlock >= blocks) return false;
+  IFtFile* file = system->OpenFile(path, FT_OPEN_READ);
+  if (!file) return false;
+  uint8_t first[FT_BLOCK_SIZE];
+  const bool holds = file->Size() >= static_cast<int64_t>(state.nextBlock) * FT_BLOCK_SIZE &&
+                     file->Seek(0) && file->Read(first, FT_BLOCK_SIZE) == FT_BLOCK_SIZE;
+  delete file;
+  if (!holds || FtResumeFile::Identity(first, FT_BLOCK_SIZE) != state.identity) return false;
+  m_next = state.nextBlock;
+  m_identity = state.identity;
+  return true;
+}
+
+bool FileRecvSession::CreateFiles(const char* path, FtOpenMode mode) {
+  IFtSystem* system = m_owner->System();
+  const std::string resumePath = std::string(path) + FtResumeFile::kSuffix;
+  IFtFile* resume = system->OpenFile(resumePath.c_str(), mode);
+  if (!resume) {
+    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    return false;
+  }
+  delete resume;
+  IFtFile* file = system->OpenFile(path, mode);
+  if (!file) {
+    if (mode == FT_OPEN_CREATE_NEW) system->RemoveFile(resumePath.c_str());
+    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    return false;
+  }
+  delete file;
+  return true;
+}
+
+bool FileRecvSession::OpenFiles() {
+  IFtSystem* system = m_owner->System();
+  const std::string path = std::string(m_folder) + m_fileName;
+  IFtFile* file = system->OpenFile(path.c_str(), FT_OPEN_UPDATE);
+  IFtFile* resume = system->OpenFile((path + FtResumeFile::kSuffix).c_str(), FT_OPEN_UPDATE);
+  if (!file || !resume) {
+    delete file;
+    delete resume;
+    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    return false;
+  }
+  {
+    CFtLockGuard guard(m_fileLock);
+    m_file = file;
+    m_resume = resume;
+    m_durableNext = m_recordedNext = m_next.load();
+  }
+  m_finished = false;
+  m_fileOpen = true;
+  if (!m_thread.Start(&FileRecvSession::ThreadEntry, this)) {
+    m_finished = true;
+    CloseFiles();
+    return false;
+  }
+  return true;
+}
+
+void FileRecvSession::ThreadEntry(void* self) { static_cast<FileRecvSession*>(self)->Run(); }
+
+void FileRecvSession::Run() {
+  Outcome outcome = WaitForFirstBlock();
+  if (outcome == kDone) {
+    m_owner->Report(FT_STATUS_RECEIVE_STARTED);
+    outcome = DrainLoop();
+    // The silence limit holds until the last block is written.
+    if (outcome == kDone) outcome = WaitForLastBlock();
+  }
+  if (outcome != kFailed || m_stop.load()) return;
+  bool report = ClaimFinish();
+  Stop(false);  // the resume file stays for a later resume
+  if (report) m_owner->Report(FT_STATUS_RECEIVE_FAILED);
+}
+
+FileRecvSession::Outcome FileRecvSession::WaitForFirstBlock() {
+  IFtSystem* system = m_owner->System();
+  m_lastArrival = Now();
+  SendResumeRequest();
+  for (int k = 0; !m_haveFirstBlock.load();) {
+    if (m_stop.load()) return kStopped;
+    if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
+    if (++k % 5 != 0) system->SleepMs(100);
+    else SendResumeRequest();
+  }
+  return m_stop.load() ? kStopped : kDone;
+}
+
+FileRecvSession::Outcome FileRecvSession::DrainLoop() {
+  BeginDrain();
+  const int32_t blocks = BlockCount();
+  while (!m_stop.load() && blocks - m_next.load() > 1) {
+    if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
+    int written = DrainPass();
+    if (written < 0) return kFailed;
+    if (written == 0) m_owner->System()->SleepMs(1);
+  }
+  return m_stop.load() ? kStopped : kDone;
+}
+
+FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
+  while (!m_stop.load()) {
+    if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
+    m_owner->System()->SleepMs(10);
+  }
+  return kStopped;
+}
+
+void FileRecvSession::BeginDrain() {
+  m_lastBitmapNext = -1;
+  m_lastAckTime = 0;
+  m_meanRtt = 0;
+  m_samples = 0;
+  m_ackInterval = 1000;
+}
+
+int FileRecvSession::DrainPass() {
+  const int32_t lastBlock = BlockCount() - 1;
+  int written = 0;
+  uint8_t data[FT_BLOCK_SIZE];
+  while (written < kMaxBlocksPerPass) {
+    const int32_t next = m_next.load();
+    if (next >= lastBlock) break;  // the last block comes as LastBlock
+    bool due = false;
+    {
+      CFtLockGuard guard(m_slotLock);
+      Slot& slot = m_slots[next % kSlotCount];
+      if (slot.index == next) {
+        memcpy(data, slot.data, FT_BLOCK_SIZE);
+        due = true;
+      }
+      // Only the block that is due is written; a late copy of an older block
+      // held here is dropped.
+      if (slot.index >= 0 && slot.index <= next) slot.index = -1;
+    }
+    if (!due) break;
+    if (!WriteAt(static_cast<int64_t>(next) * FT_BLOCK_SIZE, data, FT_BLOCK_SIZE)) return -1;
+    if (next == 0) m_identity = FtResumeFile::Identity(data, FT_BLOCK_SIZE);
+    NoteFirstBlock();
+    {
+      CFtLockGuard guard(m_slotLock);
+      m_next = next + 1;
+    }
+    ++m_blocksWritten;
+    ++written;
+  }
+
+  uint16_t missing = 0, filled = 0, bitmap = 0;
+  const int32_t next = m_next.load();
+  {
+    CFtLockGuard guard(m_slotLock);
+    for (int n = 0; n < 16; ++n) {
+      if (m_slots[(next + n) % kSlotCount].index == next + n) {
+        ++filled;
+      } else {
+        bitmap = static_cast<uint16_t>(bitmap | (1u << n));
+        ++missing;
+      }
+    }
+  }
+  if (filled < 2) missing = 0;
+  const uint32_t now = Now();
+  if (written < kMaxBlocksPerPass && missing > 0 && next != m_lastBitmapNext) {
+    SendAck(missing, filled, bitmap);
+    m_lastBitmapNext = next;
+    m_lastAckTime = now;
+  } else if (written > 0) {
+    SendAck(0, 0, 0);
+    m_lastAckTime = now;
+  }
+  if (now - m_lastAckTime > m_ackInterval.load()) {
+    SendAck(0, 0, 0);
+    m_lastAckTime = now;
+  }
+  if (written > 0 && !RecordResumePoint(false)) return -1;
+  return written;
+}
+
+bool FileRecvSession::WriteAt(int64_t position, const void* data, int length) {
+  CFtLockGuard guard(m_fileLock);
+  if (!m_file) return false;
+  FtIoResult result = m_file->Seek(position) ? m_file->Write(data, length) : FT_IO_FAILED;
+  if (result != FT_IO_OK) UdpFileTransfer::SetLastErrorCode(ErrorForWrite(result));
+  return result == FT_IO_OK;
+}
+
+// The resume point never runs ahead of data that reached the disk: the file
+// is flushed (at most once a second while blocks stream in, and whenever now
+// is set) and the point recorded is the one that flush made safe.
+bool FileRecvSession::RecordResumePoint(bool now) {
+  CFtLockGuard guard(m_fileLock);
+  if (!m_file || !m_resume) return false;
+  const uint32_t time = Now();
+  FtIoResult result = FT_IO_OK;
+  if (now || !m_synced || time - m_lastSyncTime >= kSyncIntervalMs) {
+    const int32_t next = m_next.load();  // every block below it is written
+    result = m_file->Flush();
+    if (result == FT_IO_OK) {
+      m_durableNext = next;
+      m_lastSyncTime = time;
+      m_synced = true;
+    }
+  }
+  if (result == FT_IO_OK && m_durableNext != m_recordedNext) {
+    tagFtResumeState state = {m_fileSize, m_durableNext, m_identity};
+    char text[64];
+    const int length = FtResumeFile::Format(state, text, sizeof(text));
+    result = (length > 0 && m_resume->Seek(0)) ? m_resume->Write(text, length) : FT_IO_FAILED;
+    if (result == FT_IO_OK) m_recordedNext = m_durableNext;
+  }
+  if (result != FT_IO_OK) UdpFileTransfer::SetLastErrorCode(ErrorForWrite(result));
+  return result == FT_IO_OK;
+}
+
+void FileRecvSession::NoteFirstBlock() {
+  if (m_haveFirstBlock.load()) return;
+  m_firstBlockTime = Now();
+  m_haveFirstBlock = true;
+}
+
+bool FileRecvSession::SendResumeRequest() {
+  tagFtResumeRequest request;
+  memset(&request, 0, sizeof(request));
+  request.fileSize = static_cast<uint32_t>(m_fileSize);
+  gbk::CopyBounded(request.name, sizeof(request.name), m_owner->FileNameField());
+  request.firstBlock = static_cast<uint32_t>(m_next.load());
+  request.hasIdentity = request.firstBlock > 0;
+  request.identity = m_identity;
+  uint8_t packet[FT_PACKET_BUFFER];
+  int length = FtPacket::Encode(request, packet, sizeof(packet));
+  return length > 0 && m_owner->SendToPeer(packet, length);
+}
+
+void FileRecvSession::SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap) {
+  tagFtBlockAck ack = {static_cast<uint32_t>(m_next.load()), missing, filled, bitmap};
+  uint8_t packet[FT_PACKET_BUFFER];
+  int length = FtPacket::Encode(ack, packet, sizeof(packet));
+  if (length > 0) m_owner->SendToPeer(packet, length);
+}
+
+void FileRecvSession::AnswerLastBlock(int32_t status, uint16_t counter) {
+  tagFtLastBlockAck ack = {status, counter};
+  uint8_t packet[FT_PACKET_BUFFER];
+  int length = FtPacket::Encode(ack, packet, sizeof(packet));
+  if (length > 0) m_owner->SendToPeer(packet, length);
+}
+
+bool FileRecvSession::OnBlock(const tagFtDataBlock& block) {
+  m_lastArrival = Now();
+  if (!m_fileOpen.load()) return false;
+  // The last block travels only as LastBlock; nothing reaches past it.
+  if (static_cast<int64_t>(block.index) >= BlockCount() - 1) return false;
+  const int64_t index = block.index;
+  int32_t next = 0;
+  {
+    CFtLockGuard guard(m_slotLock);
+    next = m_next.load();
+    if (index >= static_cast<int64_t>(next) + kSlotCount) return false;
+    if (index >= next) {
+      Slot& slot = m_slots[index % kSlotCount];
+      if (slot.index != index) {
+        memcpy(slot.data, block.data, FT_BLOCK_SIZE);
+        slot.index = static_cast<int32_t>(index);
+      }
+      NoteFirstBlock();
+      return true;
+    }
+  }
+  SendAck(0, 0, 0);  // the sender learns again where the receiver stands
+  return true;
+}
+
+void FileRecvSession::MarkCompleted(uint16_t counter) {
+  m_completed[m_completedNext.fetch_add(1) % 8] = counter;
+}
+
+bool FileRecvSession::WasCompleted(uint16_t counter) const {
+  for (const auto& c : m_completed)
+    if (c.load() == counter) return true;
+  return false;
+}
+
+void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
+  const uint16_t current = m_owner->FileCounter();
+  if (last.counter > current) return;
+  // "Written" is only said of a file that was really written to its end.
+  if (last.counter < current || !m_fileOpen.load()) {
+    AnswerLastBlock(WasCompleted(last.counter) ? 0 : -1, last.counter);
+    return;
+  }
+  const int32_t blocks = BlockCount();
+  const int32_t lastIndex = blocks > 0 ? blocks - 1 : 0;
+  const int64_t lastLength = blocks > 0 ? m_fileSize - static_cast<int64_t>(lastIndex) * FT_BLOCK_SIZE : 0;
+  if (last.index != static_cast<uint32_t>(lastIndex) || last.length != lastLength ||
+      m_next.load() < lastIndex)
+    return;  // not this file's last block, or blocks before it are still missing
+  m_lastArrival = Now();
+  NoteFirstBlock();
+  bool written = WriteAt(static_cast<int64_t>(lastIndex) * FT_BLOCK_SIZE, last.data,
+                         static_cast<int>(last.length));
+  if (written) {
+    CFtLockGuard guard(m_fileLock);
+    FtIoResult result = m_file ? m_file->Flush() : FT_IO_FAILED;
+    if (result != FT_IO_OK) UdpFileTransfer::SetLastErrorCode(ErrorForWrite(result));
+    written = result == FT_IO_OK;
+  }
+  if (!ClaimFinish()) {
+    AnswerLastBlock(-1, last.counter);
+    return;
+  }
+  Stop(true);
+  if (!written) {
+    AnswerLastBlock(-1, last.counter);
+    m_owner->Report(FT_STATUS_RECEIVE_FAILED);
+    return;
+  }
+  m_owner->System()->RemoveFile((std::string(m_folder) + m_fileName + FtResumeFile::kSuffix).c_str());
+  MarkCompleted(last.counter);
+  AnswerLastBlock(0, last.counter);
+  m_owner->Report(FT_STATUS_RECEIVED);
+}
+
+void FileRecvSession::OnResumeAnswer(int32_t status) {
+  if (status != FT_RESUME_REFUSED && status != FT_RESUME_SIZE_DIFFERS) return;
+  if (!m_fileOpen.load() || !ClaimFinish()) return;
+  Stop(true);
+  m_owner->Report(status == FT_RESUME_REFUSED ? FT_STATUS_PEER_REFUSED : FT_STATUS_PEER_SIZE_DIFFERS);
+}
+
+void FileRecvSession::UpdateAckInterval(uint32_t sample) {
+  const uint64_t samples = m_samples.load();
+  const uint32_t mean = static_cast<uint32_t>((sample + samples * m_meanRtt.load()) / (samples + 1));
+  m_meanRtt = mean;
+  m_samples = static_cast<uint32_t>(samples + 1);
+  uint32_t extra = 200;
+  if (mean > 300) extra = 1000;
+  else if (mean > 200) extra = 600;
+  else if (mean > 100) extra = 400;
+  m_ackInterval = mean + extra;
+}
+
+bool FileRecvSession::GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft) {
+  const int64_t written = m_blocksWritten.load();
+  const uint32_t elapsed = Now() - m_firstBlockTime.load();
+  if (written <= 0 || elapsed == 0 || m_fileSize == 0) {
+    *kilobytesPerSecond = 0;
+    *fraction = 0;
+    *secondsLeft = 0;
+    return false;
+  }
+  int64_t speed = written * FT_BLOCK_SIZE * 1000 / elapsed;
+  if (speed < 1) speed = 1;
+  const int64_t done = static_cast<int64_t>(m_next.load()) * FT_BLOCK_SIZE;
+  *fraction = static_cast<float>(static_cast<double>(done) / m_fileSize);
+  *secondsLeft = static_cast<int32_t>((m_fileSize - done) / speed);
+  *kilobytesPerSecond = static_cast<float>(speed) / 1024.0f;
+  return true;
+}
+
+void FileRecvSession::CloseFiles() {
+  CFtLockGuard guard(m_fileLock);
+  // What was written is made safe and recorded before the files close; after
+  // a failed write this changes nothing the flush cannot vouch for.
+  if (m_file && m_resume) RecordResumePoint(true);
+  delete m_resume;
+  delete m_file;
+  m_resume = nullptr;
+  m_file = nullptr;
+  m_fileOpen = false;
+}
+
+void FileRecvSession::Stop(bool waitForThread) {
+  m_stop = true;
+  if (waitForThread) m_thread.Join();
+  CloseFiles();
+}

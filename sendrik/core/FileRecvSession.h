@@ -1,0 +1,108 @@
+// Receives one file from the peer into the save folder: chooses the name
+// (asking the caller when a partial file could be resumed), keeps the resume
+// file beside it, asks the sender for the first block it needs, reorders the
+// arriving blocks in 512 slots, writes them in order and acknowledges them
+// with a bitmap of what is missing. The LastBlock completes the file.
+#pragma once
+
+#include "FtPacket.h"
+#include "FtThreadSlot.h"
+#include "IFtSystem.h"
+
+#include <atomic>
+#include <cstdint>
+
+class UdpFileTransfer;
+
+class FileRecvSession {
+ public:
+  enum { kSlotCount = 512, kMaxBlocksPerPass = 16 };
+
+  explicit FileRecvSession(UdpFileTransfer* owner);
+  ~FileRecvSession();
+  bool IsReady() const { return m_fileLock && m_slotLock && m_thread.IsReady(); }
+
+  bool SetFolder(const char* folder);
+  const char* Folder() const { return m_folder; }
+  const char* FileName() const { return m_fileName; }
+  bool OpenTarget(const char* name, int32_t size);
+  void Stop(bool waitForThread);
+  bool HasOpenFile() const { return m_fileOpen.load(); }
+  bool ClaimFinish() { return !m_finished.exchange(true); }
+
+  bool OnBlock(const tagFtDataBlock& block);
+  void OnLastBlock(const tagFtLastBlock& last);
+  void OnResumeAnswer(int32_t status);
+  void UpdateAckInterval(uint32_t sampleMs);
+  bool GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft);
+
+  // One pass of the drain: writes the blocks that are due (at most 16),
+  // acknowledges and records the resume point. Blocks written, -1 on failure.
+  // The receiver thread calls it; tests and the fuzzer drive it directly.
+  void BeginDrain();
+  int DrainPass();
+  int32_t NextBlock() const { return m_next.load(); }
+
+ private:
+  enum Outcome { kDone, kFailed, kStopped };
+  static void ThreadEntry(void* self);
+  void Run();
+  Outcome WaitForFirstBlock();
+  Outcome DrainLoop();
+  Outcome WaitForLastBlock();
+  bool SendResumeRequest();
+  void SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap);
+  void AnswerLastBlock(int32_t status, uint16_t counter);
+  bool AskOverwrite(const char* path);
+  bool AcceptResumePoint(const char* path);
+  bool RenameNumbered();
+  bool RenamePrefixed();
+  bool CreateFiles(const char* path, FtOpenMode mode);
+  bool OpenFiles();
+  bool WriteAt(int64_t position, const void* data, int length);
+  bool RecordResumePoint(bool now);
+  void NoteFirstBlock();
+  void MarkCompleted(uint16_t counter);
+  bool WasCompleted(uint16_t counter) const;
+  void CloseFiles();
+  int32_t BlockCount() const;
+  uint32_t Now();
+
+  struct Slot {
+    int32_t index;
+    uint8_t data[FT_BLOCK_SIZE];
+  };
+
+  UdpFileTransfer* m_owner;
+  IFtFile* m_file = nullptr;
+  IFtFile* m_resume = nullptr;
+  char m_folder[2048] = {0};
+  char m_fileName[2048] = {0};
+  std::atomic<uint32_t> m_firstBlockTime{0};
+  std::atomic<bool> m_haveFirstBlock{false};
+  int32_t m_fileSize = 0;
+  std::atomic<int32_t> m_blocksWritten{0};
+  CFtThreadSlot m_thread;
+  std::atomic<bool> m_stop{false};
+  Slot* m_slots;
+  std::atomic<int32_t> m_next{0};
+  std::atomic<uint32_t> m_lastArrival{0};
+  std::atomic<uint32_t> m_meanRtt{0};
+  std::atomic<uint32_t> m_samples{0};
+  std::atomic<uint32_t> m_ackInterval{1000};
+  IFtLock* m_fileLock;
+  IFtLock* m_slotLock;
+  std::atomic<bool> m_fileOpen{false};
+  std::atomic<bool> m_finished{true};
+  uint32_t m_identity = 0;
+  // The resume point recorded is the one the last flush made safe.
+  int32_t m_durableNext = 0;
+  int32_t m_recordedNext = -1;
+  bool m_synced = false;
+  uint32_t m_lastSyncTime = 0;
+  int32_t m_lastBitmapNext = -1;
+  uint32_t m_lastAckTime = 0;
+  // Counters of files that were really written to the end.
+  std::atomic<int32_t> m_completed[8];
+  std::atomic<int> m_completedNext{0};
+};

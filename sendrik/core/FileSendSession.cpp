@@ -1,0 +1,273 @@
+#include "FileSendSession.h"
+
+#include "FtResumeFile.h"
+#include "UdpFileTransfer.h"
+
+#include <algorithm>
+
+namespace {
+
+const uint32_t kSilenceLimitMs = 60000;
+const int kInitialWindow = 20;
+
+}  // namespace
+
+FileSendSession::FileSendSession(UdpFileTransfer* owner)
+    : m_owner(owner),
+      m_fileLock(owner->System()->CreateLock()),
+      m_thread(owner->System()) {
+  for (auto& t : m_sendTimes) t = 0;
+}
+
+FileSendSession::~FileSendSession() {
+  if (m_fileLock) Stop(true);
+  delete m_fileLock;
+}
+
+uint32_t FileSendSession::Now() { return m_owner->System()->NowMs(); }
+
+int32_t FileSendSession::BlockCount() const {
+  return static_cast<int32_t>((static_cast<int64_t>(m_fileSize) + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE);
+}
+
+bool FileSendSession::AckTimedOut() { return Now() - m_lastAckTime.load() > kSilenceLimitMs; }
+
+bool FileSendSession::OpenSource(const char* path, int32_t size) {
+  if (m_fileOpen.load() || !path || size < 0) return false;
+  m_thread.Join();  // one that ended by itself after a failure
+  m_stop = false;
+  m_next = -1;
+  m_lastAckTime = 0;
+  m_startTime = 0;
+  m_fileSize = size;
+  m_startBlock = -1;
+  m_base = 0;
+  m_windowCeiling = 30;
+  m_windowFloor = 10;
+  m_meanRtt = 0;
+  m_samples = 0;
+  m_resendInterval = 1000;
+
+  IFtSystem* system = m_owner->System();
+  if (!system->PathExists(path)) return false;
+  IFtFile* file = system->OpenFile(path, FT_OPEN_READ);
+  if (!file) {
+    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_READ_SOURCE);
+    return false;
+  }
+  uint8_t first[FT_BLOCK_SIZE];
+  int firstLength = std::min<int32_t>(size, FT_BLOCK_SIZE);
+  if (file->Size() != size || !file->Seek(0) || file->Read(first, firstLength) != firstLength) {
+    delete file;
+    return false;
+  }
+  m_identity = FtResumeFile::Identity(first, static_cast<size_t>(firstLength));
+  for (auto& t : m_sendTimes) t = 0;
+  {
+    CFtLockGuard guard(m_fileLock);
+    m_file = file;
+  }
+  m_finished = false;
+  m_fileOpen = true;
+  if (!m_thread.Start(&FileSendSession::ThreadEntry, this)) {
+    m_finished = true;
+    CloseFile();
+    return false;
+  }
+  return true;
+}
+
+void FileSendSession::ThreadEntry(void* self) { static_cast<FileSendSession*>(self)->Run(); }
+
+void FileSendSession::Run() {
+  Outcome outcome = WaitForResume();
+  if (outcome == kDone) {
+    const int32_t blocks = BlockCount();
+    if (blocks >= 2) outcome = SendWindow(blocks);
+    if (outcome == kDone) outcome = LastBlockLoop(blocks);
+  }
+  if (outcome != kFailed || m_stop.load()) return;
+  // The file is closed before the report, so the callback may start the next one.
+  bool report = ClaimFinish();
+  Stop(false);
+  if (report) m_owner->Report(FT_STATUS_SEND_FAILED);
+}
+
+FileSendSession::Outcome FileSendSession::WaitForResume() {
+  IFtSystem* system = m_owner->System();
+  m_startTime = Now();
+  while (!m_stop.load() && m_next.load() == -1) {
+    if (Now() - m_startTime > kSilenceLimitMs) return kFailed;
+    system->SleepMs(20);
+  }
+  if (m_stop.load()) return kStopped;
+  m_lastAckTime = Now();
+  m_startBlock = m_next.load();
+  m_base = m_startBlock;
+  m_owner->Report(FT_STATUS_SEND_STARTED);
+  return kDone;
+}
+
+FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
+  IFtSystem* system = m_owner->System();
+  int window = kInitialWindow;
+  while (!m_stop.load()) {
+    if (AckTimedOut()) return kFailed;
+    bool sentNew = false, resent = false;
+    int32_t next = m_next.load();
+    while (next - m_base.load() < window && blocks - next > 1) {
+      if (m_stop.load()) return kStopped;
+      if (!SendBlock(next)) return kFailed;
+      m_sendTimes[next % 600] = Now();
+      m_next = ++next;
+      sentNew = true;
+    }
+    if (blocks - next == 1 && m_base.load() == next) return kDone;
+
+    const int resendLimit = window / 100 + 1;
+    int32_t block = m_base.load();
+    for (int i = 0; i < resendLimit; ++i, ++block) {
+      if (m_stop.load()) return kStopped;
+      if (block >= m_next.load() || Now() - m_sendTimes[block % 600].load() < m_resendInterval.load())
+        break;
+      if (!SendBlock(block)) return kFailed;
+      m_sendTimes[block % 600] = Now();
+      resent = true;
+    }
+
+    const int floor = m_windowFloor.load(), ceiling = m_windowCeiling.load();
+    if (resent && window > floor) window = std::min(std::max(window - 8, floor), ceiling);
+    else if (sentNew && window < ceiling) window = std::min(std::max(window + 5, floor), ceiling);
+    system->SleepMs(1);
+  }
+  return kStopped;
+}
+
+FileSendSession::Outcome FileSendSession::LastBlockLoop(int32_t blocks) {
+  IFtSystem* system = m_owner->System();
+  while (!m_stop.load()) {
+    if (AckTimedOut()) return kFailed;
+    SendLastBlock(blocks - 1);
+    system->SleepMs(100);
+  }
+  return kDone;
+}
+
+bool FileSendSession::SendBlock(int32_t index) {
+  tagFtDataBlock block;
+  block.index = static_cast<uint32_t>(index);
+  block.reserved = 0;
+  CFtLockGuard guard(m_fileLock);
+  if (!m_file || !m_file->Seek(static_cast<int64_t>(index) * FT_BLOCK_SIZE) ||
+      m_file->Read(block.data, FT_BLOCK_SIZE) != FT_BLOCK_SIZE)
+    return false;
+  uint8_t packet[FT_PACKET_BUFFER];
+  int length = FtPacket::Encode(block, packet, sizeof(packet));
+  return length > 0 && m_owner->SendDataBlock(packet, length);
+}
+
+bool FileSendSession::SendLastBlock(int32_t index) {
+  if (index < 0) index = 0;
+  tagFtLastBlock last;
+  last.index = static_cast<uint32_t>(index);
+  last.counter = m_owner->FileCounter();
+  CFtLockGuard guard(m_fileLock);
+  if (!m_file || !m_file->Seek(static_cast<int64_t>(index) * FT_BLOCK_SIZE)) return false;
+  int got = m_file->Read(last.data, FT_BLOCK_SIZE);
+  if (got < 0) return false;
+  last.length = static_cast<uint32_t>(got);
+  uint8_t packet[FT_PACKET_BUFFER];
+  int length = FtPacket::Encode(last, packet, sizeof(packet));
+  return length > 0 && m_owner->SendToPeer(packet, length);
+}
+
+int16_t FileSendSession::OnResumeRequest(const tagFtResumeRequest& request) {
+  // Without a file there is nothing to resume yet: the receiver asks again.
+  if (!m_fileOpen.load()) return FT_RESUME_BAD;
+  if (m_next.load() >= 0) return FT_RESUME_OK;
+  if (request.fileSize != static_cast<uint32_t>(m_fileSize)) return FT_RESUME_SIZE_DIFFERS;
+  const int32_t lastBlock = std::max(BlockCount() - 1, 0);
+  if (request.firstBlock > static_cast<uint32_t>(lastBlock)) return FT_RESUME_BAD;
+  // A prefix of another file of the same size must not be continued.
+  if (request.firstBlock > 0 && request.hasIdentity && request.identity != m_identity)
+    return FT_RESUME_SIZE_DIFFERS;
+  m_base = static_cast<int32_t>(request.firstBlock);
+  m_next = static_cast<int32_t>(request.firstBlock);
+  return FT_RESUME_OK;
+}
+
+void FileSendSession::OnAck(const tagFtBlockAck& ack) {
+  m_lastAckTime = Now();
+  const int32_t sent = m_next.load();
+  if (sent < 0 || !m_fileOpen.load()) return;
+  // Nothing beyond what was sent can have been received.
+  const int32_t next = static_cast<int32_t>(std::min<int64_t>(ack.next, sent));
+  int32_t base = m_base.load();
+  do {
+    if (next < base) return;
+  } while (!m_base.compare_exchange_weak(base, next));
+  if (ack.missing == 0 || static_cast<int64_t>(next) + ack.missing > sent) return;
+  const int span = std::min(ack.missing + ack.filled, 16);
+  for (int n = 0; n < span; ++n) {
+    if (!(ack.bitmap & (1u << n))) continue;
+    if (next + n >= sent) break;
+    SendBlock(next + n);
+    m_sendTimes[(next + n) % 600] = Now();
+  }
+}
+
+void FileSendSession::OnLastBlockAck(const tagFtLastBlockAck& ack) {
+  if (ack.counter != m_owner->FileCounter() || !m_fileOpen.load() || ack.status != 0) return;
+  if (m_next.load() < 0 || !ClaimFinish()) return;
+  Stop(true);
+  m_owner->Report(FT_STATUS_SENT);
+}
+
+void FileSendSession::UpdateRtt(uint32_t sample) {
+  const uint64_t samples = m_samples.load();
+  const uint32_t mean = static_cast<uint32_t>((sample + samples * m_meanRtt.load()) / (samples + 1));
+  m_meanRtt = mean;
+  m_samples = static_cast<uint32_t>(samples + 1);
+  struct Row { uint32_t above; uint16_t ceiling, floor; uint32_t extra; };
+  static const Row kRows[] = {{250, 20, 10, 300}, {220, 25, 15, 300}, {200, 30, 15, 300},
+                              {180, 40, 15, 300}, {150, 60, 20, 300}, {100, 150, 20, 100},
+                              {40, 250, 80, 80}};
+  Row row = {0, 300, 100, 50};
+  for (const Row& r : kRows)
+    if (mean > r.above) { row = r; break; }
+  m_windowCeiling = row.ceiling;
+  m_windowFloor = row.floor;
+  m_resendInterval = mean + row.extra;
+}
+
+bool FileSendSession::GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft) {
+  const int32_t next = m_next.load();
+  const uint32_t elapsed = Now() - m_startTime;
+  if (next == -1 || elapsed == 0 || m_fileSize == 0) {
+    *kilobytesPerSecond = 0;
+    *fraction = 0;
+    *secondsLeft = 0;
+    return false;
+  }
+  const int64_t bytes = std::max<int64_t>(0, static_cast<int64_t>(m_base.load() - m_startBlock) * FT_BLOCK_SIZE);
+  int64_t speed = bytes * 1000 / elapsed;
+  if (speed < 1) speed = 1;
+  *fraction = static_cast<float>(static_cast<double>(next) * FT_BLOCK_SIZE / m_fileSize);
+  *secondsLeft = static_cast<int32_t>((static_cast<int64_t>(m_fileSize) - static_cast<int64_t>(next) * FT_BLOCK_SIZE) / speed);
+  *kilobytesPerSecond = static_cast<float>(speed) / 1024.0f;
+  return true;
+}
+
+void FileSendSession::CloseFile() {
+  CFtLockGuard guard(m_fileLock);
+  delete m_file;
+  m_file = nullptr;
+  m_fileOpen = false;
+}
+
+void FileSendSession::Stop(bool waitForThread) {
+  m_stop = true;
+  // Alternating must be enabled again for the next file.
+  if (waitForThread && m_thread.Join()) m_owner->ClearAlternate();
+  CloseFile();
+}

@@ -1,0 +1,73 @@
+// Sends one file to the peer: waits for the receiver's ResumeRequest, sends
+// the full blocks through a sliding window that follows loss and round-trip
+// time, resends what is not acknowledged, then repeats the LastBlock until
+// the receiver answers that it wrote it.
+#pragma once
+
+#include "FtPacket.h"
+#include "FtThreadSlot.h"
+#include "IFtSystem.h"
+
+#include <atomic>
+#include <cstdint>
+
+class UdpFileTransfer;
+
+class FileSendSession {
+ public:
+  explicit FileSendSession(UdpFileTransfer* owner);
+  ~FileSendSession();
+  bool IsReady() const { return m_fileLock && m_thread.IsReady(); }
+
+  bool OpenSource(const char* path, int32_t size);
+  void Stop(bool waitForThread);
+  bool HasOpenFile() const { return m_fileOpen.load(); }
+  // The one who claims the end of a file reports its final status.
+  bool ClaimFinish() { return !m_finished.exchange(true); }
+
+  int16_t OnResumeRequest(const tagFtResumeRequest& request);
+  void OnAck(const tagFtBlockAck& ack);
+  void OnLastBlockAck(const tagFtLastBlockAck& ack);
+  void UpdateRtt(uint32_t sampleMs);
+  bool GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft);
+
+  // Window figures, for tests.
+  uint16_t WindowCeiling() const { return m_windowCeiling.load(); }
+  uint16_t WindowFloor() const { return m_windowFloor.load(); }
+  uint32_t ResendInterval() const { return m_resendInterval.load(); }
+
+ private:
+  enum Outcome { kDone, kFailed, kStopped };
+  static void ThreadEntry(void* self);
+  void Run();
+  Outcome WaitForResume();
+  Outcome SendWindow(int32_t blocks);
+  Outcome LastBlockLoop(int32_t blocks);
+  bool SendBlock(int32_t index);
+  bool SendLastBlock(int32_t index);
+  void CloseFile();
+  uint32_t Now();
+  int32_t BlockCount() const;
+  bool AckTimedOut();
+
+  std::atomic<uint32_t> m_sendTimes[600];
+  UdpFileTransfer* m_owner;
+  IFtFile* m_file = nullptr;
+  IFtLock* m_fileLock;
+  CFtThreadSlot m_thread;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_fileOpen{false};
+  std::atomic<bool> m_finished{true};
+  std::atomic<uint32_t> m_lastAckTime{0};
+  std::atomic<int32_t> m_next{-1};
+  std::atomic<int32_t> m_base{0};
+  int32_t m_fileSize = 0;
+  uint32_t m_identity = 0;
+  uint32_t m_startTime = 0;
+  int32_t m_startBlock = -1;
+  std::atomic<uint16_t> m_windowCeiling{30};
+  std::atomic<uint16_t> m_windowFloor{10};
+  std::atomic<uint32_t> m_meanRtt{0};
+  std::atomic<uint32_t> m_samples{0};
+  std::atomic<uint32_t> m_resendInterval{1000};
+};

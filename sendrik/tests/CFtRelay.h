@@ -1,0 +1,74 @@
+// A seeded impairment relay on loopback between two transfer endpoints: side
+// A talks to PortForA(), side B to PortForB(), and every datagram is passed on
+// out of the other socket, so each side sees the relay as one fixed peer.
+// It drops, duplicates, reorders and delays by chance, drops on demand by a
+// rule, and counts what it forwards.
+#pragma once
+
+#include "IUdpSocket.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+struct tagImpairment {
+  double drop = 0;
+  double duplicate = 0;
+  double reorder = 0;     // held back until the next datagram has gone
+  uint32_t delayMs = 0;   // every datagram, plus up to jitterMs more
+  uint32_t jitterMs = 0;
+};
+
+class CFtRelay {
+ public:
+  // toB: the datagram goes from A to B. Return true to drop it.
+  typedef std::function<bool(int kind, const uint8_t* data, int length, bool toB)> DropRule;
+
+  CFtRelay(const tagImpairment& impairment, uint32_t seed);
+  ~CFtRelay();
+  bool Start(unsigned short portA, unsigned short portB);
+  unsigned short PortForA() { return m_facingA->GetLocalPort(); }
+  unsigned short PortForB() { return m_facingB->GetLocalPort(); }
+  // Side A's port is learned again from the next datagram it sends (a restarted peer).
+  void ForgetA() { m_portA = 0; }
+  void SetRule(DropRule rule);
+  void SetBlackhole(bool on) { m_blackhole = on; }
+  int Forwarded(int kind) { return m_forwarded[kind & 15].load(); }
+  // Index of the first DataBlock forwarded since the last call of ResetFirstBlock.
+  int64_t FirstDataBlock() { return m_firstDataBlock.load(); }
+  void ResetFirstBlock() { m_firstDataBlock = -1; }
+
+ private:
+  struct tagHeld {
+    uint64_t due;
+    bool toB;
+    std::vector<uint8_t> bytes;
+  };
+  void Run();
+  void Take(IUdpSocket* socket, bool toB);
+  void Forward(bool toB, const std::vector<uint8_t>& bytes, uint64_t now);
+  void Emit(bool toB, const std::vector<uint8_t>& bytes);
+  uint64_t NowMs();
+
+  tagImpairment m_impairment;
+  std::mt19937 m_random;
+  IUdpSocket* m_facingA;
+  IUdpSocket* m_facingB;
+  std::atomic<unsigned short> m_portA{0};
+  unsigned short m_portB = 0;
+  std::mutex m_ruleMutex;
+  DropRule m_rule;
+  std::atomic<bool> m_blackhole{false};
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_forwarded[16];
+  std::atomic<int64_t> m_firstDataBlock{-1};
+  std::vector<tagHeld> m_held;
+  std::vector<uint8_t> m_reordered;
+  bool m_reorderedToB = false;
+  uint64_t m_reorderedAt = 0;
+  std::thread m_thread;
+};

@@ -1,0 +1,269 @@
+#include "FtTestKit.h"
+
+#include <chrono>
+#include <memory>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <thread>
+
+#ifdef _WIN32
+#include "CFtWin32System.h"
+#include <windows.h>
+typedef CFtWin32System CFtPlatformSystem;
+#else
+#include "CFtHostSystem.h"
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+typedef CFtHostSystem CFtPlatformSystem;
+#endif
+
+namespace ftkit {
+namespace {
+
+std::atomic<uint32_t> g_offset{0};
+std::mutex g_faultMutex;
+std::string g_faultMarker;
+
+std::string Native(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  std::string p = path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+#endif
+}
+
+// Passes writes on until the shared budget of the fault is spent.
+class CFailingFile : public IFtFile {
+ public:
+  CFailingFile(IFtFile* inner, std::shared_ptr<std::atomic<int64_t>> budget)
+      : m_inner(inner), m_budget(budget) {}
+  ~CFailingFile() override { delete m_inner; }
+  bool Seek(int64_t position) override { return m_inner->Seek(position); }
+  int Read(void* buffer, int length) override { return m_inner->Read(buffer, length); }
+  FtIoResult Write(const void* data, int length) override {
+    if (m_budget->fetch_sub(length) < length) return FT_IO_DISK_FULL;
+    return m_inner->Write(data, length);
+  }
+  FtIoResult Flush() override { return m_inner->Flush(); }
+  int64_t Size() override { return m_inner->Size(); }
+
+ private:
+  IFtFile* m_inner;
+  std::shared_ptr<std::atomic<int64_t>> m_budget;
+};
+
+std::shared_ptr<std::atomic<int64_t>> g_faultBudget;
+
+class CFtTestSystem : public CFtPlatformSystem {
+ public:
+  uint32_t NowMs() override { return CFtPlatformSystem::NowMs() + g_offset.load(); }
+  IFtFile* OpenFile(const char* path, FtOpenMode mode) override {
+    IFtFile* file = CFtPlatformSystem::OpenFile(path, mode);
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (!file || g_faultMarker.empty() || !strstr(path, g_faultMarker.c_str())) return file;
+    return new CFailingFile(file, g_faultBudget);
+  }
+};
+
+}  // namespace
+
+void AdvanceClock(uint32_t ms) { g_offset += ms; }
+
+void FailWritesUnder(const std::string& marker, int64_t limitBytes) {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  g_faultMarker = marker;
+  g_faultBudget = std::make_shared<std::atomic<int64_t>>(limitBytes);
+}
+
+void ClearWriteFailures() {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  g_faultMarker.clear();
+}
+
+IFtSystem* NewTestSystem() { return new CFtTestSystem(); }
+
+// Always a folder that did not exist before: process ids repeat across runs
+// (under Wine they are small numbers), and old folders are left behind.
+std::string MakeTempFolder(const char* label) {
+  static std::atomic<int> counter{0};
+  static const unsigned salt = std::random_device()();
+  for (;;) {
+    const std::string name = std::string("sendrik_") + label + "_" + std::to_string(salt) + "_" +
+                             std::to_string(counter++);
+#ifdef _WIN32
+    char base[MAX_PATH];
+    GetTempPathA(sizeof(base), base);
+    const std::string folder = std::string(base) + name;
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
+#else
+    const char* root = getenv("TMPDIR");
+    const std::string folder = std::string(root ? root : "/tmp") + "/" + name;
+    if (mkdir(folder.c_str(), 0755) == 0) return folder + "\\";
+#endif
+  }
+}
+
+std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  std::mt19937 random(seed);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = fopen(Native(path).c_str(), "wb");
+  if (!f) return false;
+  bool ok = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
+}
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>* bytes) {
+  FILE* f = fopen(Native(path).c_str(), "rb");
+  if (!f) return false;
+  bytes->clear();
+  uint8_t buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
+  fclose(f);
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  FILE* f = fopen(Native(path).c_str(), "rb");
+  if (f) fclose(f);
+  return f != nullptr;
+}
+
+void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool IsFinalCode(bool sender, int code) {
+  if (sender) return code == FT_STATUS_SENT || code == FT_STATUS_SEND_FAILED || code == FT_STATUS_CANCELLED_BY_PEER;
+  return code == FT_STATUS_RECEIVED || code == FT_STATUS_PEER_REFUSED || code == FT_STATUS_PEER_SIZE_DIFFERS ||
+         code == FT_STATUS_RECEIVE_FAILED || code == FT_STATUS_CANCELLED_BY_PEER;
+}
+
+int CStatusLog::Callback(void* user, int, int code, const char* fileName) {
+  CStatusLog* log = static_cast<CStatusLog*>(user);
+  {
+    std::lock_guard<std::mutex> lock(log->m_mutex);
+    log->m_events.emplace_back(code, fileName ? fileName : "");
+  }
+  log->m_changed.notify_all();
+  return code == FT_STATUS_FILE_EXISTS ? log->m_answer.load() : 0;
+}
+
+bool CStatusLog::WaitFor(int code, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    for (auto& e : m_events)
+      if (e.first == code) return true;
+    return false;
+  });
+}
+
+int CStatusLog::WaitFinal(bool sender, uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  int found = 0;
+  m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    for (auto& e : m_events)
+      if (IsFinalCode(sender, e.first)) {
+        found = e.first;
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+int CStatusLog::Count(int code) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  int n = 0;
+  for (auto& e : m_events) n += e.first == code;
+  return n;
+}
+
+int CStatusLog::FinalCount(bool sender) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  int n = 0;
+  for (auto& e : m_events) n += IsFinalCode(sender, e.first);
+  return n;
+}
+
+std::string CStatusLog::NameOf(int code) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (auto& e : m_events)
+    if (e.first == code) return e.second;
+  return std::string();
+}
+
+std::vector<int> CStatusLog::Codes() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<int> codes;
+  for (auto& e : m_events) codes.push_back(e.first);
+  return codes;
+}
+
+CEndpoint::CEndpoint() { FtCreateTransfer("FT_INIT", NewTestSystem(), &m_object); }
+
+CEndpoint::~CEndpoint() {
+  if (m_object) m_object->Release();
+}
+
+bool CEndpoint::Open(bool asSender, const char* folder) {
+  sender = asSender;
+  if (!m_object || m_object->Init() == 0) return false;
+  m_object->SetCallback(&CStatusLog::Callback, &log);
+  if (!m_object->Open("127.0.0.1", 0, asSender)) return false;
+  return asSender || !folder || m_object->SetSaveFolder(folder);
+}
+
+unsigned short CEndpoint::Port() {
+  unsigned short port = 0;
+  m_object->GetLocalPort(&port);
+  return port;
+}
+
+void Connect(CEndpoint& a, CEndpoint& b) {
+  a->SetPeer("127.0.0.1", b.Port(), 0);
+  b->SetPeer("127.0.0.1", a.Port(), 0);
+}
+
+bool ConnectThroughRelay(CEndpoint& a, CEndpoint& b, CFtRelay& relay) {
+  if (!relay.Start(a.Port(), b.Port())) return false;
+  a->SetPeer("127.0.0.1", relay.PortForA(), 0);
+  b->SetPeer("127.0.0.1", relay.PortForB(), 0);
+  return true;
+}
+
+tagTransferResult Transfer(CEndpoint& sender, CEndpoint& receiver, const std::string& senderFolder,
+                           const std::string& name, size_t size, uint32_t seed) {
+  tagTransferResult result;
+  const std::vector<uint8_t> bytes = RandomBytes(size, seed);
+  const std::string source = senderFolder + name;
+  if (!WriteBytes(source, bytes)) return result;
+  const int sentBefore = sender.log.FinalCount(true), receivedBefore = receiver.log.FinalCount(false);
+  if (!receiver->StartFile(name.c_str(), static_cast<int>(size))) return result;
+  if (!sender->StartFile(source.c_str(), static_cast<int>(size))) return result;
+  // Wait for one more final status on each side than before this file.
+  for (int i = 0; i < 6000 && (sender.log.FinalCount(true) == sentBefore ||
+                               receiver.log.FinalCount(false) == receivedBefore); ++i)
+    SleepMs(10);
+  std::vector<int> s = sender.log.Codes(), r = receiver.log.Codes();
+  for (int c : s)
+    if (IsFinalCode(true, c)) result.senderFinal = c;
+  for (int c : r)
+    if (IsFinalCode(false, c)) result.receiverFinal = c;
+  const char* savedName = receiver->GetFileName();
+  const std::string saved = std::string(receiver->GetSaveFolder()) + (savedName ? savedName : name.c_str());
+  std::vector<uint8_t> got;
+  result.identical = ReadBytes(saved, &got) && got == bytes;
+  result.resumeFileLeft = Exists(saved + ".if");
+  return result;
+}
+
+}  // namespace ftkit
