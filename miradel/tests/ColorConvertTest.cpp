@@ -17,6 +17,7 @@ extern "C" {
 #include "ColorTestFrames.h"
 #include "picture/ColorConverter.h"
 #include "picture/DibConverter.h"
+#include "picture/Sse2Kernels.h"
 #include "picture/SwsRoute.h"
 
 using namespace colortest;
@@ -259,6 +260,44 @@ TEST(DibConverter, CopiesOnlyBetweenEqualGeometryAndChecksBufferSizes) {
   EXPECT_FALSE(conv.Convert(src.data(), 10, out.data(), out.size()));  // source too short
   EXPECT_FALSE(conv.Convert(src.data(), dst.size(), out.data(), 4));   // destination too small
   EXPECT_TRUE(conv.Convert(src.data(), dst.size(), out.data(), out.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The multimedia routines give exactly the plain routines' bytes, for whole
+// blocks and for the columns after them.
+TEST(ColorConvert, Sse2RoutinesMatchThePlainOnesExactly) {
+  using namespace convert;
+  struct { uint32_t from, to; ConvertFn fast, plain; } routes[] = {
+      {kYV12, kYUY2, sse2::Yv12ToYuy2(), &Yv12ToYuy2},
+      {kYV12, kUYVY, sse2::Yv12ToPackedYuv(kUyvy), Yv12ToPackedYuv(kUyvy)},
+      {kYV12, kYVYU, sse2::Yv12ToPackedYuv(kYvyu), Yv12ToPackedYuv(kYvyu)},
+      {kYV12, kRGB32, sse2::Yv12ToRgb(kRgb32), Yv12ToRgb(kRgb32)},
+      {kYV12, kRGB24, sse2::Yv12ToRgb(kRgb24), Yv12ToRgb(kRgb24)},
+      {kYV12, kRGB16, sse2::Yv12ToRgb(kRgb16), Yv12ToRgb(kRgb16)},
+      {kYV12, kRGB15, sse2::Yv12ToRgb(kRgb15), Yv12ToRgb(kRgb15)},
+      {kYUY2, kYV12, sse2::PackedYuvToYv12(kYuy2), &Yuy2ToYv12},
+      {kUYVY, kYV12, sse2::PackedYuvToYv12(kUyvy), PackedYuvToYv12(kUyvy)},
+      {kYVYU, kYV12, sse2::PackedYuvToYv12(kYvyu), PackedYuvToYv12(kYvyu)},
+  };
+  for (int w : {226, 227, 16, 33, 7}) {
+    for (int h : {6, 7, 1}) {
+      for (auto& r : routes) {
+        // Saturated noise: every clamp and rounding path is taken.
+        Frame src = MakeFrame(r.from, w, h);
+        for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        Frame a = MakeFrame(r.to, w, h), b = MakeFrame(r.to, w, h);
+        ConvertJob job = {{src.planes[0], src.planes[1], src.planes[2]}, {src.strides[0], src.strides[1], src.strides[2]},
+                          {a.planes[0], a.planes[1], a.planes[2]}, {a.strides[0], a.strides[1], a.strides[2]}, w, h};
+        r.fast(job);
+        job.dst[0] = b.planes[0]; job.dst[1] = b.planes[1]; job.dst[2] = b.planes[2];
+        r.plain(job);
+        ASSERT_EQ(b.data, a.data) << SpaceName(r.from) << " -> " << SpaceName(r.to) << " " << w << "x" << h;
+      }
+    }
+  }
 }
 
 }  // namespace
