@@ -45,44 +45,44 @@ inline int ChromaRow(int y, int height) {
   return c < ch ? c : ch - 1;
 }
 
-// B, G, R of 8 pixels (16-bit lanes, 0-255) from luma and doubled chroma
-// differences, exactly as RgbOf computes them.
-inline void RgbOf8(__m128i y16, __m128i du, __m128i dv, __m128i* b, __m128i* g, __m128i* r) {
-  const __m128i y0 = _mm_sub_epi16(y16, _mm_set1_epi16(16));
-  const __m128i round = _mm_set1_epi32(8192);
-  const __m128i kR = _mm_setr_epi16(19077, 13075, 19077, 13075, 19077, 13075, 19077, 13075);
-  const __m128i kB = _mm_setr_epi16(19077, 16525, 19077, 16525, 19077, 16525, 19077, 16525);
-  const __m128i kG1 = _mm_setr_epi16(19077, -3209, 19077, -3209, 19077, -3209, 19077, -3209);
-  const __m128i kG2 = _mm_setr_epi16(-6660, 8192, -6660, 8192, -6660, 8192, -6660, 8192);
-  const __m128i one = _mm_set1_epi16(1);
-  __m128i yvLo = _mm_unpacklo_epi16(y0, dv), yvHi = _mm_unpackhi_epi16(y0, dv);
-  __m128i yuLo = _mm_unpacklo_epi16(y0, du), yuHi = _mm_unpackhi_epi16(y0, du);
-  __m128i v1Lo = _mm_unpacklo_epi16(dv, one), v1Hi = _mm_unpackhi_epi16(dv, one);
-  __m128i rLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yvLo, kR), round), 14);
-  __m128i rHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yvHi, kR), round), 14);
-  __m128i bLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuLo, kB), round), 14);
-  __m128i bHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuHi, kB), round), 14);
-  __m128i gLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuLo, kG1), _mm_madd_epi16(v1Lo, kG2)), 14);
-  __m128i gHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuHi, kG1), _mm_madd_epi16(v1Hi, kG2)), 14);
+// YV12 to RGB in 16-bit lanes: every term is taken at 1/32 of a level
+// (the products' high halves), so a result can differ from the plain
+// routine's by one level at most.
+struct tagChromaTerms {
+  __m128i r, g, b;  // 8 chroma samples
+};
+
+inline tagChromaTerms ChromaTerms(const uint8_t* u, const uint8_t* v) {
   const __m128i zero = _mm_setzero_si128();
-  // Clamp to 0..255 in 16-bit lanes.
-  *r = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(rLo, rHi), _mm_set1_epi16(255)), zero);
-  *g = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(gLo, gHi), _mm_set1_epi16(255)), zero);
-  *b = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(bLo, bHi), _mm_set1_epi16(255)), zero);
+  const __m128i bias = _mm_set1_epi16(128);
+  // (c - 128) << 8 is the doubled difference << 7.
+  __m128i du = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias), 8);
+  __m128i dv = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias), 8);
+  tagChromaTerms t;
+  t.r = _mm_mulhi_epi16(dv, _mm_set1_epi16(13075));
+  t.b = _mm_mulhi_epi16(du, _mm_set1_epi16(16525));
+  t.g = _mm_add_epi16(_mm_mulhi_epi16(du, _mm_set1_epi16(-3209)), _mm_mulhi_epi16(dv, _mm_set1_epi16(-6660)));
+  return t;
 }
 
-// Doubled chroma differences of 8 pixels from 4 chroma samples.
-inline __m128i DoubledDifference(const uint8_t* c) {
-  int four;
-  memcpy(&four, c, sizeof four);
-  __m128i s = _mm_cvtsi32_si128(four);
-  s = _mm_unpacklo_epi8(s, s);                        // each sample twice
-  s = _mm_unpacklo_epi8(s, _mm_setzero_si128());      // to 16 bits
-  return _mm_slli_epi16(_mm_sub_epi16(s, _mm_set1_epi16(128)), 1);
+// B, G, R (0-255 in 16-bit lanes) of 8 pixels from their luma and the
+// chroma terms of their 4 pairs (in the low or high half of the terms).
+inline void RgbOf8(__m128i y16, __m128i rc, __m128i gc, __m128i bc, __m128i* b, __m128i* g, __m128i* r) {
+  const __m128i round = _mm_set1_epi16(16);
+  __m128i yl = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(y16, _mm_set1_epi16(16)), 7), _mm_set1_epi16(19077));
+  yl = _mm_add_epi16(yl, round);
+  *r = _mm_srai_epi16(_mm_add_epi16(yl, rc), 5);
+  *g = _mm_srai_epi16(_mm_add_epi16(yl, gc), 5);
+  *b = _mm_srai_epi16(_mm_add_epi16(yl, bc), 5);
 }
 
 template <RgbFormat F>
 inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
+  // Clamp to 0..255 in 16-bit lanes (the packing saturates likewise).
+  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
+  b = _mm_max_epi16(_mm_min_epi16(b, top), zero);
+  g = _mm_max_epi16(_mm_min_epi16(g, top), zero);
+  r = _mm_max_epi16(_mm_min_epi16(r, top), zero);
   if (F == kRgb32) {
     __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
     __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_set1_epi8(static_cast<char>(0xFF)));
@@ -108,24 +108,28 @@ inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
 template <RgbFormat F>
 void Yv12ToRgbKernel(const ConvertJob& job) {
   typedef detail::RgbPixel<F> P;
-  const int blocks = Blocks(job.width, 8);
   const int bytes = P::kBytes;
+  const int blocks = (job.height >> 1) ? Blocks(job.width, 16) : 0;
+  const __m128i zero = _mm_setzero_si128();
   for (int y = 0; y < job.height && blocks; ++y) {
     int c = ChromaRow(y, job.height);
-    if (c < 0) break;  // no chroma rows: all by the plain routine
     const uint8_t* sy = Row(job.src[0], job.srcStride[0], y);
     const uint8_t* su = Row(job.src[1], job.srcStride[1], c);
     const uint8_t* sv = Row(job.src[2], job.srcStride[2], c);
     uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
-    for (int x = 0; x < blocks; x += 8) {
-      __m128i y16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sy + x)), _mm_setzero_si128());
+    for (int x = 0; x < blocks; x += 16) {
+      tagChromaTerms t = ChromaTerms(su + x / 2, sv + x / 2);
+      __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + x));
       __m128i b, g, r;
-      RgbOf8(y16, DoubledDifference(su + x / 2), DoubledDifference(sv + x / 2), &b, &g, &r);
+      RgbOf8(_mm_unpacklo_epi8(luma, zero), _mm_unpacklo_epi16(t.r, t.r), _mm_unpacklo_epi16(t.g, t.g),
+             _mm_unpacklo_epi16(t.b, t.b), &b, &g, &r);
       Store8<F>(d + x * bytes, b, g, r);
+      RgbOf8(_mm_unpackhi_epi8(luma, zero), _mm_unpackhi_epi16(t.r, t.r), _mm_unpackhi_epi16(t.g, t.g),
+             _mm_unpackhi_epi16(t.b, t.b), &b, &g, &r);
+      Store8<F>(d + (x + 8) * bytes, b, g, r);
     }
   }
-  if (job.height >= 2) Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);
-  else Tail(convert::Yv12ToRgb(F), job, 0, 1, bytes, true, false);
+  Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);
 }
 
 // YV12 to YUY2 with the own vertical chroma filter.
@@ -133,15 +137,10 @@ void Yv12ToYuy2Kernel(const ConvertJob& job) {
   const int w = job.width, h = job.height, ch = h >> 1;
   const int blocks = ch ? Blocks(w, 16) : 0;
   for (int y = 0; y < h && blocks; ++y) {
-    int near = y >> 1;
-    if (near >= ch) near = ch - 1;
-    int other = (y & 1) ? near + 1 : near - 1;
-    bool plain = y < 2 || y >= 2 * ch - 2 || other < 0 || other >= ch;
+    const detail::tagChromaRows rows = detail::ChromaRowsOf(job, y);
+    const bool plain = rows.plain;
+    const uint8_t *ua = rows.ua, *va = rows.va, *ub = rows.ub, *vb = rows.vb;
     const uint8_t* sy = Row(job.src[0], job.srcStride[0], y);
-    const uint8_t* ua = Row(job.src[1], job.srcStride[1], near);
-    const uint8_t* va = Row(job.src[2], job.srcStride[2], near);
-    const uint8_t* ub = plain ? ua : Row(job.src[1], job.srcStride[1], other);
-    const uint8_t* vb = plain ? va : Row(job.src[2], job.srcStride[2], other);
     uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
     const __m128i one = _mm_set1_epi8(1);
     for (int x = 0; x < blocks; x += 16) {
