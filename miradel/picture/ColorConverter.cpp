@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "CpuCaps.h"
+#include "Sse2Kernels.h"
 #include "SwsRoute.h"
 #include "VideoPicture.h"
 
@@ -45,16 +47,18 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
   m_swsPadded = false;
   RgbFormat rgb = kRgb32;
   PackedYuv packed = kYuy2;
+  // The processor's multimedia routines where there are some.
+  const bool fast = (cpucaps::Caps() & cpucaps::kSSE2) != 0;
   if (src == kYV12 && dst == kYUY2) {
-    m_route = kOwn; m_routine = &Yv12ToYuy2;
+    m_route = kOwn; m_routine = fast ? sse2::Yv12ToYuy2() : &Yv12ToYuy2;
   } else if (src == kYV12 && dst == kYV12) {
     m_route = kPlanar; m_routine = &Yv12Copy;
   } else if (src == kYV12 && (dst == kUYVY || dst == kYVYU) && PackedOf(dst, &packed)) {
-    m_route = kPlanar; m_routine = Yv12ToPackedYuv(packed);
+    m_route = kPlanar; m_routine = fast ? sse2::Yv12ToPackedYuv(packed) : Yv12ToPackedYuv(packed);
   } else if (src == kYV12 && RgbFormatOf(dst, &rgb)) {
-    m_route = kPlanar; m_routine = Yv12ToRgb(rgb);
+    m_route = kPlanar; m_routine = fast ? sse2::Yv12ToRgb(rgb) : Yv12ToRgb(rgb);
   } else if (src == kYUY2 && dst == kYV12) {
-    m_route = kOwn; m_routine = &Yuy2ToYv12;
+    m_route = kOwn; m_routine = fast ? sse2::PackedYuvToYv12(kYuy2) : &Yuy2ToYv12;
   } else if ((src == kYUY2 || src == kUYVY) && (dst == kRGB32 || dst == kRGB24)) {
     PackedOf(src, &packed);
     RgbFormatOf(dst, &rgb);
@@ -64,7 +68,7 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     m_route = kOwn; m_routine = RgbToYuy2(rgb);
   } else if ((src == kUYVY || src == kYVYU) && dst == kYV12) {
     PackedOf(src, &packed);
-    m_route = kPlanar; m_routine = PackedYuvToYv12(packed);
+    m_route = kPlanar; m_routine = fast ? sse2::PackedYuvToYv12(packed) : PackedYuvToYv12(packed);
   } else if (RgbFormatOf(src, &rgb) && dst == kYV12) {
     m_route = kPlanar; m_routine = RgbToYv12(rgb);
   } else {

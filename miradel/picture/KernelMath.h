@@ -1,6 +1,7 @@
 // Fixed-point BT.601 arithmetic and pixel access shared by the kernels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "ConvertKernels.h"
@@ -80,6 +81,30 @@ template <PackedYuv L> struct HalfPair {
   static const int kChroma = 1 - kLuma;
   static const bool kChromaIsU = (PairLayout<L>::U == kChroma);
 };
+
+// The chroma rows the YV12 to YUY2 filter mixes for output row y: rows 0
+// and 1 and the last two take their nearest chroma row alone (plain);
+// every other row leans from its nearer row a towards the other row b.
+struct tagChromaRows {
+  const uint8_t* ua;
+  const uint8_t* va;
+  const uint8_t* ub;
+  const uint8_t* vb;
+  bool plain;
+};
+inline tagChromaRows ChromaRowsOf(const ConvertJob& job, int y) {
+  const int ch = job.height >> 1;
+  int near = y >> 1;
+  if (near >= ch) near = ch - 1;
+  int other = (y & 1) ? near + 1 : near - 1;
+  tagChromaRows r;
+  r.plain = y < 2 || y >= 2 * ch - 2 || other < 0 || other >= ch;
+  r.ua = job.src[1] + static_cast<ptrdiff_t>(job.srcStride[1]) * near;
+  r.va = job.src[2] + static_cast<ptrdiff_t>(job.srcStride[2]) * near;
+  r.ub = r.plain ? r.ua : job.src[1] + static_cast<ptrdiff_t>(job.srcStride[1]) * other;
+  r.vb = r.plain ? r.va : job.src[2] + static_cast<ptrdiff_t>(job.srcStride[2]) * other;
+  return r;
+}
 
 }  // namespace detail
 }  // namespace convert

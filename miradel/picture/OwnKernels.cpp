@@ -105,14 +105,9 @@ void Yv12ToYuy2(const ConvertJob& job) {
   for (int y = 0; y < h; ++y) {
     const uint8_t* sy = Row(job.src[0], job.srcStride[0], y);
     uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
-    int near = y >> 1;
-    if (near >= ch) near = ch - 1;
-    int other = (y & 1) ? near + 1 : near - 1;
-    bool plain = y < 2 || y >= 2 * ch - 2 || other < 0 || other >= ch;
-    const uint8_t* ua = Row(job.src[1], job.srcStride[1], near);
-    const uint8_t* va = Row(job.src[2], job.srcStride[2], near);
-    const uint8_t* ub = plain ? ua : Row(job.src[1], job.srcStride[1], other);
-    const uint8_t* vb = plain ? va : Row(job.src[2], job.srcStride[2], other);
+    const tagChromaRows rows = ChromaRowsOf(job, y);
+    const bool plain = rows.plain;
+    const uint8_t *ua = rows.ua, *va = rows.va, *ub = rows.ub, *vb = rows.vb;
     auto mix = [plain](int a, int b) {
       if (plain) return a;
       int t = ((a + b + 1) >> 1) - 1;

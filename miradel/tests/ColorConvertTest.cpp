@@ -17,6 +17,7 @@ extern "C" {
 #include "ColorTestFrames.h"
 #include "picture/ColorConverter.h"
 #include "picture/DibConverter.h"
+#include "picture/Sse2Kernels.h"
 #include "picture/SwsRoute.h"
 
 using namespace colortest;
@@ -259,6 +260,66 @@ TEST(DibConverter, CopiesOnlyBetweenEqualGeometryAndChecksBufferSizes) {
   EXPECT_FALSE(conv.Convert(src.data(), 10, out.data(), out.size()));  // source too short
   EXPECT_FALSE(conv.Convert(src.data(), dst.size(), out.data(), 4));   // destination too small
   EXPECT_TRUE(conv.Convert(src.data(), dst.size(), out.data(), out.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The multimedia routines give the plain routines' bytes: exactly where
+// they work in 32 bits, within one level (one step of a 5- or 6-bit field)
+// where YV12 to RGB works in 16-bit lanes; for whole blocks and for the
+// columns after them.
+bool WithinOneLevel(uint32_t space, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return false;
+  if (space == kRGB32 || space == kRGB24) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::abs(int(a[i]) - int(b[i])) > 1) return false;
+    return true;
+  }
+  const int shifts[3] = {0, 5, space == kRGB16 ? 11 : 10};
+  const int masks[3] = {31, space == kRGB16 ? 63 : 31, 31};
+  for (size_t i = 0; i + 1 < a.size(); i += 2) {
+    int va = a[i] | (a[i + 1] << 8), vb = b[i] | (b[i + 1] << 8);
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(((va >> shifts[k]) & masks[k]) - ((vb >> shifts[k]) & masks[k])) > 1) return false;
+  }
+  return true;
+}
+
+TEST(ColorConvert, Sse2RoutinesMatchThePlainOnes) {
+  using namespace convert;
+  struct { uint32_t from, to; ConvertFn fast, plain; bool exact; } routes[] = {
+      {kYV12, kYUY2, sse2::Yv12ToYuy2(), &Yv12ToYuy2, true},
+      {kYV12, kUYVY, sse2::Yv12ToPackedYuv(kUyvy), Yv12ToPackedYuv(kUyvy), true},
+      {kYV12, kYVYU, sse2::Yv12ToPackedYuv(kYvyu), Yv12ToPackedYuv(kYvyu), true},
+      {kYV12, kRGB32, sse2::Yv12ToRgb(kRgb32), Yv12ToRgb(kRgb32), false},
+      {kYV12, kRGB24, sse2::Yv12ToRgb(kRgb24), Yv12ToRgb(kRgb24), false},
+      {kYV12, kRGB16, sse2::Yv12ToRgb(kRgb16), Yv12ToRgb(kRgb16), false},
+      {kYV12, kRGB15, sse2::Yv12ToRgb(kRgb15), Yv12ToRgb(kRgb15), false},
+      {kYUY2, kYV12, sse2::PackedYuvToYv12(kYuy2), &Yuy2ToYv12, true},
+      {kUYVY, kYV12, sse2::PackedYuvToYv12(kUyvy), PackedYuvToYv12(kUyvy), true},
+      {kYVYU, kYV12, sse2::PackedYuvToYv12(kYvyu), PackedYuvToYv12(kYvyu), true},
+  };
+  for (int w : {226, 227, 16, 33, 7}) {
+    for (int h : {6, 7, 1}) {
+      for (auto& r : routes) {
+        // Saturated noise: every clamp and rounding path is taken.
+        Frame src = MakeFrame(r.from, w, h);
+        for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        Frame a = MakeFrame(r.to, w, h), b = MakeFrame(r.to, w, h);
+        ConvertJob job = {{src.planes[0], src.planes[1], src.planes[2]}, {src.strides[0], src.strides[1], src.strides[2]},
+                          {a.planes[0], a.planes[1], a.planes[2]}, {a.strides[0], a.strides[1], a.strides[2]}, w, h};
+        r.fast(job);
+        job.dst[0] = b.planes[0]; job.dst[1] = b.planes[1]; job.dst[2] = b.planes[2];
+        r.plain(job);
+        if (r.exact)
+          ASSERT_EQ(b.data, a.data) << SpaceName(r.from) << " -> " << SpaceName(r.to) << " " << w << "x" << h;
+        else
+          ASSERT_TRUE(WithinOneLevel(r.to, a.data, b.data)) << SpaceName(r.from) << " -> " << SpaceName(r.to) << " " << w << "x" << h;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,270 @@
+// SSE2 versions of the busiest kernels, with the same fixed-point results
+// as the plain ones: they convert whole blocks of 16 pixels and leave the
+// columns after the last block to the plain routine.
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "KernelMath.h"
+#include "Sse2Kernels.h"
+
+namespace convert {
+namespace sse2 {
+
+namespace {
+
+inline const uint8_t* Row(const uint8_t* p, int stride, int y) { return p + static_cast<ptrdiff_t>(stride) * y; }
+inline uint8_t* Row(uint8_t* p, int stride, int y) { return p + static_cast<ptrdiff_t>(stride) * y; }
+
+// The columns after the last whole block, by the plain routine.
+void Tail(ConvertFn plain, const ConvertJob& job, int done, int srcBytes, int dstBytes, bool srcPlanar, bool dstPlanar) {
+  if (done >= job.width) return;
+  ConvertJob rest = job;
+  rest.width = job.width - done;
+  rest.src[0] = job.src[0] + done * srcBytes;
+  rest.dst[0] = job.dst[0] + done * dstBytes;
+  if (srcPlanar) { rest.src[1] += done / 2; rest.src[2] += done / 2; }
+  if (dstPlanar) { rest.dst[1] += done / 2; rest.dst[2] += done / 2; }
+  plain(rest);
+}
+
+// Columns done in whole blocks. An odd width leaves at least a whole pair
+// and the half pair to the plain routine, which takes the half pair's
+// chroma from the pair before it.
+inline int Blocks(int width, int block) {
+  int n = width & ~(block - 1);
+  if ((width & 1) && width - n < 3) n = width >= 3 ? (width - 3) & ~(block - 1) : 0;
+  return n;
+}
+
+inline int ChromaRow(int y, int height) {
+  int ch = height >> 1;
+  if (ch == 0) return -1;
+  int c = y >> 1;
+  return c < ch ? c : ch - 1;
+}
+
+// YV12 to RGB in 16-bit lanes: every term is taken at 1/32 of a level
+// (the products' high halves), so a result can differ from the plain
+// routine's by one level at most.
+struct tagChromaTerms {
+  __m128i r, g, b;  // 8 chroma samples
+};
+
+inline tagChromaTerms ChromaTerms(const uint8_t* u, const uint8_t* v) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bias = _mm_set1_epi16(128);
+  // (c - 128) << 8 is the doubled difference << 7.
+  __m128i du = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias), 8);
+  __m128i dv = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias), 8);
+  tagChromaTerms t;
+  t.r = _mm_mulhi_epi16(dv, _mm_set1_epi16(13075));
+  t.b = _mm_mulhi_epi16(du, _mm_set1_epi16(16525));
+  t.g = _mm_add_epi16(_mm_mulhi_epi16(du, _mm_set1_epi16(-3209)), _mm_mulhi_epi16(dv, _mm_set1_epi16(-6660)));
+  return t;
+}
+
+// B, G, R (0-255 in 16-bit lanes) of 8 pixels from their luma and the
+// chroma terms of their 4 pairs (in the low or high half of the terms).
+inline void RgbOf8(__m128i y16, __m128i rc, __m128i gc, __m128i bc, __m128i* b, __m128i* g, __m128i* r) {
+  const __m128i round = _mm_set1_epi16(16);
+  __m128i yl = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(y16, _mm_set1_epi16(16)), 7), _mm_set1_epi16(19077));
+  yl = _mm_add_epi16(yl, round);
+  *r = _mm_srai_epi16(_mm_add_epi16(yl, rc), 5);
+  *g = _mm_srai_epi16(_mm_add_epi16(yl, gc), 5);
+  *b = _mm_srai_epi16(_mm_add_epi16(yl, bc), 5);
+}
+
+template <RgbFormat F>
+inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
+  // Clamp to 0..255 in 16-bit lanes (the packing saturates likewise).
+  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
+  b = _mm_max_epi16(_mm_min_epi16(b, top), zero);
+  g = _mm_max_epi16(_mm_min_epi16(g, top), zero);
+  r = _mm_max_epi16(_mm_min_epi16(r, top), zero);
+  if (F == kRgb32) {
+    __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
+    __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_set1_epi8(static_cast<char>(0xFF)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(bg, ra));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi16(bg, ra));
+  } else if (F == kRgb24) {
+    alignas(16) uint8_t bb[16], gg[16], rr[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bb), _mm_packus_epi16(b, b));
+    _mm_store_si128(reinterpret_cast<__m128i*>(gg), _mm_packus_epi16(g, g));
+    _mm_store_si128(reinterpret_cast<__m128i*>(rr), _mm_packus_epi16(r, r));
+    for (int i = 0; i < 8; ++i) { d[3 * i] = bb[i]; d[3 * i + 1] = gg[i]; d[3 * i + 2] = rr[i]; }
+  } else if (F == kRgb16) {
+    __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
+                             _mm_srli_epi16(b, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+  } else {
+    __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 10), _mm_slli_epi16(_mm_srli_epi16(g, 3), 5)),
+                             _mm_srli_epi16(b, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+  }
+}
+
+template <RgbFormat F>
+void Yv12ToRgbKernel(const ConvertJob& job) {
+  typedef detail::RgbPixel<F> P;
+  const int bytes = P::kBytes;
+  const int blocks = (job.height >> 1) ? Blocks(job.width, 16) : 0;
+  const __m128i zero = _mm_setzero_si128();
+  for (int y = 0; y < job.height && blocks; ++y) {
+    int c = ChromaRow(y, job.height);
+    const uint8_t* sy = Row(job.src[0], job.srcStride[0], y);
+    const uint8_t* su = Row(job.src[1], job.srcStride[1], c);
+    const uint8_t* sv = Row(job.src[2], job.srcStride[2], c);
+    uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
+    for (int x = 0; x < blocks; x += 16) {
+      tagChromaTerms t = ChromaTerms(su + x / 2, sv + x / 2);
+      __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + x));
+      __m128i b, g, r;
+      RgbOf8(_mm_unpacklo_epi8(luma, zero), _mm_unpacklo_epi16(t.r, t.r), _mm_unpacklo_epi16(t.g, t.g),
+             _mm_unpacklo_epi16(t.b, t.b), &b, &g, &r);
+      Store8<F>(d + x * bytes, b, g, r);
+      RgbOf8(_mm_unpackhi_epi8(luma, zero), _mm_unpackhi_epi16(t.r, t.r), _mm_unpackhi_epi16(t.g, t.g),
+             _mm_unpackhi_epi16(t.b, t.b), &b, &g, &r);
+      Store8<F>(d + (x + 8) * bytes, b, g, r);
+    }
+  }
+  Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);
+}
+
+// YV12 to YUY2 with the own vertical chroma filter.
+void Yv12ToYuy2Kernel(const ConvertJob& job) {
+  const int w = job.width, h = job.height, ch = h >> 1;
+  const int blocks = ch ? Blocks(w, 16) : 0;
+  for (int y = 0; y < h && blocks; ++y) {
+    const detail::tagChromaRows rows = detail::ChromaRowsOf(job, y);
+    const bool plain = rows.plain;
+    const uint8_t *ua = rows.ua, *va = rows.va, *ub = rows.ub, *vb = rows.vb;
+    const uint8_t* sy = Row(job.src[0], job.srcStride[0], y);
+    uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
+    const __m128i one = _mm_set1_epi8(1);
+    for (int x = 0; x < blocks; x += 16) {
+      __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ua + x / 2));
+      __m128i av = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(va + x / 2));
+      __m128i u = a, v = av;
+      if (!plain) {
+        __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ub + x / 2));
+        __m128i bv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(vb + x / 2));
+        u = _mm_avg_epu8(a, _mm_subs_epu8(_mm_avg_epu8(a, b), one));
+        v = _mm_avg_epu8(av, _mm_subs_epu8(_mm_avg_epu8(av, bv), one));
+      }
+      __m128i uv = _mm_unpacklo_epi8(u, v);
+      __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_unpacklo_epi8(luma, uv));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x + 16), _mm_unpackhi_epi8(luma, uv));
+    }
+  }
+  Tail(&convert::Yv12ToYuy2, job, blocks, 1, 2, true, false);
+}
+
+// YV12 to UYVY or YVYU, nearest chroma row.
+template <PackedYuv L>
+void Yv12ToPackedKernel(const ConvertJob& job) {
+  const int w = job.width, blocks = (job.height >> 1) ? Blocks(w, 16) : 0;
+  for (int y = 0; y < job.height && blocks; ++y) {
+    int c = ChromaRow(y, job.height);
+    const uint8_t* sy = Row(job.src[0], job.srcStride[0], y);
+    const uint8_t* su = Row(job.src[1], job.srcStride[1], c);
+    const uint8_t* sv = Row(job.src[2], job.srcStride[2], c);
+    uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
+    for (int x = 0; x < blocks; x += 16) {
+      __m128i u = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(su + x / 2));
+      __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sv + x / 2));
+      __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + x));
+      __m128i lo, hi;
+      if (L == kUyvy) {
+        __m128i uv = _mm_unpacklo_epi8(u, v);
+        lo = _mm_unpacklo_epi8(uv, luma);
+        hi = _mm_unpackhi_epi8(uv, luma);
+      } else {  // YVYU
+        __m128i vu = _mm_unpacklo_epi8(v, u);
+        lo = _mm_unpacklo_epi8(luma, vu);
+        hi = _mm_unpackhi_epi8(luma, vu);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x + 16), hi);
+    }
+  }
+  Tail(convert::Yv12ToPackedYuv(L), job, blocks, 1, 2, true, false);
+}
+
+// Packed YUV to YV12: luma copied, chroma averaged over two rows.
+template <PackedYuv L>
+void PackedToYv12Kernel(const ConvertJob& job) {
+  typedef detail::PairLayout<L> Lay;
+  const int w = job.width, blocks = w & ~15;
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const bool lumaLow = Lay::Y0 == 0;  // YUY2, YVYU: luma in the even bytes
+  for (int y = 0; y < job.height; ++y) {
+    const uint8_t* s = Row(job.src[0], job.srcStride[0], y);
+    uint8_t* dy = Row(job.dst[0], job.dstStride[0], y);
+    for (int x = 0; x < blocks; x += 16) {
+      __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+      __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x + 16));
+      __m128i l0 = lumaLow ? _mm_and_si128(p0, lowBytes) : _mm_srli_epi16(p0, 8);
+      __m128i l1 = lumaLow ? _mm_and_si128(p1, lowBytes) : _mm_srli_epi16(p1, 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dy + x), _mm_packus_epi16(l0, l1));
+    }
+  }
+  for (int j = 0; j < (job.height >> 1); ++j) {
+    const uint8_t* a = Row(job.src[0], job.srcStride[0], 2 * j);
+    const uint8_t* b = Row(job.src[0], job.srcStride[0], 2 * j + 1);
+    uint8_t* du = Row(job.dst[1], job.dstStride[1], j);
+    uint8_t* dv = Row(job.dst[2], job.dstStride[2], j);
+    for (int x = 0; x < blocks; x += 16) {
+      __m128i c0 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x)));
+      __m128i c1 = _mm_avg_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 2 * x + 16)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 2 * x + 16)));
+      // Chroma bytes of 8 pairs, in pair order: first and second chroma byte.
+      __m128i k0 = lumaLow ? _mm_srli_epi16(c0, 8) : _mm_and_si128(c0, lowBytes);
+      __m128i k1 = lumaLow ? _mm_srli_epi16(c1, 8) : _mm_and_si128(c1, lowBytes);
+      __m128i chroma = _mm_packus_epi16(k0, k1);                   // c1 c2 c1 c2 ...
+      __m128i first = _mm_packus_epi16(_mm_and_si128(chroma, lowBytes), _mm_setzero_si128());
+      __m128i second = _mm_packus_epi16(_mm_srli_epi16(chroma, 8), _mm_setzero_si128());
+      bool uFirst = Lay::U < Lay::V;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(du + x / 2), uFirst ? first : second);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dv + x / 2), uFirst ? second : first);
+    }
+  }
+  Tail(convert::PackedYuvToYv12(L), job, blocks, 2, 1, false, true);
+}
+
+}  // namespace
+
+ConvertFn Yv12ToRgb(RgbFormat to) {
+  switch (to) {
+    case kRgb15: return &Yv12ToRgbKernel<kRgb15>;
+    case kRgb16: return &Yv12ToRgbKernel<kRgb16>;
+    case kRgb24: return &Yv12ToRgbKernel<kRgb24>;
+    case kRgb32: return &Yv12ToRgbKernel<kRgb32>;
+  }
+  return nullptr;
+}
+
+ConvertFn Yv12ToYuy2() { return &Yv12ToYuy2Kernel; }
+
+ConvertFn Yv12ToPackedYuv(PackedYuv to) {
+  switch (to) {
+    case kUyvy: return &Yv12ToPackedKernel<kUyvy>;
+    case kYvyu: return &Yv12ToPackedKernel<kYvyu>;
+    default: return nullptr;
+  }
+}
+
+ConvertFn PackedYuvToYv12(PackedYuv from) {
+  switch (from) {
+    case kYuy2: return &PackedToYv12Kernel<kYuy2>;
+    case kUyvy: return &PackedToYv12Kernel<kUyvy>;
+    case kYvyu: return &PackedToYv12Kernel<kYvyu>;
+  }
+  return nullptr;
+}
+
+}  // namespace sse2
+}  // namespace convert

@@ -1,0 +1,16 @@
+// SSE2 versions of the busiest conversion kernels, chosen by the converter
+// when the processor has SSE2. Same results as the plain kernels.
+#pragma once
+
+#include "ConvertKernels.h"
+
+namespace convert {
+namespace sse2 {
+
+ConvertFn Yv12ToRgb(RgbFormat to);
+ConvertFn Yv12ToYuy2();
+ConvertFn Yv12ToPackedYuv(PackedYuv to);  // UYVY, YVYU
+ConvertFn PackedYuvToYv12(PackedYuv from);
+
+}  // namespace sse2
+}  // namespace convert

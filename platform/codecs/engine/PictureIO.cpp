@@ -1,0 +1,99 @@
+#include "PictureIO.h"
+
+#include <cstddef>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace codecengine {
+
+namespace {
+
+AVPixelFormat FormatOf(PixelLayout l) {
+  switch (l) {
+    case PixelLayout::I420: case PixelLayout::YV12: return AV_PIX_FMT_YUV420P;
+    case PixelLayout::YUY2: return AV_PIX_FMT_YUYV422;
+    case PixelLayout::YVYU: return AV_PIX_FMT_YVYU422;
+    case PixelLayout::UYVY: return AV_PIX_FMT_UYVY422;
+    case PixelLayout::RGB32: return AV_PIX_FMT_BGRA;
+    case PixelLayout::RGB24: return AV_PIX_FMT_BGR24;
+    case PixelLayout::RGB565: return AV_PIX_FMT_RGB565LE;
+    default: return AV_PIX_FMT_RGB555LE;
+  }
+}
+
+// One cached context per thread and direction: decoders of several
+// channels run on several threads.
+SwsContext* Context(SwsContext** cache, int w, int h, AVPixelFormat from, AVPixelFormat to) {
+  *cache = sws_getCachedContext(*cache, w, h, from, w, h, to, SWS_POINT, nullptr, nullptr, nullptr);
+  return *cache;
+}
+
+thread_local SwsContext* t_import = nullptr;
+thread_local SwsContext* t_export = nullptr;
+
+// Planes of a planar block: Y, then V and U for YV12, U and V for I420.
+void PlanarBlock(PixelLayout l, uint8_t* base, int w, int h, uint8_t* planes[3], int strides[3]) {
+  uint8_t* second = base + static_cast<size_t>(w) * h;
+  uint8_t* third = second + static_cast<size_t>(w / 2) * (h / 2);
+  planes[0] = base;
+  planes[1] = l == PixelLayout::YV12 ? third : second;
+  planes[2] = l == PixelLayout::YV12 ? second : third;
+  strides[0] = w;
+  strides[1] = strides[2] = w / 2;
+}
+
+}  // namespace
+
+bool IsPlanar(PixelLayout l) { return l == PixelLayout::I420 || l == PixelLayout::YV12; }
+
+int BytesPerPixel(PixelLayout l) {
+  switch (l) {
+    case PixelLayout::RGB32: return 4;
+    case PixelLayout::RGB24: return 3;
+    case PixelLayout::I420: case PixelLayout::YV12: return 0;
+    default: return 2;
+  }
+}
+
+bool ImportPicture(PixelLayout l, const uint8_t* src, int pitch, int w, int h, bool bottomUp, uint8_t* y,
+                   uint8_t* u, uint8_t* v) {
+  if (!src || w <= 0 || h <= 0) return false;
+  const uint8_t* in[4] = {src, nullptr, nullptr, nullptr};
+  int inStride[4] = {pitch, 0, 0, 0};
+  if (IsPlanar(l)) {
+    uint8_t* planes[3];
+    PlanarBlock(l, const_cast<uint8_t*>(src), w, h, planes, inStride);
+    for (int i = 0; i < 3; ++i) in[i] = planes[i];
+  } else if (bottomUp) {
+    in[0] = src + static_cast<ptrdiff_t>(h - 1) * pitch;
+    inStride[0] = -pitch;
+  }
+  uint8_t* out[4] = {y, u, v, nullptr};
+  int outStride[4] = {w, w / 2, w / 2, 0};
+  SwsContext* c = Context(&t_import, w, h, FormatOf(l), AV_PIX_FMT_YUV420P);
+  return c && sws_scale(c, in, inStride, 0, h, out, outStride) > 0;
+}
+
+bool ExportPicture(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride, int w, int h,
+                   PixelLayout l, uint8_t* dst, int pitch, bool flip) {
+  if (!dst || w <= 0 || h <= 0) return false;
+  const uint8_t* in[4] = {y, u, v, nullptr};
+  int inStride[4] = {yStride, uvStride, uvStride, 0};
+  uint8_t* out[4] = {dst, nullptr, nullptr, nullptr};
+  int outStride[4] = {pitch, 0, 0, 0};
+  if (IsPlanar(l)) {
+    PlanarBlock(l, dst, w, h, out, outStride);
+    if (flip)
+      for (int i = 0; i < 3; ++i) {
+        int rows = i ? h / 2 : h;
+        out[i] += static_cast<ptrdiff_t>(rows - 1) * outStride[i];
+        outStride[i] = -outStride[i];
+      }
+  }
+  SwsContext* c = Context(&t_export, w, h, AV_PIX_FMT_YUV420P, FormatOf(l));
+  return c && sws_scale(c, in, inStride, 0, h, out, outStride) > 0;
+}
+
+}  // namespace codecengine

@@ -1,0 +1,141 @@
+// The MPEG-4 engine behind the codec stand-ins: real compression, key
+// frames on schedule, loss detection and bounded output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Mpeg4Engine.h"
+#include "PictureIO.h"
+
+using namespace codecengine;
+
+namespace {
+
+// A moving gradient with a bright square, as I420.
+struct Picture {
+  int w, h;
+  std::vector<uint8_t> bytes;
+  Picture(int width, int height, int t) : w(width), h(height), bytes(width * height * 3 / 2) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool square = x >= 40 + 4 * t && x < 80 + 4 * t && y >= 60 && y < 100;
+        bytes[y * w + x] = square ? 220 : static_cast<uint8_t>(30 + (x + y + 2 * t) % 150);
+      }
+    for (int i = w * h; i < static_cast<int>(bytes.size()); ++i) bytes[i] = static_cast<uint8_t>(110 + i % 30);
+  }
+  const uint8_t* Plane(int i) const { return bytes.data() + (i == 0 ? 0 : w * h + (i - 1) * (w / 2) * (h / 2)); }
+};
+
+double LumaPsnr(const Picture& a, const CMpeg4Decoder& d) {
+  double se = 0;
+  for (int y = 0; y < a.h; ++y)
+    for (int x = 0; x < a.w; ++x) {
+      double e = a.bytes[y * a.w + x] - d.Plane(0)[y * d.Stride(0) + x];
+      se += e * e;
+    }
+  double mse = se / (a.w * a.h);
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<uint8_t> EncodeOne(CMpeg4Encoder& enc, const Picture& p, bool* key, size_t capacity = 1 << 20) {
+  const uint8_t* planes[3] = {p.Plane(0), p.Plane(1), p.Plane(2)};
+  const int strides[3] = {p.w, p.w / 2, p.w / 2};
+  std::vector<uint8_t> out(capacity);
+  int n = enc.Encode(planes, strides, false, out.data(), out.size(), key);
+  out.resize(n > 0 ? n : 0);
+  return out;
+}
+
+TEST(Mpeg4Engine, CompressesAndRoundTripsWithKeyFramesOnSchedule) {
+  tagEncoderConfig c;
+  c.width = 320; c.height = 240; c.frameRate = 15; c.keyInterval = 5; c.quantizer = 4;
+  CMpeg4Encoder enc;
+  ASSERT_TRUE(enc.Open(c));
+  CMpeg4Decoder dec;
+  ASSERT_TRUE(dec.Open(320, 240));
+  size_t keyBytes = 0, otherBytes = 0;
+  for (int t = 0; t < 11; ++t) {
+    Picture p(320, 240, t);
+    bool key = false;
+    auto frame = EncodeOne(enc, p, &key);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(t % 5 == 0, key) << t;
+    (key ? keyBytes : otherBytes) += frame.size();
+    EXPECT_LT(frame.size(), p.bytes.size() / 4);  // real compression
+    ASSERT_TRUE(dec.Decode(frame.data(), frame.size())) << t;
+    EXPECT_GT(LumaPsnr(p, dec), 30.0) << t;
+  }
+  EXPECT_GT(keyBytes / 3, otherBytes / 8);  // key frames cost more
+}
+
+TEST(Mpeg4Engine, ALostFrameBreaksDecodingUntilTheNextKeyFrame) {
+  tagEncoderConfig c;
+  c.width = 176; c.height = 144; c.keyInterval = 5; c.bitRate = 200000;
+  CMpeg4Encoder enc;
+  ASSERT_TRUE(enc.Open(c));
+  CMpeg4Decoder dec;
+  ASSERT_TRUE(dec.Open(176, 144));
+  const bool decodes[] = {true, true, false /* lost */, false, false, true /* key */, true, true};
+  for (int t = 0; t < 8; ++t) {
+    bool key;
+    auto frame = EncodeOne(enc, Picture(176, 144, t), &key);
+    if (t == 2) continue;  // never arrives
+    EXPECT_EQ(decodes[t], dec.Decode(frame.data(), frame.size())) << t;
+  }
+}
+
+TEST(Mpeg4Engine, OutputRoomAndDamagedDataAreFailures) {
+  tagEncoderConfig c;
+  c.width = 160; c.height = 120; c.quantizer = 2;
+  CMpeg4Encoder enc;
+  ASSERT_TRUE(enc.Open(c));
+  Picture p(160, 120, 0);
+  const uint8_t* planes[3] = {p.Plane(0), p.Plane(1), p.Plane(2)};
+  const int strides[3] = {160, 80, 80};
+  std::vector<uint8_t> small(64, 0xEE);
+  bool key;
+  EXPECT_EQ(kOutputTooSmall, enc.Encode(planes, strides, false, small.data(), 60, &key));
+  EXPECT_EQ(0xEE, small[60]);  // nothing past the room given
+  auto frame = EncodeOne(enc, p, &key);
+  EXPECT_TRUE(key);  // the frame that did not fit was lost: start again
+  CMpeg4Decoder dec;
+  ASSERT_TRUE(dec.Open(160, 120));
+  std::vector<uint8_t> damaged(frame.begin(), frame.begin() + 4);
+  for (size_t i = 4; i < frame.size(); ++i) damaged.push_back(static_cast<uint8_t>(i * 151));
+  EXPECT_FALSE(dec.Decode(damaged.data(), damaged.size()));
+  EXPECT_FALSE(dec.Decode(frame.data(), 3));
+  std::vector<uint8_t> untagged = frame;
+  untagged[0] ^= 0xFF;
+  EXPECT_FALSE(dec.Decode(untagged.data(), untagged.size()));
+  EXPECT_TRUE(dec.Decode(frame.data(), frame.size()));
+  CMpeg4Decoder other;
+  ASSERT_TRUE(other.Open(176, 144));
+  EXPECT_FALSE(other.Decode(frame.data(), frame.size()));  // another size
+  EXPECT_FALSE(enc.Open(tagEncoderConfig()));              // no size
+}
+
+TEST(PictureIO, RgbRowsBottomUpAndPlanarBlocksSurviveARoundTrip) {
+  const int w = 32, h = 16;
+  std::vector<uint8_t> rgb(w * h * 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(y * w + x) * 3];
+      p[0] = static_cast<uint8_t>(y < 8 ? 200 : 40);  // bottom half (first rows) blue
+      p[1] = 90;
+      p[2] = static_cast<uint8_t>(60 + x * 4);
+    }
+  std::vector<uint8_t> i420(w * h * 3 / 2), back(rgb.size()), yv12(i420.size());
+  uint8_t* y = i420.data();
+  uint8_t* u = y + w * h;
+  uint8_t* v = u + w * h / 4;
+  ASSERT_TRUE(ImportPicture(PixelLayout::RGB24, rgb.data(), w * 3, w, h, true, y, u, v));
+  EXPECT_GT(u[(h / 2 - 1) * (w / 2)], 140);  // the top of the picture is the blue half
+  ASSERT_TRUE(ExportPicture(y, w, u, v, w / 2, w, h, PixelLayout::RGB24, back.data() + (h - 1) * w * 3, -w * 3, false));
+  for (size_t i = 0; i < rgb.size(); ++i) ASSERT_NEAR(rgb[i], back[i], 6) << i;
+  ASSERT_TRUE(ExportPicture(y, w, u, v, w / 2, w, h, PixelLayout::YV12, yv12.data(), w, true));
+  EXPECT_EQ(y[0], yv12[(h - 1) * w]);                    // flipped rows
+  EXPECT_EQ(v[0], yv12[w * h + (h / 2 - 1) * (w / 2)]);  // V comes first in YV12
+}
+
+}  // namespace
