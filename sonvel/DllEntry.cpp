@@ -1,7 +1,33 @@
 #include <windows.h>
 
-// The library keeps no per-process state of its own at load time.
+#include <cstring>
+
+#include "TraceLog.h"
+
+namespace {
+TraceLog* g_log = nullptr;
+
+// The library's log goes to the debugger only; its path is the library's
+// own file with ".log" in place of the extension, though no file is opened.
+void CreateLog(HINSTANCE instance) {
+  g_log = new TraceLog();
+  g_log->Create(TraceLog::kDebugger, 0, nullptr, false);
+  char path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameA(instance, path, MAX_PATH);
+  if (n > 3 && n < MAX_PATH) {
+    std::strcpy(path + n - 4, ".log");
+    g_log->SetPath(path, false);
+  }
+}
+}  // namespace
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  if (reason == DLL_PROCESS_ATTACH) {
+    DisableThreadLibraryCalls(instance);
+    CreateLog(instance);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    delete g_log;
+    g_log = nullptr;
+  }
   return TRUE;
 }

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+// A zero-filled array on a 16-byte boundary, so that four-wide vector
+// instructions can load and store whole rows.
+template <typename T>
+class AlignedArray {
+ public:
+  AlignedArray() = default;
+  explicit AlignedArray(size_t count) { Resize(count); }
+  ~AlignedArray() { Release(); }
+  AlignedArray(const AlignedArray&) = delete;
+  AlignedArray& operator=(const AlignedArray&) = delete;
+
+  // Returns false when memory runs out (the array is then empty).
+  bool Resize(size_t count) {
+    Release();
+    if (count == 0) return true;
+    void* p = ::operator new(count * sizeof(T), std::align_val_t(16), std::nothrow);
+    if (!p) return false;
+    std::memset(p, 0, count * sizeof(T));
+    data_ = static_cast<T*>(p);
+    size_ = count;
+    return true;
+  }
+  void Clear() {
+    if (data_) std::memset(static_cast<void*>(data_), 0, size_ * sizeof(T));
+  }
+  void Release() {
+    if (data_) ::operator delete(static_cast<void*>(data_), std::align_val_t(16));
+    data_ = nullptr;
+    size_ = 0;
+  }
+  T* Data() { return data_; }
+  const T* Data() const { return data_; }
+  size_t Size() const { return size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
+};

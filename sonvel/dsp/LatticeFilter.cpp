@@ -1,0 +1,278 @@
+#include "LatticeFilter.h"
+
+#include <cmath>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define SONVEL_HAVE_SSE 1
+#endif
+
+namespace {
+// Energies never fall below this, so a long silence cannot drive a rotation
+// into a division by zero.
+const float kMinEnergy = 1e-18f;
+const float kLambdaMin = 0.995f;
+const float kLambdaMax = 0.9998f;
+}  // namespace
+
+LatticeShared& GetLatticeShared() {
+  static LatticeShared shared;
+  return shared;
+}
+
+LatticeFilter::LatticeFilter(int stages, int bands) {
+  stages_ = stages > 0 ? stages : 512;
+  bands_ = (bands >= 1 && bands <= 1024) ? bands : 8;
+  stride_ = (bands_ + 3) & ~3;
+
+  LatticeShared& shared = GetLatticeShared();
+  shared.lambda = static_cast<float>(std::pow(0.998, 128.0 / stages_));
+  shared.sqrtLambda = std::sqrt(shared.lambda);
+
+  const size_t cells = static_cast<size_t>(stages_ + 1) * stride_;
+  bool ok = true;
+  for (AlignedArray<float>* a : {&sfRe_, &sfIm_, &sbRe_, &sbIm_, &sjRe_, &sjIm_, &dRe_, &dIm_, &rc_,
+                                 &rsRe_, &rsIm_, &ef_, &eb_})
+    ok = a->Resize(cells) && ok;
+  for (AlignedArray<float>* a : {&bRe_, &bIm_, &fRe_, &fIm_, &eRe_, &eIm_, &gamma_})
+    ok = a->Resize(stride_) && ok;
+  valid_ = ok;
+  if (!valid_) return;
+
+  const float lambda = shared.lambda;
+  const float e0 = shared.startEnergy;
+  const float rotSine = std::sqrt(1.0f - lambda);
+  for (int i = 0; i < stages_; ++i) {
+    for (int k = 0; k < bands_; ++k) {
+      Row(rc_, i)[k] = shared.sqrtLambda;
+      Row(rsRe_, i)[k] = rotSine;
+      Row(ef_, i)[k] = e0;
+      Row(eb_, i)[k] = e0;
+      Row(dRe_, i)[k] = 0.1f * rotSine;
+    }
+  }
+  for (int k = 0; k < bands_; ++k) {
+    Row(ef_, stages_)[k] = e0;
+    Row(eb_, stages_)[k] = e0;
+  }
+  useVector_ = VectorPathAvailable();
+}
+
+bool LatticeFilter::VectorPathAvailable() const {
+#ifdef SONVEL_HAVE_SSE
+  return bands_ >= 4 && bands_ % 4 == 0;
+#else
+  return false;
+#endif
+}
+
+int LatticeFilter::Process(const Complex* far, const Complex* near, Complex* out, int bands) {
+  if (!valid_ || bands != bands_ || !far || !near || !out) return 0;
+  for (int k = 0; k < bands_; ++k) {
+    gamma_[k] = 1.0f;
+    bRe_[k] = fRe_[k] = far[k].real();
+    bIm_[k] = fIm_[k] = far[k].imag();
+    eRe_[k] = near[k].real();
+    eIm_[k] = near[k].imag();
+  }
+  if (useVector_)
+    RunStagesVector();
+  else
+    RunStagesScalar();
+  for (int k = 0; k < bands_; ++k) out[k] = Complex(eRe_[k] / gamma_[k], eIm_[k] / gamma_[k]);
+
+  Adapt();
+
+  const LatticeShared& shared = GetLatticeShared();
+  if (shared.lambda == kLambdaMax && flatness_ > 0.17f)
+    for (int k = 0; k < bands_; ++k) out[k] = near[k];
+  return bands_;
+}
+
+namespace {
+// The cell: z is first scaled by sqrt(lambda); then x' = c x - s z and
+// z' = c z + conj(s) x, both from the old values.
+inline void Cell(float c, float sRe, float sIm, float sl, float& xRe, float& xIm, float& zRe, float& zIm) {
+  const float zr = sl * zRe, zi = sl * zIm;
+  const float nxRe = c * xRe - (sRe * zr - sIm * zi);
+  const float nxIm = c * xIm - (sRe * zi + sIm * zr);
+  zRe = c * zr + (sRe * xRe + sIm * xIm);
+  zIm = c * zi + (sRe * xIm - sIm * xRe);
+  xRe = nxRe;
+  xIm = nxIm;
+}
+
+// The rotation that an error x makes against an energy e: e becomes r.
+inline void Rotation(float xRe, float xIm, float lambda, float sl, float& e, float& c, float& sRe, float& sIm) {
+  const float r2 = lambda * e * e + xRe * xRe + xIm * xIm;
+  const float safe = r2 > kMinEnergy * kMinEnergy ? r2 : kMinEnergy * kMinEnergy;
+  const float inv = 1.0f / std::sqrt(safe);
+  float r = safe * inv;
+  if (r < kMinEnergy) r = kMinEnergy;
+  c = sl * e * inv;
+  sRe = xRe * inv;
+  sIm = xIm * inv;
+  e = r;
+}
+}  // namespace
+
+void LatticeFilter::RunStagesScalar() {
+  const LatticeShared& shared = GetLatticeShared();
+  const float lambda = shared.lambda, sl = shared.sqrtLambda;
+  for (int i = 0; i < stages_; ++i) {
+    float *sfr = Row(sfRe_, i), *sfi = Row(sfIm_, i), *sbr = Row(sbRe_, i), *sbi = Row(sbIm_, i);
+    float *sjr = Row(sjRe_, i), *sji = Row(sjIm_, i), *dr = Row(dRe_, i), *di = Row(dIm_, i);
+    float *rc = Row(rc_, i), *rsr = Row(rsRe_, i), *rsi = Row(rsIm_, i), *ef = Row(ef_, i), *eb = Row(eb_, i);
+    for (int k = 0; k < bands_; ++k) {
+      float cb, sbRe, sbIm, cf, sfRe, sfIm;
+      Rotation(bRe_[k], bIm_[k], lambda, sl, eb[k], cb, sbRe, sbIm);
+      Rotation(fRe_[k], fIm_[k], lambda, sl, ef[k], cf, sfRe, sfIm);
+      Cell(rc[k], rsr[k], rsi[k], sl, fRe_[k], fIm_[k], sfr[k], sfi[k]);
+      Cell(cf, sfRe, sfIm, sl, dr[k], di[k], sbr[k], sbi[k]);
+      Cell(cb, sbRe, sbIm, sl, eRe_[k], eIm_[k], sjr[k], sji[k]);
+      gamma_[k] *= cb;
+      rc[k] = cb;
+      rsr[k] = sbRe;
+      rsi[k] = sbIm;
+      const float nbRe = dr[k], nbIm = di[k];
+      dr[k] = bRe_[k];
+      di[k] = bIm_[k];
+      bRe_[k] = nbRe;
+      bIm_[k] = nbIm;
+    }
+  }
+}
+
+#ifdef SONVEL_HAVE_SSE
+namespace {
+inline void CellV(__m128 c, __m128 sRe, __m128 sIm, __m128 sl, __m128& xRe, __m128& xIm, __m128& zRe,
+                  __m128& zIm) {
+  const __m128 zr = _mm_mul_ps(sl, zRe), zi = _mm_mul_ps(sl, zIm);
+  const __m128 nxRe = _mm_sub_ps(_mm_mul_ps(c, xRe), _mm_sub_ps(_mm_mul_ps(sRe, zr), _mm_mul_ps(sIm, zi)));
+  const __m128 nxIm = _mm_sub_ps(_mm_mul_ps(c, xIm), _mm_add_ps(_mm_mul_ps(sRe, zi), _mm_mul_ps(sIm, zr)));
+  zRe = _mm_add_ps(_mm_mul_ps(c, zr), _mm_add_ps(_mm_mul_ps(sRe, xRe), _mm_mul_ps(sIm, xIm)));
+  zIm = _mm_add_ps(_mm_mul_ps(c, zi), _mm_sub_ps(_mm_mul_ps(sRe, xIm), _mm_mul_ps(sIm, xRe)));
+  xRe = nxRe;
+  xIm = nxIm;
+}
+
+// 1 / sqrt(x) from the hardware estimate refined by one Newton step.
+inline __m128 InvSqrt(__m128 x) {
+  const __m128 y = _mm_rsqrt_ps(x);
+  const __m128 half = _mm_set1_ps(0.5f), three = _mm_set1_ps(3.0f);
+  return _mm_mul_ps(_mm_mul_ps(half, y), _mm_sub_ps(three, _mm_mul_ps(_mm_mul_ps(x, y), y)));
+}
+
+inline void RotationV(__m128 xRe, __m128 xIm, __m128 lambda, __m128 sl, __m128& e, __m128& c, __m128& sRe,
+                      __m128& sIm) {
+  const __m128 minE = _mm_set1_ps(kMinEnergy);
+  const __m128 r2 = _mm_add_ps(_mm_mul_ps(lambda, _mm_mul_ps(e, e)),
+                               _mm_add_ps(_mm_mul_ps(xRe, xRe), _mm_mul_ps(xIm, xIm)));
+  // Below the minimum energy the rotation uses the minimum, as the scalar path.
+  const __m128 safe = _mm_max_ps(r2, _mm_mul_ps(minE, minE));
+  const __m128 inv = InvSqrt(safe);
+  const __m128 r = _mm_max_ps(_mm_mul_ps(safe, inv), minE);
+  c = _mm_mul_ps(_mm_mul_ps(sl, e), inv);
+  sRe = _mm_mul_ps(xRe, inv);
+  sIm = _mm_mul_ps(xIm, inv);
+  e = r;
+}
+}  // namespace
+
+void LatticeFilter::RunStagesVector() {
+  const LatticeShared& shared = GetLatticeShared();
+  const __m128 lambda = _mm_set1_ps(shared.lambda), sl = _mm_set1_ps(shared.sqrtLambda);
+  for (int k = 0; k < bands_; k += 4) {
+    __m128 bRe = _mm_load_ps(&bRe_[k]), bIm = _mm_load_ps(&bIm_[k]);
+    __m128 fRe = _mm_load_ps(&fRe_[k]), fIm = _mm_load_ps(&fIm_[k]);
+    __m128 eRe = _mm_load_ps(&eRe_[k]), eIm = _mm_load_ps(&eIm_[k]);
+    __m128 gamma = _mm_load_ps(&gamma_[k]);
+    for (int i = 0; i < stages_; ++i) {
+      const size_t at = static_cast<size_t>(i) * stride_ + k;
+      __m128 eb = _mm_load_ps(eb_.Data() + at), ef = _mm_load_ps(ef_.Data() + at);
+      __m128 cb, sbRe, sbIm, cf, sfRe, sfIm;
+      RotationV(bRe, bIm, lambda, sl, eb, cb, sbRe, sbIm);
+      RotationV(fRe, fIm, lambda, sl, ef, cf, sfRe, sfIm);
+      _mm_store_ps(eb_.Data() + at, eb);
+      _mm_store_ps(ef_.Data() + at, ef);
+
+      __m128 sfr = _mm_load_ps(sfRe_.Data() + at), sfi = _mm_load_ps(sfIm_.Data() + at);
+      CellV(_mm_load_ps(rc_.Data() + at), _mm_load_ps(rsRe_.Data() + at), _mm_load_ps(rsIm_.Data() + at), sl, fRe,
+            fIm, sfr, sfi);
+      _mm_store_ps(sfRe_.Data() + at, sfr);
+      _mm_store_ps(sfIm_.Data() + at, sfi);
+
+      __m128 dr = _mm_load_ps(dRe_.Data() + at), di = _mm_load_ps(dIm_.Data() + at);
+      __m128 sbr = _mm_load_ps(sbRe_.Data() + at), sbi = _mm_load_ps(sbIm_.Data() + at);
+      CellV(cf, sfRe, sfIm, sl, dr, di, sbr, sbi);
+      _mm_store_ps(sbRe_.Data() + at, sbr);
+      _mm_store_ps(sbIm_.Data() + at, sbi);
+
+      __m128 sjr = _mm_load_ps(sjRe_.Data() + at), sji = _mm_load_ps(sjIm_.Data() + at);
+      CellV(cb, sbRe, sbIm, sl, eRe, eIm, sjr, sji);
+      _mm_store_ps(sjRe_.Data() + at, sjr);
+      _mm_store_ps(sjIm_.Data() + at, sji);
+
+      gamma = _mm_mul_ps(gamma, cb);
+      _mm_store_ps(rc_.Data() + at, cb);
+      _mm_store_ps(rsRe_.Data() + at, sbRe);
+      _mm_store_ps(rsIm_.Data() + at, sbIm);
+      _mm_store_ps(dRe_.Data() + at, bRe);
+      _mm_store_ps(dIm_.Data() + at, bIm);
+      bRe = dr;
+      bIm = di;
+    }
+    _mm_store_ps(&eRe_[k], eRe);
+    _mm_store_ps(&eIm_[k], eIm);
+    _mm_store_ps(&gamma_[k], gamma);
+  }
+}
+#else
+void LatticeFilter::RunStagesVector() { RunStagesScalar(); }
+#endif
+
+void LatticeFilter::Adapt() {
+  LatticeShared& shared = GetLatticeShared();
+  if (bands_ < 2) return;
+  if (shared.blockCounter % 2 == 0) {
+    // Echo profile over the stages, taken in band 1.
+    double sum = 0.0, largest = -1.0;
+    int peak = 0;
+    for (int i = 0; i < stages_; ++i) {
+      const double re = Row(sjRe_, i)[1], im = Row(sjIm_, i)[1];
+      const double eb = Row(eb_, i)[1];
+      const double m = (re * re + im * im) / (eb * eb);
+      sum += m;
+      if (m > largest) {
+        largest = m;
+        peak = i;
+      }
+    }
+    const double mean = sum / stages_;
+    if (largest > 0.0) flatness_ = static_cast<float>(0.2 * (mean / largest) + 0.8 * flatness_);
+    peakMovement_ = 0.95 * peakMovement_ + 0.05 * std::abs(peak - lastPeak_);
+
+    float lambda = shared.lambda;
+    if (flatness_ > 0.1f) lambda += 5e-6f;
+    if (flatness_ < 0.06f) lambda -= 5e-6f;
+    if (lambda < kLambdaMin) lambda = kLambdaMin;
+    if (lambda > kLambdaMax) lambda = kLambdaMax;
+    if (lambda != shared.lambda) {
+      shared.lambda = lambda;
+      shared.sqrtLambda = std::sqrt(lambda);
+    }
+
+    const bool stable = peak == lastPeak_;
+    if ((shared.lambda == kLambdaMin && stable && peakMovement_ < 1e-10) ||
+        (stable && peak == 0 && peakMovement_ < 1e-40))
+      delayEstimate_ = peak;
+    else
+      delayEstimate_ = -1;
+    lastPeak_ = peak;
+  }
+  ++shared.blockCounter;
+}
+
+int LatticeFilter::DelayEstimate(int* stages) const {
+  if (stages) *stages = stages_;
+  return delayEstimate_;
+}

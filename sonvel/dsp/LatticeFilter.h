@@ -1,0 +1,64 @@
+#pragma once
+#include <complex>
+
+#include "AlignedArray.h"
+
+// Values shared by every lattice of the library: the forgetting factor, its
+// square root, the starting energy and the block counter that makes the
+// adaptation run on every second block.
+struct LatticeShared {
+  float lambda = 0.998f;
+  float sqrtLambda = 0.998999f;
+  float startEnergy = 0.1f;
+  int blockCounter = 0;
+};
+LatticeShared& GetLatticeShared();
+
+// Order-recursive least-squares lattice over P stages (one per block of
+// delay) for B subbands, updated by complex Givens rotations. It outputs the
+// near spectrum minus the estimated echo of the far spectrum and reports the
+// stage that holds the echo peak.
+class LatticeFilter {
+ public:
+  using Complex = std::complex<float>;
+
+  LatticeFilter(int stages, int bands);
+
+  // Returns B, or 0 when bands does not match (nothing is written).
+  int Process(const Complex* far, const Complex* near, Complex* out, int bands);
+  // The peak stage, or -1 while none is reliable; *stages receives P.
+  int DelayEstimate(int* stages) const;
+
+  int Stages() const { return stages_; }
+  int Bands() const { return bands_; }
+  float Flatness() const { return flatness_; }
+  bool Valid() const { return valid_; }
+
+  // Whether the four-wide path can run (SSE, B a multiple of 4, B >= 4).
+  bool VectorPathAvailable() const;
+  // Chooses the four-wide path (when available) or the scalar loop.
+  void UseVectorPath(bool on) { useVector_ = on && VectorPathAvailable(); }
+
+ private:
+  void RunStagesScalar();
+  void RunStagesVector();
+  void Adapt();
+  float* Row(AlignedArray<float>& a, int stage) { return a.Data() + static_cast<size_t>(stage) * stride_; }
+
+  int stages_;
+  int bands_;
+  int stride_;
+  bool valid_ = false;
+  bool useVector_ = false;
+
+  // Per stage and band ((P + 1) rows of stride_ floats each).
+  AlignedArray<float> sfRe_, sfIm_, sbRe_, sbIm_, sjRe_, sjIm_, dRe_, dIm_;
+  AlignedArray<float> rc_, rsRe_, rsIm_, ef_, eb_;
+  // Per band, for the block being processed.
+  AlignedArray<float> bRe_, bIm_, fRe_, fIm_, eRe_, eIm_, gamma_;
+
+  float flatness_ = 0.1f;
+  double peakMovement_ = 0.0;
+  int lastPeak_ = 0;
+  int delayEstimate_ = -1;
+};

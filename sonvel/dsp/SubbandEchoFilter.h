@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "LatticeFilter.h"
+#include "SubbandFilterBank.h"
+
+// Splits far and near blocks into K complex subbands, cancels the echo in the
+// lower B = K / 2 bands with the lattice, suppresses the residual echo with a
+// per-band gain and synthesises the output block.
+class SubbandEchoFilter {
+ public:
+  // ratio is limited to [1.25, 2]; K = 8 x round(ratio x N / 8), at least 8.
+  SubbandEchoFilter(int blockSize, double ratio, int tailSamples);
+
+  bool Valid() const { return valid_; }
+  bool ProcessBlock(const float* far, const float* near, float* out, int n, bool postFilter);
+
+  int TransformSize() const { return k_; }
+  int Bands() const { return bands_; }
+  LatticeFilter& Lattice() { return *lattice_; }
+  // Test hook: passes the near spectrum through instead of the lattice output.
+  void BypassLattice(bool on) { bypassLattice_ = on; }
+  void UseVectorPath(bool on);
+
+ private:
+  void PostFilter();
+
+  int n_, k_, bands_, stages_;
+  bool valid_ = false;
+  bool bypassLattice_ = false;
+  SubbandAnalyzer farAnalyzer_, nearAnalyzer_;
+  SubbandSynthesizer synthesizer_;
+  std::unique_ptr<LatticeFilter> lattice_;
+  AlignedArray<ComplexF> far_, near_, out_;
+  std::vector<ComplexF> cross_, gain_;
+  std::vector<float> residual_;
+};

@@ -1,0 +1,143 @@
+#include "SubbandFilterBank.h"
+
+#include <algorithm>
+#include <cmath>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define SONVEL_HAVE_SSE 1
+#endif
+
+namespace {
+const double kPi = 3.14159265358979323846;
+}
+
+bool SmallDft::Setup(int size) {
+  if (size < 1 || size > 256) return false;
+  size_ = size;
+  twiddle_.resize(size);
+  for (int i = 0; i < size; ++i) {
+    const double a = 2.0 * kPi * i / size;
+    twiddle_[i] = ComplexF(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
+  }
+  return true;
+}
+
+void SmallDft::Transform(const ComplexF* in, ComplexF* out) const {
+  const int n = size_;
+  for (int k = 0; k < n; ++k) {
+    float re = 0.0f, im = 0.0f;
+    int step = 0;
+    for (int m = 0; m < n; ++m) {
+      const ComplexF w = twiddle_[step];
+      re += in[m].real() * w.real() - in[m].imag() * w.imag();
+      im += in[m].real() * w.imag() + in[m].imag() * w.real();
+      step += k;
+      if (step >= n) step -= n;
+    }
+    out[k] = ComplexF(re, im);
+  }
+}
+
+std::vector<float> MakePrototypeWindow(int transformSize) {
+  static const double kDesign[16] = {
+      -0.000117476784,   0.000675449406,   -0.000391740373,  -0.00487035299301, 0.00874609404702, 0.01398102791702,
+      -0.04408825393106, -0.01736930100202, 0.12874742662019, 0.000472484574,   -0.28401554296243, -0.01582910525602,
+      0.58535468365487,  0.67563073629801,  0.31287159091447, 0.05441584224308};
+  const int length = 16 * transformSize / 2;
+  std::vector<std::complex<double>> spectrum(length);
+  for (int k = 0; k < 8; ++k) {
+    std::complex<double> d = 0.0;
+    for (int m = 0; m < 16; ++m) d += kDesign[m] * std::polar(1.0, -2.0 * kPi * m * k / 16.0);
+    spectrum[k] = d;
+    if (k > 0) spectrum[length - k] = std::conj(d);
+  }
+  std::vector<double> v(length);
+  double peak = 0.0, energy = 0.0;
+  for (int n = 0; n < length; ++n) {
+    std::complex<double> s = 0.0;
+    for (int k = 0; k < length; ++k)
+      if (spectrum[k] != 0.0) s += spectrum[k] * std::polar(1.0, 2.0 * kPi * n * k / length);
+    v[n] = s.real() / transformSize;
+    peak = std::max(peak, std::fabs(v[n]));
+    energy += v[n] * v[n];
+  }
+  std::vector<float> h(length);
+  for (int n = 0; n < length; ++n) h[n] = static_cast<float>(v[n] * peak / energy);
+  return h;
+}
+
+bool SubbandAnalyzer::Setup(int transformSize, int blockSize, const float* window, int length) {
+  if (transformSize % 2 != 0 || transformSize < blockSize || blockSize < 1 || !window || length < 1) return false;
+  const int padded = transformSize * ((length + transformSize - 1) / transformSize);
+  if (padded % 4 != 0 || !dft_.Setup(transformSize)) return false;
+  if (!window_.Resize(padded) || !history_.Resize(padded) || !product_.Resize(padded)) return false;
+  std::copy(window, window + length, window_.Data());
+  k_ = transformSize;
+  n_ = blockSize;
+  length_ = padded;
+  folded_.assign(k_, ComplexF());
+  shift_.resize(k_);
+  for (int m = 0; m < k_; ++m)
+    shift_[m] = ComplexF(static_cast<float>(std::cos(kPi * m / k_)), static_cast<float>(std::sin(kPi * m / k_)));
+  return true;
+}
+
+bool SubbandAnalyzer::Analyze(const float* in, int blockSize, ComplexF* spectrum, int transformSize) {
+  if (length_ == 0 || blockSize != n_ || transformSize != k_ || !in || !spectrum) return false;
+  float* s = history_.Data();
+  std::memmove(s + n_, s, sizeof(float) * (length_ - n_));
+  for (int i = 0; i < n_; ++i) s[n_ - 1 - i] = in[i];
+
+  float* u = product_.Data();
+  const float* h = window_.Data();
+  int n = 0;
+#ifdef SONVEL_HAVE_SSE
+  if (useVector_)
+    for (; n + 4 <= length_; n += 4) _mm_store_ps(u + n, _mm_mul_ps(_mm_load_ps(h + n), _mm_load_ps(s + n)));
+#endif
+  for (; n < length_; ++n) u[n] = h[n] * s[n];
+
+  for (int m = 0; m < k_; ++m) {
+    float acc = 0.0f;
+    float sign = 1.0f;
+    for (int t = m; t < length_; t += k_, sign = -sign) acc += sign * u[t];
+    folded_[m] = acc * shift_[m];
+  }
+  dft_.Transform(folded_.data(), spectrum);
+  return true;
+}
+
+bool SubbandSynthesizer::Setup(int transformSize, int blockSize, const float* window, int length) {
+  if (transformSize % 2 != 0 || transformSize < blockSize || blockSize < 1 || !window || length < 1) return false;
+  const int padded = transformSize * ((length + transformSize - 1) / transformSize);
+  if (padded % 2 != 0 || !dft_.Setup(transformSize)) return false;
+  k_ = transformSize;
+  n_ = blockSize;
+  length_ = padded;
+  counter_ = 0;
+  window_.assign(length_, ComplexF());
+  for (int n = 0; n < length; ++n)
+    window_[n] = static_cast<float>(n_) * window[n] * std::polar(1.0f, static_cast<float>(kPi * n / k_));
+  z_.assign(k_, ComplexF());
+  rotated_.assign(k_, ComplexF());
+  rotation_.resize(k_);
+  for (int i = 0; i < k_; ++i) rotation_[i] = std::polar(1.0f, static_cast<float>(-2.0 * kPi * i / k_));
+  accumulator_.assign(length_, 0.0f);
+  return true;
+}
+
+bool SubbandSynthesizer::Synthesize(const ComplexF* spectrum, int transformSize, float* out, int blockSize) {
+  if (length_ == 0 || transformSize != k_ || blockSize != n_ || !spectrum || !out) return false;
+  for (int k = 0; k < k_; ++k) rotated_[k] = spectrum[k] * rotation_[(k * n_ * counter_) % k_];
+  dft_.Transform(rotated_.data(), z_.data());
+  const int d = (counter_ * n_) % k_;
+  for (int n = 0; n < length_; ++n) {
+    const ComplexF& z = z_[(n % k_ + d) % k_];
+    accumulator_[n] += z.real() * window_[n].real() - z.imag() * window_[n].imag();
+  }
+  std::copy(accumulator_.begin(), accumulator_.begin() + n_, out);
+  std::copy(accumulator_.begin() + n_, accumulator_.end(), accumulator_.begin());
+  std::fill(accumulator_.end() - n_, accumulator_.end(), 0.0f);
+  counter_ = (counter_ + 1) % k_;
+  return true;
+}

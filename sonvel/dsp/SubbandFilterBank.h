@@ -1,0 +1,56 @@
+#pragma once
+#include <complex>
+#include <vector>
+
+#include "AlignedArray.h"
+
+using ComplexF = std::complex<float>;
+
+// Unscaled discrete Fourier transform with the kernel e^(+j 2 pi m k / K),
+// for sizes up to 256, computed from a table of K twiddle factors.
+class SmallDft {
+ public:
+  bool Setup(int size);
+  int Size() const { return size_; }
+  void Transform(const ComplexF* in, ComplexF* out) const;
+
+ private:
+  int size_ = 0;
+  std::vector<ComplexF> twiddle_;
+};
+
+// The prototype low-pass window of the filter bank for transform size K
+// (length 16 x K / 2), built from the reversed Daubechies-8 scaling filter.
+std::vector<float> MakePrototypeWindow(int transformSize);
+
+// Analysis side of the oversampled DFT filter bank: each call takes the N
+// newest samples and gives K band values, band k centred at (k + 0.5) / K of
+// the sample rate.
+class SubbandAnalyzer {
+ public:
+  bool Setup(int transformSize, int blockSize, const float* window, int length);
+  bool Analyze(const float* in, int blockSize, ComplexF* spectrum, int transformSize);
+  int Length() const { return length_; }
+  // Chooses four-wide products for the windowing (when available) or the scalar loop.
+  void UseVectorPath(bool on) { useVector_ = on; }
+
+ private:
+  int k_ = 0, n_ = 0, length_ = 0;
+  bool useVector_ = true;
+  AlignedArray<float> window_, history_, product_;
+  std::vector<ComplexF> folded_, shift_;
+  SmallDft dft_;
+};
+
+// Synthesis side: overlap-adds K band values back into N samples per call.
+class SubbandSynthesizer {
+ public:
+  bool Setup(int transformSize, int blockSize, const float* window, int length);
+  bool Synthesize(const ComplexF* spectrum, int transformSize, float* out, int blockSize);
+
+ private:
+  int k_ = 0, n_ = 0, length_ = 0, counter_ = 0;
+  std::vector<ComplexF> window_, z_, rotated_, rotation_;
+  std::vector<float> accumulator_;
+  SmallDft dft_;
+};

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "SubbandEchoFilter.h"
+#include "SubbandFilterBank.h"
+#include "TestSignals.h"
+
+using testsig::Db;
+
+TEST(SmallDft, MatchesDirectSumAndRefusesLargeSizes) {
+  SmallDft dft;
+  EXPECT_FALSE(dft.Setup(257));
+  EXPECT_FALSE(dft.Setup(0));
+  for (int size : {8, 48, 256}) {
+    ASSERT_TRUE(dft.Setup(size));
+    testsig::Lcg rng(size);
+    std::vector<ComplexF> in(size), out(size);
+    for (ComplexF& v : in) v = ComplexF(static_cast<float>(rng.Uniform()), static_cast<float>(rng.Uniform()));
+    dft.Transform(in.data(), out.data());
+    for (int k = 0; k < size; k += 5) {
+      std::complex<double> expect = 0.0;
+      for (int m = 0; m < size; ++m)
+        expect += std::complex<double>(in[m]) * std::polar(1.0, 2.0 * testsig::kPi * m * k / size);
+      EXPECT_NEAR(out[k].real(), expect.real(), 1e-4 * size);
+      EXPECT_NEAR(out[k].imag(), expect.imag(), 1e-4 * size);
+    }
+  }
+}
+
+TEST(PrototypeWindow, HasTheDesignLengthAndShape) {
+  const std::vector<float> h = MakePrototypeWindow(48);
+  ASSERT_EQ(384u, h.size());
+  // Normalised so that the window's energy equals its peak.
+  double peak = 0.0, energy = 0.0;
+  for (float v : h) {
+    peak = std::max(peak, std::fabs(static_cast<double>(v)));
+    energy += static_cast<double>(v) * v;
+  }
+  EXPECT_NEAR(peak, energy, 1e-4 * peak);
+}
+
+// With the lattice bypassed and no post-filter, analysis then synthesis gives
+// back the input after the bank's delay.
+TEST(SubbandEchoFilter, ReconstructsWhiteNoiseAfterTheBankDelay) {
+  SubbandEchoFilter bank(32, 1.6, 2048);
+  ASSERT_TRUE(bank.Valid());
+  EXPECT_EQ(48, bank.TransformSize());
+  EXPECT_EQ(24, bank.Bands());
+  bank.BypassLattice(true);
+
+  const int blocks = 400;
+  std::vector<double> noise = testsig::WhiteNoise(32 * blocks, 0.1, 7);
+  std::vector<float> in(noise.begin(), noise.end()), out(in.size()), zeros(32, 0.0f);
+  for (int b = 0; b < blocks; ++b)
+    ASSERT_TRUE(bank.ProcessBlock(zeros.data(), &in[32 * b], &out[32 * b], 32, false));
+
+  // The delay with the best match; the bank's gain (about +0.4 dB from the
+  // window's normalisation) is fitted before the error is measured.
+  int bestDelay = 0;
+  double bestSnr = -1e9, bestGain = 0.0;
+  for (int delay = 0; delay < 800; ++delay) {
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (size_t i = 4000; i < in.size(); ++i) {
+      xy += out[i] * in[i - delay];
+      xx += in[i - delay] * in[i - delay];
+      yy += out[i] * out[i];
+    }
+    const double gain = xy / xx;
+    const double snr = Db(gain * gain * xx / (yy - 2 * gain * xy + gain * gain * xx));
+    if (snr > bestSnr) {
+      bestSnr = snr;
+      bestDelay = delay;
+      bestGain = gain;
+    }
+  }
+  std::printf("filter bank: delay %d samples, gain %.3f, SNR %.1f dB\n", bestDelay, bestGain, bestSnr);
+  EXPECT_GT(bestSnr, 28.0);
+  EXPECT_NEAR(0.0, 20.0 * std::log10(bestGain), 0.5);
+  EXPECT_LT(bestDelay, 384);
+  EXPECT_FALSE(bank.ProcessBlock(zeros.data(), in.data(), out.data(), 31, false));
+}

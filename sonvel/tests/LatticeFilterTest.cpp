@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "LatticeFilter.h"
+#include "TestSignals.h"
+
+using Complex = LatticeFilter::Complex;
+
+namespace {
+// A sequence of complex white band values, one block per entry.
+std::vector<std::vector<Complex>> RandomBlocks(int blocks, int bands, uint32_t seed) {
+  testsig::Lcg rng(seed);
+  std::vector<std::vector<Complex>> x(blocks, std::vector<Complex>(bands));
+  for (auto& block : x)
+    for (Complex& v : block) v = Complex(static_cast<float>(0.1 * rng.Gaussian()), static_cast<float>(0.1 * rng.Gaussian()));
+  return x;
+}
+
+double BlockPower(const std::vector<Complex>& x) {
+  double s = 0.0;
+  for (const Complex& v : x) s += std::norm(v);
+  return s;
+}
+
+void ResetShared() { GetLatticeShared().blockCounter = 0; }
+}  // namespace
+
+TEST(LatticeFilter, FreshLatticeWithoutEchoOutputsZero) {
+  ResetShared();
+  LatticeFilter lattice(64, 24);
+  const auto far = RandomBlocks(50, 24, 1);
+  std::vector<Complex> zero(24), out(24);
+  for (const auto& block : far) {
+    ASSERT_EQ(24, lattice.Process(block.data(), zero.data(), out.data(), 24));
+    for (const Complex& v : out) ASSERT_EQ(Complex(0.0f, 0.0f), v);
+  }
+  EXPECT_EQ(0, lattice.Process(far[0].data(), zero.data(), out.data(), 23));
+}
+
+TEST(LatticeFilter, CreationSetsTheSharedForgettingFactor) {
+  LatticeFilter lattice(64, 24);
+  EXPECT_NEAR(0.996004, GetLatticeShared().lambda, 1e-6);
+  EXPECT_EQ(64, lattice.Stages());
+  LatticeFilter defaults(0, 2000);
+  EXPECT_EQ(512, defaults.Stages());
+  EXPECT_EQ(8, defaults.Bands());
+}
+
+// Echo path with one dominant tap at a given stage: the output power falls
+// far below the echo, and the delay estimate settles on that stage.
+TEST(LatticeFilter, CancelsOneDominantTapAndFindsItsStage) {
+  for (int stage : {0, 3, 11}) {
+    SCOPED_TRACE(stage);
+    ResetShared();
+    LatticeFilter lattice(32, 8);
+    const int blocks = 6000;
+    const auto far = RandomBlocks(blocks, 8, 10 + stage);
+    std::vector<Complex> near(8), out(8);
+    double echoPower = 0.0, outPower = 0.0;
+    int firstEstimate = -1;
+    for (int b = 0; b < blocks; ++b) {
+      for (int k = 0; k < 8; ++k) {
+        near[k] = b >= stage ? far[b - stage][k] * Complex(0.5f, 0.2f) : Complex();
+        if (b >= stage + 1) near[k] += far[b - stage - 1][k] * 0.05f;  // a weak tail
+      }
+      lattice.Process(far[b].data(), near.data(), out.data(), 8);
+      if (b >= blocks - 1000) {
+        echoPower += BlockPower(near);
+        outPower += BlockPower(out);
+      }
+      if (firstEstimate < 0 && lattice.DelayEstimate(nullptr) >= 0) firstEstimate = b;
+    }
+    EXPECT_GT(testsig::Db(echoPower / outPower), 30.0);
+    int stages = 0;
+    EXPECT_EQ(stage, lattice.DelayEstimate(&stages));
+    EXPECT_EQ(32, stages);
+    EXPECT_GE(firstEstimate, 0);
+  }
+}
+
+TEST(LatticeFilter, OneBandNeverAdapts) {
+  ResetShared();
+  LatticeFilter lattice(16, 1);
+  const float lambda = GetLatticeShared().lambda;
+  const auto far = RandomBlocks(3000, 1, 4);
+  std::vector<Complex> out(1);
+  for (const auto& block : far) {
+    const Complex near = block[0] * 0.5f;
+    lattice.Process(block.data(), &near, out.data(), 1);
+  }
+  EXPECT_EQ(lambda, GetLatticeShared().lambda);
+  EXPECT_EQ(-1, lattice.DelayEstimate(nullptr));
+  EXPECT_EQ(0, GetLatticeShared().blockCounter);
+}
+
+// The four-wide path and the scalar loop compute the same quantities; their
+// outputs agree within single-precision rounding of the reciprocal square root.
+TEST(LatticeFilter, VectorPathMatchesScalarPath) {
+  LatticeFilter probe(64, 24);
+  if (!probe.VectorPathAvailable()) GTEST_SKIP() << "no four-wide path on this processor";
+  const int blocks = 1500;
+  const auto far = RandomBlocks(blocks, 24, 5);
+  const auto noise = RandomBlocks(blocks, 24, 6);
+  std::vector<std::vector<Complex>> outputs[2];
+  for (int vector = 0; vector < 2; ++vector) {
+    ResetShared();
+    LatticeFilter lattice(64, 24);
+    lattice.UseVectorPath(vector == 1);
+    std::vector<Complex> near(24), out(24);
+    for (int b = 0; b < blocks; ++b) {
+      for (int k = 0; k < 24; ++k)
+        near[k] = (b >= 7 ? far[b - 7][k] * 0.7f : Complex()) + noise[b][k] * 0.01f;
+      lattice.Process(far[b].data(), near.data(), out.data(), 24);
+      outputs[vector].push_back(out);
+    }
+  }
+  double diff = 0.0, ref = 0.0;
+  for (int b = 0; b < blocks; ++b)
+    for (int k = 0; k < 24; ++k) {
+      diff += std::norm(outputs[0][b][k] - outputs[1][b][k]);
+      ref += std::norm(outputs[0][b][k]);
+    }
+  // Stated tolerance: the paths differ by less than -60 dB of the output power.
+  EXPECT_LT(testsig::Db(diff / ref), -60.0);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// A simulated room for the echo canceller: a speech-like far-end signal, its
+// echo through a delay and a decaying tail (optionally changing mid-run),
+// near-end noise and optional near-end speech (double talk), and the
+// measures taken on what the canceller delivers.
+//
+// The delay is the one the canceller core sees: the pipeline processes each
+// near frame against the far frame that follows it, so near frame k holds the
+// echo of the far stream as heard delayMs after far frame k + 1 began.
+#include <cstdint>
+#include <vector>
+
+#include "TestSignals.h"
+
+namespace room {
+
+const int kFrame = 320;
+
+struct Scenario {
+  double seconds = 20.0;
+  int delayMs = 16;
+  double erlDb = 9.0;
+  double changeAt = -1.0;  // seconds; the path changes to the second one
+  int delayMs2 = 8;
+  double erlDb2 = 6.0;
+  double talkFrom = -1.0, talkTo = -1.0;  // near-end speech (double talk)
+  double farRms = 3000.0;
+  double nearSpeechRms = 1500.0;
+  double nearNoiseRms = 5.0;
+  bool whiteFar = false;
+  bool echoless = false;  // the far end plays but nothing of it reaches the microphone
+  uint32_t seed = 1;
+};
+
+struct Signals {
+  std::vector<int16_t> far;         // what is played
+  std::vector<int16_t> near;        // what is captured (shifted for the pipeline, see above)
+  std::vector<int16_t> nearAligned; // the same capture with the echo delayMs after the far stream
+  std::vector<double> echo;         // echo alone, per near sample (pipeline alignment)
+  std::vector<double> echoAligned;  // echo alone, per sample of nearAligned
+  std::vector<double> talk;         // near speech alone
+};
+
+inline Signals Make(const Scenario& s) {
+  const size_t n = static_cast<size_t>(s.seconds * 16000) / kFrame * kFrame;
+  Signals out;
+  std::vector<double> far = s.whiteFar ? testsig::WhiteNoise(n + kFrame, s.farRms, s.seed)
+                                        : testsig::SpeechLike(n + kFrame, s.farRms, s.seed, 0.25);
+  const std::vector<double> h1 = testsig::EchoPath(s.delayMs * 16, 960, s.erlDb, s.seed + 1);
+  std::vector<double> echo = testsig::Convolve(far, h1);
+  if (s.changeAt >= 0.0) {
+    const std::vector<double> h2 = testsig::EchoPath(s.delayMs2 * 16, 960, s.erlDb2, s.seed + 2);
+    const std::vector<double> echo2 = testsig::Convolve(far, h2);
+    for (size_t i = static_cast<size_t>(s.changeAt * 16000) + kFrame; i < echo.size(); ++i) echo[i] = echo2[i];
+  }
+  if (s.echoless) echo.assign(echo.size(), 0.0);
+  const std::vector<double> noise = testsig::WhiteNoise(n, s.nearNoiseRms, s.seed + 3);
+  out.talk.assign(n, 0.0);
+  if (s.talkFrom >= 0.0) {
+    const std::vector<double> talk = testsig::SpeechLike(n, s.nearSpeechRms, s.seed + 4, 0.1);
+    for (size_t i = static_cast<size_t>(s.talkFrom * 16000); i < static_cast<size_t>(s.talkTo * 16000) && i < n; ++i)
+      out.talk[i] = talk[i];
+  }
+  out.far = testsig::ToPcm(std::vector<double>(far.begin(), far.begin() + n));
+  out.echo.resize(n);
+  out.echoAligned.assign(echo.begin(), echo.begin() + n);
+  std::vector<double> nearD(n), alignedD(n);
+  for (size_t i = 0; i < n; ++i) {
+    out.echo[i] = echo[i + kFrame];
+    nearD[i] = out.echo[i] + noise[i] + out.talk[i];
+    alignedD[i] = echo[i] + noise[i] + out.talk[i];
+  }
+  out.near = testsig::ToPcm(nearD);
+  out.nearAligned = testsig::ToPcm(alignedD);
+  return out;
+}
+
+// Echo return loss enhancement over the windows (100 ms) where the echo is
+// present: 10 log(near power / output power), from second a to second b.
+// outDelay: the canceller's own processing delay in samples (its output
+// sample i + outDelay belongs to input sample i).
+inline double Erle(const std::vector<double>& echo, const std::vector<int16_t>& near,
+                   const std::vector<int16_t>& out, double a, double b, size_t outDelay = 0) {
+  const size_t w = 1600;
+  const double echoMean = testsig::Power(echo.data(), echo.size());
+  double pn = 0.0, po = 0.0;
+  for (size_t s = static_cast<size_t>(a * 16000);
+       s + w <= static_cast<size_t>(b * 16000) && s + w + outDelay <= out.size(); s += w) {
+    if (testsig::Power(&echo[s], w) < 0.05 * echoMean) continue;
+    pn += testsig::Power(&near[s], w);
+    po += testsig::Power(&out[s + outDelay], w);
+  }
+  return testsig::Db(pn / (po > 0.0 ? po : 1e-9));
+}
+
+// Seconds from `from` until the ERLE over each of the next five echo windows
+// reaches 10 dB; -1 if it never does.
+inline double TimeTo10Db(const std::vector<double>& echo, const std::vector<int16_t>& near,
+                         const std::vector<int16_t>& out, double from, size_t outDelay = 0) {
+  const size_t w = 1600;
+  const double echoMean = testsig::Power(echo.data(), echo.size());
+  std::vector<std::pair<size_t, double>> windows;
+  for (size_t s = static_cast<size_t>(from * 16000); s + w + outDelay <= out.size(); s += w) {
+    if (testsig::Power(&echo[s], w) < 0.05 * echoMean) continue;
+    windows.push_back({s, testsig::Db(testsig::Power(&near[s], w) / (testsig::Power(&out[s + outDelay], w) + 1e-9))});
+  }
+  for (size_t i = 0; i + 5 <= windows.size(); ++i) {
+    bool ok = true;
+    for (size_t j = i; j < i + 5 && ok; ++j) ok = windows[j].second >= 10.0;
+    if (ok) return windows[i].first / 16000.0 - from;
+  }
+  return -1.0;
+}
+
+// Power ratio, in dB, of `reference` to the difference of two outputs over
+// seconds a to b. With the outputs with and without near speech and the near
+// speech as reference it gives the near-speech attenuation in double talk.
+// With the output with talk, the output of a run whose microphone hears the
+// talk but no echo (the far end still playing), and the echo as reference, it
+// gives the ERLE in double talk (exact for the linear part of a canceller;
+// residual-echo suppression that also touches the talk counts against it).
+inline double RatioToDifference(const std::vector<double>& reference, const std::vector<int16_t>& a1,
+                                const std::vector<int16_t>& a2, double a, double b, size_t outDelay = 0) {
+  double ref = 0.0, diff = 0.0;
+  for (size_t i = static_cast<size_t>(a * 16000); i < static_cast<size_t>(b * 16000) && i + outDelay < a1.size(); ++i) {
+    ref += reference[i] * reference[i];
+    const double d = static_cast<double>(a1[i + outDelay]) - a2[i + outDelay];
+    diff += d * d;
+  }
+  return testsig::Db(ref / (diff > 0.0 ? diff : 1e-9));
+}
+
+}  // namespace room

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "NamedThread.h"
+#include "TraceLog.h"
+
+namespace {
+class CountingThread : public NamedThread {
+ public:
+  CountingThread() : NamedThread("Counting Thread") {}
+  int Run() override {
+    ++runs;
+    return 42;
+  }
+  std::atomic<int> runs{0};
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string TempPath(const char* name) {
+  const char* out = std::getenv("VESK_TEST_OUTPUT");
+  char dir[MAX_PATH] = {};
+  if (!out) GetTempPathA(MAX_PATH, dir);
+  return std::string(out ? out : dir) + "\\" + name;
+}
+}  // namespace
+
+TEST(NamedThread, StartsOneThreadAndStopsIt) {
+  CountingThread t;
+  EXPECT_STREQ("Counting Thread", t.Name());
+  t.StopThread();  // no thread: nothing happens
+  EXPECT_EQ(1, t.StartThread());
+  EXPECT_EQ(1, t.StartThread());
+  t.StopThread();
+  EXPECT_EQ(1, t.runs.load());
+  EXPECT_EQ(0u, t.ThreadId());
+  NamedThread unnamed;
+  EXPECT_STREQ("No name", unnamed.Name());
+  EXPECT_EQ(0, unnamed.Run());
+}
+
+TEST(NamedThread, AutoDeleteDestroysTheObjectWhenRunEnds) {
+  struct Flagged : NamedThread {
+    explicit Flagged(HANDLE done) : done_(done) {}
+    ~Flagged() override { SetEvent(done_); }
+    HANDLE done_;
+  };
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  Flagged* t = new Flagged(done);
+  t->SetAutoDelete(1);
+  ASSERT_EQ(1, t->StartThread());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done, 5000));
+  CloseHandle(done);
+}
+
+TEST(TraceLog, WritesOneTimeStampPerSecondAndKeepsABackup) {
+  const std::string path = TempPath("sonvel_trace_test.log");
+  DeleteFileA(path.c_str());
+  DeleteFileA((path + ".bak").c_str());
+  {
+    TraceLog log;
+    log.Create(TraceLog::kFile, 2, path.c_str(), false);
+    ASSERT_TRUE(log.FileOpen());
+    log.Log(1, "first %d\n", 1);
+    log.Log(2, "second\n");
+    log.Log(3, "too detailed\n");
+  }
+  const std::string text = ReadFile(path);
+  EXPECT_NE(std::string::npos, text.find("first 1\n"));
+  EXPECT_EQ(std::string::npos, text.find("too detailed"));
+  EXPECT_LE(text.find("\r\n"), 24u);  // the stamp: 24 characters of ctime, then CR LF
+  {
+    TraceLog log;
+    log.Create(TraceLog::kFile, 0, path.c_str(), false);  // not appending: the old log becomes .bak
+    log.Log(0, "again\n");
+  }
+  EXPECT_NE(std::string::npos, ReadFile(path + ".bak").find("first 1"));
+  EXPECT_EQ(std::string::npos, ReadFile(path).find("first 1"));
+}
+
+TEST(TraceLog, DebuggerOnlyOpensNoFile) {
+  TraceLog log;
+  log.Create(TraceLog::kDebugger, 0, "C:\\never\\written.log", false);
+  EXPECT_FALSE(log.FileOpen());
+  EXPECT_TRUE(log.DebuggerOutput());
+  log.Log(0, "to the debugger\n");
+}
