@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AudioExports.h"
 #include "TraceLog.h"
 
 namespace {
@@ -21,11 +22,13 @@ void CreateLog(HINSTANCE instance) {
 }
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(instance);
     CreateLog(instance);
+    SonvelAudioAttach();
   } else if (reason == DLL_PROCESS_DETACH) {
+    SonvelAudioDetach(reserved != nullptr);
     delete g_log;
     g_log = nullptr;
   }

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Measures on a loopback recording: what was played (the far end) beside
+// what came back through the capture path, both at 16000 Hz.
+namespace echo_measure {
+
+// The lag, in samples up to maxLag, at which the captured stream best
+// matches the played one (normalised cross-correlation over the window from
+// sample `from`, `length` samples long); -1 when the streams are too short.
+int EstimateLag(const std::vector<int16_t>& played, const std::vector<int16_t>& captured, size_t from, size_t length,
+                int maxLag, double* correlation);
+
+// 10 log10 of the played power over the captured power, the captured stream
+// read `lag` samples later, over samples [from, to) of the played stream.
+// Positive: the capture is quieter than what was played.
+double ReductionDb(const std::vector<int16_t>& played, const std::vector<int16_t>& captured, int lag, size_t from,
+                   size_t to);
+
+double PowerDb(const int16_t* samples, size_t count);
+
+}  // namespace echo_measure

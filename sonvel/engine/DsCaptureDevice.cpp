@@ -1,0 +1,157 @@
+#include "DsCaptureDevice.h"
+
+#include <cstring>
+
+#include "AudioFrame.h"
+#include "ComApartment.h"
+#include "DsDeviceList.h"
+
+namespace {
+// A notification that never comes (a driver without position events) only
+// slows the thread down: it looks at the buffer at least this often.
+const DWORD kPollMs = 100;
+}  // namespace
+
+DsCaptureDevice::~DsCaptureDevice() {
+  Stop();
+  Close();
+  delete frame_;
+}
+
+void DsCaptureDevice::SetEntry(void* engine, FrameEntry entry) {
+  engine_ = engine;
+  entry_ = entry;
+}
+
+int DsCaptureDevice::Open(int index, const WAVEFORMATEX* format, int frameBytes) {
+  if (!format || frameBytes <= 0) return 0;
+  const GUID guid = DsDeviceList::Guid(DsDeviceList::kCapture, index);
+  Stop();
+  Close();
+  std::memset(positions_, 0, sizeof(positions_));
+  bufferSize_ = block_ = 0;
+  frameBytes_ = frameBytes;
+  delete frame_;
+  frame_ = new AudioFrame(frameBytes);
+  counter_ = 0;
+
+  ComApartment com;
+  if (!com.Usable()) return 0;
+  const bool byDefault = IsEqualGUID(guid, GUID_NULL) != 0;
+  if (FAILED(DirectSoundCaptureCreate(byDefault ? nullptr : &guid, &capture_, nullptr))) {
+    capture_ = nullptr;
+    return 0;
+  }
+  format_ = *format;
+  if (FAILED(StartCapture())) {
+    Close();
+    return 0;
+  }
+  return 1;
+}
+
+HRESULT DsCaptureDevice::StartCapture() {
+  block_ = format_.nSamplesPerSec * 20 * format_.wBitsPerSample / 8000;
+  bufferSize_ = block_ * kBlocks;
+  if (block_ == 0) return E_INVALIDARG;
+  DSCBUFFERDESC1 desc = {};
+  desc.dwSize = sizeof(desc);
+  desc.dwBufferBytes = bufferSize_;
+  desc.lpwfxFormat = &format_;
+  HRESULT hr = capture_->CreateCaptureBuffer(reinterpret_cast<DSCBUFFERDESC*>(&desc), &buffer_, nullptr);
+  if (FAILED(hr)) {
+    buffer_ = nullptr;
+    return hr;
+  }
+  readOffset_ = 0;
+  hr = buffer_->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify_));
+  if (FAILED(hr)) {
+    notify_ = nullptr;
+    return hr;
+  }
+  hr = NotifyAtBlockEnds(notify_, block_, signals_.notify, positions_, kBlocks);
+  if (FAILED(hr)) return hr;
+  hr = buffer_->Start(DSCBSTART_LOOPING);
+  if (FAILED(hr)) return hr;
+  capturing_ = 1;
+  ResetEvent(signals_.stop);
+  if (!StartThread()) {
+    buffer_->Stop();
+    capturing_ = 0;
+    return E_FAIL;
+  }
+  SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+  return S_OK;
+}
+
+DsCaptureDevice::ReadResult DsCaptureDevice::ReadFrame(void* destination, DWORD length) {
+  EnterCriticalSection(&signals_.lock);
+  ReadResult result = kNothingToRead;
+  DWORD capturePos = 0, readPos = 0;
+  if (!buffer_ || bufferSize_ == 0 || length > bufferSize_) {
+    result = kNothingToRead;
+  } else if (FAILED(buffer_->GetCurrentPosition(&capturePos, &readPos))) {
+    result = kReadFailed;
+  } else {
+    const long available = (static_cast<long>(readPos) - static_cast<long>(readOffset_) + bufferSize_) % bufferSize_;
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    DWORD size1 = 0, size2 = 0;
+    if (available < static_cast<long>(length)) {
+      result = kNothingToRead;
+    } else if (FAILED(buffer_->Lock(readOffset_, length, &part1, &size1, &part2, &size2, 0))) {
+      result = kReadFailed;
+    } else {
+      std::memcpy(destination, part1, size1);
+      if (part2 && size2) std::memcpy(static_cast<char*>(destination) + size1, part2, size2);
+      readOffset_ = (readOffset_ + size1 + size2) % bufferSize_;
+      buffer_->Unlock(part1, size1, part2, size2);
+      result = kReadOne;
+    }
+  }
+  LeaveCriticalSection(&signals_.lock);
+  return result;
+}
+
+int DsCaptureDevice::Run() {
+  ComApartment com;
+  HANDLE waits[2] = {signals_.stop, signals_.notify};
+  for (;;) {
+    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, kPollMs);
+    if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;
+    // Every whole frame waiting is delivered on this pass.
+    while (frame_ && frame_->data && ReadFrame(frame_->data, frame_->len) == kReadOne) {
+      frame_->kind = AudioFrame::kNear;
+      frame_->seq = counter_++;
+      frame_->time = timeGetTime();
+      frame_->vad = -1;
+      if (entry_) entry_(engine_, &frame_);
+      if (WaitForSingleObject(signals_.stop, 0) == WAIT_OBJECT_0) return 0;
+    }
+  }
+  return 0;
+}
+
+void DsCaptureDevice::Stop() {
+  if (buffer_) {
+    buffer_->Stop();
+    // The last frame in the buffer is read and dropped.
+    const DWORD last = frame_ && frame_->len > 0 && frame_->len <= kScratchBytes ? frame_->len : 0;
+    if (last) ReadFrame(scratch_, last);
+  }
+  // The thread ends whatever the buffer said.
+  SetEvent(signals_.stop);
+  capturing_ = 0;
+  StopThread();
+}
+
+void DsCaptureDevice::Close() {
+  EnterCriticalSection(&signals_.lock);
+  if (notify_) notify_->Release();
+  if (buffer_) buffer_->Release();
+  if (capture_) capture_->Release();
+  notify_ = nullptr;
+  buffer_ = nullptr;
+  capture_ = nullptr;
+  LeaveCriticalSection(&signals_.lock);
+}

@@ -1,0 +1,185 @@
+#include "DsPlayDevice.h"
+
+#include <cstring>
+
+#include "AudioFrame.h"
+#include "ComApartment.h"
+#include "DsDeviceList.h"
+
+namespace {
+// Position notify, volume and frequency control, global focus, the precise
+// play cursor.
+const DWORD kBufferFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLPOSITIONNOTIFY |
+                           DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLFREQUENCY;
+
+// True when offset lies strictly inside the region from play to write,
+// which may wrap around the end of the buffer.
+bool StrictlyBetween(DWORD offset, DWORD play, DWORD write) {
+  if (play <= write) return offset > play && offset < write;
+  return offset > play || offset < write;
+}
+}  // namespace
+
+DsPlayDevice::~DsPlayDevice() {
+  Stop();
+  Close();
+  delete frame_;
+}
+
+void DsPlayDevice::SetEntry(FrameEntry entry, void* engine) {
+  entry_ = entry;
+  engine_ = engine;
+}
+
+int DsPlayDevice::Open(HWND window, const WAVEFORMATEX* format, int index) {
+  Close();
+  if (!format) return 0;
+  format_ = *format;
+  ComApartment com;
+  if (!com.Usable()) return 0;
+
+  const GUID guid = DsDeviceList::Guid(DsDeviceList::kPlayback, index);
+  const bool byDefault = IsEqualGUID(guid, GUID_NULL) != 0;
+  if (FAILED(DirectSoundCreate8(byDefault ? nullptr : &guid, &sound_, nullptr))) {
+    sound_ = nullptr;
+    return 0;
+  }
+  if (FAILED(sound_->SetCooperativeLevel(window, DSSCL_PRIORITY))) return 0;
+
+  block_ = format_.nSamplesPerSec * 20 * format_.wBitsPerSample / 8000;
+  bufferSize_ = block_ * kBlocks;
+  if (block_ == 0) return 0;
+  delete frame_;
+  frame_ = new AudioFrame(static_cast<int>(block_));
+  writeOffset_ = readBackOffset_ = 0;
+
+  DSBUFFERDESC desc = {};
+  desc.dwSize = sizeof(desc);
+  desc.dwFlags = kBufferFlags;
+  desc.dwBufferBytes = bufferSize_;
+  desc.lpwfxFormat = &format_;
+  IDirectSoundBuffer* first = nullptr;
+  if (FAILED(sound_->CreateSoundBuffer(&desc, &first, nullptr))) return 0;
+  first->SetFormat(&format_);  // refused for secondary buffers; harmless
+  const HRESULT hr = first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&buffer_));
+  first->Release();
+  if (FAILED(hr)) {
+    buffer_ = nullptr;
+    return 0;
+  }
+  if (FAILED(buffer_->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify_)))) {
+    notify_ = nullptr;
+    return 0;
+  }
+  const bool positionsSet = SUCCEEDED(NotifyAtBlockEnds(notify_, block_, signals_.notify, positions_, kBlocks));
+  void* part1 = nullptr;
+  void* part2 = nullptr;
+  DWORD size1 = 0, size2 = 0;
+  if (SUCCEEDED(buffer_->Lock(0, bufferSize_, &part1, &size1, &part2, &size2, 0))) {
+    std::memset(part1, 0, size1);
+    if (part2) std::memset(part2, 0, size2);
+    buffer_->Unlock(part1, size1, part2, size2);
+  }
+  return positionsSet ? 1 : 0;
+}
+
+int DsPlayDevice::Start() {
+  EnterCriticalSection(&signals_.lock);
+  int started = 0;
+  if (buffer_ && SUCCEEDED(buffer_->SetCurrentPosition(0))) {
+    ResetEvent(signals_.stop);
+    if (StartThread()) {
+      SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+      started = SUCCEEDED(buffer_->Play(0, 0, DSBPLAY_LOOPING)) ? 1 : 0;
+    }
+  }
+  LeaveCriticalSection(&signals_.lock);
+  if (!started) Stop();
+  return started;
+}
+
+void DsPlayDevice::Stop() {
+  SetEvent(signals_.stop);
+  StopThread();
+  EnterCriticalSection(&signals_.lock);
+  if (buffer_) buffer_->Stop();
+  LeaveCriticalSection(&signals_.lock);
+}
+
+void DsPlayDevice::Close() {
+  EnterCriticalSection(&signals_.lock);
+  if (notify_) notify_->Release();
+  if (buffer_) buffer_->Release();
+  if (sound_) sound_->Release();
+  notify_ = nullptr;
+  buffer_ = nullptr;
+  sound_ = nullptr;
+  LeaveCriticalSection(&signals_.lock);
+}
+
+int DsPlayDevice::Run() {
+  ComApartment com;
+  HANDLE waits[2] = {signals_.stop, signals_.notify};
+  for (;;) {
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
+    PlaceWriteOffset();
+    ReadBack();
+    // The engine takes the played audio as far frame and hands back the
+    // next 20 ms to play. seq, time and vad are left as they are.
+    if (entry_) entry_(engine_, &frame_);
+    WriteFrame();
+  }
+  return 0;
+}
+
+void DsPlayDevice::PlaceWriteOffset() {
+  EnterCriticalSection(&signals_.lock);
+  DWORD play = 0, write = 0;
+  if (buffer_ && SUCCEEDED(buffer_->GetCurrentPosition(&play, &write)))
+    writeOffset_ = ((write + 2 * block_) / block_ % kBlocks) * block_;
+  LeaveCriticalSection(&signals_.lock);
+}
+
+void DsPlayDevice::ReadBack() {
+  EnterCriticalSection(&signals_.lock);
+  DWORD play = 0;
+  if (buffer_ && frame_ && frame_->data && SUCCEEDED(buffer_->GetCurrentPosition(&play, nullptr))) {
+    const long played = (static_cast<long>(play) - static_cast<long>(readBackOffset_) + bufferSize_) % bufferSize_;
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    DWORD size1 = 0, size2 = 0;
+    const DWORD length = static_cast<DWORD>(frame_->len);
+    if (static_cast<long>(length) < played &&
+        SUCCEEDED(buffer_->Lock(readBackOffset_, length, &part1, &size1, &part2, &size2, 0))) {
+      char* out = reinterpret_cast<char*>(frame_->data);
+      std::memcpy(out, part1, size1);
+      std::memset(part1, 0, size1);
+      if (part2 && size2) {
+        std::memcpy(out + size1, part2, size2);
+        std::memset(part2, 0, size2);
+      }
+      readBackOffset_ = (readBackOffset_ + size1 + size2) % bufferSize_;
+      buffer_->Unlock(part1, size1, part2, size2);
+    }
+  }
+  LeaveCriticalSection(&signals_.lock);
+}
+
+void DsPlayDevice::WriteFrame() {
+  if (!frame_ || !frame_->data || static_cast<DWORD>(frame_->len) != block_) return;
+  EnterCriticalSection(&signals_.lock);
+  DWORD play = 0, write = 0;
+  if (buffer_ && SUCCEEDED(buffer_->GetCurrentPosition(&play, &write))) {
+    if (StrictlyBetween(writeOffset_, play, write)) writeOffset_ = ((write + block_) / block_ % kBlocks) * block_;
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    DWORD size1 = 0, size2 = 0;
+    if (SUCCEEDED(buffer_->Lock(writeOffset_, block_, &part1, &size1, &part2, &size2, 0))) {
+      const char* in = reinterpret_cast<const char*>(frame_->data);
+      std::memcpy(part1, in, size1);
+      if (part2 && size2) std::memcpy(part2, in + size1, size2);
+      buffer_->Unlock(part1, size1, part2, size2);
+    }
+  }
+  LeaveCriticalSection(&signals_.lock);
+}

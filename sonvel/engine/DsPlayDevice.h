@@ -1,0 +1,51 @@
+#pragma once
+#include <windows.h>
+#include <mmsystem.h>
+#include <dsound.h>
+
+#include "DsDeviceSupport.h"
+#include "FrameEntry.h"
+#include "NamedThread.h"
+
+class AudioFrame;
+
+// Plays through a looping DirectSound buffer of 30 blocks of 20 ms. At the
+// end of every block its thread reads back the audio the card has just
+// played (zeroing it, so that a stall plays silence), hands it to the engine
+// as the far frame and writes the frame the engine returns two blocks ahead
+// of the write cursor.
+class DsPlayDevice : public NamedThread {
+ public:
+  enum { kBlocks = 30, kUnopenedBlock = 480 };
+
+  DsPlayDevice() = default;
+  ~DsPlayDevice() override;
+
+  // index selects an entry of the playback list; outside it, the default
+  // device. 1 when the buffer is ready, 0 otherwise.
+  int Open(HWND window, const WAVEFORMATEX* format, int index);
+  int Start();
+  void Stop();
+  void Close();
+  void SetEntry(FrameEntry entry, void* engine);
+  int Run() override;
+
+ private:
+  void PlaceWriteOffset();
+  void ReadBack();
+  void WriteFrame();
+
+  IDirectSound8* sound_ = nullptr;
+  IDirectSoundBuffer8* buffer_ = nullptr;
+  IDirectSoundNotify* notify_ = nullptr;
+  WAVEFORMATEX format_ = {};
+  DSBPOSITIONNOTIFY positions_[kBlocks] = {};
+  DWORD block_ = kUnopenedBlock;
+  DWORD bufferSize_ = 0;
+  DWORD writeOffset_ = 0;
+  DWORD readBackOffset_ = 0;
+  FrameEntry entry_ = nullptr;
+  void* engine_ = nullptr;
+  DsThreadSignals signals_;
+  AudioFrame* frame_ = nullptr;
+};

@@ -1,0 +1,145 @@
+#include "WaveInDevice.h"
+
+#include <cstring>
+
+#include "AudioFrame.h"
+#include "Resampler.h"
+#include "WaveFormat.h"
+
+WaveInDevice::WaveInDevice() : deviceFormat_(MonoPcm16(kWaveDeviceRate)), engineFormat_(deviceFormat_) {
+  std::memset(headers_, 0, sizeof(headers_));
+  InitializeCriticalSection(&handlerLock_);
+  InitializeCriticalSection(&queueLock_);
+}
+
+WaveInDevice::~WaveInDevice() {
+  Stop();
+  delete frame_;
+  DeleteCriticalSection(&handlerLock_);
+  DeleteCriticalSection(&queueLock_);
+}
+
+void WaveInDevice::SetEntry(void* engine, FrameEntry entry, void* noCapture) {
+  engine_ = engine;
+  entry_ = entry;
+  noCapture_ = noCapture;
+}
+
+int WaveInDevice::Open(UINT deviceId, const WAVEFORMATEX* engineFormat, int frameBytes) {
+  if (!engineFormat || frameBytes <= 0 || handle_) return 0;
+  engineFormat_ = *engineFormat;
+  resampler_.reset();
+  if (engineFormat_.nSamplesPerSec != kWaveDeviceRate)
+    resampler_.reset(new Resampler(static_cast<double>(engineFormat_.nSamplesPerSec) / kWaveDeviceRate, 1));
+  delete frame_;
+  frame_ = new AudioFrame(frameBytes);
+  counter_ = 0;
+  stopping_ = 0;
+
+  if (waveInOpen(&handle_, deviceId, &deviceFormat_, reinterpret_cast<DWORD_PTR>(&WaveInDevice::OnDriverMessage),
+                 reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+    handle_ = nullptr;
+    return 0;
+  }
+  if (!pump_.Start(&WaveInDevice::OnReturned, this)) {
+    Release();
+    return 0;
+  }
+  for (int i = 0; i < kBuffers; ++i) {
+    WAVEHDR& h = headers_[i];
+    std::memset(&h, 0, sizeof(h));
+    h.lpData = blocks_[i];
+    h.dwBufferLength = kBufferBytes;
+    if (waveInPrepareHeader(handle_, &h, sizeof(h)) != MMSYSERR_NOERROR) {
+      Release();
+      return 0;
+    }
+    prepared_[i] = true;
+    pump_.Queued();
+    if (waveInAddBuffer(handle_, &h, sizeof(h)) != MMSYSERR_NOERROR) {
+      pump_.Unqueued();
+      Release();
+      return 0;
+    }
+  }
+  if (waveInStart(handle_) != MMSYSERR_NOERROR) {
+    Release();
+    return 0;
+  }
+  return 1;
+}
+
+void CALLBACK WaveInDevice::OnDriverMessage(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+  // Only the thread of the device may call the wave functions again.
+  if (message == WIM_DATA && instance && param1)
+    reinterpret_cast<WaveInDevice*>(instance)->pump_.Post(reinterpret_cast<WAVEHDR*>(param1));
+}
+
+void WaveInDevice::OnReturned(void* self, WAVEHDR* header) {
+  WaveInDevice* device = static_cast<WaveInDevice*>(self);
+  // With the microphone replaced, the card's buffers are dropped for good.
+  if (device->stopping_ || device->noCapture_) return;
+  device->HandleBuffer(header);
+}
+
+void WaveInDevice::HandleBuffer(WAVEHDR* header) {
+  if (!header || !header->lpData) return;
+  EnterCriticalSection(&handlerLock_);
+  bool deliver = false;
+  if (frame_ && frame_->data) {
+    const int recordedSamples = static_cast<int>(header->dwBytesRecorded / 2);
+    const int16_t* recorded = reinterpret_cast<const int16_t*>(header->lpData);
+    if (resampler_) {
+      deliver = resampler_->Process(recorded, recordedSamples, frame_->data, frame_->len / 2) > 0;
+    } else {
+      const DWORD bytes = header->dwBytesRecorded < static_cast<DWORD>(frame_->len) ? header->dwBytesRecorded
+                                                                                    : static_cast<DWORD>(frame_->len);
+      std::memcpy(frame_->data, header->lpData, bytes);
+      deliver = bytes > 0;
+    }
+  }
+  if (deliver) {
+    frame_->kind = AudioFrame::kNear;
+    frame_->seq = counter_++;
+    frame_->time = timeGetTime();
+    frame_->vad = -1;
+    if (entry_) entry_(engine_, &frame_);
+  }
+  LeaveCriticalSection(&handlerLock_);
+  if (header->dwUser != kH323Marker) Requeue(header);
+}
+
+void WaveInDevice::Requeue(WAVEHDR* header) {
+  EnterCriticalSection(&queueLock_);
+  if (!stopping_ && handle_) {
+    pump_.Queued();
+    if (waveInAddBuffer(handle_, header, sizeof(*header)) != MMSYSERR_NOERROR) pump_.Unqueued();
+  }
+  LeaveCriticalSection(&queueLock_);
+}
+
+void WaveInDevice::Stop() {
+  if (!handle_) return;
+  EnterCriticalSection(&queueLock_);
+  stopping_ = 1;
+  LeaveCriticalSection(&queueLock_);
+  // Reset returns every queued buffer at once; the wait is bounded even so.
+  waveInReset(handle_);
+  pump_.WaitAllBack(1000);
+  Release();
+}
+
+void WaveInDevice::Release() {
+  pump_.Stop(2000);
+  if (handle_) {
+    waveInReset(handle_);
+    for (int i = 0; i < kBuffers; ++i)
+      if (prepared_[i]) {
+        waveInUnprepareHeader(handle_, &headers_[i], sizeof(headers_[i]));
+        prepared_[i] = false;
+      }
+    waveInClose(handle_);
+    handle_ = nullptr;
+  }
+  resampler_.reset();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Records what Sonvel hands to its caller's callbacks, from the devices'
+// threads: the time and size of every call and the captured samples. The
+// play callback plays a signal given by the test (silence by default).
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "AudioFrame.h"
+#include "SonvelAudio.h"
+
+class CallbackRecorder {
+ public:
+  CallbackRecorder() { InitializeCriticalSection(&lock_); }
+  ~CallbackRecorder() { DeleteCriticalSection(&lock_); }
+  CallbackRecorder(const CallbackRecorder&) = delete;
+  CallbackRecorder& operator=(const CallbackRecorder&) = delete;
+
+  static void OnCapture(void* user, AudioFrame* frame, const int16_t* samples, int lenBytes) {
+    CallbackRecorder* self = static_cast<CallbackRecorder*>(user);
+    EnterCriticalSection(&self->lock_);
+    self->captureTimes_.push_back(timeGetTime());
+    self->captureSizes_.push_back(lenBytes);
+    self->captureSeqs_.push_back(frame ? frame->seq : 0xFFFFFFFFu);
+    if (samples && lenBytes > 0) self->captured_.insert(self->captured_.end(), samples, samples + lenBytes / 2);
+    LeaveCriticalSection(&self->lock_);
+  }
+
+  static int OnPlay(void* user, void*, void* buffer, int lenBytes) {
+    CallbackRecorder* self = static_cast<CallbackRecorder*>(user);
+    EnterCriticalSection(&self->lock_);
+    self->playTimes_.push_back(timeGetTime());
+    self->playSizes_.push_back(lenBytes);
+    int16_t* out = static_cast<int16_t*>(buffer);
+    for (int i = 0; out && i < lenBytes / 2; ++i)
+      out[i] = self->signal_.empty() ? 0 : self->signal_[self->signalPos_++ % self->signal_.size()];
+    LeaveCriticalSection(&self->lock_);
+    return 0;
+  }
+
+  void SetSignal(const std::vector<int16_t>& signal) {
+    EnterCriticalSection(&lock_);
+    signal_ = signal;
+    signalPos_ = 0;
+    LeaveCriticalSection(&lock_);
+  }
+
+  int CaptureCalls() { return Count(captureTimes_); }
+  int PlayCalls() { return Count(playTimes_); }
+  // Calls whose time lies in [from, to) (timeGetTime values).
+  int CaptureCallsBetween(DWORD from, DWORD to) { return CountBetween(captureTimes_, from, to); }
+  int PlayCallsBetween(DWORD from, DWORD to) { return CountBetween(playTimes_, from, to); }
+  std::vector<int> CaptureSizes() { return Copy(captureSizes_); }
+  std::vector<int> PlaySizes() { return Copy(playSizes_); }
+  std::vector<uint32_t> CaptureSeqs() { return Copy(captureSeqs_); }
+  std::vector<int16_t> Captured() { return Copy(captured_); }
+
+ private:
+  template <typename T>
+  std::vector<T> Copy(const std::vector<T>& v) {
+    EnterCriticalSection(&lock_);
+    std::vector<T> copy = v;
+    LeaveCriticalSection(&lock_);
+    return copy;
+  }
+  int Count(const std::vector<DWORD>& v) { return static_cast<int>(Copy(v).size()); }
+  int CountBetween(const std::vector<DWORD>& v, DWORD from, DWORD to) {
+    int n = 0;
+    for (DWORD t : Copy(v)) n += (t - from) < (to - from) ? 1 : 0;
+    return n;
+  }
+
+  CRITICAL_SECTION lock_;
+  std::vector<DWORD> captureTimes_, playTimes_;
+  std::vector<int> captureSizes_, playSizes_;
+  std::vector<uint32_t> captureSeqs_;
+  std::vector<int16_t> captured_;
+  std::vector<int16_t> signal_;
+  size_t signalPos_ = 0;
+};

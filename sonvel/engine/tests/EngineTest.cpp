@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <dsound.h>
+
+#include <string>
+#include <vector>
+
+#include "CallbackRecorder.h"
+#include "SonvelAudio.h"
+
+namespace {
+const int kDirectSound = 1, kWave = 0;
+
+struct tagEnumerated {
+  bool primarySeen = false;
+  std::vector<std::string> named;
+};
+
+BOOL CALLBACK OnEnumerated(LPGUID guid, LPCSTR description, LPCSTR, LPVOID context) {
+  tagEnumerated* e = static_cast<tagEnumerated*>(context);
+  if (!guid)
+    e->primarySeen = true;
+  else
+    e->named.push_back(description ? description : "");
+  return TRUE;
+}
+
+// Waits until the recorder has seen at least n capture and n play calls.
+bool WaitForCalls(CallbackRecorder& r, int n, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < timeoutMs) {
+    if (r.CaptureCalls() >= n && r.PlayCalls() >= n) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+class EngineTest : public ::testing::TestWithParam<int> {
+ protected:
+  void TearDown() override { TZAUDIO_Release(); }
+  bool StartBoth(CallbackRecorder& r, int device = -1) {
+    return TZAUDIO_StartPlay(device, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1 &&
+           TZAUDIO_StartCapture(device, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1;
+  }
+};
+
+std::string EngineName(const ::testing::TestParamInfo<int>& info) {
+  return info.param == kDirectSound ? "DirectSound" : "Wave";
+}
+}  // namespace
+
+// The DirectSound lists hold every enumerated device but the primary entry;
+// an index outside the list has no name and opens the default device.
+TEST(DirectSoundDeviceLists, SkipThePrimaryEntryAndDefaultOutsideTheList) {
+  tagEnumerated capture, playback;
+  DirectSoundCaptureEnumerateA(&OnEnumerated, &capture);
+  DirectSoundEnumerateA(&OnEnumerated, &playback);
+  ASSERT_TRUE(capture.primarySeen);
+  ASSERT_TRUE(playback.primarySeen);
+  ASSERT_FALSE(capture.named.empty()) << "the loopback offers no capture device";
+
+  ASSERT_EQ(1, TZAUDIO_Init(kDirectSound, 16000));
+  ASSERT_EQ(static_cast<int>(capture.named.size()), TZAUDIO_GetCapDevicesCount());
+  ASSERT_EQ(static_cast<int>(playback.named.size()), TZAUDIO_GetPlayDevicesCount());
+  char name[256];
+  for (size_t i = 0; i < capture.named.size(); ++i) {
+    const int length = TZAUDIO_GetCapDeviceName(static_cast<int>(i), name, sizeof(name));
+    EXPECT_EQ(capture.named[i], std::string(name, length > 0 ? length : 0));
+  }
+  for (size_t i = 0; i < playback.named.size(); ++i) {
+    const int length = TZAUDIO_GetPlayDeviceName(static_cast<int>(i), name, sizeof(name));
+    EXPECT_EQ(playback.named[i], std::string(name, length > 0 ? length : 0));
+  }
+  // A name exactly as long as the buffer does not fit with its terminator.
+  const int length = static_cast<int>(capture.named[0].size());
+  EXPECT_EQ(0, TZAUDIO_GetCapDeviceName(0, name, length));
+  EXPECT_EQ(length, TZAUDIO_GetCapDeviceName(0, name, length + 1));
+  EXPECT_EQ(0, TZAUDIO_GetCapDeviceName(10, name, sizeof(name)));
+  EXPECT_EQ(0, TZAUDIO_GetPlayDeviceName(-1, name, sizeof(name)));
+
+  CallbackRecorder r;
+  ASSERT_TRUE(TZAUDIO_StartPlay(57, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1);
+  ASSERT_TRUE(TZAUDIO_StartCapture(57, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1);
+  EXPECT_TRUE(WaitForCalls(r, 10, 3000));
+  TZAUDIO_Release();
+}
+
+TEST(WaveDeviceLists, NameEveryWaveDevice) {
+  ASSERT_EQ(1, TZAUDIO_Init(kWave, 16000));
+  ASSERT_EQ(static_cast<int>(waveInGetNumDevs()), TZAUDIO_GetCapDevicesCount());
+  ASSERT_EQ(static_cast<int>(waveOutGetNumDevs()), TZAUDIO_GetPlayDevicesCount());
+  ASSERT_GT(TZAUDIO_GetCapDevicesCount(), 0);
+  char name[64];
+  WAVEINCAPSA in = {};
+  ASSERT_EQ(MMSYSERR_NOERROR, waveInGetDevCapsA(0, &in, sizeof(in)));
+  const int length = TZAUDIO_GetCapDeviceName(0, name, sizeof(name));
+  EXPECT_STREQ(in.szPname, name);
+  EXPECT_EQ(0, TZAUDIO_GetCapDeviceName(0, name, length));
+  EXPECT_EQ(0, TZAUDIO_GetCapDeviceName(TZAUDIO_GetCapDevicesCount(), name, sizeof(name)));
+  EXPECT_EQ(0, TZAUDIO_GetPlayDeviceName(-2, name, sizeof(name)));
+  // A wave device that does not exist cannot be opened.
+  CallbackRecorder r;
+  EXPECT_EQ(0, TZAUDIO_StartCapture(57, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
+  EXPECT_EQ(0, TZAUDIO_StartPlay(57, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS));
+  TZAUDIO_Release();
+}
+
+// A wrong access string is refused at once and leaves running devices alone.
+TEST_P(EngineTest, WrongAccessStringsAreRefused) {
+  ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
+  CallbackRecorder r;
+  const char* wrong[] = {nullptr, "", TZAUDIO_PLAY_ACCESS, "Sonvel-Capture-2"};
+  for (const char* access : wrong)
+    EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &r, &CallbackRecorder::OnCapture, access));
+  EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &r, &CallbackRecorder::OnPlay, TZAUDIO_CAPTURE_ACCESS));
+  EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &r, &CallbackRecorder::OnPlay, nullptr));
+  Sleep(200);
+  EXPECT_EQ(0, r.CaptureCalls());
+  EXPECT_EQ(0, r.PlayCalls());
+
+  ASSERT_TRUE(StartBoth(r));
+  ASSERT_TRUE(WaitForCalls(r, 5, 3000));
+  CallbackRecorder other;
+  EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &other, &CallbackRecorder::OnCapture, "wrong"));
+  EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &other, &CallbackRecorder::OnPlay, "wrong"));
+  const int captured = r.CaptureCalls(), played = r.PlayCalls();
+  Sleep(300);
+  EXPECT_GT(r.CaptureCalls(), captured);
+  EXPECT_GT(r.PlayCalls(), played);
+  EXPECT_EQ(0, other.CaptureCalls());
+  EXPECT_EQ(0, other.PlayCalls());
+}
+
+// Init while devices run stops and destroys the first engine before the
+// second exists; Release with devices running stops them too.
+TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
+  ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
+  CallbackRecorder first;
+  ASSERT_TRUE(StartBoth(first));
+  ASSERT_TRUE(WaitForCalls(first, 5, 3000));
+  ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
+  const int captured = first.CaptureCalls(), played = first.PlayCalls();
+  Sleep(300);
+  EXPECT_EQ(captured, first.CaptureCalls());
+  EXPECT_EQ(played, first.PlayCalls());
+
+  CallbackRecorder second;
+  ASSERT_TRUE(StartBoth(second));
+  ASSERT_TRUE(WaitForCalls(second, 5, 3000));
+  EXPECT_EQ(1, TZAUDIO_Release());
+  const int capturedAfter = second.CaptureCalls(), playedAfter = second.PlayCalls();
+  Sleep(300);
+  EXPECT_EQ(capturedAfter, second.CaptureCalls());
+  EXPECT_EQ(playedAfter, second.PlayCalls());
+  EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &second, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
+}
+
+// Full duplex: 640-byte frames reach the capture callback 50 times a second
+// and the play callback is asked 50 times a second (counted over two
+// seconds once the devices run).
+TEST_P(EngineTest, FramesOf20MsFlowBothWays) {
+  ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
+  CallbackRecorder r;
+  ASSERT_TRUE(StartBoth(r));
+  ASSERT_TRUE(WaitForCalls(r, 10, 3000));
+  const DWORD from = timeGetTime();
+  Sleep(2100);
+  const int captured = r.CaptureCallsBetween(from, from + 2000);
+  const int played = r.PlayCallsBetween(from, from + 2000);
+  TZAUDIO_StopCapture();
+  TZAUDIO_StopPlay();
+  std::printf("%s engine: %d capture and %d play calls in 2 s\n", GetParam() == kDirectSound ? "DirectSound" : "wave",
+              captured, played);
+  EXPECT_NEAR(100, captured, 15);
+  EXPECT_NEAR(100, played, 15);
+  for (int size : r.CaptureSizes()) ASSERT_EQ(640, size);
+  for (int size : r.PlaySizes()) ASSERT_EQ(640, size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::Values(kDirectSound, kWave), EngineName);

@@ -1,0 +1,50 @@
+#!/bin/sh
+# Runs a command beside a private PulseAudio server whose null sink is the
+# default playback device and whose monitor is the default capture device:
+# what a program plays comes back, in real time, as its microphone. Wine's
+# audio driver finds the server through PULSE_SERVER.
+set -u
+dir=$(mktemp -d /tmp/sonvel-loop.XXXXXX) || exit 1
+mkdir -p "$dir/home" "$dir/run"
+cat > "$dir/default.pa" <<PA
+load-module module-native-protocol-unix socket=$dir/run/native auth-anonymous=1
+load-module module-null-sink sink_name=loop rate=16000 channels=1 sink_properties=device.description=Loopback
+set-default-sink loop
+set-default-source loop.monitor
+PA
+HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  --use-pid-file=no --disable-shm=yes --log-target=file:"$dir/pulse.log" -F "$dir/default.pa" &
+pulse=$!
+export PULSE_SERVER="unix:$dir/run/native"
+ready=0
+for _ in $(seq 50); do
+  if HOME="$dir/home" pactl info >/dev/null 2>&1; then ready=1; break; fi
+  sleep 0.1
+done
+# An idle null sink renders in cycles of two seconds, so a first capture
+# would wait that long. A low-latency recorder of our own keeps the cycle
+# short for the whole run; it has heard the sink once the cycle has turned.
+keeper=""
+if [ "$ready" = 1 ]; then
+  ready=0
+  ( HOME="$dir/home" parec --raw --format=s16le --rate=16000 --channels=1 --latency-msec=10 2>/dev/null |
+      { head -c 640 >/dev/null; : > "$dir/heard"; cat >/dev/null; } ) &
+  keeper=$!
+  for _ in $(seq 100); do
+    if [ -e "$dir/heard" ]; then ready=1; break; fi
+    sleep 0.05
+  done
+fi
+status=1
+if [ "$ready" = 1 ]; then
+  "$@"
+  status=$?
+else
+  echo "with-loopback: the PulseAudio server did not start" >&2
+  cat "$dir/pulse.log" >&2
+fi
+kill "$pulse" 2>/dev/null
+wait "$pulse" 2>/dev/null
+[ -n "$keeper" ] && wait "$keeper" 2>/dev/null
+rm -rf "$dir"
+exit $status
