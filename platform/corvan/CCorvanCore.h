@@ -1,0 +1,58 @@
+// The protocol core behind IMsgtoIM: requests go to the built-in local
+// service or, in script mode, to the test script; every request can be
+// captured to a file, field by field with passwords masked; notices reach the
+// client's queue sink from the delivery thread. Portable.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CDeliveryThread.h"
+#include "CLocalService.h"
+#include "CoreScript.h"
+#include "IMsgtoIM.h"
+
+namespace corvan {
+
+class CCorvanCore : public IMsgtoIM {
+ public:
+  explicit CCorvanCore(IMsgQueueSink* sink);
+
+  // Local-service mode: the settings text. False (with a message) when it
+  // cannot be read; the core then answers a login as for an unknown account.
+  bool UseLocalService(const std::string& settings, std::string& error);
+  // Script mode: the script text; its "at" notices are scheduled now.
+  bool UseScript(const std::string& script, std::string& error);
+  // Appends every request to this file (created anew).
+  bool CaptureTo(const std::string& path);
+
+  int SendCommand(int command, _STRU_BASE* record) override;
+  int Reserved1() override { return 0; }
+  // Stops the delivery thread, frees every record and the core itself.
+  void Release() override;
+  int Reserved3() override { return 0; }
+  IFileTransfer* CreateFileTransfer() override { return nullptr; }
+  void ReleaseFileTransfer(int64_t) override {}
+  IAVCallObject* GetAVCallObject() override { return nullptr; }
+  ICustomFileControl* GetCustomFileControl() override { return nullptr; }
+  ITAudioVideo* GetAudioVideo() override { return nullptr; }
+
+  size_t DeliveredCount() const { return m_delivery.DeliveredCount(); }
+
+ private:
+  ~CCorvanCore();
+  void Capture(int command, const void* record);
+  void ScriptAnswers(int command);
+
+  CDeliveryThread m_delivery;
+  std::mutex m_lock;
+  bool m_scriptMode = false;
+  CLocalService m_service;
+  std::vector<ScriptNotice> m_script;
+  FILE* m_capture = nullptr;
+};
+
+}  // namespace corvan

@@ -1,0 +1,74 @@
+// The protocol core's entry "_KDIMDLLInit@8" (named by Corvan.def): makes the
+// core for the client's queue sink, in script mode when VESK_CORVAN_SCRIPT
+// names a script, else with the built-in local service read from
+// "CorvanService.ini" beside this library. VESK_CORVAN_CAPTURE names the file
+// that receives every request (in script mode "<script>.capture" by default).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CCorvanCore.h"
+#include "GbkText.h"
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& text) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (8u << 20)) text.append(buf, n);
+  fclose(f);
+  return true;
+}
+
+std::string OwnFolder() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&OwnFolder), &self);
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return ".";
+  long cut = gbk::FindLast(path, '\\');
+  if (cut > 0) path[cut] = '\0';
+  return path;
+}
+
+// A setting error is kept where a tester looks: the capture file, or the
+// debugger output.
+void Report(corvan::CCorvanCore* core, const std::string& capture, const std::string& error) {
+  OutputDebugStringA(("Corvan: " + error + "\n").c_str());
+  if (capture.empty()) return;
+  if (FILE* f = fopen(capture.c_str(), "ab")) {
+    fprintf(f, "# error: %s\n", error.c_str());
+    fclose(f);
+  }
+  (void)core;
+}
+
+}  // namespace
+
+extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
+  if (!result) return 0;
+  *result = nullptr;
+  auto* core = new corvan::CCorvanCore(sink);
+  const char* script = getenv("VESK_CORVAN_SCRIPT");
+  const char* capture = getenv("VESK_CORVAN_CAPTURE");
+  std::string capturePath = capture && *capture ? capture : "";
+  std::string error, text;
+  if (script && *script) {
+    if (capturePath.empty()) capturePath = std::string(script) + ".capture";
+    core->CaptureTo(capturePath);
+    if (!ReadFile(script, text)) Report(core, capturePath, std::string("cannot read script ") + script);
+    else if (!core->UseScript(text, error)) Report(core, capturePath, error);
+  } else {
+    if (!capturePath.empty()) core->CaptureTo(capturePath);
+    std::string settings = OwnFolder() + "\\CorvanService.ini";
+    if (!ReadFile(settings, text)) Report(core, capturePath, "cannot read " + settings);
+    else if (!core->UseLocalService(text, error)) Report(core, capturePath, error);
+  }
+  *result = core;
+  return 1;
+}

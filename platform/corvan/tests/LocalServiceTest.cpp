@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CLocalService.h"
+#include "Sha256.h"
+
+using namespace corvan;
+
+namespace {
+
+// "我的好友", "同事", "回声："
+#define FRIENDS "\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1"
+#define COLLEAGUES "\xCD\xAC\xCA\xC2"
+#define ECHO_PREFIX "\xBB\xD8\xC9\xF9\xA3\xBA"
+
+std::string Settings() {
+  return "[account 10001]\n"
+         "password.salt=ab12\n"
+         "password.sha256=" + Sha256Hex("ab12demo") + "\n"
+         "nickname=me\nsignature=sig\ngroups=" FRIENDS "," COLLEAGUES "\n"
+         "friend=10002," FRIENDS ",\nfriend=3000000000," COLLEAGUES ",boss\n"
+         "[account 10002]\nnickname=echo\nstatus=2\nsignature=hi\nanswer=" ECHO_PREFIX "\n"
+         "[account 3000000000]\nnickname=big\n"
+         "[account 10009]\nnickname=no password\n"
+         "[community 20001]\nname=g\nmembers=10001,10002\nmanagers=10001\n";
+}
+
+// Owns the answers of one request.
+struct Answers {
+  NoticeList list;
+  ~Answers() { for (auto& a : list) delete a.first; }
+  std::vector<int> Commands() const {
+    std::vector<int> c;
+    for (auto& a : list) c.push_back(a.first->nCommand);
+    return c;
+  }
+  template <class T> T* At(size_t i) const { return dynamic_cast<T*>(list.at(i).first); }
+};
+
+class LocalService : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(service.Load(Settings(), error)) << error;
+  }
+  void Login(const char* account, const char* password, Answers& out) {
+    _STRU_LOGIN_RQ rq;
+    rq.strAccount = account;
+    rq.strPassword = password;
+    service.HandleRequest(1200, &rq, out.list);
+  }
+  CLocalService service;
+};
+
+TEST_F(LocalService, RefusesWrongPasswordsAndUnknownAccountsAsAServerWould) {
+  struct Case { const char* account; const char* password; int result; } cases[] = {
+      {"10001", "wrong", 2}, {"10001", "", 2}, {"424242", "demo", 1}, {"10009", "", 1}, {"", "", 1}};
+  for (const auto& c : cases) {
+    Answers a;
+    Login(c.account, c.password, a);
+    ASSERT_EQ(a.Commands(), std::vector<int>{1300}) << c.account;
+    EXPECT_EQ(a.At<_STRU_LOGIN_RS>(0)->nResult, c.result) << c.account;
+  }
+  EXPECT_EQ(service.LoggedInAccount(), 0);
+  Answers none;  // nothing but a login is answered before a login
+  _STRU_USER_INFO_RQ rq;
+  rq.i64UserId = 10002;
+  service.HandleRequest(1210, &rq, none.list);
+  EXPECT_TRUE(none.list.empty());
+}
+
+TEST_F(LocalService, LoginAnswersWithGroupsFriendsLoggedInAndPresence) {
+  Answers a;
+  Login("10001", "demo", a);
+  ASSERT_EQ(a.Commands(), (std::vector<int>{1300, 1301, 1302, 1303, 1304}));
+  EXPECT_EQ(a.At<_STRU_LOGIN_RS>(0)->nResult, 0);
+  EXPECT_EQ(a.At<_STRU_LOGIN_RS>(0)->i64UserId, 10001);
+  auto* groups = a.At<_STRU_GROUP_LIST_RS>(1);
+  ASSERT_EQ(groups->lstGroups.size(), 2u);
+  EXPECT_EQ(groups->lstGroups[0]->byType, 2);
+  EXPECT_EQ(groups->lstGroups[1]->byType, 3);
+  auto* friends = a.At<_STRU_FRIEND_LIST_RS>(2);
+  ASSERT_EQ(friends->lstFriends.size(), 3u);  // the user himself, then his friends
+  EXPECT_EQ(friends->lstFriends[0]->i64UserId, 10001);
+  EXPECT_EQ(friends->lstFriends[2]->i64UserId, 3000000000LL);
+  EXPECT_EQ(friends->lstFriends[2]->strRemark, "boss");
+  EXPECT_EQ(a.At<_STRU_LOGIN_OK_RS>(3)->nError, 0);
+  auto* presence = a.At<_STRU_STATUS_LIST_RS>(4);
+  ASSERT_EQ(presence->lstStatus.size(), 2u);
+  EXPECT_EQ(presence->lstStatus[0]->byStatus, 2);
+  EXPECT_EQ(service.LoggedInAccount(), 10001);
+}
+
+TEST_F(LocalService, AnswersDetailsSignaturesGroupsAndChats) {
+  Answers login;
+  Login("10001", "demo", login);
+
+  Answers details;
+  _STRU_FRIEND_DETAILS_RQ rq650;
+  rq650.lstUsers.Add(10002);
+  rq650.lstUsers.Add(777);  // unknown: no answer
+  service.HandleRequest(650, &rq650, details.list);
+  ASSERT_EQ(details.Commands(), std::vector<int>{1319});
+  EXPECT_EQ(details.At<_STRU_USER_DETAIL_RS>(0)->nResult, 1);
+
+  Answers sigs;
+  _STRU_SIGNATURE_LIST_RQ rq602;
+  service.HandleRequest(602, &rq602, sigs.list);
+  ASSERT_EQ(sigs.Commands(), (std::vector<int>{603, 605}));
+  EXPECT_EQ(sigs.At<_STRU_SIGNATURE_RS>(0)->strSignature, "sig");
+
+  Answers groups;
+  _STRU_COMMUNITY_LIST_RQ rq1250;
+  service.HandleRequest(1250, &rq1250, groups.list);
+  _STRU_COMMUNITY_DATA_RQ rq1252;
+  rq1252.nCommunityId = 20001;
+  service.HandleRequest(1252, &rq1252, groups.list);
+  _STRU_COMMUNITY_MEMBERS_RQ rq1254;
+  rq1254.nCommunityId = 20001;
+  service.HandleRequest(1254, &rq1254, groups.list);
+  _STRU_COMMUNITY_STATE_RQ rq1256;
+  rq1256.nCommunityId = 20001;
+  service.HandleRequest(1256, &rq1256, groups.list);
+  ASSERT_EQ(groups.Commands(), (std::vector<int>{1251, 1253, 1255, 1257}));
+  EXPECT_GT(groups.At<_STRU_COMMUNITY_DATA_RS>(1)->wClass, 10005);
+  EXPECT_EQ(groups.At<_STRU_COMMUNITY_MEMBERS_RS>(2)->lstMembers.size(), 2u);
+
+  Answers chat;
+  _STRU_TEXT_CHAT msg;
+  msg.i64UserId = 10002;
+  msg.strText = "ping";
+  service.HandleRequest(1207, &msg, chat.list);
+  ASSERT_EQ(chat.Commands(), std::vector<int>{1310});
+  auto* reply = chat.At<_STRU_TEXT_CHAT>(0);
+  EXPECT_EQ(reply->i64UserId, 10002);
+  EXPECT_EQ(reply->strText, ECHO_PREFIX "ping");
+  Answers silent;  // a friend without answer, an automatic answer, a wrong record: nothing
+  msg.i64UserId = 3000000000LL;
+  service.HandleRequest(1207, &msg, silent.list);
+  msg.i64UserId = 10002;
+  msg.byAutoReply = 1;
+  service.HandleRequest(1207, &msg, silent.list);
+  service.HandleRequest(1207, &rq650, silent.list);
+  EXPECT_TRUE(silent.list.empty());
+}
+
+TEST(LocalServiceSettings, TheShippedDemoAccountsLogInWithTheirDocumentedPassword) {
+  std::ifstream in(CORVAN_SETTINGS_FILE, std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("password="), std::string::npos);  // no password in clear text
+  CLocalService service;
+  std::string error;
+  ASSERT_TRUE(service.Load(text.str(), error)) << error;
+  for (const char* account : {"10001", "10005"}) {
+    Answers a;
+    _STRU_LOGIN_RQ rq;
+    rq.strAccount = account;
+    rq.strPassword = "demo";
+    service.HandleRequest(1200, &rq, a.list);
+    ASSERT_FALSE(a.list.empty());
+    EXPECT_EQ(a.At<_STRU_LOGIN_RS>(0)->nResult, 0) << account;
+  }
+}
+
+TEST(LocalServiceSettings, DamagedSettingsAreRefusedWithTheLine) {
+  CLocalService service;
+  std::string error;
+  EXPECT_FALSE(service.Load("[account 1]\nnickname=a\n[shop 2]\n", error));
+  EXPECT_EQ(error.find("line 3"), 0u) << error;
+  EXPECT_FALSE(service.Load("nickname=a\n", error));
+  EXPECT_TRUE(service.Load("[account 1]\nfriend=\n", error));  // an empty friend line is harmless
+}
+
+}  // namespace

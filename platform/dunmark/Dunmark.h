@@ -1,0 +1,4 @@
+// The user data model.
+#pragma once
+
+#include "CCurrentUser.h"
