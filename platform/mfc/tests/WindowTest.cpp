@@ -1,0 +1,303 @@
+// Windows of the layer: message-map dispatch (ranges, inheritance, registered
+// messages, reflection to controls), exceptions in handlers, and the handle
+// map around WM_NCDESTROY.
+#include <VeskAfx.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_calls;
+std::vector<std::string> g_log;
+
+void RecordLog(const char* line) { g_log.push_back(line); }
+
+const UINT WM_TEST_REGISTERED = ::RegisterWindowMessageA("VeskAfxTestRegistered");
+
+// A base window with a few entries; the derived window overrides one of them.
+class CBaseWnd : public CWnd {
+ public:
+  CString m_strLast;
+
+ protected:
+  afx_msg void OnBaseCommand() { g_calls.push_back("base 10"); }
+  afx_msg void OnShared() { g_calls.push_back("base 11"); }
+  afx_msg LRESULT OnUser1(WPARAM w, LPARAM) {
+    g_calls.push_back("base user1 " + std::to_string(w));
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
+  ON_COMMAND(10, OnBaseCommand)
+  ON_COMMAND(11, OnShared)
+  ON_MESSAGE(WM_USER + 1, OnUser1)
+END_MESSAGE_MAP()
+
+class CReflectingButton : public CButton {
+ public:
+  int m_nReflected = 0;
+  int m_nDrawn = 0;
+  void DrawItem(LPDRAWITEMSTRUCT) override { ++m_nDrawn; }
+
+ protected:
+  afx_msg void OnReflectedClick() { ++m_nReflected; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CReflectingButton, CButton)
+  ON_CONTROL_REFLECT(BN_DOUBLECLICKED, OnReflectedClick)
+END_MESSAGE_MAP()
+
+class CTestWnd : public CBaseWnd {
+ public:
+  bool m_bPostNcDestroy = false;
+  bool m_bCreated = false;
+  int m_nHotKey = 0;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs) {
+    m_bCreated = true;
+    return CBaseWnd::OnCreate(cs);
+  }
+  afx_msg void OnDerivedShared() { g_calls.push_back("derived 11"); }
+  afx_msg void OnRange(UINT id) { g_calls.push_back("range " + std::to_string(id)); }
+  afx_msg void OnChange() { g_calls.push_back("change 20"); }
+  afx_msg void OnClicked() { g_calls.push_back("clicked 21"); }
+  afx_msg void OnClick(NMHDR* hdr, LRESULT* result) {
+    g_calls.push_back("notify " + std::to_string(hdr->idFrom));
+    *result = 7;
+  }
+  afx_msg void OnNotifyRange(UINT id, NMHDR*, LRESULT* result) {
+    g_calls.push_back("notify range " + std::to_string(id));
+    *result = 8;
+  }
+  afx_msg LRESULT OnRegistered(WPARAM, LPARAM l) {
+    g_calls.push_back("registered");
+    return l + 1;
+  }
+  afx_msg void OnThrow() { throw std::runtime_error("handler failed"); }
+  afx_msg LRESULT OnThrowText(WPARAM, LPARAM) { throw "text thrown"; }
+  afx_msg void OnHotKey(UINT id, UINT, UINT) { m_nHotKey = static_cast<int>(id); }
+  afx_msg void OnSize(UINT, int cx, int) { g_calls.push_back("size " + std::to_string(cx)); }
+  void PostNcDestroy() override { m_bPostNcDestroy = true; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CTestWnd, CBaseWnd)
+  ON_WM_CREATE()
+  ON_COMMAND(11, OnDerivedShared)
+  ON_COMMAND_RANGE(100, 110, OnRange)
+  ON_EN_CHANGE(20, OnChange)
+  ON_BN_CLICKED(21, OnClicked)
+  ON_NOTIFY(NM_CLICK, 30, OnClick)
+  ON_NOTIFY_RANGE(NM_DBLCLK, 40, 49, OnNotifyRange)
+  ON_REGISTERED_MESSAGE(WM_TEST_REGISTERED, OnRegistered)
+  ON_MESSAGE(WM_USER + 2, OnThrowText)
+  ON_COMMAND(99, OnThrow)
+  ON_WM_HOTKEY()
+  ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    g_log.clear();
+    AfxSetLogSink(RecordLog);
+  }
+  void TearDown() override { AfxSetLogSink(nullptr); }
+};
+
+namespace {
+
+HWND CreateTestWindow(CTestWnd& wnd) {
+  EXPECT_TRUE(wnd.CreateEx(0, nullptr, "test", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  g_calls.clear();  // creation's own WM_SIZE
+  return wnd.m_hWnd;
+}
+
+NMHDR Notify(HWND from, UINT id, UINT code) {
+  NMHDR hdr{};
+  hdr.hwndFrom = from;
+  hdr.idFrom = id;
+  hdr.code = code;
+  return hdr;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, CommandsFindTheMostDerivedEntryThenTheBaseAndRanges) {
+  CTestWnd wnd;
+  HWND h = CreateTestWindow(wnd);
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(wnd.m_bCreated);
+
+  struct Case {
+    WPARAM wParam;
+    const char* expected;  // null: no handler
+  } cases[] = {
+      {MAKEWPARAM(10, 0), "base 10"},
+      {MAKEWPARAM(11, 0), "derived 11"},
+      {MAKEWPARAM(11, 1), "derived 11"},  // an accelerator is a command
+      {MAKEWPARAM(100, 0), "range 100"},
+      {MAKEWPARAM(105, 0), "range 105"},
+      {MAKEWPARAM(110, 0), "range 110"},
+      {MAKEWPARAM(111, 0), nullptr},
+      {MAKEWPARAM(20, EN_CHANGE), "change 20"},
+      {MAKEWPARAM(20, EN_UPDATE), nullptr},
+      {MAKEWPARAM(21, BN_CLICKED), "clicked 21"},
+  };
+  for (const Case& c : cases) {
+    g_calls.clear();
+    // Control notifications come from a control: a window of no object will do.
+    bool fromControl = LOWORD(c.wParam) == 20 || LOWORD(c.wParam) == 21;
+    ::SendMessageA(h, WM_COMMAND, c.wParam, fromControl ? reinterpret_cast<LPARAM>(GetDesktopWindow()) : 0);
+    if (c.expected) {
+      ASSERT_EQ(g_calls.size(), 1u) << LOWORD(c.wParam);
+      EXPECT_EQ(g_calls[0], c.expected);
+    } else {
+      EXPECT_TRUE(g_calls.empty()) << LOWORD(c.wParam) << " " << g_calls[0];
+    }
+  }
+
+  g_calls.clear();
+  NMHDR click = Notify(GetDesktopWindow(), 30, NM_CLICK);
+  EXPECT_EQ(::SendMessageA(h, WM_NOTIFY, 30, reinterpret_cast<LPARAM>(&click)), 7);
+  NMHDR dbl = Notify(GetDesktopWindow(), 44, NM_DBLCLK);
+  EXPECT_EQ(::SendMessageA(h, WM_NOTIFY, 44, reinterpret_cast<LPARAM>(&dbl)), 8);
+  NMHDR other = Notify(GetDesktopWindow(), 50, NM_DBLCLK);
+  EXPECT_EQ(::SendMessageA(h, WM_NOTIFY, 50, reinterpret_cast<LPARAM>(&other)), 0);
+  EXPECT_EQ(::SendMessageA(h, WM_TEST_REGISTERED, 0, 41), 42);
+  ::SendMessageA(h, WM_USER + 1, 5, 0);
+  ::SendMessageA(h, WM_HOTKEY, 3, MAKELPARAM(MOD_CONTROL, 'Q'));
+  EXPECT_EQ(wnd.m_nHotKey, 3);
+  ::SetWindowPos(h, nullptr, 0, 0, 123, 50, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"notify 30", "notify range 44", "registered", "base user1 5",
+                                                "size 123"}));
+}
+
+TEST_F(WindowTest, ControlsGetTheirReflectedNotificationsAndOwnerDrawing) {
+  CTestWnd parent;
+  HWND h = CreateTestWindow(parent);
+  CReflectingButton button;
+  ASSERT_TRUE(button.Create("b", WS_CHILD | BS_OWNERDRAW, CRect(0, 0, 20, 20), &parent, 21));
+
+  // BN_DOUBLECLICKED is taken by the button's reflected entry; BN_CLICKED
+  // has none there and reaches the parent's map.
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(21, BN_DOUBLECLICKED), reinterpret_cast<LPARAM>(button.m_hWnd));
+  EXPECT_EQ(button.m_nReflected, 1);
+  EXPECT_TRUE(g_calls.empty());
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(21, BN_CLICKED), reinterpret_cast<LPARAM>(button.m_hWnd));
+  EXPECT_EQ(g_calls, std::vector<std::string>{"clicked 21"});
+
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = 21;
+  dis.hwndItem = button.m_hWnd;
+  dis.hDC = ::GetDC(h);
+  EXPECT_EQ(::SendMessageA(h, WM_DRAWITEM, 21, reinterpret_cast<LPARAM>(&dis)), TRUE);
+  ::ReleaseDC(h, dis.hDC);
+  EXPECT_EQ(button.m_nDrawn, 1);
+}
+
+TEST_F(WindowTest, AnExceptionInAHandlerIsLoggedAndTheProgramGoesOn) {
+  CTestWnd wnd;
+  HWND h = CreateTestWindow(wnd);
+  EXPECT_EQ(::SendMessageA(h, WM_COMMAND, MAKEWPARAM(99, 0), 0), 0);
+  EXPECT_EQ(::SendMessageA(h, WM_USER + 2, 0, 0), 0);
+  ASSERT_GE(g_log.size(), 2u);
+  std::string all;
+  for (const std::string& line : g_log) all += line + "\n";
+  EXPECT_NE(all.find("handler failed"), std::string::npos) << all;
+  EXPECT_NE(all.find("text thrown"), std::string::npos) << all;
+  // The window still works.
+  ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(10, 0), 0);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"base 10"});
+}
+
+TEST_F(WindowTest, NcDestroyDetachesTheObjectAndClearsTheMainWindow) {
+  int permanentBefore = 0, tempBefore = 0;
+  AfxGetHandleMapCounts(&permanentBefore, &tempBefore);
+  HWND h = nullptr, hChild = nullptr;
+  {
+    CTestWnd wnd;
+    h = CreateTestWindow(wnd);
+    CEdit edit;
+    hChild = ::CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 50, 20, h, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+    ASSERT_TRUE(edit.SubclassDlgItem(5, &wnd));
+    EXPECT_EQ(CWnd::FromHandlePermanent(hChild), &edit);
+    EXPECT_EQ(CWnd::FromHandle(h), &wnd);
+    AfxGetApp()->m_pMainWnd = &wnd;
+
+    int permanent = 0;
+    AfxGetHandleMapCounts(&permanent, nullptr);
+    EXPECT_EQ(permanent, permanentBefore + 2);
+
+    wnd.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(h));
+    EXPECT_EQ(wnd.m_hWnd, nullptr);
+    EXPECT_EQ(edit.m_hWnd, nullptr);
+    EXPECT_TRUE(wnd.m_bPostNcDestroy);
+    EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(h), nullptr);
+    EXPECT_EQ(CWnd::FromHandlePermanent(hChild), nullptr);
+  }
+  int permanentAfter = 0;
+  AfxGetHandleMapCounts(&permanentAfter, nullptr);
+  EXPECT_EQ(permanentAfter, permanentBefore);
+
+  // An object that dies before its window takes the window with it.
+  HWND orphan = nullptr;
+  {
+    CTestWnd wnd;
+    orphan = CreateTestWindow(wnd);
+  }
+  EXPECT_FALSE(::IsWindow(orphan));
+  AfxGetHandleMapCounts(&permanentAfter, nullptr);
+  EXPECT_EQ(permanentAfter, permanentBefore);
+
+  // Windows without an object get temporary ones until the map is emptied.
+  HWND plain = ::CreateWindowExA(0, "STATIC", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  CWnd* temp = CWnd::FromHandle(plain);
+  ASSERT_NE(temp, nullptr);
+  EXPECT_EQ(CWnd::FromHandle(plain), temp);
+  EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
+  int tempCount = 0;
+  AfxGetHandleMapCounts(nullptr, &tempCount);
+  EXPECT_GE(tempCount, 1);
+  CWnd::DeleteTempMap();
+  AfxGetHandleMapCounts(nullptr, &tempCount);
+  EXPECT_EQ(tempCount, 0);
+  EXPECT_TRUE(::IsWindow(plain));  // temporaries never own their window
+  ::DestroyWindow(plain);
+}
+
+TEST_F(WindowTest, PreTranslateMessageSeesMessagesOfChildWindowsFirst) {
+  struct CFilterWnd : public CWnd {
+    std::vector<UINT> seen;
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+      if (pMsg->message == WM_KEYDOWN) {
+        seen.push_back(static_cast<UINT>(pMsg->wParam));
+        return pMsg->wParam == VK_ESCAPE;  // Esc is taken here
+      }
+      return FALSE;
+    }
+  };
+  CFilterWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "filter", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 20), &parent, 7));
+  ::PostMessageA(edit.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+  ::PostMessageA(edit.m_hWnd, WM_KEYDOWN, 'A', 0);
+  ::PostMessageA(parent.m_hWnd, WM_NULL, 0, 0);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(AfxPumpMessage());
+  EXPECT_EQ(parent.seen, (std::vector<UINT>{VK_ESCAPE, 'A'}));
+  parent.DestroyWindow();
+}
