@@ -1,4 +1,4 @@
-#include <windows.h>
+// The program's one application object; the class layer's WinMain runs it.
+#include "CClientApp.h"
 
-// Start-up placeholder until the application object takes over.
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+CClientApp theApp;

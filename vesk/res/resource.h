@@ -1,2 +1,4 @@
 #pragma once
-#define IDI_VESK 128
+// Resources of the main program.
+#define IDD_IMMAIN 221
+#define IDI_IMMAIN 260

@@ -96,12 +96,12 @@ class Dispatcher : public ::testing::Test {
     std::unique_ptr<_STRU_BASE> notice(corvan::BuildRecord(c.command, fields, items));
     ASSERT_NE(notice, nullptr) << c.name;
     dispatcher.Dispatch(c.command, notice.get());
-    EXPECT_EQ(controller.calls, c.calls) << c.name;
+    EXPECT_EQ(controller.Received(), c.calls) << c.name;
     ASSERT_EQ(core.sent.size(), c.sent.size()) << c.name << ": " << ::testing::PrintToString(core.sent);
     for (size_t i = 0; i < c.sent.size(); ++i)
       EXPECT_EQ(core.sent[i].compare(0, c.sent[i].size(), c.sent[i]), 0) << c.name << ": " << core.sent[i];
     if (c.then) c.then(*user);
-    controller.calls.clear();
+    controller.ClearReceived();
     core.sent.clear();
     core.commands.clear();
   }
@@ -386,9 +386,9 @@ TEST_F(Dispatcher, PassesRecordsToTheirSinkOperations) {
   for (const auto& p : passes) {
     std::unique_ptr<_STRU_BASE> record(corvan::BuildRecord(p.command, {{"id", "5"}}, {}));
     ASSERT_NE(record, nullptr) << p.command;
-    controller.calls.clear();
+    controller.ClearReceived();
     dispatcher.Dispatch(p.command, record.get());
-    EXPECT_EQ(controller.calls, std::vector<std::string>{p.call}) << p.command;
+    EXPECT_EQ(controller.Received(), std::vector<std::string>{p.call}) << p.command;
   }
   // Notices whose records the controller reads itself arrive on the base.
   struct Base { int command; const char* call; } bases[] = {
@@ -400,9 +400,9 @@ TEST_F(Dispatcher, PassesRecordsToTheirSinkOperations) {
   for (const auto& b : bases) {
     _STRU_BASE record;
     record.nCommand = b.command;
-    controller.calls.clear();
+    controller.ClearReceived();
     dispatcher.Dispatch(b.command, &record);
-    EXPECT_EQ(controller.calls, std::vector<std::string>{b.call}) << b.command;
+    EXPECT_EQ(controller.Received(), std::vector<std::string>{b.call}) << b.command;
   }
   EXPECT_EQ(dispatcher.TableSize(), 54u);
 }
@@ -412,19 +412,19 @@ TEST_F(Dispatcher, DropsUnknownNumbersAndMismatchedRecords) {
   EXPECT_EQ(dispatcher.Dispatch(9999, &wrongType), 0);
   EXPECT_EQ(dispatcher.Dispatch(1304, &wrongType), -1);
   EXPECT_EQ(dispatcher.Dispatch(1310, nullptr), -1);
-  EXPECT_TRUE(controller.calls.empty());
+  EXPECT_TRUE(controller.Received().empty());
   // An unreadable login reply is reported as such.
   EXPECT_EQ(dispatcher.Dispatch(1300, &wrongType), -1);
   EXPECT_EQ(dispatcher.Dispatch(1300, nullptr), -1);
-  EXPECT_EQ(controller.calls, (std::vector<std::string>{"OnLoginResult 2 " TXT_UNPACK_FAILED,
+  EXPECT_EQ(controller.Received(), (std::vector<std::string>{"OnLoginResult 2 " TXT_UNPACK_FAILED,
                                                         "OnLoginResult 2 " TXT_UNPACK_FAILED}));
   // A destroyed record is not read.
-  controller.calls.clear();
+  controller.ClearReceived();
   _STRU_STATUS_CODE_RS dead;
   dead.nCode = 1401;
   dead.nValid = 0;
   EXPECT_EQ(dispatcher.Dispatch(1400, &dead), -1);
-  EXPECT_TRUE(controller.calls.empty());
+  EXPECT_TRUE(controller.Received().empty());
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(Queue, NoticesFromAnotherThreadAreDispatchedInOrderOnePerWakeUp) {
   core.join();
   PumpFor(200);
   EXPECT_EQ(g_wakeUps, 3);
-  EXPECT_EQ(controller.calls, (std::vector<std::string>{"OnStatusCode 1401", "OnStatusCode 1400", "OnStatusCode 1403"}));
+  EXPECT_EQ(controller.Received(), (std::vector<std::string>{"OnStatusCode 1401", "OnStatusCode 1400", "OnStatusCode 1403"}));
   for (auto* n : notices) {
     EXPECT_EQ(n->nValid, 1);  // the queue never deletes a notice
     delete n;
@@ -107,7 +107,7 @@ TEST_F(Queue, UnknownNumbersAreTakenAndDropped) {
   queue->OnCoreMsg(0, &after);
   PumpFor(150);
   EXPECT_EQ(queue->PendingCount(), 0u);
-  EXPECT_EQ(controller.calls, std::vector<std::string>{"OnStatusCode 1401"});
+  EXPECT_EQ(controller.Received(), std::vector<std::string>{"OnStatusCode 1401"});
   queue->DealMsg();  // a wake-up with nothing queued does nothing
 }
 
@@ -121,7 +121,7 @@ TEST_F(Queue, AThrownTextIsReportedAndTheNextNoticeStillRuns) {
   PumpFor(150);
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], "异常报告|DealMsg()异常:boom");
-  EXPECT_EQ(controller.calls, std::vector<std::string>{"OnStatusCode 1403"});
+  EXPECT_EQ(controller.Received(), std::vector<std::string>{"OnStatusCode 1403"});
 }
 
 TEST_F(Queue, NoticesBeforeTheWindowWaitAndPendingOnesSurviveShutDown) {
@@ -130,10 +130,10 @@ TEST_F(Queue, NoticesBeforeTheWindowWaitAndPendingOnesSurviveShutDown) {
   late.nCode = 1403;
   EXPECT_EQ(queue->OnCoreMsg(0, &early), 0);  // no window yet: nothing posted
   PumpFor(50);
-  EXPECT_TRUE(controller.calls.empty());
+  EXPECT_TRUE(controller.Received().empty());
   queue->SetHwnd(hWnd);
   PumpFor(100);
-  EXPECT_EQ(controller.calls, std::vector<std::string>{"OnStatusCode 1401"});
+  EXPECT_EQ(controller.Received(), std::vector<std::string>{"OnStatusCode 1401"});
   // Closing while a notice is queued drops it without deleting it.
   queue->OnCoreMsg(0, &late);
   delete queue;

@@ -1,0 +1,158 @@
+#include "CClientApp.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <cstring>
+
+#include "CCoreBridge.h"
+#include "CIMMainDlg.h"
+#include "CMsgQueue.h"
+#include "CSystemFacade.h"
+#include "CoreGlobals.h"
+#include "Dunmark.h"
+#include "GbkText.h"
+#include "Scrivel.h"
+
+namespace {
+CClientApp* g_pClientApp = nullptr;
+
+int ShowPlainBox(const char* text, const char* caption) {
+  return AfxShowMessageBox(nullptr, text, caption, MB_OK);
+}
+
+// Runs a delete and drops whatever it throws, so later steps still run.
+template <class F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+}  // namespace
+
+CClientApp* GetClientApp() { return g_pClientApp; }
+
+CClientApp::CClientApp() {
+  m_szProgramFolder[0] = '\0';
+  g_pClientApp = this;
+}
+
+CClientApp::~CClientApp() {
+  if (g_pClientApp == this) g_pClientApp = nullptr;
+}
+
+bool CClientApp::LoadProtocolCore() {
+  m_pMsgQueue = new CMsgQueue;
+  m_pSystemFacade = new CSystemFacade;
+  m_pMsgQueue->SetSystemFacade(m_pSystemFacade);
+  m_pMsgQueue->SetBoxFunction(ShowPlainBox);
+  m_pMsgtoIM = nullptr;
+  m_hCoreLibrary = nullptr;
+  m_hCoreLibrary = ::LoadLibraryA(m_pszCoreLibrary);
+  if (!m_hCoreLibrary) return false;
+  m_pfnCoreEntry = reinterpret_cast<PFN_KDIMDLLINIT>(::GetProcAddress(m_hCoreLibrary, IM_CORE_ENTRY_NAME));
+  if (!m_pfnCoreEntry) return false;  // the library stays loaded until shut-down
+  m_pfnCoreEntry(m_pMsgQueue, &m_pMsgtoIM);
+  return m_pMsgtoIM != nullptr;
+}
+
+bool CClientApp::RegisterMainWindowClass(HINSTANCE hInstance) {
+  WNDCLASSA wc = {};
+  if (!::GetClassInfoA(hInstance, "#32770", &wc)) return false;
+  wc.hInstance = hInstance;
+  wc.lpszClassName = "IMMAIN";
+  return ::RegisterClassA(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool CClientApp::StartSpine() {
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  CWinApp::InitInstance();
+  AfxEnableControlContainer();
+  SetRegistryKey(VESK_REGISTRY_KEY);
+
+  ::CoInitialize(nullptr);
+  InitLog();
+
+  DWORD n = ::GetModuleFileNameA(nullptr, m_szProgramFolder, sizeof m_szProgramFolder);
+  if (n >= sizeof m_szProgramFolder) n = 0;
+  m_szProgramFolder[n] = '\0';
+  long cut = gbk::FindLast(m_szProgramFolder, '\\');
+  if (cut >= 0) m_szProgramFolder[cut] = '\0';
+
+  if (LoadProtocolCore()) m_pSystemFacade->SetMsgtoIM(m_pMsgtoIM);
+  else WriteLog(2, "system", "protocol core %s not bound", m_pszCoreLibrary);
+
+  CCurrentUser* user = new (std::nothrow) CCurrentUser;
+  if (!user) return false;
+  SetCurrentUser(user);
+
+  m_pCoreBridge = new CCoreBridge;
+  m_pCoreBridge->SetSystemMain(m_pSystemFacade);
+  m_pCoreBridge->SetSystemChat(m_pSystemFacade);
+  m_pCoreBridge->SetSystemCfg(m_pSystemFacade);
+  m_pCoreBridge->SetSystemFind(m_pSystemFacade);
+  m_pCoreBridge->SetSystemFriend(m_pSystemFacade);
+  m_pCoreBridge->SetSystemCommunity(m_pSystemFacade);
+  m_pCoreBridge->SetSystemDownload(m_pSystemFacade);
+
+  IMsgQueueCtrl* queue = m_pMsgQueue;
+  queue->SetUserEventSink(m_pCoreBridge);
+  queue->SetChatEventSink(m_pCoreBridge);
+  queue->SetFriendInfoEventSink(m_pCoreBridge);
+  queue->SetFindEventSink(m_pCoreBridge);
+  queue->SetPersonalEventSink(m_pCoreBridge);
+  queue->SetCommunityEventSink(m_pCoreBridge);
+  queue->SetImageEventSink(m_pCoreBridge);
+  m_pMsgQueue->SetDispatchHost(m_pCoreBridge);
+
+  return RegisterMainWindowClass(AfxGetInstanceHandle());
+}
+
+BOOL CClientApp::InitInstance() {
+  if (!StartSpine()) return FALSE;
+  CIMMainDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.SetMsgQueue(m_pMsgQueue, m_pSystemFacade);
+  dlg.DoModal();
+  m_pMainWnd = nullptr;
+  return FALSE;
+}
+
+int CClientApp::ExitInstance() {
+  Guarded([&] { delete m_pCoreBridge; });
+  m_pCoreBridge = nullptr;
+
+  if (CCurrentUser* user = GetCurrentUser()) {
+    Guarded([&] {
+      user->clear_All();
+      delete user;
+    });
+    SetCurrentUser(nullptr);
+  }
+  if (m_pMsgtoIM) {
+    m_pMsgtoIM->Release();
+    m_pMsgtoIM = nullptr;
+  }
+  if (m_hCoreLibrary) {
+    ::FreeLibrary(m_hCoreLibrary);
+    m_hCoreLibrary = nullptr;
+  }
+  // From here on no core thread calls the queue.
+  if (m_hAccountMutex) {
+    ::ReleaseMutex(m_hAccountMutex);
+    ::CloseHandle(m_hAccountMutex);
+    m_hAccountMutex = nullptr;
+  }
+  Guarded([&] { delete m_pMsgQueue; });
+  m_pMsgQueue = nullptr;
+  Guarded([&] { delete m_pSystemFacade; });
+  m_pSystemFacade = nullptr;
+
+  // COM and the log end last, after every object that may hold a COM
+  // interface or write to the log is gone.
+  ::CoUninitialize();
+  UnInitLog();
+  return CWinApp::ExitInstance();
+}

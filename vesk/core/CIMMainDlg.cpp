@@ -1,0 +1,62 @@
+#include "CIMMainDlg.h"
+
+#include "CCoreBridge.h"
+
+BEGIN_MESSAGE_MAP(CIMMainDlg, CDialog)
+  ON_WM_TIMER()
+  ON_WM_SHOWWINDOW()
+END_MESSAGE_MAP()
+
+CIMMainDlg::CIMMainDlg(CWnd* pParent) : CDialog(IDD, pParent) {
+  m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_IMMAIN) : nullptr;
+}
+
+void CIMMainDlg::SetMsgQueue(IMsgQueueCtrl* queue, ISystemMain* systemMain) {
+  m_pMsgQueue = queue;
+  m_pSystemMain = systemMain;
+}
+
+void CIMMainDlg::EnableLoginTimer(bool on) {
+  if (on) SetTimer(LOGIN_TIMER, LOGIN_TIMER_MS);
+  else KillTimer(LOGIN_TIMER);
+}
+
+BOOL CIMMainDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
+  CCoreBridge* bridge = GetCoreBridge();
+  if (m_pMsgQueue) {
+    m_pMsgQueue->SetHwnd(m_hWnd);
+    m_pMsgQueue->SetUserEventSink(bridge);
+  }
+  if (bridge) {
+    bridge->CreateMainWindows();
+    bridge->CreateChatManager();
+    bridge->CreateSettingManager();
+    bridge->CreateRequestManager();
+    bridge->CreateDownloadManager();
+    bridge->RunLoginDlg();
+  }
+  // No task-bar button, out of sight.
+  ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+  ShowWindow(SW_HIDE);
+  SetWindowPos(nullptr, -1000, -1000, 0, 0, SWP_NOZORDER);
+  return TRUE;
+}
+
+LRESULT CIMMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CORE_NOTICE) {
+    if (m_pMsgQueue) m_pMsgQueue->DealMsg();
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CIMMainDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == LOGIN_TIMER && GetCoreBridge()) GetCoreBridge()->SendLogin(0);
+  CDialog::OnTimer(nIDEvent);
+}
+
+void CIMMainDlg::OnShowWindow(BOOL bShow, UINT nStatus) { CDialog::OnShowWindow(bShow, nStatus); }

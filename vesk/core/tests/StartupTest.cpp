@@ -1,0 +1,132 @@
+// The real Vesk.exe under Wine, with the protocol core beside it and without:
+// it starts, shows its hidden main window (class IMMAIN, off the screen, no
+// task-bar button) and ends cleanly when told to quit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "WindowDriver.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string tests = exe;
+  tests = tests.substr(0, tests.find_last_of('\\'));
+  return tests.substr(0, tests.find_last_of('\\')) + "\\bin";
+}
+
+struct FindArgs {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindMainWindow(HWND hWnd, LPARAM lParam) {
+  auto* args = reinterpret_cast<FindArgs*>(lParam);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hWnd, &pid);
+  if (pid == args->pid && testsupport::GetClassNameOf(hWnd) == "IMMAIN") {
+    args->found = hWnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// Starts the program with a PATH of the system folders only, so that only the
+// program folder can supply the protocol core.
+struct VeskRun {
+  PROCESS_INFORMATION pi = {};
+  HWND mainWindow = nullptr;
+  bool Start(const std::string& folder) {
+    std::string exe = folder + "\\Vesk.exe";
+    std::vector<char> env;
+    std::string block = "PATH=C:\\windows\\system32;C:\\windows";
+    block += '\0';
+    for (const char* name : {"WINEDEBUG", "LANG", "LC_ALL", "VESK_TEST_OUTPUT"}) {
+      if (const char* value = getenv(name)) {
+        block += std::string(name) + "=" + value;
+        block += '\0';
+      }
+    }
+    block += '\0';
+    STARTUPINFOA si = {sizeof si};
+    std::string cmd = "\"" + exe + "\"";
+    if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, &block[0], folder.c_str(), &si, &pi))
+      return false;
+    FindArgs args = {pi.dwProcessId, nullptr};
+    DWORD end = ::GetTickCount() + 20000;
+    while (!args.found && ::GetTickCount() < end &&
+           ::WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT)
+      ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&args));
+    mainWindow = args.found;
+    return true;
+  }
+  // Posts WM_QUIT as the main panel's quit command does; the exit code.
+  DWORD Quit() {
+    if (mainWindow) ::PostMessageA(mainWindow, WM_QUIT, 0, 0);
+    if (::WaitForSingleObject(pi.hProcess, 20000) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 99);
+    DWORD code = 99;
+    ::GetExitCodeProcess(pi.hProcess, &code);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return code;
+  }
+};
+
+void ExpectHiddenMainWindow(HWND hWnd) {
+  ASSERT_NE(hWnd, nullptr);
+  RECT r;
+  ::GetWindowRect(hWnd, &r);
+  EXPECT_LE(r.right, 0);
+  EXPECT_LE(r.bottom, 0);
+  DWORD ex = static_cast<DWORD>(::GetWindowLongA(hWnd, GWL_EXSTYLE));
+  EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+  EXPECT_FALSE(ex & WS_EX_APPWINDOW);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Startup, RunsWithTheProtocolCore) {
+  VeskRun run;
+  ASSERT_TRUE(run.Start(ProgramFolder()));
+  ExpectHiddenMainWindow(run.mainWindow);
+  EXPECT_EQ(run.Quit(), 0u);
+}
+
+TEST(Startup, RunsWithoutTheProtocolCore) {
+  // A program folder without Corvan.dll.
+  std::string folder = testsupport::OutputDir() + "\\no-core";
+  ::CreateDirectoryA(testsupport::OutputDir().c_str(), nullptr);
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  std::string bin = ProgramFolder();
+  WIN32_FIND_DATAA fd;
+  HANDLE find = ::FindFirstFileA((bin + "\\*").c_str(), &fd);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    std::string name = fd.cFileName;
+    bool wanted = name.size() > 4 && (name.substr(name.size() - 4) == ".dll" || name == "Vesk.exe");
+    if (wanted && name != "Corvan.dll") ::CopyFileA((bin + "\\" + name).c_str(), (folder + "\\" + name).c_str(), FALSE);
+  } while (::FindNextFileA(find, &fd));
+  ::FindClose(find);
+  ::DeleteFileA((folder + "\\Corvan.dll").c_str());
+  ::DeleteFileA((folder + "\\Vesk.log").c_str());
+
+  VeskRun run;
+  ASSERT_TRUE(run.Start(folder));
+  ExpectHiddenMainWindow(run.mainWindow);
+  EXPECT_EQ(run.Quit(), 0u);
+  EXPECT_NE(ReadAll(folder + "\\Vesk.log").find("protocol core Corvan.dll not bound"), std::string::npos);
+}
+
+}  // namespace
