@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <unordered_map>
+#include <vector>
 
 class CDC;
 class CGdiObject;
@@ -61,6 +62,9 @@ class CCreateHookScope {
  private:
   CWnd* m_pOld;
 };
+
+// The modules of the resource chain in search order.
+std::vector<HINSTANCE> AfxResourceSearchOrder();
 
 // One message taken and handled; false on WM_QUIT (its code in *pQuitCode,
 // posted again when bRepostQuit).

@@ -47,18 +47,22 @@ void AfxRemoveResourceModule(HINSTANCE hModule) {
   if (c.current == hModule) c.current = nullptr;
 }
 
-HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType) {
+std::vector<HINSTANCE> AfxResourceSearchOrder() {
   std::vector<HINSTANCE> order;
-  HINSTANCE current = AfxGetResourceHandle();
-  order.push_back(current);
-  order.push_back(AfxGetInstanceHandle());
-  {
-    CResourceChain& c = Chain();
-    std::lock_guard<std::mutex> guard(c.lock);
-    order.insert(order.end(), c.modules.begin(), c.modules.end());
-  }
+  order.push_back(AfxGetResourceHandle());
+  HINSTANCE exe = AfxGetInstanceHandle();
+  if (exe != order[0]) order.push_back(exe);
+  CResourceChain& c = Chain();
+  std::lock_guard<std::mutex> guard(c.lock);
+  for (HINSTANCE h : c.modules)
+    if (std::find(order.begin(), order.end(), h) == order.end()) order.push_back(h);
+  return order;
+}
+
+HINSTANCE AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType) {
+  std::vector<HINSTANCE> order = AfxResourceSearchOrder();
   for (HINSTANCE h : order) {
     if (h && ::FindResourceA(h, lpszName, lpszType)) return h;
   }
-  return current;
+  return order.front();
 }

@@ -1,6 +1,6 @@
 // CString: multibyte (GBK) string operations.
 #include "AfxString.h"
-#include "AfxApp.h"
+#include "AfxInternal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -390,17 +390,18 @@ void CString::AppendFormat(const char* pszFormat, ...) {
 }
 
 BOOL CString::LoadString(UINT nID) {
-  // Strings live in blocks of 16 per resource.
-  LPCSTR block = MAKEINTRESOURCEA((nID >> 4) + 1);
-  HINSTANCE hInst = AfxFindResourceHandle(block, MAKEINTRESOURCEA(6) /* RT_STRING */);
+  // Strings live in blocks of 16: a module may have the block without this
+  // string, so each module of the chain is asked for the string itself.
   char buf[1024];
-  int n = ::LoadStringA(hInst, nID, buf, sizeof(buf));
-  if (n <= 0) {
-    m_str.clear();
-    return FALSE;
+  for (HINSTANCE h : AfxResourceSearchOrder()) {
+    int n = ::LoadStringA(h, nID, buf, sizeof(buf));
+    if (n > 0) {
+      m_str.assign(buf, static_cast<size_t>(n));
+      return TRUE;
+    }
   }
-  m_str.assign(buf, static_cast<size_t>(n));
-  return TRUE;
+  m_str.clear();
+  return FALSE;
 }
 
 char* CString::GetBuffer(int nMinBufLength) {
@@ -427,3 +428,28 @@ CString operator+(const CString& a, const char* b) { CString r(a); r += b; retur
 CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
 CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+
+BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, char chSep) {
+  rString.Empty();
+  if (!lpszFullString || iSubString < 0) return FALSE;
+  const std::string full = lpszFullString;
+  int part = 0;
+  size_t start = 0;
+  bool found = false;
+  ForEachChar(full, 0, [&](size_t i, size_t len) {
+    if (len == 1 && full[i] == chSep) {
+      if (part == iSubString) {
+        rString = CString(full.substr(start, i - start));
+        found = true;
+        return false;
+      }
+      ++part;
+      start = i + 1;
+    }
+    return true;
+  });
+  if (found) return TRUE;
+  if (part != iSubString) return FALSE;
+  rString = CString(full.substr(start));
+  return TRUE;
+}
