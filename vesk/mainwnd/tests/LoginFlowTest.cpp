@@ -142,6 +142,8 @@ const char kLoginScript[] =
     "+friends id=10002 nick=Bob customface=1 showpicture=1 group=\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1\n"  // 我的好友
     "+friends id=10004 nick=Zhou group=\xCD\xAC\xCA\xC2\n"
     "on 1200 1303\n"
+    "once 602 1304\n"
+    "+status id=10002 status=2\n"
     "once 655 1400 code=1401\n"
     "once 1210 1400 code=1402\n"
     "once 1206 1400 code=1403\n"
@@ -174,15 +176,19 @@ TEST_F(LoginFlowTest, AWrongPasswordShowsTheReasonAndReopensTheDialog) {
 TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   UseScript(kLoginScript);
   std::ofstream(mainwnd::ProgramFolder() + "\\Vesk.ini") << "[Login]\r\nRepeatMs=200\r\n";
-  std::vector<std::string> tree;
+  std::vector<std::string> tree, notices;
   std::string tip;
   bool loggedIn = false, repeated = false, box1403 = false, box1404 = false, friendsOffline = false;
   RunApp([&](int, HWND h) { TypeAndLogIn(h, "10001", "right-pw"); },
          [&] {
            loggedIn = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
            if (!loggedIn || !Panel()) return;
+           // Bob comes on-line: the tree, a notice with its sound, and the
+           // own signature announced to him.
+           testsupport::PumpUntil([] { return GetCoreBridge()->HasReceived("OnFriendStatus 0 10002"); }, 5000);
            tree = Panel()->GetTreeLines();
            tip = Panel()->GetTrayTip();
+           notices = Panel()->GetNotices();
            CCoreBridge* bridge = GetCoreBridge();
            CSystemFacade* facade = theApp.m_pSystemFacade;
            // 1401: the login is sent again.
@@ -205,7 +211,8 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
                             GetCurrentUser()->GetUserInfo()->GetUserPrimaryInfo()->GetStatus() == 0;
          });
   EXPECT_TRUE(loggedIn);
-  EXPECT_EQ(tree, (std::vector<std::string>{"我的好友", "  Bob(离线)", "同事", "  Zhou(离线)", "陌生人", "黑名单"}));
+  EXPECT_EQ(tree, (std::vector<std::string>{"我的好友", "  Bob(在线)", "同事", "  Zhou(离线)", "陌生人", "黑名单"}));
+  EXPECT_EQ(notices, (std::vector<std::string>{"notice 2 10002 好友(Bob)上线", "sound 1"}));
   EXPECT_EQ(tip, "用户:Me(10001)");
   EXPECT_TRUE(repeated);
   EXPECT_TRUE(box1403);
@@ -234,6 +241,7 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   EXPECT_GT(second615, first615);
   EXPECT_GT(users610, second615);
   EXPECT_GE(IndexOf(commands, 1250), 0);
+  EXPECT_NE(capture.find("604 text= users=[10002]"), std::string::npos) << capture;
   // 1401 and the 1402 repeat each sent the server settings and the login again.
   int logins = 0;
   for (int c : commands) logins += c == 1200;
