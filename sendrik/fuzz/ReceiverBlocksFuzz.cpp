@@ -3,7 +3,7 @@
 // order, every block the receiver counts as written must hold exactly that
 // block's bytes: a late or duplicated block never takes another's place.
 #include "FileRecvSession.h"
-#include "FtFuzzSystem.h"
+#include "FtTestKit.h"
 #include "FtNetWorker.h"
 #include "FtPacket.h"
 #include "UdpFileTransfer.h"
@@ -26,7 +26,7 @@ struct tagHarness {
   tagHarness() {
     char pattern[] = "/tmp/sendrik_fuzz_XXXXXX";
     folder = mkdtemp(pattern);
-    transfer = new UdpFileTransfer(new CFtFuzzSystem());
+    transfer = new UdpFileTransfer(ftkit::NewManualSystem(nullptr));
     if (!transfer->Init() || !transfer->Open("127.0.0.1", 0, false) ||
         !transfer->SetSaveFolder(folder.c_str()) || !transfer->SetPeer("127.0.0.1", 9, 0))
       abort();

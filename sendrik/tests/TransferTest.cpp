@@ -422,13 +422,16 @@ TEST(TransferLimits, SilentPeersEndFilesWhenTheClockPassesSixtySeconds) {
 TEST(TransferLimits, AReceiverWaitingForItsLastBlockStillHasItsSilenceLimit) {
   tagRelayedPair pair;
   ASSERT_TRUE(pair.Start());
-  pair.relay.SetRule([](int kind, const uint8_t*, int, bool) { return kind == FT_LAST_BLOCK; });
+  std::atomic<int> lastBlocks{0};
+  pair.relay.SetRule([&](int kind, const uint8_t*, int, bool) { return kind == FT_LAST_BLOCK && ++lastBlocks; });
   const size_t size = 40 * 1024 + 5;
   const std::string source = pair.out + "x.bin";
   ASSERT_TRUE(WriteBytes(source, RandomBytes(size, 4)));
   ASSERT_TRUE(pair.receiver->StartFile("x.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
-  for (int i = 0; i < 1000 && pair.receiver.Core()->RecvSession()->NextBlock() < 40; ++i) SleepMs(10);
+  // The sender repeats its last block only once every other block is
+  // acknowledged, so no acknowledgement is on its way any more.
+  for (int i = 0; i < 1000 && lastBlocks == 0; ++i) SleepMs(10);
   ASSERT_EQ(pair.receiver.Core()->RecvSession()->NextBlock(), 40);
   AdvanceClock(61000);
   EXPECT_EQ(pair.receiver.log.WaitFinal(false, 10000), FT_STATUS_RECEIVE_FAILED);
@@ -441,15 +444,16 @@ TEST(TransferLimits, ASenderNeverHearsWrittenForAFileThatWasNotCompleted) {
   ASSERT_TRUE(pair.Start());
   // The receiver gives up on its own; its CancelRequest is lost on the way.
   std::atomic<bool> holdLast{true};
+  std::atomic<int> held{0};
   pair.relay.SetRule([&](int kind, const uint8_t*, int, bool) {
-    return kind == FT_CANCEL_REQUEST || (holdLast && kind == FT_LAST_BLOCK);
+    return kind == FT_CANCEL_REQUEST || (holdLast && kind == FT_LAST_BLOCK && ++held);
   });
   const size_t size = 40 * 1024 + 5;
   const std::string source = pair.out + "y.bin";
   ASSERT_TRUE(WriteBytes(source, RandomBytes(size, 4)));
   ASSERT_TRUE(pair.receiver->StartFile("y.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
-  for (int i = 0; i < 1000 && pair.receiver.Core()->RecvSession()->NextBlock() < 40; ++i) SleepMs(10);
+  for (int i = 0; i < 1000 && held == 0; ++i) SleepMs(10);
   ASSERT_TRUE(pair.receiver->Cancel());
   holdLast = false;
   SleepMs(400);  // several LastBlocks reach the receiver now
@@ -514,6 +518,7 @@ TEST(TransferDisk, AFullDiskEndsTheReceiveWithoutMovingTheResumePoint) {
   ASSERT_EQ(sscanf(reinterpret_cast<const char*>(text.data()), "%d %d", &recordedSize, &recordedNext), 2);
   EXPECT_EQ(recordedSize, static_cast<int>(size));
   EXPECT_LE(recordedNext, 100);  // never past what was written
+  SleepMs(200);  // acknowledgements sent before the failure have arrived
   AdvanceClock(61000);
   EXPECT_EQ(pair.sender.log.WaitFinal(true, 10000), FT_STATUS_SEND_FAILED);
 }
