@@ -241,6 +241,26 @@ struct tagRelayedPair : tagPair {
   }
 };
 
+TEST(TransferSecondChannel, DataBlocksAlternateBetweenBothSockets) {
+  tagPair pair;
+  ASSERT_TRUE(pair.Open());
+  Connect(pair.sender, pair.receiver);
+  ASSERT_TRUE(pair.sender->OpenSecondChannel(0));
+  ASSERT_TRUE(pair.receiver->OpenSecondChannel(0));
+  unsigned short senderSecond = 0, receiverSecond = 0;
+  ASSERT_TRUE(pair.sender->GetSecondLocalPort(&senderSecond));
+  ASSERT_TRUE(pair.receiver->GetSecondLocalPort(&receiverSecond));
+  // The second path runs through a relay that counts what takes it.
+  CFtRelay relay(tagImpairment(), 1);
+  ASSERT_TRUE(relay.Start(senderSecond, receiverSecond));
+  ASSERT_TRUE(pair.sender->SetSecondPeer("127.0.0.1", relay.PortForA()));
+  ASSERT_TRUE(pair.receiver->SetSecondPeer("127.0.0.1", relay.PortForB()));
+  ASSERT_TRUE(pair.sender->EnableSecondChannel());
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "two.bin", 256 * 1024 + 9, 41);
+  EXPECT_GE(relay.Forwarded(FT_DATA_BLOCK), 100);  // about every other block of 256
+  ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
+}
+
 TEST(TransferKeepAlive, ASecondSetPeerReplacesTheFirstKeepAlive) {
   CEndpoint e;
   ASSERT_TRUE(e.Open(true));
