@@ -24,8 +24,7 @@ struct tagHarness {
   UdpFileTransfer* transfer = nullptr;
   std::string folder;
   tagHarness() {
-    char pattern[] = "/tmp/sendrik_fuzz_XXXXXX";
-    folder = mkdtemp(pattern);
+    folder = ftkit::MakeTempFolder("fuzz");  // removed when the run ends
     transfer = new UdpFileTransfer(ftkit::NewManualSystem(nullptr));
     if (!transfer->Init() || !transfer->Open("127.0.0.1", 0, false) ||
         !transfer->SetSaveFolder(folder.c_str()) || !transfer->SetPeer("127.0.0.1", 9, 0))
@@ -98,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // Every block counted as written holds its own bytes.
-  const std::string path = harness.folder + "/f.bin";
+  const std::string path = harness.folder.substr(0, harness.folder.size() - 1) + "/f.bin";
   const int32_t written = session->NextBlock();
   if (written > blocks) abort();
   FILE* f = fopen(path.c_str(), "rb");

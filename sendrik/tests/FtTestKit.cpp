@@ -4,6 +4,8 @@
 #include "FtPacket.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -155,8 +157,29 @@ void ClearWriteFailures() {
 
 IFtSystem* NewTestSystem() { return new CFtTestSystem(); }
 
+namespace {
+
+std::mutex g_foldersMutex;
+std::vector<std::string> g_folders;
+
+// The folders a test program made go away when it ends.
+void RemoveTempFolders() {
+  std::lock_guard<std::mutex> lock(g_foldersMutex);
+  std::error_code ignored;
+  for (const std::string& folder : g_folders) std::filesystem::remove_all(Native(folder), ignored);
+}
+
+std::string Remember(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(g_foldersMutex);
+  if (g_folders.empty()) atexit(RemoveTempFolders);
+  g_folders.push_back(folder);
+  return folder + "\\";
+}
+
+}  // namespace
+
 // Always a folder that did not exist before: process ids repeat across runs
-// (under Wine they are small numbers), and old folders are left behind.
+// (under Wine they are small numbers).
 std::string MakeTempFolder(const char* label) {
   static std::atomic<int> counter{0};
   static const unsigned salt = std::random_device()();
@@ -167,11 +190,11 @@ std::string MakeTempFolder(const char* label) {
     char base[MAX_PATH];
     GetTempPathA(sizeof(base), base);
     const std::string folder = std::string(base) + name;
-    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return Remember(folder);
 #else
     const char* root = getenv("TMPDIR");
     const std::string folder = std::string(root ? root : "/tmp") + "/" + name;
-    if (mkdir(folder.c_str(), 0755) == 0) return folder + "\\";
+    if (mkdir(folder.c_str(), 0755) == 0) return Remember(folder);
 #endif
   }
 }
