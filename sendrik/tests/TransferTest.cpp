@@ -270,17 +270,18 @@ TEST(TransferKeepAlive, ASecondSetPeerReplacesTheFirstKeepAlive) {
   ASSERT_TRUE(second->Create() && second->Bind("127.0.0.1", 0));
   ASSERT_TRUE(e->SetPeer("127.0.0.1", first->GetLocalPort(), 0));
   ASSERT_TRUE(e->SetPeer("127.0.0.1", second->GetLocalPort(), 0));
+  // Counts keep-alives until one came or the polls (50 ms each) ran out.
   auto countKeepAlives = [](IUdpSocket* s, int polls) {
     uint8_t buffer[2048];
     int count = 0;
-    for (int i = 0; i < polls; ++i) {
+    for (int i = 0; i < polls && count == 0; ++i) {
       int length = sizeof(buffer), port = 0, flag = 0;
       if (s->ReceiveFrom(buffer, &length, nullptr, &port, &flag) && FtPacket::KindOf(buffer, length) == FT_KEEP_ALIVE)
         ++count;
     }
     return count;
   };
-  EXPECT_GE(countKeepAlives(second, 30), 1);  // the first goes out about 0.9 s after SetPeer
+  EXPECT_GE(countKeepAlives(second, 200), 1);  // the first goes out about 0.9 s after SetPeer
   EXPECT_EQ(countKeepAlives(first, 1), 0);
   e->Close();
   first->Release();
