@@ -31,7 +31,9 @@ class FileSendSession {
   void UpdateRtt(uint32_t sampleMs);
   bool GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft);
 
-  // Window figures, for tests.
+  // Where sending stands and the window figures, for tests.
+  int32_t NextBlock() const { return m_next.load(); }
+  int32_t BaseBlock() const { return m_base.load(); }
   uint16_t WindowCeiling() const { return m_windowCeiling.load(); }
   uint16_t WindowFloor() const { return m_windowFloor.load(); }
   uint32_t ResendInterval() const { return m_resendInterval.load(); }

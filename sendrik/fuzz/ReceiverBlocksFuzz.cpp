@@ -3,7 +3,7 @@
 // order, every block the receiver counts as written must hold exactly that
 // block's bytes: a late or duplicated block never takes another's place.
 #include "FileRecvSession.h"
-#include "FtFuzzSystem.h"
+#include "FtTestKit.h"
 #include "FtNetWorker.h"
 #include "FtPacket.h"
 #include "UdpFileTransfer.h"
@@ -24,9 +24,8 @@ struct tagHarness {
   UdpFileTransfer* transfer = nullptr;
   std::string folder;
   tagHarness() {
-    char pattern[] = "/tmp/sendrik_fuzz_XXXXXX";
-    folder = mkdtemp(pattern);
-    transfer = new UdpFileTransfer(new CFtFuzzSystem());
+    folder = ftkit::MakeTempFolder("fuzz");  // removed when the run ends
+    transfer = new UdpFileTransfer(ftkit::NewManualSystem(nullptr));
     if (!transfer->Init() || !transfer->Open("127.0.0.1", 0, false) ||
         !transfer->SetSaveFolder(folder.c_str()) || !transfer->SetPeer("127.0.0.1", 9, 0))
       abort();
@@ -98,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   // Every block counted as written holds its own bytes.
-  const std::string path = harness.folder + "/f.bin";
+  const std::string path = harness.folder.substr(0, harness.folder.size() - 1) + "/f.bin";
   const int32_t written = session->NextBlock();
   if (written > blocks) abort();
   FILE* f = fopen(path.c_str(), "rb");

@@ -1,6 +1,11 @@
 #include "FtTestKit.h"
 
+#include "CUdpSocketBase.h"
+#include "FtPacket.h"
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <cstdio>
 #include <cstring>
@@ -70,7 +75,72 @@ class CFtTestSystem : public CFtPlatformSystem {
   }
 };
 
+class CIdleThread : public IFtThread {
+ public:
+  bool WaitExit(uint32_t) override { return true; }
+  bool IsCurrent() override { return false; }
+};
+
+class CRecordingSocket final : public CUdpSocketBase {
+ public:
+  explicit CRecordingSocket(tagSentLog* sent) : m_sent(sent) {}
+  void Release() override { delete this; }
+  int SetProxyType(unsigned short) override { return 0; }
+  bool SetProxyServer(const char*, unsigned short, const char*, const char*) override { return false; }
+  bool Create() override { return true; }
+  bool IsCreated() override { return true; }
+  bool Bind(const char*, unsigned short) override { return true; }
+  bool SendTo(const void* data, int length, const char*, unsigned short) override {
+    if (m_sent) {
+      std::lock_guard<std::mutex> lock(m_sent->mutex);
+      const uint8_t* p = static_cast<const uint8_t*>(data);
+      m_sent->datagrams.emplace_back(p, p + length);
+    }
+    return true;
+  }
+  int GetLastSocketError() override { return 0; }
+  bool SendToViaProxy(const void*, int, const char*, unsigned short) override { return false; }
+  bool SetReceiveTimeout(int) override { return true; }
+  bool ReceiveFrom(void*, int*, char*, int*, int*) override { return false; }
+  bool GetOption(int, int, int*, int*) override { return false; }
+  bool SetOption(int, int, const int*, int) override { return true; }
+  void Shutdown() override {}
+  void CloseSocket() override {}
+  unsigned short GetProxyPort() override { return 0; }
+  unsigned short GetLocalPort() override { return 4500; }
+
+ private:
+  tagSentLog* m_sent;
+};
+
+class CManualSystem : public CFtTestSystem {
+ public:
+  explicit CManualSystem(tagSentLog* sent) : m_sent(sent) {}
+  IFtThread* StartThread(void (*)(void*), void*) override { return new CIdleThread(); }
+  IUdpSocket* CreateSocket() override { return new CRecordingSocket(m_sent); }
+  void SleepMs(uint32_t) override {}
+  bool LoadSocketLibrary() override { return true; }
+
+ private:
+  tagSentLog* m_sent;
+};
+
 }  // namespace
+
+std::vector<std::vector<uint8_t>> tagSentLog::OfKind(int kind) {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<std::vector<uint8_t>> found;
+  for (auto& d : datagrams)
+    if (FtPacket::KindOf(d.data(), static_cast<int>(d.size())) == kind) found.push_back(d);
+  return found;
+}
+
+void tagSentLog::Clear() {
+  std::lock_guard<std::mutex> lock(mutex);
+  datagrams.clear();
+}
+
+IFtSystem* NewManualSystem(tagSentLog* sent) { return new CManualSystem(sent); }
 
 void AdvanceClock(uint32_t ms) { g_offset += ms; }
 
@@ -87,8 +157,29 @@ void ClearWriteFailures() {
 
 IFtSystem* NewTestSystem() { return new CFtTestSystem(); }
 
+namespace {
+
+std::mutex g_foldersMutex;
+std::vector<std::string> g_folders;
+
+// The folders a test program made go away when it ends.
+void RemoveTempFolders() {
+  std::lock_guard<std::mutex> lock(g_foldersMutex);
+  std::error_code ignored;
+  for (const std::string& folder : g_folders) std::filesystem::remove_all(Native(folder), ignored);
+}
+
+std::string Remember(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(g_foldersMutex);
+  if (g_folders.empty()) atexit(RemoveTempFolders);
+  g_folders.push_back(folder);
+  return folder + "\\";
+}
+
+}  // namespace
+
 // Always a folder that did not exist before: process ids repeat across runs
-// (under Wine they are small numbers), and old folders are left behind.
+// (under Wine they are small numbers).
 std::string MakeTempFolder(const char* label) {
   static std::atomic<int> counter{0};
   static const unsigned salt = std::random_device()();
@@ -99,11 +190,11 @@ std::string MakeTempFolder(const char* label) {
     char base[MAX_PATH];
     GetTempPathA(sizeof(base), base);
     const std::string folder = std::string(base) + name;
-    if (CreateDirectoryA(folder.c_str(), nullptr)) return folder + "\\";
+    if (CreateDirectoryA(folder.c_str(), nullptr)) return Remember(folder);
 #else
     const char* root = getenv("TMPDIR");
     const std::string folder = std::string(root ? root : "/tmp") + "/" + name;
-    if (mkdir(folder.c_str(), 0755) == 0) return folder + "\\";
+    if (mkdir(folder.c_str(), 0755) == 0) return Remember(folder);
 #endif
   }
 }

@@ -26,6 +26,17 @@ void FailWritesUnder(const std::string& marker, int64_t limitBytes);
 void ClearWriteFailures();
 IFtSystem* NewTestSystem();
 
+// Machine services where threads never run and sockets only record what is
+// sent, so a test or fuzz target drives handlers and drain passes itself.
+struct tagSentLog {
+  std::mutex mutex;
+  std::vector<std::vector<uint8_t>> datagrams;
+  // The datagrams of one kind sent so far.
+  std::vector<std::vector<uint8_t>> OfKind(int kind);
+  void Clear();
+};
+IFtSystem* NewManualSystem(tagSentLog* sent);
+
 // A fresh folder (with a trailing backslash, as the library takes folders).
 std::string MakeTempFolder(const char* label);
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed);

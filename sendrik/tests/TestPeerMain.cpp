@@ -25,11 +25,11 @@ int main(int argc, char** argv) {
   sender->SetPeer("127.0.0.1", static_cast<unsigned short>(atoi(argv[1])), 0);
   const std::string folder = argv[2];
   for (int i = 3; i < argc; ++i) {
-    std::string spec = argv[i];
-    size_t colon = spec.rfind(':');
+    std::string entry = argv[i];
+    size_t colon = entry.rfind(':');
     if (colon == std::string::npos) return 2;
-    const std::string path = folder + spec.substr(0, colon);
-    const int size = atoi(spec.c_str() + colon + 1);
+    const std::string path = folder + entry.substr(0, colon);
+    const int size = atoi(entry.c_str() + colon + 1);
     const int before = sender.log.FinalCount(true);
     if (!sender->StartFile(path.c_str(), size)) return 5;
     for (int k = 0; k < 12000 && sender.log.FinalCount(true) == before; ++k) SleepMs(10);

@@ -241,6 +241,26 @@ struct tagRelayedPair : tagPair {
   }
 };
 
+TEST(TransferSecondChannel, DataBlocksAlternateBetweenBothSockets) {
+  tagPair pair;
+  ASSERT_TRUE(pair.Open());
+  Connect(pair.sender, pair.receiver);
+  ASSERT_TRUE(pair.sender->OpenSecondChannel(0));
+  ASSERT_TRUE(pair.receiver->OpenSecondChannel(0));
+  unsigned short senderSecond = 0, receiverSecond = 0;
+  ASSERT_TRUE(pair.sender->GetSecondLocalPort(&senderSecond));
+  ASSERT_TRUE(pair.receiver->GetSecondLocalPort(&receiverSecond));
+  // The second path runs through a relay that counts what takes it.
+  CFtRelay relay(tagImpairment(), 1);
+  ASSERT_TRUE(relay.Start(senderSecond, receiverSecond));
+  ASSERT_TRUE(pair.sender->SetSecondPeer("127.0.0.1", relay.PortForA()));
+  ASSERT_TRUE(pair.receiver->SetSecondPeer("127.0.0.1", relay.PortForB()));
+  ASSERT_TRUE(pair.sender->EnableSecondChannel());
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "two.bin", 256 * 1024 + 9, 41);
+  EXPECT_GE(relay.Forwarded(FT_DATA_BLOCK), 100);  // about every other block of 256
+  ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
+}
+
 TEST(TransferKeepAlive, ASecondSetPeerReplacesTheFirstKeepAlive) {
   CEndpoint e;
   ASSERT_TRUE(e.Open(true));
@@ -250,17 +270,18 @@ TEST(TransferKeepAlive, ASecondSetPeerReplacesTheFirstKeepAlive) {
   ASSERT_TRUE(second->Create() && second->Bind("127.0.0.1", 0));
   ASSERT_TRUE(e->SetPeer("127.0.0.1", first->GetLocalPort(), 0));
   ASSERT_TRUE(e->SetPeer("127.0.0.1", second->GetLocalPort(), 0));
+  // Counts keep-alives until one came or the polls (50 ms each) ran out.
   auto countKeepAlives = [](IUdpSocket* s, int polls) {
     uint8_t buffer[2048];
     int count = 0;
-    for (int i = 0; i < polls; ++i) {
+    for (int i = 0; i < polls && count == 0; ++i) {
       int length = sizeof(buffer), port = 0, flag = 0;
       if (s->ReceiveFrom(buffer, &length, nullptr, &port, &flag) && FtPacket::KindOf(buffer, length) == FT_KEEP_ALIVE)
         ++count;
     }
     return count;
   };
-  EXPECT_GE(countKeepAlives(second, 30), 1);  // the first goes out about 0.9 s after SetPeer
+  EXPECT_GE(countKeepAlives(second, 200), 1);  // the first goes out about 0.9 s after SetPeer
   EXPECT_EQ(countKeepAlives(first, 1), 0);
   e->Close();
   first->Release();
@@ -422,13 +443,16 @@ TEST(TransferLimits, SilentPeersEndFilesWhenTheClockPassesSixtySeconds) {
 TEST(TransferLimits, AReceiverWaitingForItsLastBlockStillHasItsSilenceLimit) {
   tagRelayedPair pair;
   ASSERT_TRUE(pair.Start());
-  pair.relay.SetRule([](int kind, const uint8_t*, int, bool) { return kind == FT_LAST_BLOCK; });
+  std::atomic<int> lastBlocks{0};
+  pair.relay.SetRule([&](int kind, const uint8_t*, int, bool) { return kind == FT_LAST_BLOCK && ++lastBlocks; });
   const size_t size = 40 * 1024 + 5;
   const std::string source = pair.out + "x.bin";
   ASSERT_TRUE(WriteBytes(source, RandomBytes(size, 4)));
   ASSERT_TRUE(pair.receiver->StartFile("x.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
-  for (int i = 0; i < 1000 && pair.receiver.Core()->RecvSession()->NextBlock() < 40; ++i) SleepMs(10);
+  // The sender repeats its last block only once every other block is
+  // acknowledged, so no acknowledgement is on its way any more.
+  for (int i = 0; i < 1000 && lastBlocks == 0; ++i) SleepMs(10);
   ASSERT_EQ(pair.receiver.Core()->RecvSession()->NextBlock(), 40);
   AdvanceClock(61000);
   EXPECT_EQ(pair.receiver.log.WaitFinal(false, 10000), FT_STATUS_RECEIVE_FAILED);
@@ -441,15 +465,16 @@ TEST(TransferLimits, ASenderNeverHearsWrittenForAFileThatWasNotCompleted) {
   ASSERT_TRUE(pair.Start());
   // The receiver gives up on its own; its CancelRequest is lost on the way.
   std::atomic<bool> holdLast{true};
+  std::atomic<int> held{0};
   pair.relay.SetRule([&](int kind, const uint8_t*, int, bool) {
-    return kind == FT_CANCEL_REQUEST || (holdLast && kind == FT_LAST_BLOCK);
+    return kind == FT_CANCEL_REQUEST || (holdLast && kind == FT_LAST_BLOCK && ++held);
   });
   const size_t size = 40 * 1024 + 5;
   const std::string source = pair.out + "y.bin";
   ASSERT_TRUE(WriteBytes(source, RandomBytes(size, 4)));
   ASSERT_TRUE(pair.receiver->StartFile("y.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
-  for (int i = 0; i < 1000 && pair.receiver.Core()->RecvSession()->NextBlock() < 40; ++i) SleepMs(10);
+  for (int i = 0; i < 1000 && held == 0; ++i) SleepMs(10);
   ASSERT_TRUE(pair.receiver->Cancel());
   holdLast = false;
   SleepMs(400);  // several LastBlocks reach the receiver now
@@ -514,6 +539,7 @@ TEST(TransferDisk, AFullDiskEndsTheReceiveWithoutMovingTheResumePoint) {
   ASSERT_EQ(sscanf(reinterpret_cast<const char*>(text.data()), "%d %d", &recordedSize, &recordedNext), 2);
   EXPECT_EQ(recordedSize, static_cast<int>(size));
   EXPECT_LE(recordedNext, 100);  // never past what was written
+  SleepMs(200);  // acknowledgements sent before the failure have arrived
   AdvanceClock(61000);
   EXPECT_EQ(pair.sender.log.WaitFinal(true, 10000), FT_STATUS_SEND_FAILED);
 }

@@ -1,0 +1,213 @@
+// The sessions' handlers driven one step at a time (threads never run, sent
+// datagrams are recorded): the receiver's reorder window, bitmaps and last
+// block checks, and the sender's answers, acknowledgements and window table.
+#include "FileRecvSession.h"
+#include "FileSendSession.h"
+#include "FtPacket.h"
+#include "FtTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace ftkit;
+
+namespace {
+
+struct tagManualEndpoint {
+  tagSentLog sent;
+  IUdpFileTransfer* object = nullptr;
+  CStatusLog log;
+  std::string folder = MakeTempFolder("session");
+  explicit tagManualEndpoint(bool sender) {
+    FtCreateTransfer("FT_INIT", NewManualSystem(&sent), &object);
+    object->Init();
+    object->SetCallback(&CStatusLog::Callback, &log);
+    object->Open("127.0.0.1", 0, sender);
+    if (!sender) object->SetSaveFolder(folder.c_str());
+    object->SetPeer("127.0.0.1", 9, 0);
+  }
+  ~tagManualEndpoint() { object->Release(); }
+  UdpFileTransfer* Core() { return static_cast<UdpFileTransfer*>(object); }
+  FileRecvSession* Receiver() { return Core()->RecvSession(); }
+  FileSendSession* Sender() { return Core()->SendSession(); }
+};
+
+tagFtDataBlock Block(uint32_t index) {
+  tagFtDataBlock block;
+  block.index = index;
+  block.reserved = 0;
+  memset(block.data, static_cast<int>(index & 0xff), sizeof(block.data));
+  return block;
+}
+
+tagFtBlockAck LastAck(tagSentLog& sent) {
+  tagFtBlockAck ack = {0xffffffffu, 0, 0, 0};
+  auto acks = sent.OfKind(FT_BLOCK_ACK);
+  if (!acks.empty()) FtPacket::Decode(ack, acks.back().data(), static_cast<int>(acks.back().size()));
+  return ack;
+}
+
+std::vector<tagFtLastBlockAck> LastBlockAcks(tagSentLog& sent) {
+  std::vector<tagFtLastBlockAck> out;
+  for (auto& d : sent.OfKind(FT_LAST_BLOCK_ACK)) {
+    tagFtLastBlockAck a;
+    FtPacket::Decode(a, d.data(), static_cast<int>(d.size()));
+    out.push_back(a);
+  }
+  return out;
+}
+
+TEST(ReceiverSession, ReorderWindowAndAcknowledgements) {
+  tagManualEndpoint r(false);
+  ASSERT_TRUE(r.object->StartFile("w.bin", 2000 * 1024));
+  FileRecvSession* s = r.Receiver();
+  EXPECT_EQ(r.object->GetFileName(), nullptr);  // while the file is open
+  s->BeginDrain();
+  EXPECT_FALSE(s->OnBlock(Block(512)));  // next + 512
+  EXPECT_TRUE(s->OnBlock(Block(511)));
+  // One block after a gap of fifteen: only one filled, so no bitmap yet.
+  EXPECT_TRUE(s->OnBlock(Block(15)));
+  r.sent.Clear();
+  EXPECT_EQ(s->DrainPass(), 0);
+  EXPECT_EQ(LastAck(r.sent).missing, 0);
+  // A second one makes the bitmap worth sending.
+  EXPECT_TRUE(s->OnBlock(Block(14)));
+  EXPECT_EQ(s->DrainPass(), 0);
+  tagFtBlockAck ack = LastAck(r.sent);
+  EXPECT_EQ(ack.next, 0u);
+  EXPECT_EQ(ack.missing, 14);
+  EXPECT_EQ(ack.filled, 2);
+  EXPECT_EQ(ack.bitmap, 0x3fff);
+  // Blocks in order are written at most 16 a pass, and acknowledged.
+  for (uint32_t i = 0; i < 14; ++i) s->OnBlock(Block(i));
+  EXPECT_EQ(s->DrainPass(), 16);
+  EXPECT_EQ(s->NextBlock(), 16);
+  EXPECT_EQ(LastAck(r.sent).next, 16u);
+  // A block below next is answered with where the receiver stands.
+  r.sent.Clear();
+  EXPECT_TRUE(s->OnBlock(Block(3)));
+  ack = LastAck(r.sent);
+  EXPECT_EQ(ack.next, 16u);
+  EXPECT_EQ(ack.missing, 0);
+  r.object->Cancel();
+  EXPECT_STREQ(r.object->GetFileName(), "w.bin");
+}
+
+TEST(ReceiverSession, TheLastBlockCompletesOnlyTheFileItBelongsTo) {
+  tagManualEndpoint r(false);
+  const int size = 2 * 1024 + 952;
+  ASSERT_TRUE(r.object->StartFile("l.bin", size));
+  FileRecvSession* s = r.Receiver();
+  const uint16_t counter = r.Core()->FileCounter();
+  s->BeginDrain();
+  tagFtLastBlock last;
+  last.index = 2;
+  last.length = 952;
+  last.counter = counter;
+  memset(last.data, 2, sizeof(last.data));
+  s->OnLastBlock(last);  // blocks 0 and 1 are still missing
+  last.index = 1;
+  s->OnLastBlock(last);  // not the last index
+  last.index = 2;
+  last.length = 1024;
+  s->OnLastBlock(last);  // not the last length
+  EXPECT_TRUE(LastBlockAcks(r.sent).empty());
+  EXPECT_EQ(r.log.Count(FT_STATUS_RECEIVED), 0);
+
+  s->OnBlock(Block(0));
+  s->OnBlock(Block(1));
+  s->OnBlock(Block(2));  // the last block never travels as a DataBlock
+  EXPECT_EQ(s->DrainPass(), 2);
+  last.length = 952;
+  last.counter = static_cast<uint16_t>(counter + 1);
+  s->OnLastBlock(last);  // a later file's: no answer
+  EXPECT_TRUE(LastBlockAcks(r.sent).empty());
+  last.counter = counter;
+  s->OnLastBlock(last);
+  EXPECT_EQ(r.log.Count(FT_STATUS_RECEIVED), 1);
+  s->OnLastBlock(last);  // a repeat is answered again, and reported no more
+  EXPECT_EQ(r.log.Count(FT_STATUS_RECEIVED), 1);
+  auto answers = LastBlockAcks(r.sent);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0].status, 0);
+  EXPECT_EQ(answers[1].status, 0);
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(ReadBytes(r.folder + "l.bin", &got));
+  ASSERT_EQ(got.size(), static_cast<size_t>(size));
+  EXPECT_EQ(got[0], 0);
+  EXPECT_EQ(got[1024], 1);
+  EXPECT_EQ(got[2048], 2);
+  EXPECT_FALSE(Exists(r.folder + "l.bin.if"));
+
+  // A file that was cancelled is never said to be written.
+  ASSERT_TRUE(r.object->StartFile("m.bin", 10));
+  r.object->Cancel();
+  last.index = 0;
+  last.length = 10;
+  last.counter = r.Core()->FileCounter();
+  r.sent.Clear();
+  s->OnLastBlock(last);
+  answers = LastBlockAcks(r.sent);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, -1);
+}
+
+TEST(SenderSession, ResumeAnswersAndAcknowledgements) {
+  tagManualEndpoint e(true);
+  tagFtResumeRequest request;
+  memset(&request, 0, sizeof(request));
+  request.fileSize = 100 * 1024;
+  EXPECT_EQ(e.Sender()->OnResumeRequest(request), FT_RESUME_BAD);  // no file yet: ask again later
+  const std::string path = e.folder + "s.bin";
+  ASSERT_TRUE(WriteBytes(path, RandomBytes(100 * 1024, 4)));
+  ASSERT_FALSE(e.object->StartFile(path.c_str(), 100 * 1024 + 1));  // not the file's size
+  ASSERT_TRUE(e.object->StartFile(path.c_str(), 100 * 1024));
+  FileSendSession* s = e.Sender();
+  request.fileSize = 5;
+  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_SIZE_DIFFERS);
+  request.fileSize = 100 * 1024;
+  request.firstBlock = 100;
+  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_BAD);  // beyond the file
+  request.firstBlock = 37;
+  request.hasIdentity = true;
+  request.identity = 1;
+  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_SIZE_DIFFERS);  // another file's prefix
+  request.hasIdentity = false;
+  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_OK);
+  EXPECT_EQ(s->NextBlock(), 37);
+  request.firstBlock = 5;
+  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_OK);  // already started: unchanged
+  EXPECT_EQ(s->NextBlock(), 37);
+
+  tagFtBlockAck ack = {90, 0, 0, 0};
+  s->OnAck(ack);  // nothing past block 37 was sent
+  EXPECT_EQ(s->BaseBlock(), 37);
+  ack.next = 10;
+  s->OnAck(ack);  // below base: only refreshes the time
+  EXPECT_EQ(s->BaseBlock(), 37);
+
+  tagFtLastBlockAck other = {0, static_cast<uint16_t>(e.Core()->FileCounter() + 1)};
+  s->OnLastBlockAck(other);
+  EXPECT_EQ(e.log.Count(FT_STATUS_SENT), 0);
+  EXPECT_TRUE(s->HasOpenFile());
+  tagFtLastBlockAck mine = {0, e.Core()->FileCounter()};
+  s->OnLastBlockAck(mine);
+  EXPECT_EQ(e.log.Count(FT_STATUS_SENT), 1);
+  EXPECT_FALSE(s->HasOpenFile());
+}
+
+TEST(SenderSession, RoundTripTimesSetTheWindowAndResendInterval) {
+  struct Case { uint32_t sample; uint16_t ceiling, floor; uint32_t resend; };
+  const Case cases[] = {{30, 300, 100, 80}, {260, 20, 10, 560}, {100, 250, 80, 180},
+                        {150, 150, 20, 250}, {200, 40, 15, 500}, {41, 250, 80, 121}};
+  for (const Case& c : cases) {
+    tagManualEndpoint e(true);
+    e.Sender()->UpdateRtt(c.sample);
+    EXPECT_EQ(e.Sender()->WindowCeiling(), c.ceiling) << c.sample;
+    EXPECT_EQ(e.Sender()->WindowFloor(), c.floor) << c.sample;
+    EXPECT_EQ(e.Sender()->ResendInterval(), c.resend) << c.sample;
+  }
+}
+
+}  // namespace
