@@ -14,27 +14,67 @@ const double kPi = 3.14159265358979323846;
 bool SmallDft::Setup(int size) {
   if (size < 1 || size > 256) return false;
   size_ = size;
+  pow2_ = 1;
+  while (size % (pow2_ * 2) == 0) pow2_ *= 2;
+  odd_ = size / pow2_;
   twiddle_.resize(size);
   for (int i = 0; i < size; ++i) {
     const double a = 2.0 * kPi * i / size;
     twiddle_[i] = ComplexF(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
   }
+  int bits = 0;
+  while ((1 << bits) < pow2_) ++bits;
+  bitReverse_.resize(pow2_);
+  for (int i = 0; i < pow2_; ++i) {
+    int r = 0;
+    for (int b = 0; b < bits; ++b)
+      if (i & (1 << b)) r |= 1 << (bits - 1 - b);
+    bitReverse_[i] = r;
+  }
+  work_.assign(size, ComplexF());
   return true;
 }
 
-void SmallDft::Transform(const ComplexF* in, ComplexF* out) const {
-  const int n = size_;
-  for (int k = 0; k < n; ++k) {
-    float re = 0.0f, im = 0.0f;
-    int step = 0;
-    for (int m = 0; m < n; ++m) {
-      const ComplexF w = twiddle_[step];
-      re += in[m].real() * w.real() - in[m].imag() * w.imag();
-      im += in[m].real() * w.imag() + in[m].imag() * w.real();
-      step += k;
-      if (step >= n) step -= n;
+// In-place radix-2 transform of P values (input in bit-reversed order).
+void SmallDft::Radix2(ComplexF* data) const {
+  const int stride = size_ / pow2_;  // twiddle step for the P-point kernel
+  for (int half = 1; half < pow2_; half *= 2) {
+    const int step = stride * (pow2_ / (2 * half));
+    for (int start = 0; start < pow2_; start += 2 * half) {
+      for (int j = 0; j < half; ++j) {
+        const ComplexF w = twiddle_[j * step];
+        ComplexF& a = data[start + j];
+        ComplexF& b = data[start + j + half];
+        const float tr = b.real() * w.real() - b.imag() * w.imag();
+        const float ti = b.real() * w.imag() + b.imag() * w.real();
+        b = ComplexF(a.real() - tr, a.imag() - ti);
+        a = ComplexF(a.real() + tr, a.imag() + ti);
+      }
     }
-    out[k] = ComplexF(re, im);
+  }
+}
+
+// X[k1 + P k2] = sum over m2 of W_K^(m2 k1) W_Q^(m2 k2) x P-point transform of
+// x[Q m1 + m2] at k1.
+void SmallDft::Transform(const ComplexF* in, ComplexF* out) {
+  const int p = pow2_, q = odd_;
+  for (int m2 = 0; m2 < q; ++m2) {
+    ComplexF* row = &work_[m2 * p];
+    for (int m1 = 0; m1 < p; ++m1) row[bitReverse_[m1]] = in[q * m1 + m2];
+    Radix2(row);
+    for (int k1 = 1; m2 > 0 && k1 < p; ++k1) row[k1] *= twiddle_[(m2 * k1) % size_];
+  }
+  for (int k1 = 0; k1 < p; ++k1) {
+    for (int k2 = 0; k2 < q; ++k2) {
+      float re = 0.0f, im = 0.0f;
+      for (int m2 = 0; m2 < q; ++m2) {
+        const ComplexF v = work_[m2 * p + k1];
+        const ComplexF w = twiddle_[(m2 * k2 * p) % size_];
+        re += v.real() * w.real() - v.imag() * w.imag();
+        im += v.real() * w.imag() + v.imag() * w.real();
+      }
+      out[k1 + p * k2] = ComplexF(re, im);
+    }
   }
 }
 

@@ -7,16 +7,23 @@
 using ComplexF = std::complex<float>;
 
 // Unscaled discrete Fourier transform with the kernel e^(+j 2 pi m k / K),
-// for sizes up to 256, computed from a table of K twiddle factors.
+// for sizes up to 256. The size splits into a power of two P (radix-2
+// transforms) and an odd factor Q (direct transforms): 48 = 16 x 3.
 class SmallDft {
  public:
   bool Setup(int size);
   int Size() const { return size_; }
-  void Transform(const ComplexF* in, ComplexF* out) const;
+  void Transform(const ComplexF* in, ComplexF* out);
 
  private:
+  void Radix2(ComplexF* data) const;
+
   int size_ = 0;
-  std::vector<ComplexF> twiddle_;
+  int pow2_ = 1;
+  int odd_ = 1;
+  std::vector<ComplexF> twiddle_;   // e^(+j 2 pi i / K), i < K
+  std::vector<int> bitReverse_;     // for the power-of-two part
+  std::vector<ComplexF> work_;      // Q rows of P values
 };
 
 // The prototype low-pass window of the filter bank for transform size K

@@ -13,7 +13,7 @@ TEST(SmallDft, MatchesDirectSumAndRefusesLargeSizes) {
   SmallDft dft;
   EXPECT_FALSE(dft.Setup(257));
   EXPECT_FALSE(dft.Setup(0));
-  for (int size : {8, 48, 256}) {
+  for (int size : {1, 6, 8, 48, 250, 256}) {
     ASSERT_TRUE(dft.Setup(size));
     testsig::Lcg rng(size);
     std::vector<ComplexF> in(size), out(size);
@@ -39,6 +39,26 @@ TEST(PrototypeWindow, HasTheDesignLengthAndShape) {
     energy += static_cast<double>(v) * v;
   }
   EXPECT_NEAR(peak, energy, 1e-4 * peak);
+}
+
+// The four-wide window products give exactly the scalar results.
+TEST(SubbandAnalyzer, VectorAndScalarWindowingAgree) {
+  const std::vector<float> h = MakePrototypeWindow(48);
+  SubbandAnalyzer vector, scalar;
+  ASSERT_TRUE(vector.Setup(48, 32, h.data(), static_cast<int>(h.size())));
+  ASSERT_TRUE(scalar.Setup(48, 32, h.data(), static_cast<int>(h.size())));
+  scalar.UseVectorPath(false);
+  const std::vector<double> noise = testsig::WhiteNoise(32 * 30, 0.2, 3);
+  const std::vector<float> in(noise.begin(), noise.end());
+  std::vector<ComplexF> a(48), b(48);
+  for (int block = 0; block < 30; ++block) {
+    ASSERT_TRUE(vector.Analyze(&in[32 * block], 32, a.data(), 48));
+    ASSERT_TRUE(scalar.Analyze(&in[32 * block], 32, b.data(), 48));
+    ASSERT_EQ(a, b);
+  }
+  EXPECT_FALSE(vector.Analyze(in.data(), 16, a.data(), 48));
+  EXPECT_FALSE(SubbandAnalyzer().Setup(47, 32, h.data(), 384));  // odd transform size
+  EXPECT_FALSE(SubbandAnalyzer().Setup(16, 32, h.data(), 384));  // shorter than the block
 }
 
 // With the lattice bypassed and no post-filter, analysis then synthesis gives

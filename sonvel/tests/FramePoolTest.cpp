@@ -15,6 +15,21 @@ TEST(AudioFrame, StartsZeroedWithItsOwnBuffer) {
   EXPECT_EQ(0, empty.SampleCount());
 }
 
+// The capture callback hands callers a pointer to the frame, so its fields
+// keep their order and places after the dispatch pointer.
+TEST(AudioFrame, KeepsTheInterfaceLayout) {
+  AudioFrame frame(640);
+  const char* base = reinterpret_cast<const char*>(&frame);
+  const auto at = [&](const void* field) { return static_cast<int>(static_cast<const char*>(field) - base); };
+  const int p = static_cast<int>(sizeof(void*));
+  EXPECT_EQ(p, at(&frame.seq));
+  EXPECT_EQ(p + 4, at(&frame.time));
+  EXPECT_EQ(p + 8, at(&frame.vad));
+  EXPECT_EQ(p + 12, at(&frame.kind));
+  EXPECT_EQ(p == 4 ? 20 : 24, at(&frame.data));
+  EXPECT_EQ(p == 4 ? 24 : 32, at(&frame.len));
+}
+
 TEST(FramePool, QueuesDropsAndRecyclesFrames) {
   FramePool pool(3, 640);
   EXPECT_EQ(0, pool.Count());

@@ -8,26 +8,6 @@
 #include "TestSignals.h"
 
 namespace {
-std::vector<int16_t> Sine(double freq, double rate, size_t n, double amplitude) {
-  std::vector<int16_t> x(n);
-  for (size_t i = 0; i < n; ++i) x[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * testsig::kPi * freq * i / rate)));
-  return x;
-}
-
-// Power of the component at freq (Goertzel over a Hann window), relative to a
-// full sine of the given amplitude, in dB.
-double ToneLevel(const std::vector<int16_t>& x, size_t from, double freq, double rate, double amplitude) {
-  const size_t n = x.size() - from;
-  std::complex<double> acc = 0.0;
-  double windowSum = 0.0;
-  for (size_t i = 0; i < n; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2.0 * testsig::kPi * i / n);
-    acc += w * x[from + i] * std::polar(1.0, -2.0 * testsig::kPi * freq * i / rate);
-    windowSum += w;
-  }
-  return 20.0 * std::log10(std::abs(acc) / windowSum / (amplitude / 2.0) + 1e-12);
-}
-
 std::vector<int16_t> ResampleBlocks(Resampler& r, const std::vector<int16_t>& in, int inBlock, int outBlock) {
   std::vector<int16_t> out(in.size() / inBlock * outBlock);
   for (size_t b = 0; b * inBlock + inBlock <= in.size(); ++b)
@@ -114,26 +94,26 @@ TEST(Resampler, PassBandRippleAndStopBandAttenuation) {
     double worstRipple = 0.0, worstStop = -200.0;
     for (double f = 100.0; f <= c.passTo; f += 300.0) {
       Resampler r(c.outRate / c.inRate, 1);
-      const std::vector<int16_t> out = ResampleBlocks(r, Sine(f, c.inRate, c.inBlock * 60, amplitude), c.inBlock, c.outBlock);
-      worstRipple = std::max(worstRipple, std::fabs(ToneLevel(out, out.size() / 4, f, c.outRate, amplitude)));
+      const std::vector<int16_t> out = ResampleBlocks(r, testsig::Sine(f, c.inRate, c.inBlock * 60, amplitude), c.inBlock, c.outBlock);
+      worstRipple = std::max(worstRipple, std::fabs(testsig::ToneLevel(out, out.size() / 4, f, c.outRate, amplitude)));
     }
     const double nyquistIn = c.inRate / 2.0;
     for (double f = c.stopFrom; f < nyquistIn; f += 250.0) {
       Resampler r(c.outRate / c.inRate, 1);
-      const std::vector<int16_t> out = ResampleBlocks(r, Sine(f, c.inRate, c.inBlock * 60, amplitude), c.inBlock, c.outBlock);
+      const std::vector<int16_t> out = ResampleBlocks(r, testsig::Sine(f, c.inRate, c.inBlock * 60, amplitude), c.inBlock, c.outBlock);
       // Down: the tone folds back below the output's Nyquist; up: its image.
       double alias = std::fmod(f, c.outRate);
       if (alias > c.outRate / 2.0) alias = c.outRate - alias;
       if (c.outRate > c.inRate) alias = f;
       if (c.outRate > c.inRate) continue;
-      worstStop = std::max(worstStop, ToneLevel(out, out.size() / 4, alias, c.outRate, amplitude));
+      worstStop = std::max(worstStop, testsig::ToneLevel(out, out.size() / 4, alias, c.outRate, amplitude));
     }
     if (c.outRate > c.inRate) {  // images of pass-band tones above the input's Nyquist
       for (double f = 100.0; f <= c.passTo; f += 300.0) {
         Resampler r(c.outRate / c.inRate, 1);
-        const std::vector<int16_t> out = ResampleBlocks(r, Sine(f, c.inRate, c.inBlock * 60, amplitude), c.inBlock, c.outBlock);
+        const std::vector<int16_t> out = ResampleBlocks(r, testsig::Sine(f, c.inRate, c.inBlock * 60, amplitude), c.inBlock, c.outBlock);
         for (double image = c.inRate - f; image < c.outRate / 2.0; image += c.inRate)
-          if (image >= c.stopFrom) worstStop = std::max(worstStop, ToneLevel(out, out.size() / 4, image, c.outRate, amplitude));
+          if (image >= c.stopFrom) worstStop = std::max(worstStop, testsig::ToneLevel(out, out.size() / 4, image, c.outRate, amplitude));
       }
     }
     std::printf("resampler %g -> %g: pass-band ripple %.3f dB, stop band %.1f dB\n", c.inRate, c.outRate, worstRipple,

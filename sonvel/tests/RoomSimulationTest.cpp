@@ -82,14 +82,10 @@ TEST(RoomSimulation, DoubleTalkKeepsTheNearSpeech) {
   s.seconds = 18.0;
   s.talkFrom = 12.0;
   s.talkTo = 16.0;
-  const Signals withTalk = room::Make(s);
-  Scenario quiet = s;
-  quiet.talkFrom = quiet.talkTo = -1.0;
-  const Signals withoutTalk = room::Make(quiet);
-  Scenario talkOnly = s;
-  talkOnly.echoless = true;
-  const Signals alone = room::Make(talkOnly);
-  const PipelineRun a = room::RunPipeline(withTalk), b = room::RunPipeline(withoutTalk), c = room::RunPipeline(alone);
+  const room::DoubleTalkSet set = room::MakeDoubleTalkSet(s);
+  const Signals& withTalk = set.withTalk;
+  const PipelineRun a = room::RunPipeline(withTalk), b = room::RunPipeline(set.withoutTalk),
+                    c = room::RunPipeline(set.alone);
   const double attenuation = room::RatioToDifference(withTalk.talk, a.out, b.out, 12.0, 16.0, kBankDelay);
   const double erle = room::RatioToDifference(withTalk.echo, a.out, c.out, 12.0, 16.0, kBankDelay);
   const double recovery = room::TimeTo10Db(withTalk.echo, withTalk.near, a.out, 16.0, kBankDelay);

@@ -29,6 +29,9 @@ struct Scenario {
   double nearNoiseRms = 5.0;
   bool whiteFar = false;
   bool echoless = false;  // the far end plays but nothing of it reaches the microphone
+  // Recorded speech to use instead of the synthetic signals (16 kHz), when given.
+  const std::vector<double>* farSource = nullptr;
+  const std::vector<double>* talkSource = nullptr;
   uint32_t seed = 1;
 };
 
@@ -46,6 +49,8 @@ inline Signals Make(const Scenario& s) {
   Signals out;
   std::vector<double> far = s.whiteFar ? testsig::WhiteNoise(n + kFrame, s.farRms, s.seed)
                                         : testsig::SpeechLike(n + kFrame, s.farRms, s.seed, 0.25);
+  if (s.farSource && !s.farSource->empty())
+    for (size_t i = 0; i < far.size(); ++i) far[i] = (*s.farSource)[i % s.farSource->size()];
   const std::vector<double> h1 = testsig::EchoPath(s.delayMs * 16, 960, s.erlDb, s.seed + 1);
   std::vector<double> echo = testsig::Convolve(far, h1);
   if (s.changeAt >= 0.0) {
@@ -57,7 +62,9 @@ inline Signals Make(const Scenario& s) {
   const std::vector<double> noise = testsig::WhiteNoise(n, s.nearNoiseRms, s.seed + 3);
   out.talk.assign(n, 0.0);
   if (s.talkFrom >= 0.0) {
-    const std::vector<double> talk = testsig::SpeechLike(n, s.nearSpeechRms, s.seed + 4, 0.1);
+    std::vector<double> talk = testsig::SpeechLike(n, s.nearSpeechRms, s.seed + 4, 0.1);
+    if (s.talkSource && !s.talkSource->empty())
+      for (size_t i = 0; i < n; ++i) talk[i] = (*s.talkSource)[i % s.talkSource->size()];
     for (size_t i = static_cast<size_t>(s.talkFrom * 16000); i < static_cast<size_t>(s.talkTo * 16000) && i < n; ++i)
       out.talk[i] = talk[i];
   }
@@ -73,6 +80,20 @@ inline Signals Make(const Scenario& s) {
   out.near = testsig::ToPcm(nearD);
   out.nearAligned = testsig::ToPcm(alignedD);
   return out;
+}
+
+// The three rooms a double-talk measure needs: with the near talker, the
+// same room without it, and the talker alone (the far end playing, no echo).
+struct DoubleTalkSet {
+  Signals withTalk, withoutTalk, alone;
+};
+
+inline DoubleTalkSet MakeDoubleTalkSet(const Scenario& s) {
+  Scenario quiet = s;
+  quiet.talkFrom = quiet.talkTo = -1.0;
+  Scenario echoless = s;
+  echoless.echoless = true;
+  return {Make(s), Make(quiet), Make(echoless)};
 }
 
 // Echo return loss enhancement over the windows (100 ms) where the echo is

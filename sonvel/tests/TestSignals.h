@@ -3,6 +3,7 @@
 // bursts through formant resonators with syllable envelopes and pauses) and a
 // simulated echo path.
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <vector>
 
@@ -138,6 +139,26 @@ double Power(const T* x, size_t n) {
   double s = 0.0;
   for (size_t i = 0; i < n; ++i) s += static_cast<double>(x[i]) * x[i];
   return n ? s / n : 0.0;
+}
+
+inline std::vector<int16_t> Sine(double freq, double rate, size_t n, double amplitude) {
+  std::vector<int16_t> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * kPi * freq * i / rate)));
+  return x;
+}
+
+// Level of the component at freq in x[from..] (Goertzel over a Hann window),
+// relative to a sine of the given amplitude, in dB.
+inline double ToneLevel(const std::vector<int16_t>& x, size_t from, double freq, double rate, double amplitude) {
+  const size_t n = x.size() - from;
+  std::complex<double> acc = 0.0;
+  double windowSum = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * i / n);
+    acc += w * x[from + i] * std::polar(1.0, -2.0 * kPi * freq * i / rate);
+    windowSum += w;
+  }
+  return 20.0 * std::log10(std::abs(acc) / windowSum / (amplitude / 2.0) + 1e-12);
 }
 
 inline double Db(double ratio) { return 10.0 * std::log10(ratio > 1e-30 ? ratio : 1e-30); }
