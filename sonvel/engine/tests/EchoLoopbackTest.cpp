@@ -55,9 +55,10 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   double correlation = 0.0;
   const int lag = echo_measure::EstimateLag(run.played, run.captured, kRate / 4, kRate, kRate / 2, &correlation);
   ASSERT_GE(lag, 0);
-  // Off: the first 1.25 s after the devices settled. On: from three seconds
-  // after switching on, the median over half-second windows, so that one
-  // moment of realignment (a late device thread) does not decide the figure.
+  // Medians over half-second windows, so that one moment of realignment (a
+  // late device thread) does not decide the figure. Off: from 0.25 s, once
+  // the devices run, to well before the switch. On: from three seconds after
+  // switching on to the end.
   const double off = echo_measure::MedianReductionDb(run.played, run.captured, lag, kRate / 4, kRate * 3 / 2, kRate / 2);
   const double on = echo_measure::MedianReductionDb(run.played, run.captured, lag, kRate * 9 / 2, kRate * 17 / 2, kRate / 2);
   std::printf("%s engine: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on\n",
