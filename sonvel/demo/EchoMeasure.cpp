@@ -1,5 +1,6 @@
 #include "EchoMeasure.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace echo_measure {
@@ -43,6 +44,23 @@ double ReductionDb(const std::vector<int16_t>& played, const std::vector<int16_t
   if (to + lag > captured.size()) to = captured.size() > static_cast<size_t>(lag) ? captured.size() - lag : 0;
   if (from >= to) return 0.0;
   return PowerDb(&played[from], to - from) - PowerDb(&captured[from + lag], to - from);
+}
+
+double MedianReductionDb(const std::vector<int16_t>& played, const std::vector<int16_t>& captured, int lag,
+                         size_t from, size_t to, size_t window) {
+  if (lag < 0) lag = 0;
+  if (to > played.size()) to = played.size();
+  if (window == 0 || from + window > to) return 0.0;
+  const double meanDb = PowerDb(&played[from], to - from);
+  std::vector<double> reductions;
+  for (size_t at = from; at + window <= to && at + window + lag <= captured.size(); at += window) {
+    if (PowerDb(&played[at], window) < meanDb - 10.0) continue;
+    reductions.push_back(ReductionDb(played, captured, lag, at, at + window));
+  }
+  if (reductions.empty()) return 0.0;
+  std::sort(reductions.begin(), reductions.end());
+  const size_t n = reductions.size();
+  return n % 2 ? reductions[n / 2] : (reductions[n / 2 - 1] + reductions[n / 2]) / 2.0;
 }
 
 }  // namespace echo_measure

@@ -19,6 +19,13 @@ int EstimateLag(const std::vector<int16_t>& played, const std::vector<int16_t>& 
 double ReductionDb(const std::vector<int16_t>& played, const std::vector<int16_t>& captured, int lag, size_t from,
                    size_t to);
 
+// The median of ReductionDb over windows of `window` samples in [from, to),
+// leaving out the windows in which the far end is quiet (more than 10 dB
+// under its mean over the stretch): the reduction the canceller holds, not
+// what a single moment of realignment costs.
+double MedianReductionDb(const std::vector<int16_t>& played, const std::vector<int16_t>& captured, int lag,
+                         size_t from, size_t to, size_t window);
+
 double PowerDb(const int16_t* samples, size_t count);
 
 }  // namespace echo_measure

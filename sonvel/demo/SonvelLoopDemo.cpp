@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
   std::printf("frames_played: %zu\n", run.playTimes.size());
   std::printf("loopback_delay_ms: %.1f\n", lag / 16.0);
   std::printf("echo_reduction_second_half_db: %.1f\n",
-              echo_measure::ReductionDb(run.played, run.captured, lag < 0 ? 0 : lag, half, run.played.size()));
+              echo_measure::MedianReductionDb(run.played, run.captured, lag, half, run.played.size(), kRate / 2));
   return run.captured.empty() ? 1 : 0;
 }

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <new>
+
 #include "AecAudioEngine.h"
 #include "AudioExports.h"
 #include "PlainAudioEngine.h"
@@ -53,9 +55,9 @@ int TZAUDIO_Init(int useAec, int sampleRate) {
   // any other would silently drop every frame.
   if (!AudioEngineBase::RateSupported(sampleRate)) return 0;
   if (useAec)
-    g_engine = new AecAudioEngine(sampleRate);
+    g_engine = new (std::nothrow) AecAudioEngine(sampleRate);
   else
-    g_engine = new PlainAudioEngine(sampleRate);
+    g_engine = new (std::nothrow) PlainAudioEngine(sampleRate);
   return g_engine ? 1 : 0;
 }
 

@@ -80,3 +80,13 @@ class CallbackRecorder {
   std::vector<int16_t> signal_;
   size_t signalPos_ = 0;
 };
+
+// Releases the engine when the scope ends. Declared after the recorders it
+// protects, it runs first, so no device calls a recorder that is gone, even
+// when an assertion leaves the test early.
+struct ReleaseEngineOnExit {
+  ReleaseEngineOnExit() = default;
+  ~ReleaseEngineOnExit() { TZAUDIO_Release(); }
+  ReleaseEngineOnExit(const ReleaseEngineOnExit&) = delete;
+  ReleaseEngineOnExit& operator=(const ReleaseEngineOnExit&) = delete;
+};

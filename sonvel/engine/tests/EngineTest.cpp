@@ -2,7 +2,10 @@
 #include <windows.h>
 #include <dsound.h>
 
+#include <objbase.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CallbackRecorder.h"
@@ -35,9 +38,12 @@ bool WaitForCalls(CallbackRecorder& r, int n, DWORD timeoutMs) {
   return false;
 }
 
+// The recorders belong to the fixture: they must outlive the engine, which
+// TearDown releases after the test body has ended.
 class EngineTest : public ::testing::TestWithParam<int> {
  protected:
   void TearDown() override { TZAUDIO_Release(); }
+  CallbackRecorder r, other, first, second;
   bool StartBoth(CallbackRecorder& r, int device = -1) {
     return TZAUDIO_StartPlay(device, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1 &&
            TZAUDIO_StartCapture(device, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1;
@@ -79,6 +85,7 @@ TEST(DirectSoundDeviceLists, SkipThePrimaryEntryAndDefaultOutsideTheList) {
   EXPECT_EQ(0, TZAUDIO_GetPlayDeviceName(-1, name, sizeof(name)));
 
   CallbackRecorder r;
+  ReleaseEngineOnExit release;
   ASSERT_TRUE(TZAUDIO_StartPlay(57, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1);
   ASSERT_TRUE(TZAUDIO_StartCapture(57, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1);
   EXPECT_TRUE(WaitForCalls(r, 10, 3000));
@@ -100,6 +107,7 @@ TEST(WaveDeviceLists, NameEveryWaveDevice) {
   EXPECT_EQ(0, TZAUDIO_GetPlayDeviceName(-2, name, sizeof(name)));
   // A wave device that does not exist cannot be opened.
   CallbackRecorder r;
+  ReleaseEngineOnExit release;
   EXPECT_EQ(0, TZAUDIO_StartCapture(57, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
   EXPECT_EQ(0, TZAUDIO_StartPlay(57, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS));
   TZAUDIO_Release();
@@ -108,7 +116,6 @@ TEST(WaveDeviceLists, NameEveryWaveDevice) {
 // A wrong access string is refused at once and leaves running devices alone.
 TEST_P(EngineTest, WrongAccessStringsAreRefused) {
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
-  CallbackRecorder r;
   const char* wrong[] = {nullptr, "", TZAUDIO_PLAY_ACCESS, "Sonvel-Capture-2"};
   for (const char* access : wrong)
     EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &r, &CallbackRecorder::OnCapture, access));
@@ -120,7 +127,6 @@ TEST_P(EngineTest, WrongAccessStringsAreRefused) {
 
   ASSERT_TRUE(StartBoth(r));
   ASSERT_TRUE(WaitForCalls(r, 5, 3000));
-  CallbackRecorder other;
   EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &other, &CallbackRecorder::OnCapture, "wrong"));
   EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &other, &CallbackRecorder::OnPlay, "wrong"));
   const int captured = r.CaptureCalls(), played = r.PlayCalls();
@@ -135,7 +141,6 @@ TEST_P(EngineTest, WrongAccessStringsAreRefused) {
 // second exists; Release with devices running stops them too.
 TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
-  CallbackRecorder first;
   ASSERT_TRUE(StartBoth(first));
   ASSERT_TRUE(WaitForCalls(first, 5, 3000));
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
@@ -144,7 +149,6 @@ TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
   EXPECT_EQ(captured, first.CaptureCalls());
   EXPECT_EQ(played, first.PlayCalls());
 
-  CallbackRecorder second;
   ASSERT_TRUE(StartBoth(second));
   ASSERT_TRUE(WaitForCalls(second, 5, 3000));
   EXPECT_EQ(1, TZAUDIO_Release());
@@ -160,7 +164,6 @@ TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
 // seconds once the devices run).
 TEST_P(EngineTest, FramesOf20MsFlowBothWays) {
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
-  CallbackRecorder r;
   ASSERT_TRUE(StartBoth(r));
   ASSERT_TRUE(WaitForCalls(r, 10, 3000));
   const DWORD from = timeGetTime();
@@ -175,6 +178,55 @@ TEST_P(EngineTest, FramesOf20MsFlowBothWays) {
   EXPECT_NEAR(100, played, 15);
   for (int size : r.CaptureSizes()) ASSERT_EQ(640, size);
   for (int size : r.PlaySizes()) ASSERT_EQ(640, size);
+}
+
+// COM is used in balance on each thread: a thread that started the devices
+// has no COM left once another thread has released them, and a thread in
+// the multithreaded apartment (where CoInitialize is refused) still starts
+// its devices and keeps its apartment.
+TEST(DirectSoundEngine, LeavesEachThreadsComAsItWas) {
+  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  CallbackRecorder r, mta;
+  ReleaseEngineOnExit release;
+  bool startedOnThread = false;
+  HRESULT afterwards = E_FAIL;
+  ASSERT_EQ(1, TZAUDIO_Init(kDirectSound, 16000));
+  std::thread starter([&] {
+    startedOnThread = TZAUDIO_StartPlay(-1, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1 &&
+                      TZAUDIO_StartCapture(-1, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1;
+    SetEvent(started);
+    WaitForSingleObject(released, 10000);
+    afterwards = CoInitialize(nullptr);
+    if (SUCCEEDED(afterwards)) CoUninitialize();
+  });
+  WaitForSingleObject(started, 10000);
+  EXPECT_TRUE(startedOnThread);
+  EXPECT_TRUE(WaitForCalls(r, 5, 3000));
+  TZAUDIO_Release();
+  SetEvent(released);
+  starter.join();
+  EXPECT_EQ(S_OK, afterwards) << "COM was left initialised on the starting thread";
+
+  bool startedInMta = false;
+  HRESULT apartment = E_FAIL;
+  std::thread multithreaded([&] {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return;
+    TZAUDIO_Init(kDirectSound, 16000);
+    startedInMta = TZAUDIO_StartPlay(-1, &mta, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1 &&
+                   TZAUDIO_StartCapture(-1, &mta, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1;
+    WaitForCalls(mta, 5, 3000);
+    TZAUDIO_Release();
+    apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // S_FALSE: still in it
+    if (SUCCEEDED(apartment)) CoUninitialize();
+    CoUninitialize();
+  });
+  multithreaded.join();
+  EXPECT_TRUE(startedInMta);
+  EXPECT_GE(mta.CaptureCalls(), 5);
+  EXPECT_EQ(S_FALSE, apartment);
+  CloseHandle(started);
+  CloseHandle(released);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::Values(kDirectSound, kWave), EngineName);

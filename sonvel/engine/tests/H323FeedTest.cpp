@@ -46,6 +46,7 @@ TEST(H323Feed, TakesOversizedAndOddSizedInput) {
   int replaced = 0;
   TZAUDIO_SetNoCapture(&replaced);
   CallbackRecorder r;
+  ReleaseEngineOnExit release;
   ASSERT_EQ(1, TZAUDIO_StartCapture(-1, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
   Sleep(300);
   EXPECT_EQ(0, r.CaptureCalls()) << "the card's own buffers must be ignored";
