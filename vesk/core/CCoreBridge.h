@@ -18,7 +18,10 @@
 #include "IShowOtherDlg.h"
 #include "ISystemFacade.h"
 
+class CAddFrdManageWnd;
 class CDownLoadManager;
+class CFindMainDlg;
+class CMSGManagerDlg;
 class CLoginDlg;
 class CSettingManager;
 class CTabPurview;
@@ -82,6 +85,24 @@ class CCoreBridge : public IUserEventSink,
   bool IsLoggedOff() const { return m_bLoggedOff; }
   int GetDialogX() const { return m_nDialogX; }
   int GetDialogY() const { return m_nDialogY; }
+
+  CFindMainDlg* GetFindMainDlg() const { return m_pFindMainDlg; }
+  CAddFrdManageWnd* GetRequestManager() const { return m_pRequestManager; }
+  CMSGManagerDlg* GetMsgManager() const { return m_pMsgManager; }
+
+  // Search, request and message windows for the main panel and the lists.
+  bool ShowMsgManagerDlg();
+  void ShowMsgManagerForUser(int64_t userId);
+  void ShowMsgManagerForGroup(int64_t groupId);
+  void ShowFindMainDlg();
+  void ShowFindGroupPage();
+  void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user);
+  int ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag);
+  void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text);
+  void ShowAddBevyDlg(_STRU_FIND_COMMUNITY_INFO* card);
+  int ShowAddBevyRSDlg(_STRU_COMMUNITY_JOIN_ASK_RQ* record);
+  void ShowFindMsgTipDlg(int64_t userId, const char* text, uint8_t flag);
+  int ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record);
 
   // Settings manager services for the windows.
   void ShowFriendInfoDlg(int64_t userId);
@@ -213,7 +234,10 @@ class CCoreBridge : public IUserEventSink,
   ISystemCommunity* m_pSystemCommunity = nullptr;
   ISystemDownload* m_pSystemDownload = nullptr;
   IMainPanel* m_pMainPanel = nullptr;
+  CFindMainDlg* m_pFindMainDlg = nullptr;
+  CAddFrdManageWnd* m_pRequestManager = nullptr;
   IChatManager* m_pChatManager = nullptr;
+  CMSGManagerDlg* m_pMsgManager = nullptr;
   CSettingManager* m_pSettingManager = nullptr;
   CLoginDlg* m_pLoginDlg = nullptr;
   CDownLoadManager* m_pDownloadManager = nullptr;

@@ -90,6 +90,8 @@ class LoginFlowTest : public ::testing::Test {
     _putenv("VESK_CORVAN_CAPTURE=");
     ::DeleteFileA(m_script.c_str());
     ::DeleteFileA((mainwnd::ProgramFolder() + "\\Vesk.ini").c_str());
+    // Other tests of this folder start without saved accounts.
+    ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
     AfxTestHooksEnable(false);
   }
 
