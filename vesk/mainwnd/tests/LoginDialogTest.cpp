@@ -20,6 +20,7 @@
 #include "CXmlHelper.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
+#include "FaceFile.h"
 #include "MainWndEnv.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -340,6 +341,46 @@ TEST_F(LoginDialogTest, KeyboardEditsThePasswordAndHidesWhenLeft) {
   // a z 1 0 \ blank, SHIFT and 回车 nothing, 退格 removes the blank, then b.
   EXPECT_EQ(typed, "xaz10\\b");
   EXPECT_TRUE(hiddenAfter);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceFile, CustomFaceThenStandardFaceThenFaceFour) {
+  std::string folder = mainwnd::ProgramFolder() + "\\Images";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ::CreateDirectoryA((folder + "\\UserFace").c_str(), nullptr);
+  ::CreateDirectoryA((folder + "\\CustomFace").c_str(), nullptr);
+  // Small real pictures: a 1x1 bitmap for faces 4 and 7, a GIF custom face.
+  const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                               0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0, 0, 0, 0, 0, 0, 255, 0};
+  for (const char* face : {"\\UserFace\\4.bmp", "\\UserFace\\7.bmp", "\\CustomFace\\me.bmp"})
+    std::ofstream(folder + face, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  std::ofstream(folder + "\\CustomFace\\broken.gif", std::ios::binary) << "not a picture";
+
+  struct Case {
+    uint8_t custom;
+    const char* customName;
+    int face;
+    const char* expected;
+  } cases[] = {
+      {1, "me.bmp", 7, "\\CustomFace\\me.bmp"},
+      {1, "broken.gif", 7, "\\UserFace\\7.bmp"},
+      {1, "missing.gif", 7, "\\UserFace\\7.bmp"},
+      {1, "", 7, "\\UserFace\\7.bmp"},
+      {0, "me.bmp", 7, "\\UserFace\\7.bmp"},
+      {0, "", 9, "\\UserFace\\4.bmp"},
+      {1, "..\\UserFace\\7.bmp", 9, "\\UserFace\\4.bmp"},
+  };
+  for (const Case& c : cases) {
+    CUserPrimaryInfo contact;
+    contact.SetCustomFace(c.custom);
+    contact.SetCustomFaceFile(c.customName);
+    contact.SetFace(c.face);
+    EXPECT_EQ(mainwnd::FaceFileFor(contact), folder + c.expected) << c.customName << " " << c.face;
+  }
 }
 
 }  // namespace
