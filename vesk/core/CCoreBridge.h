@@ -105,6 +105,14 @@ class CCoreBridge : public IUserEventSink,
   int ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record);
 
   // Settings manager services for the windows.
+  void ShowSetPersonalInfoDlg();
+  void ShowSetSysInfoDlg();
+  void ShowSetPerFace();
+  void UpdateOwnFace();
+  void ShowRequestMemberDlg(int32_t groupId);
+  void ShowMemberManager(int32_t groupId);
+  void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info);
+  void ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO& info);
   void ShowFriendInfoDlg(int64_t userId);
   void ShowGroupInfoDlg(int32_t groupId);
   void ShowCommunityCard(int32_t groupId);
