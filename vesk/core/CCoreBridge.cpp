@@ -10,7 +10,7 @@
 #include "CFindMainDlg.h"
 #include "CLoginDlg.h"
 #include "CMSGManagerDlg.h"
-#include "CMainPanelDlg.h"
+#include "CSimpleMainPanel.h"
 #include "CSettingManager.h"
 #include "CTabPurview.h"
 #include "CUrlMsger.h"
@@ -97,9 +97,9 @@ bool CCoreBridge::HasReceived(const std::string& call) const {
 
 bool CCoreBridge::CreateMainWindows() {
   if (m_pMainPanel) return true;
-  CMainPanelDlg* panel = new (std::nothrow) CMainPanelDlg;
+  CSimpleMainPanel* panel = new (std::nothrow) CSimpleMainPanel;
   if (!panel) return false;
-  panel->Create(CMainPanelDlg::IDD, nullptr);
+  panel->Create(CSimpleMainPanel::IDD, nullptr);
   m_pMainPanel = panel;
   return true;
 }

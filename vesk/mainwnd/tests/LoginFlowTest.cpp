@@ -18,7 +18,7 @@
 #include "CClientApp.h"
 #include "CCoreBridge.h"
 #include "CLoginDlg.h"
-#include "CMainPanelDlg.h"
+#include "CSimpleMainPanel.h"
 #include "CSystemFacade.h"
 #include "CXmlHelper.h"
 #include "CoreGlobals.h"
@@ -66,8 +66,8 @@ int IndexOf(const std::vector<int>& commands, int command, int from = 0) {
   return -1;
 }
 
-CMainPanelDlg* Panel() {
-  return GetCoreBridge() ? dynamic_cast<CMainPanelDlg*>(GetCoreBridge()->GetMainPanel()) : nullptr;
+CSimpleMainPanel* Panel() {
+  return GetCoreBridge() ? dynamic_cast<CSimpleMainPanel*>(GetCoreBridge()->GetMainPanel()) : nullptr;
 }
 
 bool BoxShown(const char* text, const char* caption) {
