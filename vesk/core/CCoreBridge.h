@@ -69,8 +69,9 @@ class CCoreBridge : public IUserEventSink,
   // Runs the login dialog modally and acts on its result; true when a login
   // was started.
   bool RunLoginDlg();
-  // Sends the server settings (1900) and the login request (1200); false,
-  // with nothing sent, for a proxy type the client does not know.
+  // Sends the server settings (1900) and the login request (1200) for the
+  // login dialog's account; false, with nothing sent, only for a proxy type
+  // the client does not know (before any login dialog nothing is sent).
   bool SendLogin(uint8_t status);
   // The main panel's going off-line.
   void LogOff();
