@@ -4,10 +4,13 @@
 
 #include <new>
 
+#include "CAddFrdManageWnd.h"
 #include "CClientApp.h"
 #include "CDownLoadManager.h"
+#include "CFindMainDlg.h"
 #include "CLoginDlg.h"
-#include "CMainPanelDlg.h"
+#include "CMSGManagerDlg.h"
+#include "CSimpleMainPanel.h"
 #include "CSettingManager.h"
 #include "CTabPurview.h"
 #include "CUrlMsger.h"
@@ -25,6 +28,7 @@ PFN_CREATE_CHAT_MANAGER g_pfnCreateChatManager = nullptr;
 const UINT kSettingManagerId = 218;
 const UINT kDownloadManagerId = 218;
 const UINT kChatManagerId = 1001;
+const UINT kRequestManagerId = 221;
 
 // Deletes one owned object; an exception from its destructor is dropped so
 // the next deletion still runs.
@@ -52,6 +56,8 @@ void CCoreBridge::SetChatManagerFactory(PFN_CREATE_CHAT_MANAGER factory) { g_pfn
 
 CCoreBridge::CCoreBridge() {
   g_pCoreBridge = this;
+  m_pFindMainDlg = new (std::nothrow) CFindMainDlg(nullptr);
+  m_pRequestManager = new (std::nothrow) CAddFrdManageWnd;
   m_pTabPurview = new (std::nothrow) CTabPurview;
   m_nDialogX = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 200;
   m_nDialogY = ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 150;
@@ -66,8 +72,11 @@ CCoreBridge::~CCoreBridge() {
   if (g_pCoreBridge == this) g_pCoreBridge = nullptr;
   // In the order the windows depend on each other; each deletion guarded.
   DeleteGuarded(m_pMainPanel);
+  DeleteGuarded(m_pMsgManager);
   DeleteGuarded(m_pChatManager);
+  DeleteGuarded(m_pFindMainDlg);
   DeleteGuarded(m_pSettingManager);
+  DeleteGuarded(m_pRequestManager);
   DeleteGuarded(m_pLoginDlg);
   DeleteGuarded(m_pDownloadManager);
   DeleteGuarded(m_pTabPurview);
@@ -88,9 +97,9 @@ bool CCoreBridge::HasReceived(const std::string& call) const {
 
 bool CCoreBridge::CreateMainWindows() {
   if (m_pMainPanel) return true;
-  CMainPanelDlg* panel = new (std::nothrow) CMainPanelDlg;
+  CSimpleMainPanel* panel = new (std::nothrow) CSimpleMainPanel;
   if (!panel) return false;
-  panel->Create(CMainPanelDlg::IDD, nullptr);
+  panel->Create(CSimpleMainPanel::IDD, nullptr);
   m_pMainPanel = panel;
   return true;
 }
@@ -123,8 +132,9 @@ bool CCoreBridge::CreateSettingManager() {
 }
 
 bool CCoreBridge::CreateRequestManager() {
-  // The request dialogs come with the search and request subsystem.
-  return true;
+  if (!m_pRequestManager || m_pRequestManager->GetSafeHwnd()) return m_pRequestManager != nullptr;
+  return m_pRequestManager->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20),
+                                   m_pMainPanel ? m_pMainPanel->GetPanelWnd() : nullptr, kRequestManagerId) != FALSE;
 }
 
 bool CCoreBridge::CreateDownloadManager() {

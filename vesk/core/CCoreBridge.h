@@ -18,7 +18,10 @@
 #include "IShowOtherDlg.h"
 #include "ISystemFacade.h"
 
+class CAddFrdManageWnd;
 class CDownLoadManager;
+class CFindMainDlg;
+class CMSGManagerDlg;
 class CLoginDlg;
 class CSettingManager;
 class CTabPurview;
@@ -66,8 +69,9 @@ class CCoreBridge : public IUserEventSink,
   // Runs the login dialog modally and acts on its result; true when a login
   // was started.
   bool RunLoginDlg();
-  // Sends the server settings (1900) and the login request (1200); false,
-  // with nothing sent, for a proxy type the client does not know.
+  // Sends the server settings (1900) and the login request (1200) for the
+  // login dialog's account; false, with nothing sent, only for a proxy type
+  // the client does not know (before any login dialog nothing is sent).
   bool SendLogin(uint8_t status);
   // The main panel's going off-line.
   void LogOff();
@@ -83,7 +87,33 @@ class CCoreBridge : public IUserEventSink,
   int GetDialogX() const { return m_nDialogX; }
   int GetDialogY() const { return m_nDialogY; }
 
+  CFindMainDlg* GetFindMainDlg() const { return m_pFindMainDlg; }
+  CAddFrdManageWnd* GetRequestManager() const { return m_pRequestManager; }
+  CMSGManagerDlg* GetMsgManager() const { return m_pMsgManager; }
+
+  // Search, request and message windows for the main panel and the lists.
+  bool ShowMsgManagerDlg();
+  void ShowMsgManagerForUser(int64_t userId);
+  void ShowMsgManagerForGroup(int64_t groupId);
+  void ShowFindMainDlg();
+  void ShowFindGroupPage();
+  void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user);
+  int ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag);
+  void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text);
+  void ShowAddBevyDlg(_STRU_FIND_COMMUNITY_INFO* card);
+  int ShowAddBevyRSDlg(_STRU_COMMUNITY_JOIN_ASK_RQ* record);
+  void ShowFindMsgTipDlg(int64_t userId, const char* text, uint8_t flag);
+  int ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record);
+
   // Settings manager services for the windows.
+  void ShowSetPersonalInfoDlg();
+  void ShowSetSysInfoDlg();
+  void ShowSetPerFace();
+  void UpdateOwnFace();
+  void ShowRequestMemberDlg(int32_t groupId);
+  void ShowMemberManager(int32_t groupId);
+  void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info);
+  void ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO& info);
   void ShowFriendInfoDlg(int64_t userId);
   void ShowGroupInfoDlg(int32_t groupId);
   void ShowCommunityCard(int32_t groupId);
@@ -213,7 +243,10 @@ class CCoreBridge : public IUserEventSink,
   ISystemCommunity* m_pSystemCommunity = nullptr;
   ISystemDownload* m_pSystemDownload = nullptr;
   IMainPanel* m_pMainPanel = nullptr;
+  CFindMainDlg* m_pFindMainDlg = nullptr;
+  CAddFrdManageWnd* m_pRequestManager = nullptr;
   IChatManager* m_pChatManager = nullptr;
+  CMSGManagerDlg* m_pMsgManager = nullptr;
   CSettingManager* m_pSettingManager = nullptr;
   CLoginDlg* m_pLoginDlg = nullptr;
   CDownLoadManager* m_pDownloadManager = nullptr;

@@ -5,16 +5,29 @@
 
 #include "CCoreBridge.h"
 #include "CDownLoadManager.h"
+#include "CFindMainDlg.h"
 #include "CTabPurview.h"
 #include "MainWndEnv.h"
 
 bool CCoreBridge::OnTextChat(_STRU_TEXT_CHAT* r) { return r && Note("OnTextChat " + Num(r->i64UserId)); }
 bool CCoreBridge::OnChatCommand(_STRU_CHAT_COMMAND_ID*) { return Note("OnChatCommand"); }
 bool CCoreBridge::OnOwnFaceChanged(_STRU_FACE_CHANGE_RS*) { return Note("OnOwnFaceChanged"); }
-bool CCoreBridge::OnFindUsersResult(_STRU_FIND_USER_RS*) { return Note("OnFindUsersResult"); }
+bool CCoreBridge::OnFindUsersResult(_STRU_FIND_USER_RS* r) {
+  if (m_pFindMainDlg) {
+    m_pFindMainDlg->m_oFindShow.OnFindUserResult(r);
+    m_pFindMainDlg->RefreshResults();
+  }
+  return Note("OnFindUsersResult");
+}
 bool CCoreBridge::OnAddFriendRequest(_STRU_BASE*) { return Note("OnAddFriendRequest"); }
 bool CCoreBridge::OnAddFriendAnswer(_STRU_BASE*) { return Note("OnAddFriendAnswer"); }
-bool CCoreBridge::OnFindGroupsResult(_STRU_FIND_COMMUNITY_RS*) { return Note("OnFindGroupsResult"); }
+bool CCoreBridge::OnFindGroupsResult(_STRU_FIND_COMMUNITY_RS* r) {
+  if (m_pFindMainDlg) {
+    m_pFindMainDlg->m_oFindBevyShow.OnFindGroupResult(r);
+    m_pFindMainDlg->RefreshResults();
+  }
+  return Note("OnFindGroupsResult");
+}
 bool CCoreBridge::OnAddedAsFriend(_STRU_BASE*) { return Note("OnAddedAsFriend"); }
 bool CCoreBridge::OnPersonalNotice(_STRU_BASE*) { return false; }
 bool CCoreBridge::OnFileRequest(_STRU_FILE_FT_RQ*) { return Note("OnFileRequest"); }

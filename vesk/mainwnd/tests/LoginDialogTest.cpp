@@ -20,6 +20,7 @@
 #include "CXmlHelper.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
+#include "FaceFile.h"
 #include "MainWndEnv.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -170,6 +171,37 @@ TEST_F(LoginDialogTest, SavedAccountsRoundTripThroughTheProtectedFile) {
   again.SetEncrypt(true);
   ASSERT_TRUE(again.Load(mainwnd::LoginSettingsPath().c_str()));
   EXPECT_EQ(again.GetDoc().find("pw-first"), std::string::npos);
+}
+
+TEST_F(LoginDialogTest, ClearingAccountsSelectsTheNextAndEmptiesTheBoxesAfterTheLast) {
+  ASSERT_EQ(LogIn("21", "pw21", true, false, false), IDOK);
+  ASSERT_EQ(LogIn("22", "pw22", true, false, false), IDOK);
+  CLoginDlg dlg;
+  std::vector<std::string> afterFirst, afterLast;
+  std::string accountAfterFirst, passwordAfterFirst, accountAfterLast, passwordAfterLast;
+  Run(dlg, [&](HWND h) {
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_CLEAR, STN_CLICKED), 0);  // clears 22, the current one
+    afterFirst = ComboItems(Item(h, IDC_LOGIN_ACCOUNT));
+    accountAfterFirst = testsupport::GetText(Item(h, IDC_LOGIN_ACCOUNT));
+    passwordAfterFirst = testsupport::GetText(Item(h, IDC_LOGIN_PASSWORD));
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_CLEAR, STN_CLICKED), 0);
+    afterLast = ComboItems(Item(h, IDC_LOGIN_ACCOUNT));
+    accountAfterLast = testsupport::GetText(Item(h, IDC_LOGIN_ACCOUNT));
+    passwordAfterLast = testsupport::GetText(Item(h, IDC_LOGIN_PASSWORD));
+  });
+  EXPECT_EQ(afterFirst, (std::vector<std::string>{"21"}));
+  EXPECT_EQ(accountAfterFirst, "21");
+  EXPECT_EQ(passwordAfterFirst, "pw21");
+  EXPECT_TRUE(afterLast.empty());
+  EXPECT_EQ(accountAfterLast, "");
+  EXPECT_EQ(passwordAfterLast, "");
+  CXmlHelper xml;
+  xml.SetEncrypt(true);
+  ASSERT_TRUE(xml.Load(mainwnd::LoginSettingsPath().c_str()));
+  EXPECT_FALSE(xml.FindChildElem("loginuser"));
+  xml.ResetPos();
+  ASSERT_TRUE(xml.FindChildElem("currentuser"));
+  EXPECT_EQ(xml.GetChildAttrib("userid"), "0");
 }
 
 TEST_F(LoginDialogTest, AutomaticLoginPressesOkItselfInvisiblyUnlessTheUserLoggedOff) {
@@ -340,6 +372,46 @@ TEST_F(LoginDialogTest, KeyboardEditsThePasswordAndHidesWhenLeft) {
   // a z 1 0 \ blank, SHIFT and 回车 nothing, 退格 removes the blank, then b.
   EXPECT_EQ(typed, "xaz10\\b");
   EXPECT_TRUE(hiddenAfter);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FaceFile, CustomFaceThenStandardFaceThenFaceFour) {
+  std::string folder = mainwnd::ProgramFolder() + "\\Images";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  ::CreateDirectoryA((folder + "\\UserFace").c_str(), nullptr);
+  ::CreateDirectoryA((folder + "\\CustomFace").c_str(), nullptr);
+  // Small real pictures: a 1x1 bitmap for faces 4 and 7, a GIF custom face.
+  const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                               0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                               0, 0, 0, 0, 0, 0, 255, 0};
+  for (const char* face : {"\\UserFace\\4.bmp", "\\UserFace\\7.bmp", "\\CustomFace\\me.bmp"})
+    std::ofstream(folder + face, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  std::ofstream(folder + "\\CustomFace\\broken.gif", std::ios::binary) << "not a picture";
+
+  struct Case {
+    uint8_t custom;
+    const char* customName;
+    int face;
+    const char* expected;
+  } cases[] = {
+      {1, "me.bmp", 7, "\\CustomFace\\me.bmp"},
+      {1, "broken.gif", 7, "\\UserFace\\7.bmp"},
+      {1, "missing.gif", 7, "\\UserFace\\7.bmp"},
+      {1, "", 7, "\\UserFace\\7.bmp"},
+      {0, "me.bmp", 7, "\\UserFace\\7.bmp"},
+      {0, "", 9, "\\UserFace\\4.bmp"},
+      {1, "..\\UserFace\\7.bmp", 9, "\\UserFace\\4.bmp"},
+  };
+  for (const Case& c : cases) {
+    CUserPrimaryInfo contact;
+    contact.SetCustomFace(c.custom);
+    contact.SetCustomFaceFile(c.customName);
+    contact.SetFace(c.face);
+    EXPECT_EQ(mainwnd::FaceFileFor(contact), folder + c.expected) << c.customName << " " << c.face;
+  }
 }
 
 }  // namespace

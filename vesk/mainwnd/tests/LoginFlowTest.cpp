@@ -18,7 +18,7 @@
 #include "CClientApp.h"
 #include "CCoreBridge.h"
 #include "CLoginDlg.h"
-#include "CMainPanelDlg.h"
+#include "CSimpleMainPanel.h"
 #include "CSystemFacade.h"
 #include "CXmlHelper.h"
 #include "CoreGlobals.h"
@@ -66,8 +66,8 @@ int IndexOf(const std::vector<int>& commands, int command, int from = 0) {
   return -1;
 }
 
-CMainPanelDlg* Panel() {
-  return GetCoreBridge() ? dynamic_cast<CMainPanelDlg*>(GetCoreBridge()->GetMainPanel()) : nullptr;
+CSimpleMainPanel* Panel() {
+  return GetCoreBridge() ? dynamic_cast<CSimpleMainPanel*>(GetCoreBridge()->GetMainPanel()) : nullptr;
 }
 
 bool BoxShown(const char* text, const char* caption) {
@@ -90,6 +90,8 @@ class LoginFlowTest : public ::testing::Test {
     _putenv("VESK_CORVAN_CAPTURE=");
     ::DeleteFileA(m_script.c_str());
     ::DeleteFileA((mainwnd::ProgramFolder() + "\\Vesk.ini").c_str());
+    // Other tests of this folder start without saved accounts.
+    ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
     AfxTestHooksEnable(false);
   }
 
@@ -246,6 +248,21 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   int logins = 0;
   for (int c : commands) logins += c == 1200;
   EXPECT_GE(logins, 3);
+}
+
+TEST_F(LoginFlowTest, ALostConnectionBeforeTheFirstLoginReopensTheDialog) {
+  UseScript("on 1200 1400 code=1402\n");
+  bool panelHidden = false;
+  RunApp(
+      [&](int n, HWND h) {
+        if (n == 0) return TypeAndLogIn(h, "10001", "pw");
+        panelHidden = Panel() && !::IsWindowVisible(Panel()->GetSafeHwnd()) && !Panel()->IsLoginView();
+      },
+      [&] { testsupport::PumpUntil([&] { return GetCoreBridge()->HasReceived("RunLoginDlg 2"); }, 10000); });
+  EXPECT_EQ(m_loginShown, 2);
+  EXPECT_TRUE(panelHidden);
+  EXPECT_FALSE(GetCoreBridge()->IsLoggedInOnce());
+  theApp.ExitInstance();
 }
 
 TEST_F(LoginFlowTest, AnUnknownProxyTypeFailsTheLoginInsteadOfWaiting) {

@@ -1,6 +1,7 @@
-// The main panel at this stage: a window (template 102) with a state line and
-// the friend tree as an indented list, and a record of the notices it was
-// given. The main window subsystem grows it into the full panel.
+// A small main panel: a window with a state line and the friend tree as an
+// indented list, and a record of the notices it was given. The controller
+// drives the panel only through IMainPanel, so the full main panel of the main
+// window subsystem takes this one's place without changes to the controller.
 #pragma once
 
 #include <VeskAfx.h>
@@ -11,11 +12,11 @@
 #include "IMainPanel.h"
 #include "mainwnd_resource.h"
 
-class CMainPanelDlg : public CDialog, public IMainPanel {
+class CSimpleMainPanel : public CDialog, public IMainPanel {
   DECLARE_MESSAGE_MAP()
  public:
-  enum { IDD = IDD_MAINPANEL };
-  CMainPanelDlg();
+  enum { IDD = IDD_SIMPLE_PANEL };
+  CSimpleMainPanel();
 
   CWnd* GetPanelWnd() override { return this; }
   void ShowLoginView(int nCmdShow) override;

@@ -1,4 +1,4 @@
-#include "CMainPanelDlg.h"
+#include "CSimpleMainPanel.h"
 
 #include "CoreGlobals.h"
 #include "Dunmark.h"
@@ -15,36 +15,36 @@ const size_t kMaxNotices = 500;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CMainPanelDlg, CDialog)
+BEGIN_MESSAGE_MAP(CSimpleMainPanel, CDialog)
   ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-CMainPanelDlg::CMainPanelDlg() : CDialog(IDD, nullptr) {}
+CSimpleMainPanel::CSimpleMainPanel() : CDialog(IDD, nullptr) {}
 
-void CMainPanelDlg::Note(const std::string& text) {
+void CSimpleMainPanel::Note(const std::string& text) {
   if (m_notices.size() >= kMaxNotices) m_notices.erase(m_notices.begin());
   m_notices.push_back(text);
 }
 
-void CMainPanelDlg::ShowLoginView(int nCmdShow) {
+void CSimpleMainPanel::ShowLoginView(int nCmdShow) {
   m_bLoginView = true;
-  SetDlgItemText(IDC_PANEL_STATE, "正在登录...");
+  SetDlgItemText(IDC_SIMPLE_PANEL_STATE, "正在登录...");
   ShowWindow(nCmdShow);
 }
 
-void CMainPanelDlg::ShowNormalView() {
+void CSimpleMainPanel::ShowNormalView() {
   m_bLoginView = false;
   UpdateOwnInfo();
 }
 
-tagFriendItem* CMainPanelDlg::FindItem(int64_t userId) {
+tagFriendItem* CSimpleMainPanel::FindItem(int64_t userId) {
   for (tagGroup& g : m_groups)
     for (tagFriendItem& item : g.items)
       if (item.userId == userId) return &item;
   return nullptr;
 }
 
-void CMainPanelDlg::AddFriendGroup(const char* name) {
+void CSimpleMainPanel::AddFriendGroup(const char* name) {
   if (!name) return;
   for (const tagGroup& g : m_groups)
     if (g.name == name) return;
@@ -52,7 +52,7 @@ void CMainPanelDlg::AddFriendGroup(const char* name) {
   Refresh();
 }
 
-void CMainPanelDlg::AddFriendItem(const char* groupName, const tagFriendItem& item) {
+void CSimpleMainPanel::AddFriendItem(const char* groupName, const tagFriendItem& item) {
   if (!groupName || FindItem(item.userId)) return;
   AddFriendGroup(groupName);
   for (tagGroup& g : m_groups)
@@ -60,46 +60,46 @@ void CMainPanelDlg::AddFriendItem(const char* groupName, const tagFriendItem& it
   Refresh();
 }
 
-void CMainPanelDlg::UpdateFriendItem(const tagFriendItem& item) {
+void CSimpleMainPanel::UpdateFriendItem(const tagFriendItem& item) {
   if (tagFriendItem* found = FindItem(item.userId)) *found = item;
   Refresh();
 }
 
-void CMainPanelDlg::SetFriendStatus(int64_t userId, uint8_t status) {
+void CSimpleMainPanel::SetFriendStatus(int64_t userId, uint8_t status) {
   if (tagFriendItem* found = FindItem(userId)) found->status = status;
   Refresh();
 }
 
-void CMainPanelDlg::DeleteFriendItem(int64_t userId) {
+void CSimpleMainPanel::DeleteFriendItem(int64_t userId) {
   for (tagGroup& g : m_groups)
     for (size_t i = 0; i < g.items.size(); ++i)
       if (g.items[i].userId == userId) g.items.erase(g.items.begin() + static_cast<std::ptrdiff_t>(i--));
   Refresh();
 }
 
-void CMainPanelDlg::SetFriendItemText(int64_t userId, const char* text) {
+void CSimpleMainPanel::SetFriendItemText(int64_t userId, const char* text) {
   if (tagFriendItem* found = FindItem(userId)) found->remark = text ? text : "";
   Refresh();
 }
 
-void CMainPanelDlg::DeleteFriendGroup(const char* name) {
+void CSimpleMainPanel::DeleteFriendGroup(const char* name) {
   for (size_t i = 0; name && i < m_groups.size(); ++i)
     if (m_groups[i].name == name) m_groups.erase(m_groups.begin() + static_cast<std::ptrdiff_t>(i--));
   Refresh();
 }
 
-void CMainPanelDlg::RenameFriendGroup(const char* oldName, const char* newName) {
+void CSimpleMainPanel::RenameFriendGroup(const char* oldName, const char* newName) {
   for (tagGroup& g : m_groups)
     if (oldName && newName && g.name == oldName) g.name = newName;
   Refresh();
 }
 
-void CMainPanelDlg::ClearFriendTree() {
+void CSimpleMainPanel::ClearFriendTree() {
   m_groups.clear();
   Refresh();
 }
 
-std::vector<std::string> CMainPanelDlg::GetTreeLines() const {
+std::vector<std::string> CSimpleMainPanel::GetTreeLines() const {
   std::vector<std::string> lines;
   for (const tagGroup& g : m_groups) {
     lines.push_back(g.name);
@@ -110,8 +110,8 @@ std::vector<std::string> CMainPanelDlg::GetTreeLines() const {
   return lines;
 }
 
-void CMainPanelDlg::Refresh() {
-  HWND list = m_hWnd ? ::GetDlgItem(m_hWnd, IDC_PANEL_TREE) : nullptr;
+void CSimpleMainPanel::Refresh() {
+  HWND list = m_hWnd ? ::GetDlgItem(m_hWnd, IDC_SIMPLE_PANEL_TREE) : nullptr;
   if (!list) return;
   ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   ::SendMessageA(list, LB_RESETCONTENT, 0, 0);
@@ -121,41 +121,41 @@ void CMainPanelDlg::Refresh() {
   ::InvalidateRect(list, nullptr, TRUE);
 }
 
-void CMainPanelDlg::NotifyChatMessage(int64_t userId, const char* nickName, uint8_t status,
+void CSimpleMainPanel::NotifyChatMessage(int64_t userId, const char* nickName, uint8_t status,
                                       const char* faceFile) {
   Note("chat " + std::to_string(static_cast<long long>(userId)) + " " + (nickName ? nickName : "") + " " +
        std::to_string(status) + " " + (faceFile ? faceFile : ""));
 }
 
-void CMainPanelDlg::AddSystemNotice(uint16_t type, int64_t userId, const char* text) {
+void CSimpleMainPanel::AddSystemNotice(uint16_t type, int64_t userId, const char* text) {
   Note("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(userId)) + " " +
        (text ? text : ""));
 }
 
-void CMainPanelDlg::PlayNoticeSound(int sound) { Note("sound " + std::to_string(sound)); }
+void CSimpleMainPanel::PlayNoticeSound(int sound) { Note("sound " + std::to_string(sound)); }
 
-void CMainPanelDlg::UpdateOwnInfo() {
+void CSimpleMainPanel::UpdateOwnInfo() {
   CCurrentUser* user = GetCurrentUser();
   if (user) m_byStatus = user->GetUserInfo()->GetUserPrimaryInfo()->GetStatus();
   ShowOwnState();
 }
 
-void CMainPanelDlg::SetStatus(uint8_t status) {
+void CSimpleMainPanel::SetStatus(uint8_t status) {
   m_byStatus = status;
   ShowOwnState();
 }
 
-void CMainPanelDlg::ShowOwnState() {
+void CSimpleMainPanel::ShowOwnState() {
   CCurrentUser* user = GetCurrentUser();
   if (m_bLoginView || !user || !m_hWnd) return;
   CUserPrimaryInfo* own = user->GetUserInfo()->GetUserPrimaryInfo();
   std::string text = own->GetNickName() + " (" + own->GetUserIdText() + ") " + StatusName(m_byStatus);
-  SetDlgItemText(IDC_PANEL_STATE, text.c_str());
+  SetDlgItemText(IDC_SIMPLE_PANEL_STATE, text.c_str());
 }
 
-void CMainPanelDlg::QuitNow() {
+void CSimpleMainPanel::QuitNow() {
   CWnd* main = AfxGetMainWnd();
   ::PostMessageA(main ? main->GetSafeHwnd() : nullptr, WM_QUIT, 0, 0);
 }
 
-void CMainPanelDlg::OnClose() { QuitNow(); }
+void CSimpleMainPanel::OnClose() { QuitNow(); }
