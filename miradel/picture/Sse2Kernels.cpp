@@ -89,11 +89,16 @@ inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(bg, ra));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi16(bg, ra));
   } else if (F == kRgb24) {
-    alignas(16) uint8_t bb[16], gg[16], rr[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bb), _mm_packus_epi16(b, b));
-    _mm_store_si128(reinterpret_cast<__m128i*>(gg), _mm_packus_epi16(g, g));
-    _mm_store_si128(reinterpret_cast<__m128i*>(rr), _mm_packus_epi16(r, r));
-    for (int i = 0; i < 8; ++i) { d[3 * i] = bb[i]; d[3 * i + 1] = gg[i]; d[3 * i + 2] = rr[i]; }
+    // Four bytes per pixel in registers, then three per pixel in memory.
+    __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
+    __m128i rz = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_setzero_si128());
+    alignas(16) uint32_t p[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(bg, rz));
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), _mm_unpackhi_epi16(bg, rz));
+    for (int k = 0; k < 8; k += 4) {
+      uint32_t w[3] = {p[k] | (p[k + 1] << 24), (p[k + 1] >> 8) | (p[k + 2] << 16), (p[k + 2] >> 16) | (p[k + 3] << 8)};
+      memcpy(d + 3 * k, w, sizeof w);
+    }
   } else if (F == kRgb16) {
     __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
                              _mm_srli_epi16(b, 3));
