@@ -62,7 +62,7 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
   } else if ((src == kYUY2 || src == kUYVY) && (dst == kRGB32 || dst == kRGB24)) {
     PackedOf(src, &packed);
     RgbFormatOf(dst, &rgb);
-    m_route = kOwn; m_routine = PackedYuvToRgb(packed, rgb);
+    m_route = kOwn; m_routine = fast ? sse2::PackedYuvToRgb(packed, rgb) : PackedYuvToRgb(packed, rgb);
   } else if ((src == kRGB32 || src == kRGB24) && dst == kYUY2) {
     RgbFormatOf(src, &rgb);
     m_route = kOwn; m_routine = RgbToYuy2(rgb);

@@ -137,6 +137,65 @@ void Yv12ToRgbKernel(const ConvertJob& job) {
   Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);
 }
 
+// B, G, R (0-255 in 16-bit lanes) of 8 pixels from luma and doubled
+// chroma differences, in 32-bit sums exactly as RgbOf computes them.
+inline void RgbOf8Exact(__m128i y16, __m128i du, __m128i dv, __m128i* b, __m128i* g, __m128i* r) {
+  const __m128i y0 = _mm_sub_epi16(y16, _mm_set1_epi16(16));
+  const __m128i round = _mm_set1_epi32(8192);
+  const __m128i kR = _mm_setr_epi16(19077, 13075, 19077, 13075, 19077, 13075, 19077, 13075);
+  const __m128i kB = _mm_setr_epi16(19077, 16525, 19077, 16525, 19077, 16525, 19077, 16525);
+  const __m128i kG1 = _mm_setr_epi16(19077, -3209, 19077, -3209, 19077, -3209, 19077, -3209);
+  const __m128i kG2 = _mm_setr_epi16(-6660, 8192, -6660, 8192, -6660, 8192, -6660, 8192);
+  const __m128i one = _mm_set1_epi16(1);
+  __m128i yvLo = _mm_unpacklo_epi16(y0, dv), yvHi = _mm_unpackhi_epi16(y0, dv);
+  __m128i yuLo = _mm_unpacklo_epi16(y0, du), yuHi = _mm_unpackhi_epi16(y0, du);
+  __m128i v1Lo = _mm_unpacklo_epi16(dv, one), v1Hi = _mm_unpackhi_epi16(dv, one);
+  __m128i rLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yvLo, kR), round), 14);
+  __m128i rHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yvHi, kR), round), 14);
+  __m128i bLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuLo, kB), round), 14);
+  __m128i bHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuHi, kB), round), 14);
+  __m128i gLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuLo, kG1), _mm_madd_epi16(v1Lo, kG2)), 14);
+  __m128i gHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuHi, kG1), _mm_madd_epi16(v1Hi, kG2)), 14);
+  *r = _mm_packs_epi32(rLo, rHi);
+  *g = _mm_packs_epi32(gLo, gHi);
+  *b = _mm_packs_epi32(bLo, bHi);
+}
+
+// Packed YUV to RGB with the own chroma rule: the even pixel of a pair takes
+// its pair's chroma doubled, the odd one the sum of its pair's and the next
+// pair's. Blocks always have a next pair in the row.
+template <PackedYuv L, RgbFormat F>
+void PackedToRgbKernel(const ConvertJob& job) {
+  typedef detail::PairLayout<L> Lay;
+  const int bytes = detail::RgbPixel<F>::kBytes;
+  const int pairs = job.width >> 1;
+  int blocks = Blocks(job.width, 8);
+  if (blocks > 2 * (pairs - 1)) blocks = pairs > 1 ? (2 * (pairs - 1)) & ~7 : 0;
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF), bias = _mm_set1_epi16(128);
+  const bool lumaLow = Lay::Y0 == 0;
+  for (int y = 0; y < job.height && blocks; ++y) {
+    const uint8_t* s = Row(job.src[0], job.srcStride[0], y);
+    uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
+    for (int x = 0; x < blocks; x += 8) {
+      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+      __m128i luma = lumaLow ? _mm_and_si128(p, lowBytes) : _mm_srli_epi16(p, 8);
+      __m128i c = _mm_sub_epi16(lumaLow ? _mm_srli_epi16(p, 8) : _mm_and_si128(p, lowBytes), bias);
+      // 32-bit lanes hold (U, V) of each pair: U in the low half.
+      __m128i u = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c, 16), 16), _mm_setzero_si128());
+      __m128i v = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_setzero_si128());
+      const uint8_t* next = s + 2 * x + 16;
+      __m128i nu = _mm_insert_epi16(_mm_srli_si128(u, 2), next[Lay::U] - 128, 3);
+      __m128i nv = _mm_insert_epi16(_mm_srli_si128(v, 2), next[Lay::V] - 128, 3);
+      __m128i du = _mm_unpacklo_epi16(_mm_add_epi16(u, u), _mm_add_epi16(u, nu));
+      __m128i dv = _mm_unpacklo_epi16(_mm_add_epi16(v, v), _mm_add_epi16(v, nv));
+      __m128i b, g, r;
+      RgbOf8Exact(luma, du, dv, &b, &g, &r);
+      Store8<F>(d + x * bytes, b, g, r);
+    }
+  }
+  Tail(convert::PackedYuvToRgb(L, F), job, blocks, 2, bytes, false, false);
+}
+
 // YV12 to YUY2 with the own vertical chroma filter.
 void Yv12ToYuy2Kernel(const ConvertJob& job) {
   const int w = job.width, h = job.height, ch = h >> 1;
@@ -253,6 +312,14 @@ ConvertFn Yv12ToRgb(RgbFormat to) {
 }
 
 ConvertFn Yv12ToYuy2() { return &Yv12ToYuy2Kernel; }
+
+ConvertFn PackedYuvToRgb(PackedYuv from, RgbFormat to) {
+  if (from == kYuy2 && to == kRgb24) return &PackedToRgbKernel<kYuy2, kRgb24>;
+  if (from == kYuy2 && to == kRgb32) return &PackedToRgbKernel<kYuy2, kRgb32>;
+  if (from == kUyvy && to == kRgb24) return &PackedToRgbKernel<kUyvy, kRgb24>;
+  if (from == kUyvy && to == kRgb32) return &PackedToRgbKernel<kUyvy, kRgb32>;
+  return nullptr;
+}
 
 ConvertFn Yv12ToPackedYuv(PackedYuv to) {
   switch (to) {
