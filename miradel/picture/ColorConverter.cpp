@@ -70,7 +70,8 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     PackedOf(src, &packed);
     m_route = kPlanar; m_routine = fast ? sse2::PackedYuvToYv12(packed) : PackedYuvToYv12(packed);
   } else if (RgbFormatOf(src, &rgb) && dst == kYV12) {
-    m_route = kPlanar; m_routine = RgbToYv12(rgb);
+    m_route = kPlanar;
+    m_routine = fast && (rgb == kRgb24 || rgb == kRgb32) ? sse2::RgbToYv12(rgb) : RgbToYv12(rgb);
   } else {
     // libswscale reads and writes whole pixel pairs of packed YUV, so an
     // odd width goes through padded copies that have room for the last pair.

@@ -196,6 +196,93 @@ void PackedToRgbKernel(const ConvertJob& job) {
   Tail(convert::PackedYuvToRgb(L, F), job, blocks, 2, bytes, false, false);
 }
 
+// B, G, R of 8 RGB pixels in 16-bit lanes.
+template <RgbFormat F>
+inline void LoadBgr8(const uint8_t* p, __m128i* b, __m128i* g, __m128i* r) {
+  __m128i p0, p1;
+  if (F == kRgb32) {
+    p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  } else {
+    // Each pixel widened to 32 bits; the last one read by its 3 bytes, so
+    // nothing past the block is touched.
+    uint32_t w[8];
+    for (int i = 0; i < 7; ++i) memcpy(&w[i], p + 3 * i, 4);
+    w[7] = p[21] | (p[22] << 8) | (p[23] << 16);
+    p0 = _mm_setr_epi32(static_cast<int>(w[0]), static_cast<int>(w[1]), static_cast<int>(w[2]), static_cast<int>(w[3]));
+    p1 = _mm_setr_epi32(static_cast<int>(w[4]), static_cast<int>(w[5]), static_cast<int>(w[6]), static_cast<int>(w[7]));
+  }
+  const __m128i low = _mm_set1_epi32(0xFF);
+  *b = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
+  *g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low), _mm_and_si128(_mm_srli_epi32(p1, 8), low));
+  *r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low), _mm_and_si128(_mm_srli_epi32(p1, 16), low));
+}
+
+// Luma of 8 pixels (16-bit lanes), exactly as LumaOf.
+inline __m128i Luma8(__m128i b, __m128i g, __m128i r) {
+  const __m128i kBG = _mm_setr_epi16(3208, 16519, 3208, 16519, 3208, 16519, 3208, 16519);
+  const __m128i kR = _mm_setr_epi16(8414, 0, 8414, 0, 8414, 0, 8414, 0);
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(0x84000);
+  __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(b, g), kBG), _mm_madd_epi16(_mm_unpacklo_epi16(r, zero), kR));
+  __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(b, g), kBG), _mm_madd_epi16(_mm_unpackhi_epi16(r, zero), kR));
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15), _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
+}
+
+// Chroma of 4 blocks of 2 x 2 (32-bit lanes) from the sums of one colour
+// component and of luma, exactly as ChromaOf with n = 4.
+inline __m128i Chroma4(__m128i sumColour, __m128i sumLuma, int coefficient) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lumaLess = _mm_packs_epi32(_mm_sub_epi32(sumLuma, _mm_set1_epi32(64)), zero);
+  __m128i scaled = _mm_madd_epi16(_mm_unpacklo_epi16(lumaLess, zero), _mm_set1_epi32(19077));
+  __m128i diff = _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(sumColour, 14), scaled), 14);
+  __m128i diff16 = _mm_packs_epi32(diff, zero);
+  __m128i product = _mm_madd_epi16(_mm_unpacklo_epi16(diff16, zero), _mm_set1_epi32(coefficient));
+  return _mm_srai_epi32(_mm_add_epi32(product, _mm_set1_epi32(0x1010000)), 17);
+}
+
+template <RgbFormat F>
+void RgbToYv12Kernel(const ConvertJob& job) {
+  const int bytes = detail::RgbPixel<F>::kBytes;
+  const int blocks = Blocks(job.width, 8);
+  const __m128i ones = _mm_set1_epi16(1);
+  for (int j = 0; j < (job.height >> 1) && blocks; ++j) {
+    const uint8_t* s0 = Row(job.src[0], job.srcStride[0], 2 * j);
+    const uint8_t* s1 = Row(job.src[0], job.srcStride[0], 2 * j + 1);
+    uint8_t* y0 = Row(job.dst[0], job.dstStride[0], 2 * j);
+    uint8_t* y1 = Row(job.dst[0], job.dstStride[0], 2 * j + 1);
+    uint8_t* du = Row(job.dst[1], job.dstStride[1], j);
+    uint8_t* dv = Row(job.dst[2], job.dstStride[2], j);
+    for (int x = 0; x < blocks; x += 8) {
+      __m128i b0, g0, r0, b1, g1, r1;
+      LoadBgr8<F>(s0 + x * bytes, &b0, &g0, &r0);
+      LoadBgr8<F>(s1 + x * bytes, &b1, &g1, &r1);
+      __m128i l0 = Luma8(b0, g0, r0), l1 = Luma8(b1, g1, r1);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + x), _mm_packus_epi16(l0, l0));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + x), _mm_packus_epi16(l1, l1));
+      __m128i sumY = _mm_madd_epi16(_mm_add_epi16(l0, l1), ones);
+      __m128i u = Chroma4(_mm_madd_epi16(_mm_add_epi16(b0, b1), ones), sumY, 16244);
+      __m128i v = Chroma4(_mm_madd_epi16(_mm_add_epi16(r0, r1), ones), sumY, 20531);
+      __m128i u8 = _mm_packus_epi16(_mm_packs_epi32(u, u), _mm_setzero_si128());
+      __m128i v8 = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
+      int four;
+      four = _mm_cvtsi128_si32(u8);
+      memcpy(du + x / 2, &four, 4);
+      four = _mm_cvtsi128_si32(v8);
+      memcpy(dv + x / 2, &four, 4);
+    }
+  }
+  // The columns after the blocks, and the last row of an odd height.
+  Tail(convert::RgbToYv12(F), job, blocks, bytes, 1, false, true);
+  if ((job.height & 1) && blocks) {
+    ConvertJob last = job;
+    last.height = 1;
+    last.width = blocks;
+    last.src[0] = Row(job.src[0], job.srcStride[0], job.height - 1);
+    last.dst[0] = Row(job.dst[0], job.dstStride[0], job.height - 1);
+    convert::RgbToYv12(F)(last);
+  }
+}
+
 // YV12 to YUY2 with the own vertical chroma filter.
 void Yv12ToYuy2Kernel(const ConvertJob& job) {
   const int w = job.width, h = job.height, ch = h >> 1;
@@ -312,6 +399,14 @@ ConvertFn Yv12ToRgb(RgbFormat to) {
 }
 
 ConvertFn Yv12ToYuy2() { return &Yv12ToYuy2Kernel; }
+
+ConvertFn RgbToYv12(RgbFormat from) {
+  switch (from) {
+    case kRgb24: return &RgbToYv12Kernel<kRgb24>;
+    case kRgb32: return &RgbToYv12Kernel<kRgb32>;
+    default: return nullptr;
+  }
+}
 
 ConvertFn PackedYuvToRgb(PackedYuv from, RgbFormat to) {
   if (from == kYuy2 && to == kRgb24) return &PackedToRgbKernel<kYuy2, kRgb24>;
