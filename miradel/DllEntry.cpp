@@ -1,6 +1,7 @@
 #include <windows.h>
 
-// The library keeps no per-process state of its own at load time.
+// Nothing is loaded or created here: the Drexo codec is loaded on first use
+// (codecs/DrexoLibrary), never while the loader lock is held.
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
   return TRUE;

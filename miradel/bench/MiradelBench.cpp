@@ -150,6 +150,7 @@ void BenchCodecs() {
       VIDEOFORMAT out = {};
       out.header = in;
       out.header.biBitCount = 32;
+      out.header.biSizeImage = 0;
       out.header.biSizeImage = DibImageSize(out.header);
       tagEncoderParams params = {0, 15, 15, 80, 80, 400000};
       CVideoEncoder* enc = CreateEncoder(id, &in, &params);
@@ -166,6 +167,12 @@ void BenchCodecs() {
         CodecFrame f = {picture.data(), static_cast<uint32_t>(picture.size()), payload.data(), static_cast<uint32_t>(payload.size()), 0};
         if (EncodeFrame(enc, &f) && stream.size() < 600) stream.emplace_back(payload.begin(), payload.begin() + f.outputLength);
       });
+      if (stream.empty()) {
+        printf("%s.codec.%s.%dx%d: encoding failed\n", kBuild, names[id], w, h);
+        DestroyCodec(&enc);
+        DestroyCodec(&dec);
+        continue;
+      }
       size_t next = 0;
       CVideoDecoder* fresh = dec;
       double decodeMs = MillisecondsPer([&] {
@@ -225,6 +232,7 @@ void BenchCodecs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);  // every figure as soon as it is known
   std::string only = argc > 1 ? argv[1] : "";
   if (only.empty() || only == "convert") BenchConversions();
   if (only.empty() || only == "filters") BenchFilterChain();

@@ -63,8 +63,15 @@ class CVideoDecoder {
   virtual void SetCodecId(int id) { m_codecId = id; }
 
  protected:
-  // Bytes of one output picture: the format's image size, or its geometry's.
-  uint32_t OutputBytes() const { return DibImageSize(m_output.header); }
+  // Bytes of one output picture: what its geometry needs, or the format's
+  // image size when that is larger (a smaller one would let the codec
+  // write past a buffer sized by it).
+  uint32_t OutputBytes() const {
+    DIBHEADER geometry = m_output.header;
+    geometry.biSizeImage = 0;
+    uint32_t needed = DibImageSize(geometry);
+    return m_output.header.biSizeImage > needed ? m_output.header.biSizeImage : needed;
+  }
 
   int m_codecId = 255;
   void* m_handle = nullptr;

@@ -62,7 +62,7 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
   } else if ((src == kYUY2 || src == kUYVY) && (dst == kRGB32 || dst == kRGB24)) {
     PackedOf(src, &packed);
     RgbFormatOf(dst, &rgb);
-    m_route = kOwn; m_routine = PackedYuvToRgb(packed, rgb);
+    m_route = kOwn; m_routine = fast ? sse2::PackedYuvToRgb(packed, rgb) : PackedYuvToRgb(packed, rgb);
   } else if ((src == kRGB32 || src == kRGB24) && dst == kYUY2) {
     RgbFormatOf(src, &rgb);
     m_route = kOwn; m_routine = RgbToYuy2(rgb);
@@ -70,7 +70,8 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     PackedOf(src, &packed);
     m_route = kPlanar; m_routine = fast ? sse2::PackedYuvToYv12(packed) : PackedYuvToYv12(packed);
   } else if (RgbFormatOf(src, &rgb) && dst == kYV12) {
-    m_route = kPlanar; m_routine = RgbToYv12(rgb);
+    m_route = kPlanar;
+    m_routine = fast && (rgb == kRgb24 || rgb == kRgb32) ? sse2::RgbToYv12(rgb) : RgbToYv12(rgb);
   } else {
     // libswscale reads and writes whole pixel pairs of packed YUV, so an
     // odd width goes through padded copies that have room for the last pair.

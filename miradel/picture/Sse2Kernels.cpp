@@ -89,11 +89,16 @@ inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(bg, ra));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi16(bg, ra));
   } else if (F == kRgb24) {
-    alignas(16) uint8_t bb[16], gg[16], rr[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bb), _mm_packus_epi16(b, b));
-    _mm_store_si128(reinterpret_cast<__m128i*>(gg), _mm_packus_epi16(g, g));
-    _mm_store_si128(reinterpret_cast<__m128i*>(rr), _mm_packus_epi16(r, r));
-    for (int i = 0; i < 8; ++i) { d[3 * i] = bb[i]; d[3 * i + 1] = gg[i]; d[3 * i + 2] = rr[i]; }
+    // Four bytes per pixel in registers, then three per pixel in memory.
+    __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
+    __m128i rz = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_setzero_si128());
+    alignas(16) uint32_t p[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(bg, rz));
+    _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), _mm_unpackhi_epi16(bg, rz));
+    for (int k = 0; k < 8; k += 4) {
+      uint32_t w[3] = {p[k] | (p[k + 1] << 24), (p[k + 1] >> 8) | (p[k + 2] << 16), (p[k + 2] >> 16) | (p[k + 3] << 8)};
+      memcpy(d + 3 * k, w, sizeof w);
+    }
   } else if (F == kRgb16) {
     __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
                              _mm_srli_epi16(b, 3));
@@ -130,6 +135,152 @@ void Yv12ToRgbKernel(const ConvertJob& job) {
     }
   }
   Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);
+}
+
+// B, G, R (0-255 in 16-bit lanes) of 8 pixels from luma and doubled
+// chroma differences, in 32-bit sums exactly as RgbOf computes them.
+inline void RgbOf8Exact(__m128i y16, __m128i du, __m128i dv, __m128i* b, __m128i* g, __m128i* r) {
+  const __m128i y0 = _mm_sub_epi16(y16, _mm_set1_epi16(16));
+  const __m128i round = _mm_set1_epi32(8192);
+  const __m128i kR = _mm_setr_epi16(19077, 13075, 19077, 13075, 19077, 13075, 19077, 13075);
+  const __m128i kB = _mm_setr_epi16(19077, 16525, 19077, 16525, 19077, 16525, 19077, 16525);
+  const __m128i kG1 = _mm_setr_epi16(19077, -3209, 19077, -3209, 19077, -3209, 19077, -3209);
+  const __m128i kG2 = _mm_setr_epi16(-6660, 8192, -6660, 8192, -6660, 8192, -6660, 8192);
+  const __m128i one = _mm_set1_epi16(1);
+  __m128i yvLo = _mm_unpacklo_epi16(y0, dv), yvHi = _mm_unpackhi_epi16(y0, dv);
+  __m128i yuLo = _mm_unpacklo_epi16(y0, du), yuHi = _mm_unpackhi_epi16(y0, du);
+  __m128i v1Lo = _mm_unpacklo_epi16(dv, one), v1Hi = _mm_unpackhi_epi16(dv, one);
+  __m128i rLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yvLo, kR), round), 14);
+  __m128i rHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yvHi, kR), round), 14);
+  __m128i bLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuLo, kB), round), 14);
+  __m128i bHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuHi, kB), round), 14);
+  __m128i gLo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuLo, kG1), _mm_madd_epi16(v1Lo, kG2)), 14);
+  __m128i gHi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(yuHi, kG1), _mm_madd_epi16(v1Hi, kG2)), 14);
+  *r = _mm_packs_epi32(rLo, rHi);
+  *g = _mm_packs_epi32(gLo, gHi);
+  *b = _mm_packs_epi32(bLo, bHi);
+}
+
+// Packed YUV to RGB with the own chroma rule: the even pixel of a pair takes
+// its pair's chroma doubled, the odd one the sum of its pair's and the next
+// pair's. Blocks always have a next pair in the row.
+template <PackedYuv L, RgbFormat F>
+void PackedToRgbKernel(const ConvertJob& job) {
+  typedef detail::PairLayout<L> Lay;
+  const int bytes = detail::RgbPixel<F>::kBytes;
+  const int pairs = job.width >> 1;
+  int blocks = Blocks(job.width, 8);
+  if (blocks > 2 * (pairs - 1)) blocks = pairs > 1 ? (2 * (pairs - 1)) & ~7 : 0;
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF), bias = _mm_set1_epi16(128);
+  const bool lumaLow = Lay::Y0 == 0;
+  for (int y = 0; y < job.height && blocks; ++y) {
+    const uint8_t* s = Row(job.src[0], job.srcStride[0], y);
+    uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
+    for (int x = 0; x < blocks; x += 8) {
+      __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+      __m128i luma = lumaLow ? _mm_and_si128(p, lowBytes) : _mm_srli_epi16(p, 8);
+      __m128i c = _mm_sub_epi16(lumaLow ? _mm_srli_epi16(p, 8) : _mm_and_si128(p, lowBytes), bias);
+      // 32-bit lanes hold (U, V) of each pair: U in the low half.
+      __m128i u = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(c, 16), 16), _mm_setzero_si128());
+      __m128i v = _mm_packs_epi32(_mm_srai_epi32(c, 16), _mm_setzero_si128());
+      const uint8_t* next = s + 2 * x + 16;
+      __m128i nu = _mm_insert_epi16(_mm_srli_si128(u, 2), next[Lay::U] - 128, 3);
+      __m128i nv = _mm_insert_epi16(_mm_srli_si128(v, 2), next[Lay::V] - 128, 3);
+      __m128i du = _mm_unpacklo_epi16(_mm_add_epi16(u, u), _mm_add_epi16(u, nu));
+      __m128i dv = _mm_unpacklo_epi16(_mm_add_epi16(v, v), _mm_add_epi16(v, nv));
+      __m128i b, g, r;
+      RgbOf8Exact(luma, du, dv, &b, &g, &r);
+      Store8<F>(d + x * bytes, b, g, r);
+    }
+  }
+  Tail(convert::PackedYuvToRgb(L, F), job, blocks, 2, bytes, false, false);
+}
+
+// B, G, R of 8 RGB pixels in 16-bit lanes.
+template <RgbFormat F>
+inline void LoadBgr8(const uint8_t* p, __m128i* b, __m128i* g, __m128i* r) {
+  __m128i p0, p1;
+  if (F == kRgb32) {
+    p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  } else {
+    // Each pixel widened to 32 bits; the last one read by its 3 bytes, so
+    // nothing past the block is touched.
+    uint32_t w[8];
+    for (int i = 0; i < 7; ++i) memcpy(&w[i], p + 3 * i, 4);
+    w[7] = p[21] | (p[22] << 8) | (p[23] << 16);
+    p0 = _mm_setr_epi32(static_cast<int>(w[0]), static_cast<int>(w[1]), static_cast<int>(w[2]), static_cast<int>(w[3]));
+    p1 = _mm_setr_epi32(static_cast<int>(w[4]), static_cast<int>(w[5]), static_cast<int>(w[6]), static_cast<int>(w[7]));
+  }
+  const __m128i low = _mm_set1_epi32(0xFF);
+  *b = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
+  *g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 8), low), _mm_and_si128(_mm_srli_epi32(p1, 8), low));
+  *r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(p0, 16), low), _mm_and_si128(_mm_srli_epi32(p1, 16), low));
+}
+
+// Luma of 8 pixels (16-bit lanes), exactly as LumaOf.
+inline __m128i Luma8(__m128i b, __m128i g, __m128i r) {
+  const __m128i kBG = _mm_setr_epi16(3208, 16519, 3208, 16519, 3208, 16519, 3208, 16519);
+  const __m128i kR = _mm_setr_epi16(8414, 0, 8414, 0, 8414, 0, 8414, 0);
+  const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(0x84000);
+  __m128i lo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(b, g), kBG), _mm_madd_epi16(_mm_unpacklo_epi16(r, zero), kR));
+  __m128i hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(b, g), kBG), _mm_madd_epi16(_mm_unpackhi_epi16(r, zero), kR));
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15), _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
+}
+
+// Chroma of 4 blocks of 2 x 2 (32-bit lanes) from the sums of one colour
+// component and of luma, exactly as ChromaOf with n = 4.
+inline __m128i Chroma4(__m128i sumColour, __m128i sumLuma, int coefficient) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lumaLess = _mm_packs_epi32(_mm_sub_epi32(sumLuma, _mm_set1_epi32(64)), zero);
+  __m128i scaled = _mm_madd_epi16(_mm_unpacklo_epi16(lumaLess, zero), _mm_set1_epi32(19077));
+  __m128i diff = _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(sumColour, 14), scaled), 14);
+  __m128i diff16 = _mm_packs_epi32(diff, zero);
+  __m128i product = _mm_madd_epi16(_mm_unpacklo_epi16(diff16, zero), _mm_set1_epi32(coefficient));
+  return _mm_srai_epi32(_mm_add_epi32(product, _mm_set1_epi32(0x1010000)), 17);
+}
+
+template <RgbFormat F>
+void RgbToYv12Kernel(const ConvertJob& job) {
+  const int bytes = detail::RgbPixel<F>::kBytes;
+  const int blocks = Blocks(job.width, 8);
+  const __m128i ones = _mm_set1_epi16(1);
+  for (int j = 0; j < (job.height >> 1) && blocks; ++j) {
+    const uint8_t* s0 = Row(job.src[0], job.srcStride[0], 2 * j);
+    const uint8_t* s1 = Row(job.src[0], job.srcStride[0], 2 * j + 1);
+    uint8_t* y0 = Row(job.dst[0], job.dstStride[0], 2 * j);
+    uint8_t* y1 = Row(job.dst[0], job.dstStride[0], 2 * j + 1);
+    uint8_t* du = Row(job.dst[1], job.dstStride[1], j);
+    uint8_t* dv = Row(job.dst[2], job.dstStride[2], j);
+    for (int x = 0; x < blocks; x += 8) {
+      __m128i b0, g0, r0, b1, g1, r1;
+      LoadBgr8<F>(s0 + x * bytes, &b0, &g0, &r0);
+      LoadBgr8<F>(s1 + x * bytes, &b1, &g1, &r1);
+      __m128i l0 = Luma8(b0, g0, r0), l1 = Luma8(b1, g1, r1);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + x), _mm_packus_epi16(l0, l0));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + x), _mm_packus_epi16(l1, l1));
+      __m128i sumY = _mm_madd_epi16(_mm_add_epi16(l0, l1), ones);
+      __m128i u = Chroma4(_mm_madd_epi16(_mm_add_epi16(b0, b1), ones), sumY, 16244);
+      __m128i v = Chroma4(_mm_madd_epi16(_mm_add_epi16(r0, r1), ones), sumY, 20531);
+      __m128i u8 = _mm_packus_epi16(_mm_packs_epi32(u, u), _mm_setzero_si128());
+      __m128i v8 = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
+      int four;
+      four = _mm_cvtsi128_si32(u8);
+      memcpy(du + x / 2, &four, 4);
+      four = _mm_cvtsi128_si32(v8);
+      memcpy(dv + x / 2, &four, 4);
+    }
+  }
+  // The columns after the blocks, and the last row of an odd height.
+  Tail(convert::RgbToYv12(F), job, blocks, bytes, 1, false, true);
+  if ((job.height & 1) && blocks) {
+    ConvertJob last = job;
+    last.height = 1;
+    last.width = blocks;
+    last.src[0] = Row(job.src[0], job.srcStride[0], job.height - 1);
+    last.dst[0] = Row(job.dst[0], job.dstStride[0], job.height - 1);
+    convert::RgbToYv12(F)(last);
+  }
 }
 
 // YV12 to YUY2 with the own vertical chroma filter.
@@ -248,6 +399,22 @@ ConvertFn Yv12ToRgb(RgbFormat to) {
 }
 
 ConvertFn Yv12ToYuy2() { return &Yv12ToYuy2Kernel; }
+
+ConvertFn RgbToYv12(RgbFormat from) {
+  switch (from) {
+    case kRgb24: return &RgbToYv12Kernel<kRgb24>;
+    case kRgb32: return &RgbToYv12Kernel<kRgb32>;
+    default: return nullptr;
+  }
+}
+
+ConvertFn PackedYuvToRgb(PackedYuv from, RgbFormat to) {
+  if (from == kYuy2 && to == kRgb24) return &PackedToRgbKernel<kYuy2, kRgb24>;
+  if (from == kYuy2 && to == kRgb32) return &PackedToRgbKernel<kYuy2, kRgb32>;
+  if (from == kUyvy && to == kRgb24) return &PackedToRgbKernel<kUyvy, kRgb24>;
+  if (from == kUyvy && to == kRgb32) return &PackedToRgbKernel<kUyvy, kRgb32>;
+  return nullptr;
+}
 
 ConvertFn Yv12ToPackedYuv(PackedYuv to) {
   switch (to) {

@@ -243,6 +243,16 @@ TEST_F(CodecAdapter, EncodersAreToldTheRealRoomAtTheOutput) {
     ASSERT_TRUE(EncodeFrame(enc2, &e2));
     CodecFrame d = {payload.data(), e2.outputLength, picture.data(), static_cast<uint32_t>(picture.size()), 0};
     EXPECT_FALSE(dec->Process(&d)) << id;
+    DestroyCodec(&dec);
+    // A format whose image size is smaller than its geometry: the room is
+    // judged by what the codec writes, not by that field.
+    VIDEOFORMAT understated = output;
+    understated.header.biSizeImage = w * h * 3;
+    dec = CreateDecoder(id, &understated);
+    ASSERT_NE(nullptr, dec);
+    std::vector<uint8_t> short24(understated.header.biSizeImage);
+    CodecFrame d2 = {payload.data(), e2.outputLength, short24.data(), static_cast<uint32_t>(short24.size()), 0};
+    EXPECT_FALSE(dec->Process(&d2)) << id;
     DestroyCodec(&enc2);
     DestroyCodec(&dec);
   }

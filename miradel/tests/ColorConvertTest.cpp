@@ -300,6 +300,12 @@ TEST(ColorConvert, Sse2RoutinesMatchThePlainOnes) {
       {kYUY2, kYV12, sse2::PackedYuvToYv12(kYuy2), &Yuy2ToYv12, true},
       {kUYVY, kYV12, sse2::PackedYuvToYv12(kUyvy), PackedYuvToYv12(kUyvy), true},
       {kYVYU, kYV12, sse2::PackedYuvToYv12(kYvyu), PackedYuvToYv12(kYvyu), true},
+      {kRGB32, kYV12, sse2::RgbToYv12(kRgb32), RgbToYv12(kRgb32), true},
+      {kRGB24, kYV12, sse2::RgbToYv12(kRgb24), RgbToYv12(kRgb24), true},
+      {kYUY2, kRGB32, sse2::PackedYuvToRgb(kYuy2, kRgb32), PackedYuvToRgb(kYuy2, kRgb32), true},
+      {kYUY2, kRGB24, sse2::PackedYuvToRgb(kYuy2, kRgb24), PackedYuvToRgb(kYuy2, kRgb24), true},
+      {kUYVY, kRGB32, sse2::PackedYuvToRgb(kUyvy, kRgb32), PackedYuvToRgb(kUyvy, kRgb32), true},
+      {kUYVY, kRGB24, sse2::PackedYuvToRgb(kUyvy, kRgb24), PackedYuvToRgb(kUyvy, kRgb24), true},
   };
   for (int w : {226, 227, 16, 33, 7}) {
     for (int h : {6, 7, 1}) {
