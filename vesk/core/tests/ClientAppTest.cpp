@@ -30,6 +30,12 @@ struct CStartUp {
   CStartUp() {
     AfxWinInit(::GetModuleHandleA(nullptr), nullptr, const_cast<LPTSTR>(""), SW_SHOWNORMAL);
     _putenv("VESK_CORVAN_SCRIPT=");
+    // Login settings left by another test program in this folder (an
+    // automatic invisible login, say) must not steer these runs.
+    char exe[MAX_PATH] = "";
+    ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string base = exe;
+    ::DeleteFileA((base.substr(0, base.find_last_of('\\')) + "\\Base.dat").c_str());
   }
 } startUp;
 
