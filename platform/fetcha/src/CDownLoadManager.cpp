@@ -1,0 +1,162 @@
+#include "CDownLoadManager.h"
+
+#include <wininet.h>
+
+#include <memory>
+
+#include "DownloadName.h"
+
+namespace {
+
+// Posted by the worker with a heap result that the GUI thread takes over.
+const UINT WM_DOWNLOAD_DONE = WM_APP + 0x146;
+
+struct tagDoneReport {
+  uint8_t kind;
+  uint8_t failed;
+  int64_t id;
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CDownLoadManager, CWnd)
+  ON_MESSAGE(WM_DOWNLOAD_DONE, OnDownloadDone)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CDownLoadManager::CDownLoadManager() = default;
+
+CDownLoadManager::~CDownLoadManager() {
+  StopMession();
+  if (m_hWnd) DestroyWindow();
+}
+
+void CDownLoadManager::StartMession() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_worker.joinable() || m_bStop) return;
+  m_hInternet = ::InternetOpenA("Vesk", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (m_hInternet) {
+    DWORD timeout = kTimeoutMs;
+    ::InternetSetOptionA(m_hInternet, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+    ::InternetSetOptionA(m_hInternet, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+    ::InternetSetOptionA(m_hInternet, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+  }
+  m_worker = std::thread([this] { WorkerLoop(); });
+}
+
+void CDownLoadManager::StopMession() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bStop = true;
+    m_queue.clear();
+    // Closing the session aborts a fetch that is waiting on the network.
+    if (m_hInternet) ::InternetCloseHandle(m_hInternet);
+    m_hInternet = nullptr;
+  }
+  m_wake.notify_all();
+  if (m_worker.joinable()) m_worker.join();
+}
+
+bool CDownLoadManager::AddDownLoadMession(const char* url, const char* folder, int64_t id,
+                                          uint8_t kind) {
+  std::string name;
+  if (!url || !folder || !*folder || !fetcha::FileNameFromUrl(url, &name)) return false;
+  std::string path = folder;
+  if (path.back() != '\\' && path.back() != '/') path += '\\';
+  path += name;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_bStop) return false;
+    m_queue.push_back(tagTask{url, path, id, kind, false});
+  }
+  m_wake.notify_one();
+  return true;
+}
+
+int CDownLoadManager::GetPendingCount() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return static_cast<int>(m_queue.size());
+}
+
+void CDownLoadManager::WorkerLoop() {
+  for (;;) {
+    tagTask task;
+    {
+      std::unique_lock<std::mutex> guard(m_lock);
+      m_wake.wait(guard, [this] { return m_bStop || !m_queue.empty(); });
+      if (m_bStop) return;
+      task = m_queue.front();
+      m_queue.pop_front();
+    }
+    bool ok = Fetch(task);
+    auto* report = new tagDoneReport{task.kind, static_cast<uint8_t>(ok ? 0 : 1), task.id};
+    HWND hWnd = m_hWnd;
+    if (!hWnd || !::PostMessageA(hWnd, WM_DOWNLOAD_DONE, 0, reinterpret_cast<LPARAM>(report)))
+      delete report;
+  }
+}
+
+bool CDownLoadManager::Fetch(const tagTask& task) {
+  HINTERNET session;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    session = m_hInternet;
+  }
+  if (!session) return false;
+  HINTERNET request = ::InternetOpenUrlA(
+      session, task.url.c_str(), nullptr, 0,
+      INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
+          INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT,
+      0);
+  if (!request) return false;
+  DWORD status = 0, size = sizeof status;
+  bool ok = ::HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                             &size, nullptr) &&
+            status == 200;
+  // Written beside the target first, so a broken transfer never replaces a
+  // good file.
+  std::string part = task.path + ".part";
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (ok) {
+    file = ::CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    ok = file != INVALID_HANDLE_VALUE;
+  }
+  size_t total = 0;
+  char buffer[8192];
+  while (ok) {
+    DWORD got = 0;
+    if (!::InternetReadFile(request, buffer, sizeof buffer, &got)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    total += got;
+    DWORD written = 0;
+    if (total > kMaxFileBytes || !::WriteFile(file, buffer, got, &written, nullptr) || written != got)
+      ok = false;
+  }
+  ::InternetCloseHandle(request);
+  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  if (ok) ok = ::MoveFileExA(part.c_str(), task.path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!ok) ::DeleteFileA(part.c_str());
+  return ok;
+}
+
+LRESULT CDownLoadManager::OnDownloadDone(WPARAM, LPARAM lParam) {
+  std::unique_ptr<tagDoneReport> report(reinterpret_cast<tagDoneReport*>(lParam));
+  if (report && m_pSink) {
+    int64_t id = report->id;
+    m_pSink->OnDownloadEvent(report->kind, report->failed, &id);
+  }
+  return 0;
+}
+
+void CDownLoadManager::OnDestroy() {
+  StopMession();
+  // Reports already posted are dropped with the window.
+  MSG msg;
+  while (::PeekMessageA(&msg, m_hWnd, WM_DOWNLOAD_DONE, WM_DOWNLOAD_DONE, PM_REMOVE))
+    delete reinterpret_cast<tagDoneReport*>(msg.lParam);
+  CWnd::OnDestroy();
+}

@@ -1,0 +1,21 @@
+// Addresses of the service's web pages. They are settings of the deployment:
+// section [Web] of "Urls.ini" in the program folder, with loopback defaults
+// for a local installation.
+//   Register=<account application page>   GetPassword=<password recovery page>
+//   Download=<web download host[:port]>    Home=<home page of the adverts>
+#pragma once
+
+#include <string>
+
+#include "HestelApi.h"
+
+class HESTEL_API CUrlMsger {
+ public:
+  static std::string GetRigestAccountLink();
+  static std::string GetGetPassWordLink();
+  // Host (and port) without scheme; callers put "http://" before it.
+  static std::string GetWebDowloadLink();
+  static std::string GetHomePageLink();
+  // The settings file read by the operations above.
+  static std::string GetSettingsPath();
+};

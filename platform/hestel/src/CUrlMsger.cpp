@@ -1,0 +1,42 @@
+#include "CUrlMsger.h"
+
+#include <windows.h>
+
+namespace {
+
+HMODULE ThisModule() {
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
+  return module;
+}
+
+std::string Setting(const char* key, const char* fallback) {
+  char value[1024] = {0};
+  GetPrivateProfileStringA("Web", key, fallback, value, sizeof value,
+                           CUrlMsger::GetSettingsPath().c_str());
+  return value;
+}
+
+}  // namespace
+
+std::string CUrlMsger::GetSettingsPath() {
+  char path[MAX_PATH] = {0};
+  DWORD n = GetModuleFileNameA(ThisModule(), path, MAX_PATH);
+  std::string folder(path, n);
+  size_t slash = folder.find_last_of('\\');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  return folder + "\\Urls.ini";
+}
+
+std::string CUrlMsger::GetRigestAccountLink() {
+  return Setting("Register", "http://127.0.0.1/register.html");
+}
+
+std::string CUrlMsger::GetGetPassWordLink() {
+  return Setting("GetPassword", "http://127.0.0.1/getpassword.html");
+}
+
+std::string CUrlMsger::GetWebDowloadLink() { return Setting("Download", "127.0.0.1"); }
+
+std::string CUrlMsger::GetHomePageLink() { return Setting("Home", "http://127.0.0.1/"); }

@@ -1,0 +1,46 @@
+// Ornal's skin engine functions. Windows keep their system look here: the
+// functions record what each window asked for (so callers and tests can read
+// it back) and route the engine's dialogs through the class layer, whose test
+// hooks answer message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include "OrnalApi.h"
+
+// Skin kinds callers pass to dsSkinWindowEx.
+enum {
+  SKIN_KIND_DIALOG = 100,
+  SKIN_KIND_DIALOG2 = 102,
+  SKIN_KIND_BUTTON = 103,
+  SKIN_KIND_CHECKBOX = 104,
+  SKIN_KIND_TABBUTTON = 105,
+  SKIN_KIND_STATIC = 106,
+  SKIN_KIND_EDIT = 107,
+  SKIN_KIND_COMBOBOX = 110,
+  SKIN_KIND_GROUPBOX = 113,
+  SKIN_KIND_SLIDER = 115,
+};
+
+extern "C" {
+
+// Gives the window a skin of that kind and class (class may be null).
+ORNAL_API BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int nFlag);
+// The kind and class recorded for a window; FALSE when it was never skinned.
+ORNAL_API BOOL dsSkinGetWindowSkin(HWND hWnd, int* pnKind, char* lpszClass, int nClassSize);
+// A skinned message box; the result is the button pressed (IDOK, IDYES...).
+ORNAL_API int dsSkinMessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UINT uType);
+// A skinned pop-up menu; returns what TrackPopupMenu returns.
+ORNAL_API BOOL dsSkinTrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, const RECT* prcRect);
+// Tints every skin; kept for dsSkinGetColor.
+ORNAL_API void dsSkinAdjustColor(int nHue, int nSaturation, int nLightness);
+ORNAL_API void dsSkinGetColor(int* pnHue, int* pnSaturation, int* pnLightness);
+// Shows or hides a range of a window's skin draw items.
+ORNAL_API BOOL dsSkinSetDrawItemVisible(HWND hWnd, int nFirst, int nLast, BOOL bVisible, BOOL bRedraw);
+// Whether draw item n of the window was last set visible.
+ORNAL_API BOOL dsSkinIsDrawItemVisible(HWND hWnd, int nItem);
+// Keeps the skin off a window, or lets the window paint itself.
+ORNAL_API BOOL dsSkinSetNoSkin(HWND hWnd, BOOL bNoSkin);
+ORNAL_API BOOL dsSkinSetSelfPaint(HWND hWnd, BOOL bSelfPaint);
+
+}  // extern "C"

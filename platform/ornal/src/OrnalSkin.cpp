@@ -1,0 +1,117 @@
+#include "OrnalSkin.h"
+
+#include <VeskAfx.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace {
+
+struct tagSkinRecord {
+  int kind = 0;
+  std::string skinClass;
+  bool noSkin = false;
+  bool selfPaint = false;
+  std::set<int> visibleItems;
+};
+
+struct SkinState {
+  std::mutex lock;
+  std::map<HWND, tagSkinRecord> windows;
+  int hue = 0, saturation = 0, lightness = 0;
+};
+
+SkinState& State() {
+  static SkinState* state = new SkinState;  // lives for the process
+  return *state;
+}
+
+// Records of destroyed windows are dropped when their handle is reused.
+tagSkinRecord& RecordOf(SkinState& s, HWND hWnd) { return s.windows[hWnd]; }
+
+}  // namespace
+
+BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int) {
+  if (!::IsWindow(hWnd)) return FALSE;
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  tagSkinRecord& r = RecordOf(s, hWnd);
+  r = tagSkinRecord();
+  r.kind = nKind;
+  r.skinClass = lpszSkinClass ? lpszSkinClass : "";
+  return TRUE;
+}
+
+BOOL dsSkinGetWindowSkin(HWND hWnd, int* pnKind, char* lpszClass, int nClassSize) {
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto it = s.windows.find(hWnd);
+  if (it == s.windows.end() || it->second.kind == 0) return FALSE;
+  if (pnKind) *pnKind = it->second.kind;
+  if (lpszClass && nClassSize > 0) lstrcpynA(lpszClass, it->second.skinClass.c_str(), nClassSize);
+  return TRUE;
+}
+
+int dsSkinMessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UINT uType) {
+  return AfxShowMessageBox(hWndOwner, lpszText ? lpszText : "", lpszCaption, uType);
+}
+
+BOOL dsSkinTrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, HWND hWnd, const RECT* prcRect) {
+  return ::TrackPopupMenu(hMenu, uFlags, x, y, 0, hWnd, prcRect);
+}
+
+void dsSkinAdjustColor(int nHue, int nSaturation, int nLightness) {
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.hue = nHue;
+  s.saturation = nSaturation;
+  s.lightness = nLightness;
+}
+
+void dsSkinGetColor(int* pnHue, int* pnSaturation, int* pnLightness) {
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  if (pnHue) *pnHue = s.hue;
+  if (pnSaturation) *pnSaturation = s.saturation;
+  if (pnLightness) *pnLightness = s.lightness;
+}
+
+BOOL dsSkinSetDrawItemVisible(HWND hWnd, int nFirst, int nLast, BOOL bVisible, BOOL bRedraw) {
+  if (!::IsWindow(hWnd) || nLast < nFirst || nLast - nFirst > 1000) return FALSE;
+  {
+    SkinState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    tagSkinRecord& r = RecordOf(s, hWnd);
+    for (int i = nFirst; i <= nLast; ++i) {
+      if (bVisible) r.visibleItems.insert(i);
+      else r.visibleItems.erase(i);
+    }
+  }
+  if (bRedraw) ::InvalidateRect(hWnd, nullptr, TRUE);
+  return TRUE;
+}
+
+BOOL dsSkinIsDrawItemVisible(HWND hWnd, int nItem) {
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto it = s.windows.find(hWnd);
+  return it != s.windows.end() && it->second.visibleItems.count(nItem) != 0;
+}
+
+BOOL dsSkinSetNoSkin(HWND hWnd, BOOL bNoSkin) {
+  if (!::IsWindow(hWnd)) return FALSE;
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  RecordOf(s, hWnd).noSkin = bNoSkin != FALSE;
+  return TRUE;
+}
+
+BOOL dsSkinSetSelfPaint(HWND hWnd, BOOL bSelfPaint) {
+  if (!::IsWindow(hWnd)) return FALSE;
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  RecordOf(s, hWnd).selfPaint = bSelfPaint != FALSE;
+  return TRUE;
+}

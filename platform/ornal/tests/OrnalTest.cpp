@@ -1,0 +1,89 @@
+#include <AfxTestHooks.h>
+#include <VeskAfx.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CGifCtrl.h"
+#include "OrnalSkin.h"
+#include "WindowDriver.h"
+
+namespace {
+
+// The source tree seen from Wine (drive Z: is the root of the host).
+std::string TestData(const char* name) {
+  std::string path = std::string("Z:") + ORNAL_TEST_DATA + "/" + name;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+class OrnalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AfxTestHooksEnable(true);
+    AfxTestHooksReset();
+    m_host = ::CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 10, 10, 400, 200,
+                               nullptr, nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    ::DestroyWindow(m_host);
+    AfxTestHooksEnable(false);
+  }
+  HWND m_host = nullptr;
+};
+
+TEST_F(OrnalTest, SkinCallsAreRecordedPerWindow) {
+  char cls[32] = {0};
+  int kind = 0;
+  EXPECT_FALSE(dsSkinGetWindowSkin(m_host, &kind, cls, sizeof cls));
+  ASSERT_TRUE(dsSkinWindowEx(m_host, SKIN_KIND_EDIT, "PersonEdit", 0));
+  ASSERT_TRUE(dsSkinGetWindowSkin(m_host, &kind, cls, sizeof cls));
+  EXPECT_EQ(kind, 107);
+  EXPECT_STREQ(cls, "PersonEdit");
+  EXPECT_FALSE(dsSkinWindowEx(nullptr, 100, nullptr, 0));
+
+  ASSERT_TRUE(dsSkinSetDrawItemVisible(m_host, 101, 103, TRUE, FALSE));
+  EXPECT_TRUE(dsSkinIsDrawItemVisible(m_host, 102));
+  ASSERT_TRUE(dsSkinSetDrawItemVisible(m_host, 102, 102, FALSE, TRUE));
+  EXPECT_FALSE(dsSkinIsDrawItemVisible(m_host, 102));
+  EXPECT_TRUE(dsSkinIsDrawItemVisible(m_host, 103));
+
+  dsSkinAdjustColor(10, -20, 30);
+  int h = 0, s = 0, l = 0;
+  dsSkinGetColor(&h, &s, &l);
+  EXPECT_EQ(h, 10);
+  EXPECT_EQ(s, -20);
+  EXPECT_EQ(l, 30);
+}
+
+TEST_F(OrnalTest, MessageBoxesGoThroughTheClassLayerHook) {
+  AfxTestPushBoxAnswer(IDNO);
+  EXPECT_EQ(dsSkinMessageBox(m_host, "\xB4\xED\xCE\xF3", "\xBE\xAF\xB8\xE6", MB_YESNO | MB_ICONSTOP),
+            IDNO);  // 错误 / 警告
+  auto boxes = AfxTestGetBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].hWndOwner, m_host);
+  EXPECT_EQ(boxes[0].text, "\xB4\xED\xCE\xF3");
+  EXPECT_EQ(boxes[0].caption, "\xBE\xAF\xB8\xE6");
+  EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_YESNO | MB_ICONSTOP));
+}
+
+TEST_F(OrnalTest, GifControlPlaysAnimatedPicturesAndKeepsItsLink) {
+  CGifCtrl gif;
+  ASSERT_TRUE(gif.Create(CRect(7, 32, 335, 95), CWnd::FromHandle(m_host), 1020));
+  EXPECT_EQ(::GetDlgCtrlID(gif.GetSafeHwnd()), 1020);
+  EXPECT_FALSE(gif.AddAdvertInfo(TestData("missing.gif").c_str(), "http://127.0.0.1/"));
+  EXPECT_EQ(gif.GetLink(), "http://127.0.0.1/");
+  gif.Play();
+  EXPECT_FALSE(gif.IsPlaying());
+
+  ASSERT_TRUE(gif.AddAdvertInfo(TestData("two_frames.gif").c_str(), "http://127.0.0.1/home"));
+  EXPECT_EQ(gif.GetFrameCount(), 2);
+  gif.Play();
+  EXPECT_TRUE(gif.IsPlaying());
+  testsupport::PumpFor(200);
+  testsupport::SaveScreenshot(m_host, "ornal_gif_ctrl");
+}
+
+}  // namespace
