@@ -37,19 +37,6 @@ bool IsFixedGroupName(const std::string& name);
 // any other text is kept with its blanks.
 std::string NormalizeEditText(const std::string& text);
 
-// Faces. The shipped standard faces are 0 .. kFaceCount-1; face 4 is the
-// fallback for any number outside them.
-const int kFaceCount = 20;
-const int kFallbackFace = 4;
-int SafeFaceIndex(int face);
-// A custom-face or picture name from the network is used only when it is a
-// bare file name: not empty, no separator, no drive, no "..".
-bool IsBareFileName(const std::string& name);
-// "%s\Images\UserFace\%d.bmp" or, for an acceptable custom face,
-// "%s\Images\CustomFace\%s"; exists() answers whether a file is there.
-std::string FaceFilePath(const std::string& folder, bool customFace, const std::string& customFile,
-                         int face, bool (*exists)(const std::string&));
-
 // The notice pop-up's text for a notice type.
 std::string NoticeText(uint16_t type, int64_t userId, int32_t groupId, const std::string& name,
                        const std::string& name2, const std::string& text);
