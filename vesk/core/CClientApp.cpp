@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CCoreBridge.h"
+#include "CSettingInit.h"
 #include "CIMMainDlg.h"
 #include "CMsgQueue.h"
 #include "CSystemFacade.h"
@@ -96,6 +97,13 @@ bool CClientApp::StartSpine() {
   m_pCoreBridge->SetSystemFriend(m_pSystemFacade);
   m_pCoreBridge->SetSystemCommunity(m_pSystemFacade);
   m_pCoreBridge->SetSystemDownload(m_pSystemFacade);
+
+  CSettingInit::SetCurrentUser(user);
+  CSettingInit::SetCommunityPtr(m_pSystemFacade);
+  CSettingInit::SetISystemDownload(m_pSystemFacade);
+  CSettingInit::SetISystemMainPtr(m_pSystemFacade);
+  CSettingInit::SetISystemCfgPtr(m_pSystemFacade);
+  CSettingInit::SetISystemFindPtr(m_pSystemFacade);
 
   IMsgQueueCtrl* queue = m_pMsgQueue;
   queue->SetUserEventSink(m_pCoreBridge);

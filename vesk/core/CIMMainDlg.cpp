@@ -1,6 +1,7 @@
 #include "CIMMainDlg.h"
 
 #include "CCoreBridge.h"
+#include "MainWndEnv.h"
 
 BEGIN_MESSAGE_MAP(CIMMainDlg, CDialog)
   ON_WM_TIMER()
@@ -17,7 +18,7 @@ void CIMMainDlg::SetMsgQueue(IMsgQueueCtrl* queue, ISystemMain* systemMain) {
 }
 
 void CIMMainDlg::EnableLoginTimer(bool on) {
-  if (on) SetTimer(LOGIN_TIMER, LOGIN_TIMER_MS);
+  if (on) SetTimer(LOGIN_TIMER, mainwnd::LoginRepeatMs(LOGIN_TIMER_MS));
   else KillTimer(LOGIN_TIMER);
 }
 
@@ -25,6 +26,12 @@ BOOL CIMMainDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
+
+  // No task-bar button, out of sight; done before the login dialog runs so the
+  // window is never seen on the screen while the user logs in.
+  ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+  ShowWindow(SW_HIDE);
+  SetWindowPos(nullptr, -1000, -1000, 0, 0, SWP_NOZORDER);
 
   CCoreBridge* bridge = GetCoreBridge();
   if (m_pMsgQueue) {
@@ -39,10 +46,6 @@ BOOL CIMMainDlg::OnInitDialog() {
     bridge->CreateDownloadManager();
     bridge->RunLoginDlg();
   }
-  // No task-bar button, out of sight.
-  ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
-  ShowWindow(SW_HIDE);
-  SetWindowPos(nullptr, -1000, -1000, 0, 0, SWP_NOZORDER);
   return TRUE;
 }
 

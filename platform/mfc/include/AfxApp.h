@@ -92,6 +92,8 @@ class VESK_AFX_API CWinApp : public CWinThread {
 };
 
 VESK_AFX_API CWinApp* AfxGetApp();
+// The worker thread object of the calling thread, else the application.
+VESK_AFX_API CWinThread* AfxGetThread();
 VESK_AFX_API CWnd* AfxGetMainWnd();
 VESK_AFX_API HINSTANCE AfxGetInstanceHandle();
 VESK_AFX_API LPCTSTR AfxGetAppName();

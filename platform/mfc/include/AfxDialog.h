@@ -52,7 +52,6 @@ class VESK_AFX_API CDialog : public CWnd {
   LPCDLGTEMPLATE m_lpDialogTemplate = nullptr;
 
  private:
-  friend struct CDialogInternals;
   static INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   bool CreateFromTemplate(LPCDLGTEMPLATE tmpl, HWND hWndParent, HINSTANCE hInst);
   bool m_bModal = false;

@@ -128,6 +128,11 @@ inline bool operator>(const CString& a, const CString& b) { return a.Compare(b) 
 inline bool operator<=(const CString& a, const CString& b) { return a.Compare(b) <= 0; }
 inline bool operator>=(const CString& a, const CString& b) { return a.Compare(b) >= 0; }
 
+// Part iSubString (from 0) of a text whose parts are separated by chSep;
+// FALSE (and an empty part) when there are fewer parts. A separator byte
+// inside a double-byte character does not separate.
+VESK_AFX_API BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, char chSep = '\n');
+
 // Whether b starts a double-byte character in GBK (code page 936).
 inline bool AfxIsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 

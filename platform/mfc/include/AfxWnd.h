@@ -144,6 +144,19 @@ class VESK_AFX_API CWnd : public CCmdTarget {
   void ScreenToClient(LPPOINT lpPoint) const { ::ScreenToClient(m_hWnd, lpPoint); }
   void ScreenToClient(LPRECT lpRect) const;
   void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  void MapWindowPoints(CWnd* pwndTo, LPRECT lpRect) const {
+    ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), reinterpret_cast<LPPOINT>(lpRect), 2);
+  }
+  void MapWindowPoints(CWnd* pwndTo, LPPOINT lpPoint, UINT nCount) const {
+    ::MapWindowPoints(m_hWnd, pwndTo->GetSafeHwnd(), lpPoint, nCount);
+  }
+  BOOL LockWindowUpdate() { return ::LockWindowUpdate(m_hWnd); }
+  static void UnlockWindowUpdate() { ::LockWindowUpdate(nullptr); }
+  BOOL OpenClipboard() { return ::OpenClipboard(m_hWnd); }
+  BOOL CreateSolidCaret(int nWidth, int nHeight) { return ::CreateCaret(m_hWnd, nullptr, nWidth, nHeight); }
+  void ShowCaret() { ::ShowCaret(m_hWnd); }
+  void HideCaret() { ::HideCaret(m_hWnd); }
+  static void SetCaretPos(POINT point) { ::SetCaretPos(point.x, point.y); }
   BOOL BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
   BOOL SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
   CWnd* SetActiveWindow() { return FromHandle(::SetActiveWindow(m_hWnd)); }
@@ -309,6 +322,12 @@ class VESK_AFX_API CWnd : public CCmdTarget {
   afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
   afx_msg HCURSOR OnQueryDragIcon();
 
+  // Insert-after values for SetWindowPos (&CWnd::wndTopMost ...).
+  static const CWnd wndTop;
+  static const CWnd wndBottom;
+  static const CWnd wndTopMost;
+  static const CWnd wndNoTopMost;
+
   // Window procedure of every window the layer owns.
   static LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
   // The procedure this window had before it was subclassed.
@@ -321,7 +340,7 @@ class VESK_AFX_API CWnd : public CCmdTarget {
   int m_nModalResult = -1;
 
  private:
-  friend struct CWndInternals;
+  explicit CWnd(HWND hSpecial) : m_hWnd(hSpecial) {}
   void AttachPermanent(HWND hWnd);
   void DetachPermanent();
 };

@@ -123,6 +123,11 @@ HCURSOR CWinApp::LoadCursor(LPCTSTR lpszResourceName) const {
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
+CWinThread* AfxGetThread() {
+  CWinThread* thread = AfxGetThreadState()->pThread;
+  return thread ? thread : g_pApp;
+}
+
 CWnd* AfxGetMainWnd() {
   CWinThread* thread = AfxGetThreadState()->pThread;
   if (thread && thread->m_pMainWnd) return thread->m_pMainWnd;

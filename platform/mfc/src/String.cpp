@@ -428,3 +428,28 @@ CString operator+(const CString& a, const char* b) { CString r(a); r += b; retur
 CString operator+(const char* a, const CString& b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
 CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+
+BOOL AfxExtractSubString(CString& rString, LPCTSTR lpszFullString, int iSubString, char chSep) {
+  rString.Empty();
+  if (!lpszFullString || iSubString < 0) return FALSE;
+  const std::string full = lpszFullString;
+  int part = 0;
+  size_t start = 0;
+  bool found = false;
+  ForEachChar(full, 0, [&](size_t i, size_t len) {
+    if (len == 1 && full[i] == chSep) {
+      if (part == iSubString) {
+        rString = CString(full.substr(start, i - start));
+        found = true;
+        return false;
+      }
+      ++part;
+      start = i + 1;
+    }
+    return true;
+  });
+  if (found) return TRUE;
+  if (part != iSubString) return FALSE;
+  rString = CString(full.substr(start));
+  return TRUE;
+}

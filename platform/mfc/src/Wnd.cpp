@@ -14,6 +14,11 @@ END_MESSAGE_MAP()
 
 CWnd::CWnd() = default;
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 CWnd::~CWnd() {
   if (m_hWnd && FromHandlePermanent(m_hWnd) == this) {
     // The window must not outlive its object: its messages would reach freed memory.
@@ -150,11 +155,8 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
 }
 
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-  // The special values (HWND_TOP, HWND_TOPMOST ...) come as fake pointers.
-  HWND after = reinterpret_cast<INT_PTR>(pWndInsertAfter) >= -2 && reinterpret_cast<INT_PTR>(pWndInsertAfter) <= 1
-                   ? reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter))
-                   : pWndInsertAfter->m_hWnd;
-  return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
+  // wndTopMost and friends carry HWND_TOPMOST ... as their handle.
+  return ::SetWindowPos(m_hWnd, SafeHwndOf(pWndInsertAfter), x, y, cx, cy, nFlags);
 }
 
 void CWnd::ClientToScreen(LPRECT lpRect) const {

@@ -241,9 +241,11 @@ TEST_F(DialogTest, NestedModalLoopsEndInOrderAndPassWmQuitOutwards) {
     g_events.clear();
     COuterDlg outer(c.where);
     outer.m_bQuitBefore = c.quit == Before;
+    HWND outerWindow = nullptr;
     AfxTestSetModalResponder([&](CDialog* d) {
       if (d->GetTemplateID() == IDD_NESTED_INNER) {
         outer.m_innerOwner = ::GetWindow(d->m_hWnd, GW_OWNER);
+        outerWindow = outer.m_hWnd;
         EXPECT_FALSE(::IsWindowEnabled(outer.m_hWnd));  // the owner is disabled meanwhile
         // WM_QUIT posted while the inner dialog runs, or an ordinary end.
         if (c.quit == During) PostQuitMessage(3);
@@ -260,7 +262,8 @@ TEST_F(DialogTest, NestedModalLoopsEndInOrderAndPassWmQuitOutwards) {
     INT_PTR result = outer.DoModal();
     EXPECT_EQ(outer.m_innerResult, c.inner);
     EXPECT_EQ(result, c.outer);
-    EXPECT_EQ(outer.m_innerOwner, outer.m_hWnd ? outer.m_hWnd : outer.m_innerOwner);
+    EXPECT_NE(outerWindow, nullptr);
+    EXPECT_EQ(outer.m_innerOwner, outerWindow);  // the parent's window owns the inner dialog
     EXPECT_EQ(g_events, (std::vector<std::string>{"inner start", "inner end " + std::to_string(c.inner)}));
     EXPECT_EQ(TakeQuit(), c.quitCode);
   }
@@ -284,6 +287,52 @@ TEST_F(DialogTest, ANullParentMakesTheMainWindowTheOwner) {
   EXPECT_TRUE(::IsWindowEnabled(main.m_hWnd));
   main.DestroyWindow();
   EXPECT_EQ(AfxGetApp()->m_pMainWnd, nullptr);
+}
+
+// Makes a temporary CWnd, then looks at the temporaries once its loop was idle.
+class CIdleDlg : public CDialog {
+ public:
+  CIdleDlg(CWnd* parent, int depthToNest) : CDialog(IDD_NESTED_INNER, parent), m_nNest(depthToNest) {}
+  int m_nNest;
+  int m_nTempsAfterIdle = -1;
+  int m_nTempsAfterInner = -1;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_hPlain = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    m_pTemp = CWnd::FromHandle(m_hPlain);
+    SetTimer(1, 50, nullptr);  // fires after the loop has been idle
+    return TRUE;
+  }
+  afx_msg void OnTimer(UINT_PTR) {
+    KillTimer(1);
+    AfxGetHandleMapCounts(nullptr, &m_nTempsAfterIdle);
+    if (m_nNest > 0) {
+      CIdleDlg inner(this, 0);
+      inner.DoModal();
+      m_nTempsAfterInner = inner.m_nTempsAfterIdle;
+    }
+    ::DestroyWindow(m_hPlain);
+    EndDialog(IDOK);
+  }
+  DECLARE_MESSAGE_MAP()
+  HWND m_hPlain = nullptr;
+  CWnd* m_pTemp = nullptr;
+};
+
+BEGIN_MESSAGE_MAP(CIdleDlg, CDialog)
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, TemporariesGoWhenTheOutermostLoopIsIdleOnly) {
+  CWnd::DeleteTempMap();
+  CIdleDlg outer(nullptr, 1);
+  EXPECT_EQ(outer.DoModal(), IDOK);
+  // The outer loop (the thread's outermost) freed its temporary before the
+  // timer; the nested loop kept what a handler of the outer dialog may hold.
+  EXPECT_EQ(outer.m_nTempsAfterIdle, 0);
+  EXPECT_GE(outer.m_nTempsAfterInner, 1);
 }
 
 class CModelessDlg : public CDialog {

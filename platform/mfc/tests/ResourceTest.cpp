@@ -99,6 +99,20 @@ TEST_F(ResourceChainTest, CollidingIdsComeFromTheCurrentModuleThenTheProgramThen
   EXPECT_EQ(AfxGetResourceHandle(), exe);  // the scope restored the program
 }
 
+TEST_F(ResourceChainTest, ALibraryShowsItsOwnDialogClassFromItsOwnTemplate) {
+  typedef int (*RunFn)();
+  // The responder clicks OK: the library's own handler ends the dialog.
+  AfxTestSetModalResponder([](CDialog* d) {
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(d->GetDlgItem(IDOK)->m_hWnd));
+  });
+  RunFn runA = reinterpret_cast<RunFn>(GetProcAddress(s_a, "RunLibraryDialog"));
+  RunFn runB = reinterpret_cast<RunFn>(GetProcAddress(s_b, "RunLibraryDialog"));
+  ASSERT_TRUE(runA && runB);
+  EXPECT_EQ(runA(), 'A');
+  EXPECT_EQ(runB(), 'B');
+  EXPECT_EQ(AfxGetResourceHandle(), GetModuleHandleA(nullptr));
+}
+
 TEST_F(ResourceChainTest, LibrariesAreSearchedInTheOrderTheyRegistered) {
   // Both libraries have string 101, the program has not: A registered first.
   EXPECT_STREQ(StringOf(IDS_LIBRARIES_ONLY), "library A");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // "奬" is 8A 5C in GBK: its trail byte is a backslash.
@@ -63,6 +65,29 @@ TEST(CString, SearchesStepOverDoubleByteCharacters) {
   EXPECT_STREQ(bars.Tokenize("|", pos), "b");
   bars.Tokenize("|", pos);
   EXPECT_EQ(pos, -1);
+}
+
+TEST(CString, ExtractsPartsBetweenSeparatorsOfWholeCharacters) {
+  struct Case {
+    const char* full;
+    int index;
+    BOOL ok;
+    const char* part;
+  } cases[] = {
+      {"a@1@C:\\x", 0, TRUE, "a"},
+      {"a@1@C:\\x", 2, TRUE, "C:\\x"},
+      {"a@1@C:\\x", 3, FALSE, ""},
+      {"@@", 1, TRUE, ""},
+      {"", 0, TRUE, ""},
+      {"a|" GBK_TRAIL_BAR "|b", 1, TRUE, GBK_TRAIL_BAR},
+      {"a|" GBK_TRAIL_BAR "|b", 2, TRUE, "b"},
+  };
+  for (const Case& c : cases) {
+    CString part("old");
+    char sep = std::string(c.full).find('|') != std::string::npos ? '|' : '@';
+    EXPECT_EQ(AfxExtractSubString(part, c.full, c.index, sep), c.ok) << c.full << " " << c.index;
+    EXPECT_STREQ(part, c.part) << c.full << " " << c.index;
+  }
 }
 
 TEST(CString, TrimsCutsAndComparesLikeTheClassicClass) {

@@ -53,6 +53,43 @@ BEGIN_MESSAGE_MAP(CReflectingButton, CButton)
   ON_CONTROL_REFLECT(BN_DOUBLECLICKED, OnReflectedClick)
 END_MESSAGE_MAP()
 
+// A static control that picks its own colours through reflection.
+class CColouredStatic : public CStatic {
+ public:
+  UINT m_nKind = 99;
+  HBRUSH m_hBrush = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+
+ protected:
+  afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+    m_nKind = nCtlColor;
+    pDC->SetTextColor(RGB(255, 0, 0));
+    return m_hBrush;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColouredStatic, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+// A parent that colours its edit controls itself.
+class CColouringWnd : public CWnd {
+ public:
+  UINT m_nKind = 99;
+
+ protected:
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    if (nCtlColor != CTLCOLOR_EDIT) return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
+    m_nKind = nCtlColor;
+    return static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColouringWnd, CWnd)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
 class CTestWnd : public CBaseWnd {
  public:
   bool m_bPostNcDestroy = false;
@@ -178,7 +215,8 @@ TEST_F(WindowTest, CommandsFindTheMostDerivedEntryThenTheBaseAndRanges) {
   ::SendMessageA(h, WM_USER + 1, 5, 0);
   ::SendMessageA(h, WM_HOTKEY, 3, MAKELPARAM(MOD_CONTROL, 'Q'));
   EXPECT_EQ(wnd.m_nHotKey, 3);
-  ::SetWindowPos(h, nullptr, 0, 0, 123, 50, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  wnd.SetWindowPos(&CWnd::wndTopMost, 0, 0, 123, 50, SWP_NOMOVE | SWP_NOACTIVATE);
+  EXPECT_TRUE(wnd.GetExStyle() & WS_EX_TOPMOST);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"notify 30", "notify range 44", "registered", "base user1 5",
                                                 "size 123"}));
 }
@@ -299,5 +337,51 @@ TEST_F(WindowTest, PreTranslateMessageSeesMessagesOfChildWindowsFirst) {
   ::PostMessageA(parent.m_hWnd, WM_NULL, 0, 0);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(AfxPumpMessage());
   EXPECT_EQ(parent.seen, (std::vector<UINT>{VK_ESCAPE, 'A'}));
+  parent.DestroyWindow();
+}
+
+TEST_F(WindowTest, ProfileSettingsLiveUnderTheRegistryKey) {
+  CWinApp* app = AfxGetApp();
+  EXPECT_EQ(app->GetProfileInt("Test", "Count", 5), 5u);  // no key set: the default
+  app->SetRegistryKey("\xD3\xA6\xD3\xC3\xB3\xCC\xD0\xF2");  // "应用程序"
+  RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\\xD3\xA6\xD3\xC3\xB3\xCC\xD0\xF2");  // an earlier run's
+  EXPECT_EQ(app->GetProfileInt("Test", "Count", 5), 5u);
+  EXPECT_STREQ(app->m_pszRegistryKey, "\xD3\xA6\xD3\xC3\xB3\xCC\xD0\xF2");
+  EXPECT_TRUE(app->WriteProfileInt("Test", "Count", 7));
+  EXPECT_TRUE(app->WriteProfileString("Test", "Name", "\xCE\xD2"));
+  EXPECT_EQ(app->GetProfileInt("Test", "Count", 5), 7u);
+  EXPECT_STREQ(app->GetProfileString("Test", "Name"), "\xCE\xD2");
+  EXPECT_STREQ(app->GetProfileString("Test", "Missing", "dflt"), "dflt");
+  EXPECT_TRUE(app->WriteProfileString("Test", "Name", nullptr));
+  EXPECT_STREQ(app->GetProfileString("Test", "Name", "gone"), "gone");
+}
+
+TEST_F(WindowTest, TheApplicationLoopDispatchesUntilWmQuitAndReturnsItsCode) {
+  CTestWnd wnd;
+  HWND h = CreateTestWindow(wnd);
+  ::PostMessageA(h, WM_COMMAND, MAKEWPARAM(10, 0), 0);
+  ::PostQuitMessage(5);
+  EXPECT_EQ(AfxGetApp()->Run(), 5);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"base 10"});
+}
+
+TEST_F(WindowTest, ColourMessagesReachTheParentOrGoBackToTheControl) {
+  CColouringWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, "colours", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+  CColouredStatic label;
+  ASSERT_TRUE(label.Create("x", WS_CHILD, CRect(0, 0, 20, 20), &parent, 3));
+  HDC dc = ::GetDC(parent.m_hWnd);
+  // WM_CTLCOLOREDIT: the parent's handler answers.
+  LRESULT edit = ::SendMessageA(parent.m_hWnd, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(label.m_hWnd));
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(edit), ::GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(parent.m_nKind, static_cast<UINT>(CTLCOLOR_EDIT));
+  // WM_CTLCOLORSTATIC: the parent passes it on and the control answers.
+  LRESULT stat = ::SendMessageA(parent.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(label.m_hWnd));
+  EXPECT_EQ(reinterpret_cast<HBRUSH>(stat), label.m_hBrush);
+  EXPECT_EQ(label.m_nKind, static_cast<UINT>(CTLCOLOR_STATIC));
+  EXPECT_EQ(::GetTextColor(dc), RGB(255, 0, 0));
+  ::ReleaseDC(parent.m_hWnd, dc);
   parent.DestroyWindow();
 }

@@ -31,7 +31,10 @@ BOOL CALLBACK FindMainWindow(HWND hWnd, LPARAM lParam) {
   auto* args = reinterpret_cast<FindArgs*>(lParam);
   DWORD pid = 0;
   ::GetWindowThreadProcessId(hWnd, &pid);
-  if (pid == args->pid && testsupport::GetClassNameOf(hWnd) == "IMMAIN") {
+  RECT r = {};
+  // The window counts once its initialisation has put it out of sight.
+  if (pid == args->pid && testsupport::GetClassNameOf(hWnd) == "IMMAIN" && ::GetWindowRect(hWnd, &r) &&
+      r.left == -1000) {
     args->found = hWnd;
     return FALSE;
   }

@@ -12,6 +12,7 @@
 #include "CoreGlobals.h"
 #include "GbkText.h"
 #include "IMainPanelHost.h"
+#include "PanelRules.h"
 #include "ProgramFolder.h"
 
 namespace {
@@ -41,12 +42,11 @@ void CMainPanelDlg::LoadLocalContacts(int64_t ownId) {
 
 bool CMainPanelDlg::InsertGroup(const char* name) { return m_pUserList && m_pUserList->InsertGroup(name); }
 
-bool CMainPanelDlg::SetFriendStatus(int64_t userId, uint8_t status) {
-  if (!m_pUserList) return true;
+void CMainPanelDlg::SetFriendStatus(int64_t userId, uint8_t status) {
+  if (!m_pUserList) return;
   CUserTreeCtrl* tree = m_pUserList->GetFriendTree();
   tree->SetStatus(userId, status);
   tree->SortByStatus();
-  return true;
 }
 
 bool CMainPanelDlg::AddFriendItem(const char* group, int64_t userId, bool customFace, int face, const char* customFile,
@@ -97,14 +97,14 @@ bool CMainPanelDlg::AddCommunityItem(int64_t groupId, const char* name, bool fla
   return true;
 }
 
-bool CMainPanelDlg::NotifyChatMessage(int64_t userId, const char* text, int32_t, const char* picturePath) {
+void CMainPanelDlg::NotifyChatMessage(int64_t userId, const char* text, uint8_t, const char* picturePath) {
+  m_notices.push_back("chat " + std::to_string(static_cast<long long>(userId)) + " " + (text ? text : ""));
   if (m_pUserList) m_pUserList->GetFriendTree()->SetFlash(userId, true);
   NoticeInfo notice;
   notice.UserId = userId;
   notice.Name = text ? text : "";
   notice.GroupId = 0;
   if (m_pTray) m_pTray->AddNotice(1310, notice, picturePath);
-  return true;
 }
 
 bool CMainPanelDlg::ClearChatNotice(int64_t userId) {
@@ -204,4 +204,72 @@ void CMainPanelDlg::OnTrayNoticeOpen(uint16_t type, NoticeInfo n) {
     default:
       break;
   }
+}
+
+// ---- what the controller calls through IMainPanel ----
+
+void CMainPanelDlg::AddFriendItem(const char* groupName, const tagFriendItem& item) {
+  AddFriendItem(groupName, item.userId, item.customFace != 0, item.face, item.customFaceName.c_str(),
+                item.nickName.c_str(), item.remark.c_str(), item.signature.c_str(), item.status, item.camera != 0,
+                false, 0);
+}
+
+void CMainPanelDlg::UpdateFriendItem(const tagFriendItem& item) {
+  if (!m_pUserList) return;
+  m_pUserList->GetFriendTree()->UpdateItem(item.userId, item.customFace != 0, item.face, item.customFaceName.c_str(),
+                                           item.nickName.c_str(), item.remark.c_str(), item.signature.c_str(),
+                                           item.status, item.camera != 0, false, false, false, 0);
+}
+
+void CMainPanelDlg::DeleteFriendItem(int64_t userId) {
+  if (m_pUserList) m_pUserList->GetFriendTree()->DeleteItem(userId);
+}
+
+void CMainPanelDlg::SetFriendItemText(int64_t userId, const char* text) {
+  if (m_pUserList) m_pUserList->GetFriendTree()->UpdataItem(userId, text);
+}
+
+void CMainPanelDlg::DeleteFriendGroup(const char* name) {
+  if (m_pUserList) m_pUserList->GetFriendTree()->DeleteGroup(name);
+}
+
+void CMainPanelDlg::RenameFriendGroup(const char* oldName, const char* newName) {
+  if (m_pUserList) m_pUserList->GetFriendTree()->UpdataGroupName(oldName, newName);
+}
+
+std::string CMainPanelDlg::PendingGroupName() const {
+  return m_pUserList ? m_pUserList->GetLastGroupName() : std::string();
+}
+
+void CMainPanelDlg::ClearFriendTree() {
+  if (m_pUserList) m_pUserList->ClearTrees();
+}
+
+void CMainPanelDlg::AddSystemNotice(uint16_t type, int64_t userId, const char* text) {
+  m_notices.push_back("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(userId)) + " " +
+                      (text ? text : ""));
+  NoticeInfo notice;
+  notice.UserId = userId;
+  notice.Text = text ? text : "";
+  AddSystemNotice(type, &notice);
+}
+
+void CMainPanelDlg::PlayNoticeSound(int sound) {
+  m_notices.push_back("sound " + std::to_string(sound));
+  if (m_pTray) m_pTray->PlaySoundIfOn(static_cast<unsigned char>(sound));
+}
+
+std::vector<std::string> CMainPanelDlg::GetTreeLines() const {
+  std::vector<std::string> lines;
+  if (!m_pUserList) return lines;
+  const CUserTreeModel& model = m_pUserList->GetFriendTree()->Model();
+  for (const tagUserTreeRow& row : model.BuildRows()) {
+    if (row.item < 0) {
+      lines.push_back(model.Groups()[row.group].name);
+    } else {
+      const tagUserTreeItem& it = model.Items()[row.item];
+      lines.push_back("  " + model.DisplayName(it) + "(" + panel::PresenceName(it.status) + ")");
+    }
+  }
+  return lines;
 }

@@ -332,7 +332,7 @@ void CMainPanelDlg::OnCancel() { ShowWindow(SW_HIDE); }
 
 // ---- own information, presence and signature ----
 
-bool CMainPanelDlg::UpdateOwnInfo() {
+bool CMainPanelDlg::RefreshOwnInfo() {
   CCurrentUser* user = GetCurrentUser();
   if (!user) return false;
   m_bOwnInfoShown = true;
@@ -402,6 +402,7 @@ void CMainPanelDlg::SetSignature(const CString& text) {
 }
 
 void CMainPanelDlg::SetTrayTip(const char* text) {
+  m_strTrayTip = text ? text : "";
   if (m_pTray) m_pTray->SetTip(text);
 }
 
@@ -532,7 +533,9 @@ void CMainPanelDlg::OnTrayShowPanel() {
   ::SetForegroundWindow(m_hWnd);
 }
 
-void CMainPanelDlg::OnTrayExit(int) {
+void CMainPanelDlg::OnTrayExit(int) { QuitNow(); }
+
+void CMainPanelDlg::QuitNow() {
   IMainPanelHost* host = GetMainPanelHost();
   if (host) host->QuitApplication();
 }

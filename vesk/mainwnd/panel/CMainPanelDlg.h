@@ -16,15 +16,18 @@
 #include "CTabButton.h"
 #include "CToolTipStaticCtrl.h"
 #include "IFaceEvent.h"
+#include "IMainPanel.h"
 #include "NoticeInfo.h"
+#include "res/PanelResource.h"
 
 class CUserListDlg;
 class CTrayNotifier;
 class ISystemMain;
 
-class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent {
+class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent, public IMainPanel {
   DECLARE_MESSAGE_MAP()
  public:
+  enum { IDD = IDD_MAIN_PANEL };
   explicit CMainPanelDlg(CWnd* pParent = nullptr);
   ~CMainPanelDlg() override;
 
@@ -32,33 +35,58 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent 
   void LayoutControls(int width, int height);
   void RecalcLayout();
   void ShowLoginView(int show, const char* text);
-  void ApplyStyleConfig();
-  bool IsLoginView() const { return m_bLoginView; }
+  void ApplyStyleConfig() override;
+  bool IsLoginView() const override { return m_bLoginView; }
 
   // Own information, presence and signature.
-  bool UpdateOwnInfo();
-  void SetStatus(uint8_t status);
+  void UpdateOwnInfo() override { RefreshOwnInfo(); }
+  // False when the own user is missing or a pending presence cannot be sent.
+  bool RefreshOwnInfo();
+  void SetStatus(uint8_t status) override;
   void SetSignature(const CString& text);
-  void SetTrayTip(const char* text);
+  void SetTrayTip(const char* text) override;
   // Whether the login under way was started from the panel's status menu.
   bool IsLoginFromStatusMenu() const { return m_bPendingPresence; }
   bool IsOffline() const { return m_bOffline; }
 
   // Contact list feeding and notices.
-  void LoadLocalContacts(int64_t ownId);
+  void LoadLocalContacts(int64_t ownId) override;
   bool InsertGroup(const char* name);
-  bool SetFriendStatus(int64_t userId, uint8_t status);
+  void SetFriendStatus(int64_t userId, uint8_t status) override;
   bool AddFriendItem(const char* group, int64_t userId, bool customFace, int face, const char* customFile,
                      const char* nick, const char* remark, const char* signature, uint8_t status, bool flagA,
                      bool flagB, int32_t ignored);
   bool UpdateFriendItem(int64_t userId);
   bool AddCommunityItem(int64_t groupId, const char* name, bool flag);
-  bool NotifyChatMessage(int64_t userId, const char* text, int32_t ignored, const char* picturePath);
+  void NotifyChatMessage(int64_t userId, const char* text, uint8_t status, const char* picturePath) override;
   bool ClearChatNotice(int64_t userId);
   bool NotifyGroupMessage(int64_t groupId);
   bool ClearGroupNotice(int64_t groupId);
   bool RemoveNotice(int type, int64_t key);
   bool AddSystemNotice(uint16_t type, NoticeInfo* notice);
+
+  // IMainPanel: what the controller calls.
+  CWnd* GetPanelWnd() override { return this; }
+  void ShowLoginView(int nCmdShow) override { ShowLoginView(nCmdShow, nullptr); }
+  void ShowNormalView() override { ShowLoginView(0, nullptr); }
+  bool IsStatusMenuLogin() const override { return IsLoginFromStatusMenu(); }
+  void AddFriendGroup(const char* name) override { InsertGroup(name); }
+  void AddFriendItem(const char* groupName, const tagFriendItem& item) override;
+  void UpdateFriendItem(const tagFriendItem& item) override;
+  void DeleteFriendItem(int64_t userId) override;
+  void SetFriendItemText(int64_t userId, const char* text) override;
+  void DeleteFriendGroup(const char* name) override;
+  void RenameFriendGroup(const char* oldName, const char* newName) override;
+  std::string PendingGroupName() const override;
+  void ClearFriendTree() override;
+  void AddSystemNotice(uint16_t type, int64_t userId, const char* text) override;
+  void PlayNoticeSound(int sound) override;
+  void QuitNow() override;
+  // What was asked of the panel, for the controller's tests: the friend tree
+  // as lines, the tray tip, and the notices and sounds in order.
+  std::vector<std::string> GetTreeLines() const;
+  const std::string& GetTrayTip() const { return m_strTrayTip; }
+  const std::vector<std::string>& GetNotices() const { return m_notices; }
 
   // ITrayNotifySink
   void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override;
@@ -115,6 +143,8 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent 
   CMenu m_statusMenu, m_faceMenu;
   HWND m_hToolTip = nullptr;
   std::string m_strFolder;
+  std::string m_strTrayTip;
+  std::vector<std::string> m_notices;
 
   bool m_bOffline = true;
   bool m_bPendingPresence = false;

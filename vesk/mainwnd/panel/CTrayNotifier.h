@@ -36,6 +36,8 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
   bool RemoveNotice(uint16_t type, int64_t key);
   RECT GetTrayNotifyRect() const;
   bool OnPopupClicked() override;
+  // Plays a notice sound unless "关闭提示声音" switched them off.
+  void PlaySoundIfOn(unsigned char id);
 
   // State that the panel and tests read.
   bool IsSoundOn() const { return m_bSound; }
@@ -59,7 +61,6 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
     std::shared_ptr<void> image;  // the notice picture (an image list)
   };
   void ShowIcon(HIMAGELIST list, int index);
-  void PlaySoundIfOn(unsigned char id);
   void OnTimerTick(UINT_PTR id);
   void OnTrayMessage(UINT mouse);
   void OnMenuCommand(UINT id);

@@ -44,6 +44,8 @@ std::vector<std::string> GroupNames(CUserTreeCtrl* tree) {
 
 class MainPanel : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { CPanelTestHost::InstallMedia(); }
+  static void TearDownTestSuite() { CPanelTestHost::RemoveMedia(); }
   void SetUp() override {
     AfxTestHooksEnable(true);
     AfxTestHooksReset();
@@ -152,7 +154,7 @@ TEST_F(MainPanel, StatusMenuSendsThePresenceAndAPendingOneOnlyOnce) {
   LoggedIn();
   host.TakeSent();
   panel.SendMessage(WM_COMMAND, ID_STATUS_BUSY, 0);
-  EXPECT_TRUE(Contains(host.TakeSent(), "1202 id=10001 second=2 status=4"));
+  EXPECT_TRUE(Contains(host.TakeSent(), "1202 id=70001 second=2 status=4"));
   EXPECT_EQ("忙碌", GetText(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
 
   panel.SetStatus(0);  // off-line now: choosing away logs in first
@@ -161,7 +163,7 @@ TEST_F(MainPanel, StatusMenuSendsThePresenceAndAPendingOneOnlyOnce) {
   EXPECT_TRUE(host.TakeSent().empty());
   EXPECT_TRUE(panel.IsLoginFromStatusMenu());
   panel.UpdateOwnInfo();  // after the login
-  EXPECT_TRUE(Contains(host.TakeSent(), "1202 id=10001 second=4 status=3"));
+  EXPECT_TRUE(Contains(host.TakeSent(), "1202 id=70001 second=4 status=3"));
   panel.UpdateOwnInfo();  // a later refresh sends nothing again
   EXPECT_FALSE(Contains(host.TakeSent(), "1202"));
   panel.SendMessage(WM_COMMAND, ID_STATUS_OFFLINE, 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "CoreGlobals.h"
+#include "FaceRules.h"
 #include "GbkText.h"
 #include "PanelRules.h"
 #include "ProgramFolder.h"
@@ -22,6 +23,7 @@ CPanelTestHost::CPanelTestHost() {
 }
 
 CPanelTestHost::~CPanelTestHost() {
+  ClearCache();
   SetMainPanelHost(nullptr);
   SetCurrentUser(nullptr);
 }
@@ -46,7 +48,26 @@ std::vector<std::string> CPanelTestHost::TakeSent() {
 std::string CPanelTestHost::Folder() { return panel::ProgramFolder(); }
 
 void CPanelTestHost::ClearCache() {
-  std::string account = Folder() + "\\Users\\10001\\";
-  ::DeleteFileA((account + "LocalUsers.dat").c_str());
-  ::DeleteFileA((account + "LocalComms.dat").c_str());
+  std::string account = Folder() + "\\Users\\70001";
+  ::DeleteFileA((account + "\\LocalUsers.dat").c_str());
+  ::DeleteFileA((account + "\\LocalComms.dat").c_str());
+  ::RemoveDirectoryA(account.c_str());
+}
+
+namespace {
+std::vector<std::string> FaceFiles() {
+  std::vector<std::string> files;
+  for (int n = 0; n < faces::kFaceCount; ++n) files.push_back("\\Images\\UserFace\\" + std::to_string(n) + ".bmp");
+  return files;
+}
+}  // namespace
+
+void CPanelTestHost::InstallMedia() {
+  std::string from = Folder() + "\\..\\bin", to = Folder();
+  for (const char* dir : {"\\Images", "\\Images\\UserFace"}) ::CreateDirectoryA((to + dir).c_str(), nullptr);
+  for (const std::string& f : FaceFiles()) ::CopyFileA((from + f).c_str(), (to + f).c_str(), FALSE);
+}
+
+void CPanelTestHost::RemoveMedia() {
+  for (const std::string& f : FaceFiles()) ::DeleteFileA((Folder() + f).c_str());
 }

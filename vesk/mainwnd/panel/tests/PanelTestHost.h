@@ -35,6 +35,11 @@ class CPanelTestHost : public IMainPanelHost {
   // The program folder (where the tests run) and the own account's cache.
   static std::string Folder();
   void ClearCache();
+  // The shipped faces, copied from the build's program folder beside the
+  // tests for a suite and removed after it (other suites of this folder
+  // bring their own pictures).
+  static void InstallMedia();
+  static void RemoveMedia();
 
   CCurrentUser user;
   FakeCore core;
@@ -43,5 +48,5 @@ class CPanelTestHost : public IMainPanelHost {
   std::vector<uint8_t> logins;
   std::vector<int64_t> chats, groupChats;
   int logOffs = 0;
-  static const int64_t kOwnId = 10001;
+  static const int64_t kOwnId = 70001;
 };

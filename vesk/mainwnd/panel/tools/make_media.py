@@ -5,6 +5,7 @@ the three notice sounds (sound/*.wav) and, with --icons, the tray's presence
 and connecting icons. All are the project's own simple drawings and tones.
 
 usage: make_media.py <program folder>      faces, pictures and sounds
+       make_media.py --no-faces <folder>   the same without the faces
        make_media.py --icons <res folder>  the tray icons (kept in the tree)
 """
 import math
@@ -88,13 +89,13 @@ def write_tone(path, notes, rate=11025):
         w.writeframes(bytes(frames))
 
 
-def write_media(folder):
+def write_media(folder, with_faces=True):
     faces = os.path.join(folder, "Images", "UserFace")
     status = os.path.join(folder, "Images", "Status")
     sound = os.path.join(folder, "sound")
     for d in (faces, status, sound):
         os.makedirs(d, exist_ok=True)
-    for n in range(FACE_COUNT):
+    for n in range(FACE_COUNT if with_faces else 0):
         with open(os.path.join(faces, "%d.bmp" % n), "wb") as f:
             f.write(bmp24(FACE_SIZE, FACE_SIZE, face_pixel(n)))
     with open(os.path.join(status, "message.bmp"), "wb") as f:
@@ -173,6 +174,8 @@ def write_icons(folder):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--icons":
         write_icons(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--no-faces":
+        write_media(sys.argv[2], with_faces=False)
     elif len(sys.argv) == 2:
         write_media(sys.argv[1])
     else:

@@ -1,0 +1,439 @@
+// The controller's login and contact reactions.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include "CCoreBridge.h"
+#include "CIMMainDlg.h"
+#include "CLoginDlg.h"
+#include "CSettingManager.h"
+#include "CoreGlobals.h"
+#include "Dunmark.h"
+#include "FaceFile.h"
+#include "ImIdText.h"
+#include "IMainPanel.h"
+#include "LoginRules.h"
+#include "MainWndEnv.h"
+#include "OrnalSkin.h"
+
+namespace {
+
+#define TXT_LOGIN_ERROR_CAPTION "错误提示"
+#define TXT_WARNING_CAPTION "警告"
+#define TXT_FORCED_OFF_1403 "您的帐号在其它地方上线了,你被迫下线!     "
+#define TXT_FORCED_OFF_1404 "您的帐号在其它地方上线了,您被迫下线!     "
+#define TXT_BAD_PROXY_TYPE "代理类型不正确，请在网络设置中重新选择代理类型!"
+#define TXT_TRAY_TIP "用户:%s(%d)"
+#define TXT_FRIEND_OFFLINE "好友(%s) 下线"
+#define TXT_FRIEND_ONLINE "好友(%s)上线"
+
+// A char[32] field of the login blocks as text (it may lack its NUL when
+// written by something else).
+std::string Field(const char* field) { return std::string(field, strnlen(field, 32)); }
+
+CUserPrimaryInfo* OwnPrimary() {
+  CCurrentUser* user = GetCurrentUser();
+  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
+}
+
+tagFriendItem ItemOf(const CFriendUser& user) {
+  const CUserPrimaryInfo& p = *const_cast<CFriendUser&>(user).GetUserPrimaryInfo();
+  tagFriendItem item;
+  item.userId = p.GetUserId();
+  item.customFace = p.GetCustomFace();
+  item.face = p.GetFace();
+  item.customFaceName = p.GetCustomFaceFile();
+  item.nickName = p.GetNickName();
+  item.remark = p.GetLocalName();
+  item.signature = p.GetEmotion();
+  item.status = p.GetStatus();
+  item.camera = user.GetCamera();
+  return item;
+}
+
+std::string Format(const char* format, const char* text) {
+  char buffer[512];
+  snprintf(buffer, sizeof buffer, format, text);
+  return buffer;
+}
+
+}  // namespace
+
+void CCoreBridge::EnableLoginTimer(bool on) {
+  if (CIMMainDlg* main = dynamic_cast<CIMMainDlg*>(AfxGetMainWnd())) main->EnableLoginTimer(on);
+}
+
+bool CCoreBridge::SendLogin(uint8_t status) {
+  m_bLoggedOff = false;
+  if (!m_pLoginDlg) return false;
+  const CLoginDlg& dlg = *m_pLoginDlg;
+  std::string account = login::AccountNumberText(dlg.m_i64AccountId);
+  if (status == 0) status = dlg.m_byHideLogin == 1 ? 1 : 0;
+  if (dlg.m_byProxyType > 2) {
+    Note("SendLogin refused: proxy type " + Num(dlg.m_byProxyType));
+    return false;
+  }
+  _STRU_SERVER_INFO_RQ server;
+  server.strServer = Field(dlg.m_server.szAddress);
+  server.wServerPort = dlg.m_server.wPort;
+  if (dlg.m_byProxyType != 0) {
+    server.byUseProxy = 1;
+    server.byProxyType = dlg.m_byProxyType;
+    server.strProxyServer = Field(dlg.m_proxy.szAddress);
+    server.wProxyPort = dlg.m_proxy.wPort;
+    server.strProxyUser = Field(dlg.m_proxy.szUserName);
+    server.strProxyPassword = Field(dlg.m_proxy.szPassword);
+  }
+  if (m_pSystemMain) {
+    m_pSystemMain->SendServerInfo(&server);
+    std::string password = dlg.m_strPassword.GetString();
+    m_pSystemMain->Login(account.c_str(), password.c_str(), status);
+    SecureZeroMemory(&password[0], password.size());
+  }
+  Note("SendLogin " + account + " " + Num(status));
+  return true;
+}
+
+bool CCoreBridge::RunLoginDlg() {
+  if (!m_pLoginDlg) m_pLoginDlg = new (std::nothrow) CLoginDlg(nullptr);
+  if (!m_pLoginDlg || m_pLoginDlg->GetSafeHwnd()) return false;
+  INT_PTR result = m_pLoginDlg->DoModal();
+  if (CCurrentUser* user = GetCurrentUser()) user->clear_All();
+  Note("RunLoginDlg " + Num(result));
+  if (result == IDOK) {
+    if (!SendLogin(0)) return FailLogin(TXT_BAD_PROXY_TYPE) && false;
+    CCurrentUser* user = GetCurrentUser();
+    if (m_pMainPanel && m_pMainPanel->GetPanelWnd()) {
+      CStyleConfig* style = user ? user->GetConfig()->get_moStyleCfg() : nullptr;
+      if (style && (style->get_mlMainFormLeft() != 0 || style->get_mlMainFormTop() != 0))
+        m_pMainPanel->GetPanelWnd()->SetWindowPos(nullptr, style->get_mlMainFormLeft(), style->get_mlMainFormTop(),
+                                                  0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      m_pMainPanel->ShowLoginView(SW_SHOW);
+    }
+    return true;
+  }
+  if (result == IDCANCEL) {
+    if (m_pSystemMain) m_pSystemMain->CancelLogin();
+    if (m_pMainPanel) m_pMainPanel->QuitNow();
+    else ::PostQuitMessage(0);
+  }
+  return false;
+}
+
+void CCoreBridge::SavePanelPosition() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user || !m_pMainPanel || !m_pMainPanel->GetPanelWnd()) return;
+  CRect rect;
+  m_pMainPanel->GetPanelWnd()->GetWindowRect(&rect);
+  int screenW = ::GetSystemMetrics(SM_CXFULLSCREEN), screenH = ::GetSystemMetrics(SM_CYFULLSCREEN);
+  int top = rect.top, left = rect.left;
+  if (top > screenH) top = screenH - rect.Height();
+  if (top < 0) top = 0;
+  if (left > screenW) left = screenW - rect.Width();
+  if (left < 0) left = 0;
+  CStyleConfig* style = user->GetConfig()->get_moStyleCfg();
+  style->set_mlMainFormTop(top);
+  style->set_mlMainFormLeft(left);
+}
+
+void CCoreBridge::LogOff() {
+  m_bLoggedOff = true;
+  SavePanelPosition();
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return;
+  GetCurrentUser()->GetConfig()->SaveConfig(own->GetUserId());
+  if (m_pSystemMain) m_pSystemMain->SetStatus(0, own->GetStatus());
+  OnStatusCode(1400);
+}
+
+bool CCoreBridge::FailLogin(const char* reason) {
+  if (m_pMainPanel) {
+    m_pMainPanel->ShowNormalView();
+    if (m_pMainPanel->GetPanelWnd()) m_pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
+  }
+  dsSkinMessageBox(nullptr, reason ? reason : "", TXT_LOGIN_ERROR_CAPTION, MB_OK | MB_ICONSTOP);
+  if (m_pLoginDlg && m_pLoginDlg->m_byAutoLogin) {
+    m_pLoginDlg->m_byAutoLogin = 0;
+    m_pLoginDlg->SaveLoginSettings();
+  }
+  RunLoginDlg();
+  return true;
+}
+
+void CCoreBridge::BuildFriendTree() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user || !m_pMainPanel) return;
+  m_pMainPanel->AddFriendGroup(DUNMARK_GROUP_FRIENDS);
+  for (int i = 0; i < user->GetGroupCounts(); ++i) {
+    CGroup* group = user->GetGroupByIndex(i);
+    const std::string& name = group->GetGroupInfo()->get_mstrName();
+    if (lstrcmpiA(name.c_str(), DUNMARK_GROUP_FRIENDS) == 0 || lstrcmpiA(name.c_str(), DUNMARK_GROUP_STRANGERS) == 0 ||
+        lstrcmpiA(name.c_str(), DUNMARK_GROUP_BLACKLIST) == 0)
+      continue;
+    m_pMainPanel->AddFriendGroup(name.c_str());
+  }
+  m_pMainPanel->AddFriendGroup(DUNMARK_GROUP_STRANGERS);
+  m_pMainPanel->AddFriendGroup(DUNMARK_GROUP_BLACKLIST);
+
+  for (int i = 0; i < user->GetUserCount(); ++i) {
+    CUser* entry = user->GetUserByIndex(i);
+    CFriendUser* friendUser = entry ? entry->GetFriendUser() : nullptr;
+    CGroup* group = entry ? entry->GetGroupPtr() : nullptr;
+    if (!friendUser || !group) continue;
+    tagFriendItem item = ItemOf(*friendUser);
+    if (!m_bLoggedInOnce) {
+      m_pMainPanel->AddFriendItem(group->GetGroupInfo()->get_mstrName().c_str(), item);
+      // Queued offline messages become notices once the history store exists.
+    } else {
+      m_pMainPanel->SetFriendStatus(item.userId, item.status);
+      if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(item.userId);
+    }
+  }
+}
+
+bool CCoreBridge::OnLoginResult(int8_t code, const char* text) {
+  Note("OnLoginResult " + Num(code) + " " + (text ? text : ""));
+  if (m_bLoggedOff) return true;
+  switch (code) {
+    case 1:
+      if (m_pMainPanel && !m_pMainPanel->IsStatusMenuLogin()) {
+        m_pMainPanel->ShowLoginView(SW_SHOW);
+        m_pMainPanel->LoadLocalContacts(m_pLoginDlg ? m_pLoginDlg->m_i64AccountId : 0);
+      }
+      return true;
+    case 2:
+      return FailLogin(text);
+    case 3: {
+      EnableLoginTimer(false);
+      if (m_pMainPanel) m_pMainPanel->ApplyStyleConfig();
+      if (m_bLoggedOff) return true;
+      if (m_pMainPanel) m_pMainPanel->ShowNormalView();
+      BuildFriendTree();
+      CUserPrimaryInfo* own = OwnPrimary();
+      if (!own) return false;
+      if (m_pMainPanel) {
+        m_pMainPanel->UpdateOwnInfo();
+        char tip[256];
+        snprintf(tip, sizeof tip, TXT_TRAY_TIP, own->GetNickName().c_str(),
+                 static_cast<int>(static_cast<int32_t>(own->GetUserId())));
+        m_pMainPanel->SetTrayTip(tip);
+        if (m_bLoggedOff && m_pMainPanel->GetPanelWnd()) m_pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
+      }
+      m_bLoggedInOnce = true;
+      if (m_pSystemCommunity) m_pSystemCommunity->RequestCommunityList();
+      std::string folder = own->OpenUserDirectory(mainwnd::ProgramFolder());
+      if (!folder.empty()) {
+        own->OpenXML(folder + "\\UserInfo.xml");
+        own->LoadXML();
+      }
+      DownloadAppraisal(own->GetUserId());
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool CCoreBridge::OnFriendGroupList(const char* name) { return Note(std::string("OnFriendGroupList ") + (name ? name : "")); }
+
+bool CCoreBridge::OnFriendList(const char* idText) { return Note(std::string("OnFriendList ") + (idText ? idText : "")); }
+
+bool CCoreBridge::OnFriendStatus(uint8_t oldStatus, int64_t userId) {
+  Note("OnFriendStatus " + Num(oldStatus) + " " + Num(userId));
+  CCurrentUser* user = GetCurrentUser();
+  CUser* entry = user ? user->GetUser(userId) : nullptr;
+  CFriendUser* friendUser = entry ? entry->GetFriendUser() : nullptr;
+  if (!friendUser) return false;
+  CUserPrimaryInfo* p = friendUser->GetUserPrimaryInfo();
+  uint8_t now = p->GetStatus();
+  if (m_pMainPanel) {
+    m_pMainPanel->SetFriendStatus(userId, now);
+    m_pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
+  }
+  if (m_pChatManager) {
+    m_pChatManager->OnUpdataUserInfo(userId);
+    m_pChatManager->UpdateCommentMemberNotity(userId);
+  }
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (oldStatus == 0 && now != 0 && own && m_pSystemMain) {
+    _STRU_SIGNATURE_NOTIFY_RQ announce;
+    announce.strSignature = own->GetEmotion();
+    announce.lstUsers.Add(userId);
+    m_pSystemMain->AnnounceSignature(&announce);
+  }
+  CNotifyConfig* notify = user->GetConfig()->get_moNotifyCfg();
+  bool wentOff = oldStatus >= 2 && oldStatus <= 4 && now <= 1;
+  bool cameOn = oldStatus <= 1 && now >= 2 && now <= 4;
+  if (m_pMainPanel && wentOff) {
+    if (notify->get_mbOnline())
+      m_pMainPanel->AddSystemNotice(0, userId, Format(TXT_FRIEND_OFFLINE, p->GetNickName().c_str()).c_str());
+    if (notify->get_mbEnablePlaySound()) m_pMainPanel->PlayNoticeSound(2);
+  } else if (m_pMainPanel && cameOn) {
+    if (notify->get_mbOffline())
+      m_pMainPanel->AddSystemNotice(2, userId, Format(TXT_FRIEND_ONLINE, p->GetNickName().c_str()).c_str());
+    if (notify->get_mbEnablePlaySound()) m_pMainPanel->PlayNoticeSound(1);
+  }
+  return true;
+}
+
+bool CCoreBridge::OnFriendInfoChanged(int64_t userId) {
+  Note("OnFriendInfoChanged " + Num(userId));
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (own && own->GetUserId() == userId) return true;
+  CCurrentUser* user = GetCurrentUser();
+  CFriendUser* friendUser = user ? user->GetFriendFromAll(ImIdText(userId).c_str()) : nullptr;
+  if (!friendUser) return false;
+  if (m_pSettingManager) m_pSettingManager->UpdateFriendInfo(userId);
+  if (m_pChatManager) {
+    m_pChatManager->OnUpdataUserInfo(userId);
+    m_pChatManager->UpdateCommentMemberNotity(userId);
+    m_pChatManager->UpdateUserInfo(userId);
+  }
+  if (m_pMainPanel) m_pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
+  return true;
+}
+
+bool CCoreBridge::IsReplyAccepted(_STRU_FRIEND_CHANGE_RS* record) { return record && record->byResult != 2; }
+
+bool CCoreBridge::OnFriendChanged(_STRU_FRIEND_CHANGE_RS* record) {
+  if (!record) return false;
+  Note("OnFriendChanged " + Num(record->byOperation));
+  CCurrentUser* user = GetCurrentUser();
+  CFriendUser* friendUser = user ? user->GetFriendFromAll(ImIdText(record->i64UserId).c_str()) : nullptr;
+  if (!friendUser) return false;
+  switch (record->byOperation) {
+    case 4:
+    case 21: {
+      if (m_pSystemCfg) {
+        m_pSystemCfg->RequestUserInfo(record->i64UserId);
+        m_pSystemCfg->RequestUserStatus(record->i64UserId);
+      }
+      tagFriendItem item = ItemOf(*friendUser);
+      item.remark.clear();
+      item.signature.clear();
+      item.camera = 0;
+      if (m_pMainPanel) {
+        m_pMainPanel->AddFriendItem(record->strText.c_str(), item);
+        m_pMainPanel->SetFriendStatus(item.userId, item.status);
+      }
+      if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(item.userId);
+      break;
+    }
+    case 5:
+      if (m_pMainPanel) m_pMainPanel->DeleteFriendItem(record->i64UserId);
+      if (m_pChatManager) m_pChatManager->ExitChatDlg(record->i64UserId);
+      break;
+    case 15: {
+      const std::string& name = friendUser->GetUserPrimaryInfo()->GetLocalName();
+      if (m_pMainPanel) m_pMainPanel->SetFriendItemText(record->i64UserId, name.c_str());
+      if (m_pSettingManager) m_pSettingManager->UpdaeFreLocalName(record->i64UserId);
+      if (m_pChatManager) m_pChatManager->ModifyUserName(record->i64UserId, name.c_str());
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+bool CCoreBridge::OnFriendGroupChanged(_STRU_FRIEND_GROUP_CHANGE_RS* record) {
+  if (!record) return false;
+  Note("OnFriendGroupChanged " + Num(record->byOperation));
+  if (record->byResult == 2) return true;
+  CCurrentUser* user = GetCurrentUser();
+  if (!user) return true;
+  if (record->byOperation == 2) {
+    if (m_pMainPanel) m_pMainPanel->DeleteFriendGroup(record->strName.c_str());
+    user->DeleteFriendGroup(record->strName.c_str());
+  } else if (record->byOperation == 7 && m_pMainPanel) {
+    std::string newName = m_pMainPanel->PendingGroupName();
+    CGroup* group = user->GetGroupByName(record->strName.c_str());
+    if (group && !newName.empty() && newName != record->strName.str()) {
+      group->GetGroupInfo()->set_mstrName(newName);
+      m_pMainPanel->RenameFriendGroup(record->strName.c_str(), newName.c_str());
+    }
+  }
+  return true;
+}
+
+void CCoreBridge::SetEveryoneOffline() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user) return;
+  if (m_bLoggedInOnce) {
+    for (int i = 0; i < user->GetUserCount(); ++i) {
+      CUser* entry = user->GetUserByIndex(i);
+      CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+      if (!f) continue;
+      f->GetUserPrimaryInfo()->SetStatus(0);
+      if (m_pMainPanel) m_pMainPanel->SetFriendStatus(f->GetUserPrimaryInfo()->GetUserId(), 0);
+      if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(f->GetUserPrimaryInfo()->GetUserId());
+    }
+  }
+  user->GetUserInfo()->GetUserPrimaryInfo()->SetStatus(0);
+  if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+}
+
+bool CCoreBridge::OnStatusCode(uint32_t code) {
+  Note("OnStatusCode " + Num(code));
+  CUserPrimaryInfo* own = OwnPrimary();
+  switch (code) {
+    case 1400:
+      if (m_bLoggedInOnce) SetEveryoneOffline();
+      break;
+    case 1401:
+      if (!m_pLoginDlg || !m_pLoginDlg->GetSafeHwnd()) {
+        if (!SendLogin(0)) FailLogin(TXT_BAD_PROXY_TYPE);
+      }
+      break;
+    case 1402:
+      if (m_bLoggedInOnce) {
+        if (own) own->SetStatus(0);
+        if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+        EnableLoginTimer(true);
+      } else {
+        if (m_pMainPanel) {
+          m_pMainPanel->ShowNormalView();
+          if (m_pMainPanel->GetPanelWnd()) m_pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
+        }
+        RunLoginDlg();
+      }
+      break;
+    case 1403:
+      if (own) own->SetStatus(0);
+      if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+      dsSkinMessageBox(mainwnd::MainPanelWindow(), TXT_FORCED_OFF_1403, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool CCoreBridge::OnForcedLogOff() {
+  Note("OnForcedLogOff");
+  SavePanelPosition();
+  if (CUserPrimaryInfo* own = OwnPrimary()) {
+    GetCurrentUser()->GetConfig()->SaveConfig(own->GetUserId());
+    own->SetStatus(0);
+  }
+  if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+  OnStatusCode(1400);
+  dsSkinMessageBox(mainwnd::MainPanelWindow(), TXT_FORCED_OFF_1404, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
+  return true;
+}
+
+bool CCoreBridge::OnRegisterResult(_STRU_BASE*) { return Note("OnRegisterResult"); }
+
+bool CCoreBridge::OnFriendStatusByte(_STRU_USER_STATUS_RS* record) {
+  if (!record) return false;
+  Note("OnFriendStatusByte " + Num(record->i64UserId) + " " + Num(record->byStatus));
+  CCurrentUser* user = GetCurrentUser();
+  CUser* entry = user ? user->GetUser(record->i64UserId) : nullptr;
+  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+  if (!f) return false;
+  f->GetUserPrimaryInfo()->SetStatus(record->byStatus);
+  if (m_pMainPanel) m_pMainPanel->SetFriendStatus(record->i64UserId, record->byStatus);
+  if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(record->i64UserId);
+  return true;
+}

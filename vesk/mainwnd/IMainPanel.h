@@ -1,0 +1,60 @@
+// What the controller asks of the main panel. The main window subsystem's
+// panel implements it; CMainPanelDlg is the small panel of this stage.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CWnd;
+
+// One friend's line in the friend tree.
+struct tagFriendItem {
+  int64_t userId = 0;
+  uint8_t customFace = 0;
+  int32_t face = 0;
+  std::string customFaceName;
+  std::string nickName;
+  std::string remark;
+  std::string signature;
+  uint8_t status = 0;
+  uint8_t camera = 0;
+};
+
+class IMainPanel {
+ public:
+  virtual ~IMainPanel() = default;
+  virtual CWnd* GetPanelWnd() = 0;
+
+  // The logging-in view (the tray icon animates), shown with nCmdShow.
+  virtual void ShowLoginView(int nCmdShow) = 0;
+  virtual void ShowNormalView() = 0;
+  virtual bool IsLoginView() const = 0;
+  // Whether the running login was started from the panel's status menu.
+  virtual bool IsStatusMenuLogin() const = 0;
+  virtual void LoadLocalContacts(int64_t accountId) = 0;
+  virtual void ApplyStyleConfig() = 0;
+
+  // The friend tree.
+  virtual void AddFriendGroup(const char* name) = 0;
+  virtual void AddFriendItem(const char* groupName, const tagFriendItem& item) = 0;
+  virtual void UpdateFriendItem(const tagFriendItem& item) = 0;
+  virtual void SetFriendStatus(int64_t userId, uint8_t status) = 0;
+  virtual void DeleteFriendItem(int64_t userId) = 0;
+  virtual void SetFriendItemText(int64_t userId, const char* text) = 0;
+  virtual void DeleteFriendGroup(const char* name) = 0;
+  virtual void RenameFriendGroup(const char* oldName, const char* newName) = 0;
+  // The new name the friend list page holds for a pending rename (empty: none).
+  virtual std::string PendingGroupName() const = 0;
+  virtual void ClearFriendTree() = 0;
+
+  // Notices and own data.
+  virtual void NotifyChatMessage(int64_t userId, const char* nickName, uint8_t status,
+                                 const char* faceFile) = 0;
+  virtual void AddSystemNotice(uint16_t type, int64_t userId, const char* text) = 0;
+  virtual void PlayNoticeSound(int sound) = 0;
+  virtual void UpdateOwnInfo() = 0;
+  virtual void SetTrayTip(const char* text) = 0;
+  virtual void SetStatus(uint8_t status) = 0;
+  // Ends the program (the hidden main window's loop ends).
+  virtual void QuitNow() = 0;
+};

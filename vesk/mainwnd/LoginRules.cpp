@@ -1,0 +1,48 @@
+#include "LoginRules.h"
+
+#include <cstdlib>
+
+namespace login {
+
+AccountCheck CheckAccountText(const std::string& text, std::string* cleaned, int64_t* accountId) {
+  std::string digits;
+  for (char c : text)
+    if (c != ' ') digits += c;
+  if (cleaned) *cleaned = digits;
+  if (digits.empty()) return AccountCheck::Empty;
+  for (char c : digits)
+    if (c < '0' || c > '9') return AccountCheck::NotDigits;
+  // Leading zeros carry no value; more than ten significant digits cannot fit.
+  size_t first = digits.find_first_not_of('0');
+  std::string significant = first == std::string::npos ? "0" : digits.substr(first);
+  if (significant.size() > 10) return AccountCheck::OutOfRange;
+  long long value = std::strtoll(significant.c_str(), nullptr, 10);
+  if (value > 2147483647LL) return AccountCheck::OutOfRange;
+  if (accountId) *accountId = value;
+  return AccountCheck::Ok;
+}
+
+bool ParsePortText(const std::string& text, uint16_t* port) {
+  size_t b = text.find_first_not_of(' ');
+  size_t e = text.find_last_not_of(' ');
+  if (b == std::string::npos) return false;
+  std::string digits = text.substr(b, e - b + 1);
+  if (digits.size() > 5) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  long value = std::strtol(digits.c_str(), nullptr, 10);
+  if (value > 65535) return false;
+  if (port) *port = static_cast<uint16_t>(value);
+  return true;
+}
+
+std::string AccountNumberText(int64_t accountId) {
+  return std::to_string(static_cast<long long>(static_cast<int32_t>(static_cast<uint32_t>(accountId))));
+}
+
+int64_t ReadSavedAccount(const std::string& text) {
+  long long value = std::strtoll(text.c_str(), nullptr, 10);
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
+}
+
+}  // namespace login

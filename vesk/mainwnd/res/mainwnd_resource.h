@@ -1,0 +1,40 @@
+#pragma once
+// Resources of the login dialog, its two helpers and the main panel.
+#define IDD_MAINPANEL 102
+#define IDD_LOGIN 132
+#define IDD_LOGIN_SETTING 200
+#define IDD_SOFTKEYBOARD 246
+
+// Login dialog 132.
+#define IDC_LOGIN_HIDE 1000
+#define IDC_LOGIN_REMEMBER 1001
+#define IDC_LOGIN_AUTO 1002
+#define IDC_LOGIN_ADVERT 1020
+#define IDC_LOGIN_PASSWORD 1027
+#define IDC_LOGIN_ACCOUNT_LABEL 1041
+#define IDC_LOGIN_PASSWORD_LABEL 1042
+#define IDC_LOGIN_APPLY 1107
+#define IDC_LOGIN_NETSET 1108
+#define IDC_LOGIN_CLEAR 1110
+#define IDC_LOGIN_GETPASSWORD 1111
+#define IDC_LOGIN_ACCOUNT 1117
+#define IDC_LOGIN_SOFTKEY 1247
+#define IDC_LOGIN_PASSWORD_FRAME 1266
+
+// Server settings dialog 200.
+#define IDC_SET_PROXYTYPE 1005
+#define IDC_SET_SRVADDR 1104
+#define IDC_SET_SRVPORT 1105
+#define IDC_SET_PROXYADDR 1106
+#define IDC_SET_PROXYPORT 1107
+#define IDC_SET_PROXYUSER 1108
+#define IDC_SET_PROXYPASS 1109
+
+// On-screen keyboard 246: keys 1008..1058 (key index = id - 1007), 1059 blank.
+#define IDC_KEY_FIRST 1008
+#define IDC_KEY_LAST 1058
+#define IDC_KEY_BLANK 1059
+
+// Main panel 102.
+#define IDC_PANEL_STATE 1001
+#define IDC_PANEL_TREE 1002

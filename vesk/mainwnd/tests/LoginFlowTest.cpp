@@ -1,0 +1,323 @@
+// The login road in process: the application starts, the real login dialog
+// logs in, and the protocol core runs a script (its capture shows what went
+// out, passwords masked). Also a login against the core's built-in service.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <AfxTestHooks.h>
+#include <VeskAfx.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CClientApp.h"
+#include "CCoreBridge.h"
+#include "CLoginDlg.h"
+#include "CMainPanelDlg.h"
+#include "CSystemFacade.h"
+#include "CXmlHelper.h"
+#include "CoreGlobals.h"
+#include "Dunmark.h"
+#include "MainWndEnv.h"
+#include "WindowDriver.h"
+#include "mainwnd_resource.h"
+
+namespace {
+
+CClientApp theApp;
+
+struct CStartUp {
+  CStartUp() {
+    AfxWinInit(::GetModuleHandleA(nullptr), nullptr, const_cast<LPTSTR>(""), SW_SHOWNORMAL);
+    _putenv("VESK_CORVAN_SCRIPT=");
+  }
+} startUp;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) lines.push_back(line);
+  return lines;
+}
+
+// The command numbers of the captured requests, in order.
+std::vector<int> Commands(const std::string& capture) {
+  std::vector<int> out;
+  for (const std::string& line : Lines(capture)) out.push_back(atoi(line.c_str()));
+  return out;
+}
+
+int IndexOf(const std::vector<int>& commands, int command, int from = 0) {
+  for (size_t i = static_cast<size_t>(from); i < commands.size(); ++i)
+    if (commands[i] == command) return static_cast<int>(i);
+  return -1;
+}
+
+CMainPanelDlg* Panel() {
+  return GetCoreBridge() ? dynamic_cast<CMainPanelDlg*>(GetCoreBridge()->GetMainPanel()) : nullptr;
+}
+
+bool BoxShown(const char* text, const char* caption) {
+  for (const tagAfxBoxRecord& box : AfxTestGetBoxes())
+    if (box.text == text && box.caption == caption) return true;
+  return false;
+}
+
+class LoginFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
+    ::DeleteFileA((mainwnd::ProgramFolder() + "\\Vesk.ini").c_str());
+    m_script = mainwnd::ProgramFolder() + "\\login_flow.script";
+    m_capture = mainwnd::ProgramFolder() + "\\login_flow.capture";
+    ::DeleteFileA(m_capture.c_str());
+    // No contacts cached by earlier runs: the trees show what the script sends.
+    ::DeleteFileA((mainwnd::ProgramFolder() + "\\Users\\10001\\LocalUsers.dat").c_str());
+    ::DeleteFileA((mainwnd::ProgramFolder() + "\\Users\\10001\\LocalComms.dat").c_str());
+  }
+  void TearDown() override {
+    _putenv("VESK_CORVAN_SCRIPT=");
+    _putenv("VESK_CORVAN_CAPTURE=");
+    ::DeleteFileA(m_script.c_str());
+    ::DeleteFileA((mainwnd::ProgramFolder() + "\\Vesk.ini").c_str());
+    // Other tests of this folder start without saved accounts.
+    ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
+    AfxTestHooksEnable(false);
+  }
+
+  void UseScript(const char* script) {
+    std::ofstream(m_script, std::ios::binary) << script;
+    _putenv(("VESK_CORVAN_SCRIPT=" + m_script).c_str());
+    _putenv(("VESK_CORVAN_CAPTURE=" + m_capture).c_str());
+  }
+
+  // Runs the application. onLogin sees the login dialog each time it opens
+  // (n counts from 0); whileRunning runs once start-up is done; then the
+  // program is told to quit and shut down.
+  void RunApp(const std::function<void(int n, HWND dlg)>& onLogin, const std::function<void()>& whileRunning) {
+    AfxTestHooksEnable(true);
+    AfxTestHooksReset();
+    int shown = 0;
+    AfxTestSetModalResponder([&](CDialog* d) {
+      HWND h = d->GetSafeHwnd();
+      if (d->GetTemplateID() == IDD_LOGIN) {
+        if (d->ContinueModal() && onLogin) onLogin(shown++, h);
+        if (d->ContinueModal()) d->EndDialog(IDCANCEL);
+        return;
+      }
+      if (testsupport::GetClassNameOf(h) != "IMMAIN") return;
+      if (whileRunning) whileRunning();
+      ::PostMessageA(h, WM_QUIT, 0, 0);
+    });
+    EXPECT_FALSE(theApp.InitInstance());
+    AfxTestSetModalResponder(nullptr);
+    m_loginShown = shown;
+  }
+
+  static void TypeAndLogIn(HWND h, const char* account, const char* password, bool hide = false) {
+    testsupport::SetText(::GetDlgItem(h, IDC_LOGIN_ACCOUNT), account);
+    testsupport::SetText(::GetDlgItem(h, IDC_LOGIN_PASSWORD), password);
+    ::SendMessageA(::GetDlgItem(h, IDC_LOGIN_HIDE), BM_SETCHECK, hide ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageA(h, WM_COMMAND, IDOK, 0);
+  }
+
+  std::string m_script, m_capture;
+  int m_loginShown = 0;
+};
+
+const char kLoginScript[] =
+    "on 1200 1300 result=0 id=10001 maxfriends=100\n"
+    "on 1200 1301\n"
+    "+groups name=\xCD\xAC\xCA\xC2 type=3\n"  // 同事
+    "on 1200 1302\n"
+    "+friends id=10001 nick=Me\n"
+    "+friends id=10002 nick=Bob customface=1 showpicture=1 group=\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1\n"  // 我的好友
+    "+friends id=10004 nick=Zhou group=\xCD\xAC\xCA\xC2\n"
+    "on 1200 1303\n"
+    "once 602 1304\n"
+    "+status id=10002 status=2\n"
+    "once 655 1400 code=1401\n"
+    "once 1210 1400 code=1402\n"
+    "once 1206 1400 code=1403\n"
+    "once 1209 1400 code=1404\n";
+
+TEST_F(LoginFlowTest, AWrongPasswordShowsTheReasonAndReopensTheDialog) {
+  UseScript("on 1200 1300 result=2\n");
+  std::vector<std::string> boxesAtReopen;
+  bool panelHidden = false;
+  RunApp(
+      [&](int n, HWND h) {
+        if (n == 0) return TypeAndLogIn(h, "10001", "wrong-pw");
+        for (const tagAfxBoxRecord& box : AfxTestGetBoxes()) boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
+        panelHidden = Panel() && !::IsWindowVisible(Panel()->GetSafeHwnd());
+      },
+      [&] { testsupport::PumpUntil([&] { return GetCoreBridge()->HasReceived("RunLoginDlg 2"); }, 10000); });
+  EXPECT_EQ(m_loginShown, 2);
+  ASSERT_EQ(boxesAtReopen.size(), 1u);
+  EXPECT_EQ(boxesAtReopen[0], "错误提示|用户名或密码错误");
+  EXPECT_TRUE(panelHidden);
+  theApp.ExitInstance();
+
+  std::vector<std::string> lines = Lines(ReadAll(m_capture));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("1900 server=127.0.0.1 port=4001 useproxy=0 proxytype=0", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "1200 account=10001 password=*** status=0");
+  EXPECT_EQ(ReadAll(m_capture).find("wrong-pw"), std::string::npos);
+}
+
+TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
+  UseScript(kLoginScript);
+  std::ofstream(mainwnd::ProgramFolder() + "\\Vesk.ini") << "[Login]\r\nRepeatMs=200\r\n";
+  std::vector<std::string> tree, notices;
+  std::string tip;
+  bool loggedIn = false, repeated = false, box1403 = false, box1404 = false, friendsOffline = false;
+  RunApp([&](int, HWND h) { TypeAndLogIn(h, "10001", "right-pw"); },
+         [&] {
+           loggedIn = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+           if (!loggedIn || !Panel()) return;
+           // Bob comes on-line: the tree, a notice with its sound, and the
+           // own signature announced to him.
+           testsupport::PumpUntil([] { return GetCoreBridge()->HasReceived("OnFriendStatus 0 10002"); }, 5000);
+           tree = Panel()->GetTreeLines();
+           tip = Panel()->GetTrayTip();
+           notices = Panel()->GetNotices();
+           CCoreBridge* bridge = GetCoreBridge();
+           CSystemFacade* facade = theApp.m_pSystemFacade;
+           // 1401: the login is sent again.
+           facade->RequestUserStatus(10002);
+           testsupport::PumpUntil([&] { return bridge->HasReceived("OnStatusCode 1401"); }, 5000);
+           testsupport::PumpFor(200);
+           // 1402 after a login: off-line and the repeat timer resends the login
+           // until 1303 comes back (the script answers every 1200).
+           bridge->ClearReceived();
+           facade->RequestUserInfo(10002);
+           repeated = testsupport::PumpUntil([&] { return bridge->HasReceived("OnLoginResult 3 "); }, 5000);
+           // 1403: off-line with a warning.
+           facade->AddFriendGroup("x");
+           box1403 = testsupport::PumpUntil([] { return BoxShown("您的帐号在其它地方上线了,你被迫下线!     ", "警告"); }, 5000);
+           // 1404: everyone off-line with a warning.
+           facade->DeleteFriend(10002);
+           box1404 = testsupport::PumpUntil([] { return BoxShown("您的帐号在其它地方上线了,您被迫下线!     ", "警告"); }, 5000);
+           CUser* bob = GetCurrentUser()->GetUser(10002);
+           friendsOffline = bob && bob->GetFriendUser()->GetUserPrimaryInfo()->GetStatus() == 0 &&
+                            GetCurrentUser()->GetUserInfo()->GetUserPrimaryInfo()->GetStatus() == 0;
+         });
+  EXPECT_TRUE(loggedIn);
+  EXPECT_EQ(tree, (std::vector<std::string>{"我的好友", "  Bob(在线)", "同事", "  Zhou(离线)", "陌生人", "黑名单"}));
+  EXPECT_EQ(notices, (std::vector<std::string>{"notice 2 10002 好友(Bob)上线", "sound 1"}));
+  EXPECT_EQ(tip, "用户:Me(10001)");
+  EXPECT_TRUE(repeated);
+  EXPECT_TRUE(box1403);
+  EXPECT_TRUE(box1404);
+  EXPECT_TRUE(friendsOffline);
+  theApp.ExitInstance();
+
+  std::string capture = ReadAll(m_capture);
+  EXPECT_EQ(capture.find("right-pw"), std::string::npos);
+  EXPECT_EQ(ReadAll(mainwnd::ProgramFolder() + "\\Vesk.log").find("right-pw"), std::string::npos);
+  std::vector<int> commands = Commands(capture);
+  // 1900 then 1200; after 1303: presence 1202 (2, visible), then the
+  // follow-up requests in order, and the group list.
+  ASSERT_GE(commands.size(), 4u);
+  EXPECT_EQ(commands[0], 1900);
+  EXPECT_EQ(commands[1], 1200);
+  int presence = IndexOf(commands, 1202);
+  ASSERT_GE(presence, 0);
+  EXPECT_NE(capture.find("1202 id=10001 second=0 status=2"), std::string::npos) << capture;
+  int signatures = IndexOf(commands, 602, presence);
+  int first615 = IndexOf(commands, 615, signatures);
+  int second615 = IndexOf(commands, 615, first615 + 1);
+  int users610 = IndexOf(commands, 610, second615 + 1);
+  EXPECT_GT(signatures, presence);
+  EXPECT_GT(first615, signatures);
+  EXPECT_GT(second615, first615);
+  EXPECT_GT(users610, second615);
+  EXPECT_GE(IndexOf(commands, 1250), 0);
+  EXPECT_NE(capture.find("604 text= users=[10002]"), std::string::npos) << capture;
+  // 1401 and the 1402 repeat each sent the server settings and the login again.
+  int logins = 0;
+  for (int c : commands) logins += c == 1200;
+  EXPECT_GE(logins, 3);
+}
+
+TEST_F(LoginFlowTest, AnUnknownProxyTypeFailsTheLoginInsteadOfWaiting) {
+  UseScript("on 1200 1300 result=0 id=10001\n");
+  {
+    CXmlHelper xml;
+    xml.SetEncrypt(true);
+    xml.SetDoc("<xml><LoginServer SrvPort=\"4001\" SrvAddr=\"127.0.0.1\"/><ProxyServer ProxyType=\"7\"/>"
+               "<currentuser userid=\"0\"/></xml>");
+    ASSERT_TRUE(xml.Save(mainwnd::LoginSettingsPath().c_str()));
+  }
+  std::vector<std::string> boxesAtReopen;
+  RunApp(
+      [&](int n, HWND h) {
+        if (n == 0) return TypeAndLogIn(h, "10001", "pw");
+        for (const tagAfxBoxRecord& box : AfxTestGetBoxes())
+          boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
+      },
+      nullptr);
+  EXPECT_EQ(m_loginShown, 2);
+  ASSERT_EQ(boxesAtReopen.size(), 1u);
+  EXPECT_EQ(boxesAtReopen[0], "错误提示|代理类型不正确，请在网络设置中重新选择代理类型!");
+  theApp.ExitInstance();
+  EXPECT_EQ(ReadAll(m_capture), "");  // nothing was sent
+}
+
+TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  // First run: a demo account logs in through the dialog, saved as invisible
+  // with 记住密码 and 自动登陆.
+  bool loggedIn = false;
+  std::string echoNick;
+  RunApp(
+      [&](int, HWND h) {
+        ::SendMessageA(::GetDlgItem(h, IDC_LOGIN_REMEMBER), BM_SETCHECK, BST_CHECKED, 0);
+        ::SendMessageA(::GetDlgItem(h, IDC_LOGIN_AUTO), BM_SETCHECK, BST_CHECKED, 0);
+        TypeAndLogIn(h, "10001", "demo", true);
+      },
+      [&] {
+        loggedIn = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+        testsupport::PumpUntil([] { return GetCurrentUser()->GetFriendCount() >= 3; }, 5000);
+        if (CFriendUser* echo = GetCurrentUser()->GetAFriend("10002"))
+          echoNick = echo->GetUserPrimaryInfo()->GetNickName();
+        if (Panel()) {
+          ::ShowWindow(Panel()->GetSafeHwnd(), SW_SHOW);
+          testsupport::PumpFor(300);
+          testsupport::SaveScreenshot(Panel()->GetSafeHwnd(), "main_panel_logged_in");
+        }
+      });
+  EXPECT_TRUE(loggedIn);
+  EXPECT_EQ(echoNick, "回声");
+  EXPECT_EQ(m_loginShown, 1);
+  theApp.ExitInstance();
+
+  // Second run: the dialog presses OK by itself and logs in invisibly.
+  bool again = false;
+  uint8_t ownStatus = 99;
+  RunApp([&](int, HWND) { ADD_FAILURE() << "the automatic login showed the dialog"; },
+         [&] {
+           again = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+           ownStatus = GetCurrentUser()->GetUserInfo()->GetUserPrimaryInfo()->GetStatus();
+         });
+  EXPECT_TRUE(again);
+  EXPECT_EQ(ownStatus, 1);
+  EXPECT_EQ(m_loginShown, 0);
+  theApp.ExitInstance();
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "LoginRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using login::AccountCheck;
+
+TEST(LoginRules, AccountTextsAreCleanedAndCheckedWithoutWrapping) {
+  struct Case {
+    const char* text;
+    AccountCheck result;
+    const char* cleaned;
+    int64_t id;
+  } cases[] = {
+      {"1 2 3 4 5", AccountCheck::Ok, "12345", 12345},
+      {"007", AccountCheck::Ok, "007", 7},
+      {"   ", AccountCheck::Empty, "", 0},
+      {"", AccountCheck::Empty, "", 0},
+      {"12a", AccountCheck::NotDigits, "12a", 0},
+      {"-5", AccountCheck::NotDigits, "-5", 0},
+      {"\xD6\xD0", AccountCheck::NotDigits, "\xD6\xD0", 0},  // 中
+      {"2147483647", AccountCheck::Ok, "2147483647", 2147483647},
+      {"2147483648", AccountCheck::OutOfRange, "2147483648", 0},
+      {"4294967297", AccountCheck::OutOfRange, "4294967297", 0},
+      {"000000000000012", AccountCheck::Ok, "000000000000012", 12},
+      {"99999999999999999999999", AccountCheck::OutOfRange, "99999999999999999999999", 0},
+  };
+  for (const Case& c : cases) {
+    std::string cleaned;
+    int64_t id = 0;
+    EXPECT_EQ(login::CheckAccountText(c.text, &cleaned, &id), c.result) << c.text;
+    EXPECT_EQ(cleaned, c.cleaned) << c.text;
+    if (c.result == AccountCheck::Ok) EXPECT_EQ(id, c.id) << c.text;
+  }
+}
+
+TEST(LoginRules, PortsAreDecimalWithinSixteenBits) {
+  struct Case {
+    const char* text;
+    bool ok;
+    uint16_t port;
+  } cases[] = {
+      {"4001", true, 4001}, {" 80 ", true, 80}, {"0", true, 0},   {"65535", true, 65535},
+      {"65536", false, 0},  {"70000", false, 0}, {"-1", false, 0}, {"abc", false, 0},
+      {"", false, 0},       {"12 34", false, 0}, {"000080", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t port = 0;
+    EXPECT_EQ(login::ParsePortText(c.text, &port), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(port, c.port) << c.text;
+  }
+}
+
+TEST(LoginRules, SavedAccountsReadAsSignedThirtyTwoBits) {
+  EXPECT_EQ(login::ReadSavedAccount("7"), 7);
+  EXPECT_EQ(login::ReadSavedAccount(""), 0);
+  EXPECT_EQ(login::ReadSavedAccount("x"), 0);
+  EXPECT_EQ(login::ReadSavedAccount("4294967295"), -1);
+  EXPECT_EQ(login::AccountNumberText(7), "7");
+  EXPECT_EQ(login::AccountNumberText(0x100000007LL), "7");
+}
+
+}  // namespace

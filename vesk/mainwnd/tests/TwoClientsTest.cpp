@@ -1,0 +1,119 @@
+// Two real Vesk.exe processes under Wine: the first logs in with a demo
+// account of the built-in service through its login dialog; the second,
+// trying the same account, is refused and stays in its login dialog.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WindowDriver.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string tests = exe;
+  tests = tests.substr(0, tests.find_last_of('\\'));
+  return tests.substr(0, tests.find_last_of('\\')) + "\\bin";
+}
+
+struct FindArgs {
+  DWORD pid;
+  const char* className;
+  const char* title;
+  HWND found;
+};
+
+BOOL CALLBACK FindWindowOf(HWND hWnd, LPARAM lParam) {
+  auto* args = reinterpret_cast<FindArgs*>(lParam);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hWnd, &pid);
+  if (pid != args->pid) return TRUE;
+  if (args->className && testsupport::GetClassNameOf(hWnd) != args->className) return TRUE;
+  if (args->title && testsupport::GetText(hWnd) != args->title) return TRUE;
+  args->found = hWnd;
+  return FALSE;
+}
+
+// A top-level window of the process, waited for up to 20 s.
+HWND WaitForWindow(DWORD pid, const char* className, const char* title) {
+  FindArgs args = {pid, className, title, nullptr};
+  for (int i = 0; i < 200 && !args.found; ++i) {
+    ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&args));
+    if (!args.found) ::Sleep(100);
+  }
+  return args.found;
+}
+
+struct Client {
+  PROCESS_INFORMATION pi = {};
+  bool Start() {
+    std::string folder = ProgramFolder();
+    std::string cmd = "\"" + folder + "\\Vesk.exe\"";
+    STARTUPINFOA si = {sizeof si};
+    return ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi) != 0;
+  }
+  HWND LoginDialog() { return WaitForWindow(pi.dwProcessId, "#32770", "Vesk2010-用户登陆"); }
+  void Stop() {
+    bool running = ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT;
+    if (HWND main = running ? WaitForWindow(pi.dwProcessId, "IMMAIN", nullptr) : nullptr)
+      ::PostMessageA(main, WM_QUIT, 0, 0);
+    if (::WaitForSingleObject(pi.hProcess, 15000) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 99);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+  }
+};
+
+void TypeAndLogIn(HWND dlg, const char* account, const char* password) {
+  ::SendMessageA(::GetDlgItem(dlg, 1117), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(account));
+  ::SendMessageA(::GetDlgItem(dlg, 1027), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+  ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+}
+
+TEST(TwoClients, TheSecondLoginOfAnAccountIsRefused) {
+  std::string base = ProgramFolder() + "\\Base.dat";
+  ::DeleteFileA(base.c_str());
+  Client first, second;
+  ASSERT_TRUE(first.Start());
+  HWND login1 = first.LoginDialog();
+  ASSERT_NE(login1, nullptr);
+  testsupport::SaveScreenshot(login1, "vesk_login_dialog");
+  TypeAndLogIn(login1, "10005", "demo");
+  HANDLE mutex = nullptr;
+  for (int i = 0; i < 200 && !mutex; ++i) {
+    mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, "IM$10005");
+    if (!mutex) ::Sleep(100);
+  }
+  ASSERT_NE(mutex, nullptr) << "the first client did not log in";
+  ::CloseHandle(mutex);
+
+  ASSERT_TRUE(second.Start());
+  HWND login2 = second.LoginDialog();
+  ASSERT_NE(login2, nullptr);
+  TypeAndLogIn(login2, "10005", "demo");
+  HWND box = WaitForWindow(second.pi.dwProcessId, "#32770", "错误");
+  ASSERT_NE(box, nullptr);
+  // The box's text, once the box has filled it in.
+  std::string text;
+  for (int i = 0; i < 100 && text.empty(); ++i) {
+    for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (testsupport::GetClassNameOf(child) == "Static" && !testsupport::GetText(child).empty())
+        text = testsupport::GetText(child);
+    if (text.empty()) ::Sleep(100);
+  }
+  EXPECT_EQ(text, "您已登录10005，不能重复登录");
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "second_client_refused");
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ::Sleep(300);
+  EXPECT_TRUE(::IsWindow(login2));  // still in its login dialog
+
+  ::PostMessageA(login2, WM_COMMAND, IDCANCEL, 0);  // closing it ends that client
+  EXPECT_EQ(::WaitForSingleObject(second.pi.hProcess, 15000), WAIT_OBJECT_0);
+  second.Stop();
+  first.Stop();
+  ::DeleteFileA(base.c_str());
+}
+
+}  // namespace
