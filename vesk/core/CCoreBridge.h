@@ -69,8 +69,9 @@ class CCoreBridge : public IUserEventSink,
   // Runs the login dialog modally and acts on its result; true when a login
   // was started.
   bool RunLoginDlg();
-  // Sends the server settings (1900) and the login request (1200); false,
-  // with nothing sent, for a proxy type the client does not know.
+  // Sends the server settings (1900) and the login request (1200) for the
+  // login dialog's account; false, with nothing sent, only for a proxy type
+  // the client does not know (before any login dialog nothing is sent).
   bool SendLogin(uint8_t status);
   // The main panel's going off-line.
   void LogOff();
@@ -105,6 +106,14 @@ class CCoreBridge : public IUserEventSink,
   int ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record);
 
   // Settings manager services for the windows.
+  void ShowSetPersonalInfoDlg();
+  void ShowSetSysInfoDlg();
+  void ShowSetPerFace();
+  void UpdateOwnFace();
+  void ShowRequestMemberDlg(int32_t groupId);
+  void ShowMemberManager(int32_t groupId);
+  void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info);
+  void ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO& info);
   void ShowFriendInfoDlg(int64_t userId);
   void ShowGroupInfoDlg(int32_t groupId);
   void ShowCommunityCard(int32_t groupId);

@@ -66,7 +66,7 @@ void CCoreBridge::EnableLoginTimer(bool on) {
 
 bool CCoreBridge::SendLogin(uint8_t status) {
   m_bLoggedOff = false;
-  if (!m_pLoginDlg) return false;
+  if (!m_pLoginDlg) return true;  // no account chosen yet: nothing to send
   const CLoginDlg& dlg = *m_pLoginDlg;
   std::string account = login::AccountNumberText(dlg.m_i64AccountId);
   if (status == 0) status = dlg.m_byHideLogin == 1 ? 1 : 0;

@@ -7,6 +7,8 @@
 #include "CCoreBridge.h"
 #include "CFindMainDlg.h"
 #include "CMSGManagerDlg.h"
+#include "CSettingManager.h"
+#include "IMainPanel.h"
 
 bool CCoreBridge::ShowMsgManagerDlg() {
   if (!m_pMsgManager) {
@@ -72,4 +74,37 @@ void CCoreBridge::ShowFindMsgTipDlg(int64_t userId, const char* text, uint8_t fl
 
 int CCoreBridge::ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record) {
   return m_pRequestManager ? m_pRequestManager->ShowFrdInviteDlg(record) : 0;
+}
+
+void CCoreBridge::ShowSetPersonalInfoDlg() {
+  if (m_pSettingManager) m_pSettingManager->ShowSetPersonalInfoDlg();
+}
+
+void CCoreBridge::ShowSetSysInfoDlg() {
+  if (m_pSettingManager) m_pSettingManager->ShowSetSysInfoDlg();
+}
+
+void CCoreBridge::ShowSetPerFace() {
+  if (m_pSettingManager) m_pSettingManager->ShowSetPerFace();
+}
+
+void CCoreBridge::UpdateOwnFace() {
+  if (m_pSettingManager) m_pSettingManager->UpdatePerInfoFace();
+  if (m_pMainPanel) m_pMainPanel->UpdateOwnInfo();
+}
+
+void CCoreBridge::ShowRequestMemberDlg(int32_t groupId) {
+  if (m_pSettingManager) m_pSettingManager->ShowRequestMemberDlg(groupId);
+}
+
+void CCoreBridge::ShowMemberManager(int32_t groupId) {
+  if (m_pSettingManager) m_pSettingManager->ShowMemberManager(groupId);
+}
+
+void CCoreBridge::ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info) {
+  if (m_pSettingManager) m_pSettingManager->ShowUserInfoDlg(userId, info);
+}
+
+void CCoreBridge::ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO& info) {
+  if (m_pSettingManager) m_pSettingManager->ShowFindCommunityInfo(info);
 }

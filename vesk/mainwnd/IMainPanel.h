@@ -1,5 +1,5 @@
 // What the controller asks of the main panel. The main window subsystem's
-// panel implements it; CMainPanelDlg is the small panel of this stage.
+// panel implements it; CSimpleMainPanel is the small panel of this stage.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-// Resources of the login dialog, its two helpers and the main panel.
-#define IDD_MAINPANEL 102
+// Resources of the login dialog, its two helpers and the small main panel.
+#define IDD_SIMPLE_PANEL 150
 #define IDD_LOGIN 132
 #define IDD_LOGIN_SETTING 200
 #define IDD_SOFTKEYBOARD 246
@@ -35,6 +35,6 @@
 #define IDC_KEY_LAST 1058
 #define IDC_KEY_BLANK 1059
 
-// Main panel 102.
-#define IDC_PANEL_STATE 1001
-#define IDC_PANEL_TREE 1002
+// The small main panel.
+#define IDC_SIMPLE_PANEL_STATE 1001
+#define IDC_SIMPLE_PANEL_TREE 1002

@@ -173,6 +173,37 @@ TEST_F(LoginDialogTest, SavedAccountsRoundTripThroughTheProtectedFile) {
   EXPECT_EQ(again.GetDoc().find("pw-first"), std::string::npos);
 }
 
+TEST_F(LoginDialogTest, ClearingAccountsSelectsTheNextAndEmptiesTheBoxesAfterTheLast) {
+  ASSERT_EQ(LogIn("21", "pw21", true, false, false), IDOK);
+  ASSERT_EQ(LogIn("22", "pw22", true, false, false), IDOK);
+  CLoginDlg dlg;
+  std::vector<std::string> afterFirst, afterLast;
+  std::string accountAfterFirst, passwordAfterFirst, accountAfterLast, passwordAfterLast;
+  Run(dlg, [&](HWND h) {
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_CLEAR, STN_CLICKED), 0);  // clears 22, the current one
+    afterFirst = ComboItems(Item(h, IDC_LOGIN_ACCOUNT));
+    accountAfterFirst = testsupport::GetText(Item(h, IDC_LOGIN_ACCOUNT));
+    passwordAfterFirst = testsupport::GetText(Item(h, IDC_LOGIN_PASSWORD));
+    ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDC_LOGIN_CLEAR, STN_CLICKED), 0);
+    afterLast = ComboItems(Item(h, IDC_LOGIN_ACCOUNT));
+    accountAfterLast = testsupport::GetText(Item(h, IDC_LOGIN_ACCOUNT));
+    passwordAfterLast = testsupport::GetText(Item(h, IDC_LOGIN_PASSWORD));
+  });
+  EXPECT_EQ(afterFirst, (std::vector<std::string>{"21"}));
+  EXPECT_EQ(accountAfterFirst, "21");
+  EXPECT_EQ(passwordAfterFirst, "pw21");
+  EXPECT_TRUE(afterLast.empty());
+  EXPECT_EQ(accountAfterLast, "");
+  EXPECT_EQ(passwordAfterLast, "");
+  CXmlHelper xml;
+  xml.SetEncrypt(true);
+  ASSERT_TRUE(xml.Load(mainwnd::LoginSettingsPath().c_str()));
+  EXPECT_FALSE(xml.FindChildElem("loginuser"));
+  xml.ResetPos();
+  ASSERT_TRUE(xml.FindChildElem("currentuser"));
+  EXPECT_EQ(xml.GetChildAttrib("userid"), "0");
+}
+
 TEST_F(LoginDialogTest, AutomaticLoginPressesOkItselfInvisiblyUnlessTheUserLoggedOff) {
   ASSERT_EQ(LogIn("4321", "auto-pw", true, true, true), IDOK);
   m_user->SetInvisibleLogin(false);

@@ -253,6 +253,21 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   EXPECT_GE(logins, 3);
 }
 
+TEST_F(LoginFlowTest, ALostConnectionBeforeTheFirstLoginReopensTheDialog) {
+  UseScript("on 1200 1400 code=1402\n");
+  bool panelHidden = false;
+  RunApp(
+      [&](int n, HWND h) {
+        if (n == 0) return TypeAndLogIn(h, "10001", "pw");
+        panelHidden = Panel() && !::IsWindowVisible(Panel()->GetSafeHwnd()) && !Panel()->IsLoginView();
+      },
+      [&] { testsupport::PumpUntil([&] { return GetCoreBridge()->HasReceived("RunLoginDlg 2"); }, 10000); });
+  EXPECT_EQ(m_loginShown, 2);
+  EXPECT_TRUE(panelHidden);
+  EXPECT_FALSE(GetCoreBridge()->IsLoggedInOnce());
+  theApp.ExitInstance();
+}
+
 TEST_F(LoginFlowTest, AnUnknownProxyTypeFailsTheLoginInsteadOfWaiting) {
   UseScript("on 1200 1300 result=0 id=10001\n");
   {

@@ -33,6 +33,8 @@ BOOL CALLBACK FindWindowOf(HWND hWnd, LPARAM lParam) {
   if (pid != args->pid) return TRUE;
   if (args->className && testsupport::GetClassNameOf(hWnd) != args->className) return TRUE;
   if (args->title && testsupport::GetText(hWnd) != args->title) return TRUE;
+  // A dialog is shown once its initialisation is done.
+  if (args->title && !::IsWindowVisible(hWnd)) return TRUE;
   args->found = hWnd;
   return FALSE;
 }

@@ -9,7 +9,10 @@
 #include "CCoreBridge.h"
 #include "CFindMainDlg.h"
 #include "CMSGManagerDlg.h"
+#include "CSettingManager.h"
+#include "CDownLoadManager.h"
 #include "CoreGlobals.h"
+#include "IMainPanel.h"
 #include "Dunmark.h"
 #include "WindowDriver.h"
 
@@ -104,6 +107,43 @@ TEST(SocialWindows, MessageManagerSelectsTheFriendsHistory) {
     EXPECT_EQ(::SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
     bridge.ShowMsgManagerForGroup(5);
     EXPECT_EQ(manager->GetSelection(), "group 5");
+  }
+  SetCurrentUser(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControllerWindows, CreationStepsRunOnceAndHostTheManagersUnderThePanel) {
+  CCurrentUser user;
+  SetCurrentUser(&user);
+  {
+    CCoreBridge bridge;
+    EXPECT_FALSE(bridge.CreateSettingManager());  // no main panel yet
+    EXPECT_EQ(bridge.GetSettingManager(), nullptr);
+    ASSERT_TRUE(bridge.CreateMainWindows());
+    IMainPanel* panel = bridge.GetMainPanel();
+    ASSERT_TRUE(bridge.CreateMainWindows());
+    EXPECT_EQ(bridge.GetMainPanel(), panel);
+    ASSERT_TRUE(bridge.CreateSettingManager());
+    ASSERT_TRUE(bridge.CreateRequestManager());
+    ASSERT_TRUE(bridge.CreateDownloadManager());
+    EXPECT_FALSE(bridge.CreateChatManager());  // the chat library is not loaded here
+    HWND panelWnd = panel->GetPanelWnd()->GetSafeHwnd();
+    // Without a protocol core the settings manager has no audio and video object.
+    EXPECT_EQ(bridge.GetSettingManager()->GetAudioVideo(), nullptr);
+    EXPECT_EQ(bridge.GetSettingManager()->GetEventSink(), static_cast<ISettingEventSink*>(&bridge));
+    for (HWND child : {bridge.GetSettingManager()->GetSafeHwnd(), bridge.GetDownloadManager()->GetSafeHwnd()}) {
+      EXPECT_EQ(::GetParent(child), panelWnd);
+      EXPECT_EQ(::GetDlgCtrlID(child), 218);
+      EXPECT_FALSE(::IsWindowEnabled(child));
+    }
+    EXPECT_EQ(::GetDlgCtrlID(bridge.GetRequestManager()->GetSafeHwnd()), 221);
+    bridge.ShowFriendInfo(10002);
+    bridge.UpdateOwnFace();
+    EXPECT_EQ(bridge.GetSettingManager()->GetRequests(),
+              (std::vector<std::string>{"ShowFriendInfoDlg 10002", "UpdatePerInfoFace 0"}));
   }
   SetCurrentUser(nullptr);
 }
