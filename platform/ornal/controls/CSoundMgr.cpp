@@ -7,7 +7,7 @@
 
 CSoundMgr::~CSoundMgr() {
   // A sound still playing reads our memory: stop it first.
-  ::PlaySoundA(nullptr, nullptr, 0);
+  if (m_nPlays > 0) ::PlaySoundA(nullptr, nullptr, 0);
 }
 
 bool CSoundMgr::LoadWaveFile(unsigned char id, const CString& path) {
