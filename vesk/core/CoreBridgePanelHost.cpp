@@ -31,6 +31,12 @@ class CCoreBridgePanelHost : public IMainPanelHost {
   void ShowFindMsgTipDlg(int64_t key, const char* text, int kind) override {
     if (Bridge()) Bridge()->ShowFindMsgTipDlg(key, text, static_cast<uint8_t>(kind));
   }
+  void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) override {
+    if (Bridge()) Bridge()->ShowRequestAddFrdDlg(user, text);
+  }
+  void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override {
+    if (Bridge()) Bridge()->ShowGroupFriendDlg(user, flag);
+  }
 
  private:
   static CCoreBridge* Bridge() { return GetCoreBridge(); }

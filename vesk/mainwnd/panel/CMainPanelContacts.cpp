@@ -12,6 +12,7 @@
 #include "CoreGlobals.h"
 #include "GbkText.h"
 #include "IMainPanelHost.h"
+#include "ImFindRecords.h"
 #include "PanelRules.h"
 #include "ProgramFolder.h"
 
@@ -23,6 +24,15 @@ bool HaveOwnInfo() {
 }
 
 std::string ProgramFile(const char* relative) { return panel::ProgramFolder() + relative; }
+
+// The user a friend-request notice is about.
+_STRU_FIND_USER_INFO RequestUser(const NoticeInfo& n) {
+  _STRU_FIND_USER_INFO user;
+  user.i64UserId = n.UserId;
+  user.strNickName = static_cast<const char*>(n.Name);
+  user.wFace = static_cast<uint16_t>(n.Extra);
+  return user;
+}
 
 void Tip(int64_t key, const char* text, int kind) {
   IMainPanelHost* host = GetMainPanelHost();
@@ -172,8 +182,17 @@ void CMainPanelDlg::OnTrayNoticeOpen(uint16_t type, NoticeInfo n) {
       Tip(groupId, n.Text, 1);
       RemoveNotice(type, groupId);
       break;
+    case 1211: {
+      _STRU_FIND_USER_INFO user = RequestUser(n);
+      if (host) host->ShowRequestAddFrdDlg(&user, n.Text);
+      RemoveNotice(type, n.UserId);
+      break;
+    }
     case 1212:
-      if (strcmp(n.Text, "1") == 0) {
+      if (strcmp(n.Text, "1") != 0) {
+        _STRU_FIND_USER_INFO user = RequestUser(n);
+        if (host) host->ShowGroupFriendDlg(&user, strcmp(n.Text, "0") == 0 ? 1 : 0);
+      } else {
         char refused[160];  // "(%I64d)拒绝了你的添加好友请求"
         snprintf(refused, sizeof refused,
                  "(%lld)\xBE\xDC\xBE\xF8\xC1\xCB\xC4\xE3\xB5\xC4\xCC\xED\xBC\xD3\xBA\xC3\xD3\xD1\xC7\xEB\xC7\xF3",

@@ -9,6 +9,7 @@
 
 class ISystemMain;
 class CTabPurview;
+struct _STRU_FIND_USER_INFO;
 
 class IMainPanelHost {
  public:
@@ -30,6 +31,9 @@ class IMainPanelHost {
   virtual void OpenCommunityChat(int64_t /*groupId*/) {}
   virtual void StartVideoChat(int64_t /*userId*/) {}
   virtual void ShowFindMsgTipDlg(int64_t /*key*/, const char* /*text*/, int /*kind*/) {}
+  // Friend requests: somebody asks to add me; my request was accepted.
+  virtual void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* /*user*/, const char* /*text*/) {}
+  virtual void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* /*user*/, uint8_t /*flag*/) {}
 };
 
 // The host the panel windows use (null before one is set).

@@ -229,6 +229,49 @@ TEST_F(MainPanel, AnOfflineMessageFlashesQueuesAndOpensOnce) {
   EXPECT_EQ((std::vector<int64_t>{20002, 20001}), host.chats);
 }
 
+TEST_F(MainPanel, OpenedNoticesActByTypeAndLeaveTheQueue) {
+  LoggedIn();
+  struct Case {
+    uint16_t type;
+    int64_t user;
+    int32_t group;
+    const char* name;
+    const char* name2;
+    const char* text;
+    const char* window;  // what the controller is asked to show; null: nothing
+    bool staysQueued;
+  } cases[] = {
+      {505, 0, -9, "", "", "已加入", "tip -9 0 已加入", false},
+      {510, 20001, 9, "", "", "", nullptr, true},
+      {511, 20001, 9, "", "", "", "tip 9 0 你已经被管理员踢出(9)群", false},
+      {521, 0, 9, "", "", "建好了", "tip 9 1 建好了", false},
+      {1211, 20003, 0, "老王", "", "加我", "request 20003 老王 5 加我", false},
+      {1212, 20003, 0, "老王", "", "0", "pickgroup 20003 1", false},
+      {1212, 20003, 0, "老王", "", "2", "pickgroup 20003 0", false},
+      {1212, 20003, 0, "老王", "太忙", "1", "tip 20003 0 (20003)拒绝了你的添加好友请求, 拒绝理由：太忙", false},
+      {1213, 20003, 0, "老王", "", "", "tip 20003 2 老王(20003)已经加您为好友", false},
+  };
+  for (const auto& c : cases) {
+    NoticeInfo n;
+    n.UserId = c.user;
+    n.GroupId = c.group;
+    n.Name = c.name;
+    n.Name2 = c.name2;
+    n.Text = c.text;
+    n.Extra = 5;
+    panel.AddSystemNotice(c.type, &n);
+    ASSERT_EQ(1u, tray->GetNoticeCount()) << c.type;
+    host.windows.clear();
+    tray->SendMessage(WM_TRAYNOTIFY, 104, WM_LBUTTONDBLCLK);
+    if (c.window)
+      EXPECT_EQ((std::vector<std::string>{c.window}), host.windows) << c.type;
+    else
+      EXPECT_TRUE(host.windows.empty()) << c.type;
+    EXPECT_EQ(c.staysQueued ? 1u : 0u, tray->GetNoticeCount()) << c.type;
+    if (c.staysQueued) panel.RemoveNotice(c.type, c.user);
+  }
+}
+
 TEST_F(MainPanel, SoundSwitchAndNoticesDuringTheConnectingAnimation) {
   panel.ShowLoginView(SW_SHOW, nullptr);
   int plays = tray->GetSounds().GetPlayCount();

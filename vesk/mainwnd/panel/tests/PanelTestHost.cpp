@@ -6,6 +6,7 @@
 
 #include "CoreGlobals.h"
 #include "FaceRules.h"
+#include "ImFindRecords.h"
 #include "GbkText.h"
 #include "PanelRules.h"
 #include "ProgramFolder.h"
@@ -70,4 +71,17 @@ void CPanelTestHost::InstallMedia() {
 
 void CPanelTestHost::RemoveMedia() {
   for (const std::string& f : FaceFiles()) ::DeleteFileA((Folder() + f).c_str());
+}
+
+void CPanelTestHost::ShowFindMsgTipDlg(int64_t key, const char* text, int kind) {
+  windows.push_back("tip " + std::to_string(key) + " " + std::to_string(kind) + " " + text);
+}
+
+void CPanelTestHost::ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) {
+  windows.push_back("request " + std::to_string(user->i64UserId) + " " + user->strNickName.c_str() + " " +
+                    std::to_string(user->wFace) + " " + text);
+}
+
+void CPanelTestHost::ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) {
+  windows.push_back("pickgroup " + std::to_string(user->i64UserId) + " " + std::to_string(flag));
 }

@@ -26,6 +26,9 @@ class CPanelTestHost : public IMainPanelHost {
   bool IsLoggedInOnce() override { return true; }
   void OpenChatWithUser(int64_t userId) override { chats.push_back(userId); }
   void OpenCommunityChat(int64_t groupId) override { groupChats.push_back(groupId); }
+  void ShowFindMsgTipDlg(int64_t key, const char* text, int kind) override;
+  void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) override;
+  void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override;
 
   // Adds a friend to the data model under a friend group (made when new).
   void AddFriend(int64_t id, const char* nick, const char* group, uint8_t status, int face,
@@ -47,6 +50,7 @@ class CPanelTestHost : public IMainPanelHost {
   CTabPurview tabs;
   std::vector<uint8_t> logins;
   std::vector<int64_t> chats, groupChats;
+  std::vector<std::string> windows;  // "tip key kind text", "request id name text", "pickgroup id flag"
   int logOffs = 0;
   static const int64_t kOwnId = 70001;
 };
