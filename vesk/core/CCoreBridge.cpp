@@ -10,7 +10,8 @@
 #include "CFindMainDlg.h"
 #include "CLoginDlg.h"
 #include "CMSGManagerDlg.h"
-#include "CSimpleMainPanel.h"
+#include "CMainPanelDlg.h"
+#include "CoreBridgePanelHost.h"
 #include "CSettingManager.h"
 #include "CTabPurview.h"
 #include "CUrlMsger.h"
@@ -97,9 +98,10 @@ bool CCoreBridge::HasReceived(const std::string& call) const {
 
 bool CCoreBridge::CreateMainWindows() {
   if (m_pMainPanel) return true;
-  CSimpleMainPanel* panel = new (std::nothrow) CSimpleMainPanel;
+  InstallMainPanelHost();
+  CMainPanelDlg* panel = new (std::nothrow) CMainPanelDlg;
   if (!panel) return false;
-  panel->Create(CSimpleMainPanel::IDD, nullptr);
+  panel->Create(CMainPanelDlg::IDD, nullptr);
   m_pMainPanel = panel;
   return true;
 }

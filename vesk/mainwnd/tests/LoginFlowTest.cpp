@@ -18,7 +18,7 @@
 #include "CClientApp.h"
 #include "CCoreBridge.h"
 #include "CLoginDlg.h"
-#include "CSimpleMainPanel.h"
+#include "CMainPanelDlg.h"
 #include "CSystemFacade.h"
 #include "CXmlHelper.h"
 #include "CoreGlobals.h"
@@ -66,8 +66,8 @@ int IndexOf(const std::vector<int>& commands, int command, int from = 0) {
   return -1;
 }
 
-CSimpleMainPanel* Panel() {
-  return GetCoreBridge() ? dynamic_cast<CSimpleMainPanel*>(GetCoreBridge()->GetMainPanel()) : nullptr;
+CMainPanelDlg* Panel() {
+  return GetCoreBridge() ? dynamic_cast<CMainPanelDlg*>(GetCoreBridge()->GetMainPanel()) : nullptr;
 }
 
 bool BoxShown(const char* text, const char* caption) {
@@ -84,6 +84,9 @@ class LoginFlowTest : public ::testing::Test {
     m_script = mainwnd::ProgramFolder() + "\\login_flow.script";
     m_capture = mainwnd::ProgramFolder() + "\\login_flow.capture";
     ::DeleteFileA(m_capture.c_str());
+    // No contacts cached by earlier runs: the trees show what the script sends.
+    ::DeleteFileA((mainwnd::ProgramFolder() + "\\Users\\10001\\LocalUsers.dat").c_str());
+    ::DeleteFileA((mainwnd::ProgramFolder() + "\\Users\\10001\\LocalComms.dat").c_str());
   }
   void TearDown() override {
     _putenv("VESK_CORVAN_SCRIPT=");

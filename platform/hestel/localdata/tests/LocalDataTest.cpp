@@ -1,0 +1,129 @@
+#include "CLocalData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "GbkText.h"
+
+namespace {
+
+std::string FreshFolder(const char* name) {
+  std::string folder = std::string(testing::TempDir()) + "localdata_" + name;
+  std::remove((folder + "/Users/7/LocalUsers.dat").c_str());
+  std::remove((folder + "/Users/7/LocalComms.dat").c_str());
+  std::remove((folder + "/Users/8/LocalUsers.dat").c_str());
+  return folder;
+}
+
+_tagLocalUserData User(int64_t id, const char* group, const char* nick) {
+  _tagLocalUserData d;
+  memset(&d, 0, sizeof d);
+  d.i64UserId = id;
+  gbk::CopyBounded(d.szGroupName, sizeof d.szGroupName, group);
+  gbk::CopyBounded(d.szNickName, sizeof d.szNickName, nick);
+  d.nFace = 3;
+  return d;
+}
+
+_tagLocalCommData Comm(int64_t id, const char* name, int32_t time) {
+  _tagLocalCommData d;
+  memset(&d, 0, sizeof d);
+  d.i64CommId = id;
+  gbk::CopyBounded(d.szName, sizeof d.szName, name);
+  d.nLastTime = time;
+  return d;
+}
+
+TEST(LocalData, StoresPerAccountAndReplacesByUserId) {
+  std::string folder = FreshFolder("accounts");
+  {
+    CLocalData store(folder);
+    ASSERT_TRUE(store.WriteLocalUserData(7, User(100, "A", "alice"), false));
+    ASSERT_TRUE(store.WriteLocalUserData(7, User(101, "A", "bob"), false));
+    ASSERT_TRUE(store.WriteLocalUserData(7, User(100, "B", "alice2"), false));  // replaces
+    ASSERT_TRUE(store.WriteLocalUserData(8, User(200, "C", "carol"), false));
+  }
+  CLocalData reader(folder);  // a new object, as at the next login
+  _tagLocalUserData d;
+  ASSERT_TRUE(reader.GetNextLocalUserData(7, d));
+  EXPECT_EQ(100, d.i64UserId);
+  EXPECT_STREQ("B", d.szGroupName);
+  EXPECT_STREQ("alice2", d.szNickName);
+  ASSERT_TRUE(reader.GetNextLocalUserData(7, d));
+  EXPECT_EQ(101, d.i64UserId);
+  EXPECT_FALSE(reader.GetNextLocalUserData(7, d));
+  CLocalData other(folder);
+  ASSERT_TRUE(other.GetNextLocalUserData(8, d));
+  EXPECT_EQ(200, d.i64UserId);
+  EXPECT_FALSE(other.GetNextLocalUserData(8, d));
+  CLocalData none(folder);
+  EXPECT_FALSE(none.GetNextLocalUserData(9, d));  // no file at all
+}
+
+TEST(LocalData, TimeOnlyWriteKeepsTheRestAndClearingWhileEnumeratingRemovesAll) {
+  std::string folder = FreshFolder("clear");
+  CLocalData store(folder);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(store.WriteLocalUserData(7, User(300 + i, "G", "n"), false));
+  _tagLocalUserData t = User(302, "", "");
+  t.nLastTime = 1234;
+  ASSERT_TRUE(store.WriteLocalUserData(7, t, true));
+  {
+    CLocalData reader(folder);
+    _tagLocalUserData d;
+    std::set<int64_t> seen;
+    while (reader.GetNextLocalUserData(7, d)) {
+      seen.insert(d.i64UserId);
+      if (d.i64UserId == 302) {
+        EXPECT_EQ(1234, d.nLastTime);
+        EXPECT_STREQ("G", d.szGroupName);
+      }
+    }
+    EXPECT_EQ(5u, seen.size());
+  }
+  // Clearing the recent list: enumerate the next record and delete it.
+  CLocalData clearer(folder);
+  _tagLocalUserData d;
+  int deleted = 0;
+  for (int i = 0; i < 100000 && clearer.GetNextLocalUserData(7, d); ++i) {
+    EXPECT_TRUE(clearer.DeleteLocalUser(7, d.i64UserId));
+    ++deleted;
+  }
+  EXPECT_EQ(5, deleted);
+  CLocalData after(folder);
+  EXPECT_FALSE(after.GetNextLocalUserData(7, d));
+}
+
+TEST(LocalData, GroupsAndDamagedFiles) {
+  std::string folder = FreshFolder("groups");
+  CLocalData store(folder);
+  ASSERT_TRUE(store.WriteLocalCommData(7, Comm(-5, "team", 0), false));
+  ASSERT_TRUE(store.WriteLocalCommData(7, Comm(6, "club", 99), false));
+  EXPECT_TRUE(store.DeleteLocalCommData(7, -5));
+  EXPECT_FALSE(store.DeleteLocalCommData(7, -5));
+  // A damaged tail and unterminated texts: the record reads back terminated,
+  // the partial record is ignored.
+  {
+    std::ofstream out(folder + "/Users/7/LocalComms.dat", std::ios::binary | std::ios::app);
+    _tagLocalCommData raw;
+    memset(&raw, 'x', sizeof raw);
+    raw.i64CommId = 77;
+    out.write(reinterpret_cast<const char*>(&raw), sizeof raw);
+    out.write("tail", 4);
+  }
+  CLocalData reader(folder);
+  _tagLocalCommData d;
+  ASSERT_TRUE(reader.GetNextLocalCommData(7, d));
+  EXPECT_EQ(6, d.i64CommId);
+  EXPECT_EQ(99, d.nLastTime);
+  ASSERT_TRUE(reader.GetNextLocalCommData(7, d));
+  EXPECT_EQ(77, d.i64CommId);
+  EXPECT_EQ(31u, strlen(d.szName));
+  EXPECT_FALSE(reader.GetNextLocalCommData(7, d));
+}
+
+}  // namespace

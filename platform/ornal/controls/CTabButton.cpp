@@ -1,0 +1,33 @@
+#include "CTabButton.h"
+
+namespace {
+
+// The drop-down part: a click asks the tab's parent for the view menu.
+LRESULT CALLBACK ChildProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WNDPROC old = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+  if (msg == WM_LBUTTONUP) {
+    HWND tab = ::GetParent(hWnd);
+    ::PostMessageA(::GetParent(tab), WM_TABBUTTON_MENU, ::GetDlgCtrlID(tab), 0);
+  }
+  return ::CallWindowProcA(old, hWnd, msg, wParam, lParam);
+}
+}  // namespace
+
+bool CTabButton::CreateChildButton(const RECT& rect) {
+  if (rect.left <= 0 || m_hChild) return false;
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  const int kArrowWidth = 12;
+  m_hChild = ::CreateWindowExA(0, "STATIC", "v", WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOTIFY,
+                               rc.right - rect.right - kArrowWidth, rect.top, kArrowWidth,
+                               rc.bottom - rect.top - rect.bottom, m_hWnd, nullptr, ::GetModuleHandleA(nullptr),
+                               nullptr);
+  if (!m_hChild) return false;
+  ::SetWindowLongPtrA(m_hChild, GWLP_USERDATA,
+                      ::SetWindowLongPtrA(m_hChild, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChildProc)));
+  return true;
+}
+
+void CTabButton::SetCheck(int check) { ::SendMessageA(m_hWnd, BM_SETCHECK, check, 0); }
+
+int CTabButton::GetCheck() const { return static_cast<int>(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }

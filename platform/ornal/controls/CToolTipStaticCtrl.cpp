@@ -1,0 +1,75 @@
+#include "CToolTipStaticCtrl.h"
+
+BEGIN_MESSAGE_MAP(CToolTipStaticCtrl, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+  ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+namespace {
+const UINT_PTR kScrollTimer = 1;
+}
+
+CToolTipStaticCtrl::CToolTipStaticCtrl() = default;
+CToolTipStaticCtrl::~CToolTipStaticCtrl() = default;
+
+void CToolTipStaticCtrl::AddAdvertInfo(const char* text, const char*, const char*) {
+  m_items.push_back(text ? text : "");
+}
+
+void CToolTipStaticCtrl::Play() {
+  if (m_hWnd) SetTimer(kScrollTimer, 60, nullptr);
+}
+
+void CToolTipStaticCtrl::Stop() {
+  if (m_hWnd) KillTimer(kScrollTimer);
+}
+
+void CToolTipStaticCtrl::Next() {
+  if (m_items.empty()) return;
+  m_nCurrent = (m_nCurrent + 1) % GetCount();
+  m_nOffset = 0;
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+void CToolTipStaticCtrl::Previous() {
+  if (m_items.empty()) return;
+  m_nCurrent = (m_nCurrent + GetCount() - 1) % GetCount();
+  m_nOffset = 0;
+  if (m_hWnd) Invalidate(FALSE);
+}
+
+BOOL CToolTipStaticCtrl::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void CToolTipStaticCtrl::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kScrollTimer || m_items.empty()) return;
+  RECT rc;
+  GetClientRect(&rc);
+  m_nOffset += 1;
+  HDC hdc = ::GetDC(m_hWnd);
+  HGDIOBJ old = ::SelectObject(hdc, ::GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size = {0, 0};
+  const std::string& text = m_items[m_nCurrent];
+  ::GetTextExtentPoint32A(hdc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(hdc, old);
+  ::ReleaseDC(m_hWnd, hdc);
+  if (m_nOffset > rc.right + size.cx) Next();  // scrolled out: the next advert
+  Invalidate(FALSE);
+}
+
+void CToolTipStaticCtrl::OnPaint() {
+  PAINTSTRUCT ps;
+  HDC hdc = ::BeginPaint(m_hWnd, &ps);
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  ::FillRect(hdc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
+  if (!m_items.empty()) {
+    HGDIOBJ old = ::SelectObject(hdc, ::GetStockObject(DEFAULT_GUI_FONT));
+    ::SetBkMode(hdc, TRANSPARENT);
+    ::SetTextColor(hdc, RGB(0, 70, 160));
+    const std::string& text = m_items[m_nCurrent];
+    ::TextOutA(hdc, rc.right - m_nOffset, 1, text.c_str(), static_cast<int>(text.size()));
+    ::SelectObject(hdc, old);
+  }
+  ::EndPaint(m_hWnd, &ps);
+}

@@ -1,0 +1,36 @@
+// Ornal's scrolling advert line: a list of texts shown one at a time, the
+// current one scrolling from right to left.
+#pragma once
+
+#include <VeskAfx.h>
+
+#include <string>
+#include <vector>
+
+#include "OrnalApi.h"
+
+class ORNAL_API CToolTipStaticCtrl : public CWnd {
+  DECLARE_MESSAGE_MAP()
+ public:
+  CToolTipStaticCtrl();
+  ~CToolTipStaticCtrl() override;
+
+  void AddAdvertInfo(const char* text, const char* link, const char* extra);
+  void Play();
+  void Stop();
+  void Next();
+  void Previous();
+  int GetCount() const { return static_cast<int>(m_items.size()); }
+  int GetCurrent() const { return m_nCurrent; }
+  const std::string& GetText(int i) const { return m_items[i]; }
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+
+ private:
+  std::vector<std::string> m_items;
+  int m_nCurrent = 0;
+  int m_nOffset = 0;
+};

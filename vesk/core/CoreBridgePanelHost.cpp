@@ -1,0 +1,50 @@
+#include "CoreBridgePanelHost.h"
+
+#include <VeskAfx.h>
+
+#include "CCoreBridge.h"
+#include "CLoginDlg.h"
+#include "IMainPanelHost.h"
+
+namespace {
+
+class CCoreBridgePanelHost : public IMainPanelHost {
+ public:
+  ISystemMain* GetSystemMain() override { return Bridge() ? Bridge()->GetSystemMain() : nullptr; }
+  CTabPurview* GetTabPurview() override { return Bridge() ? Bridge()->GetTabPurview() : nullptr; }
+  void SendLogin(uint8_t status) override {
+    if (Bridge()) Bridge()->SendLogin(status);
+  }
+  void LogOff() override {
+    if (Bridge()) Bridge()->LogOff();
+  }
+  bool IsLoggedInOnce() override { return Bridge() && Bridge()->IsLoggedInOnce(); }
+  bool IsLoginDialogOpen() override {
+    CLoginDlg* dlg = Bridge() ? Bridge()->GetLoginDlg() : nullptr;
+    return dlg && dlg->GetSafeHwnd();
+  }
+  void QuitApplication() override {
+    // The hidden main window's loop ends, as the panel's quit does.
+    CWnd* main = AfxGetMainWnd();
+    ::PostMessageA(main ? main->GetSafeHwnd() : nullptr, WM_QUIT, 0, 0);
+  }
+  void ShowFindMsgTipDlg(int64_t key, const char* text, int kind) override {
+    if (Bridge()) Bridge()->ShowFindMsgTipDlg(key, text, static_cast<uint8_t>(kind));
+  }
+  void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) override {
+    if (Bridge()) Bridge()->ShowRequestAddFrdDlg(user, text);
+  }
+  void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override {
+    if (Bridge()) Bridge()->ShowGroupFriendDlg(user, flag);
+  }
+
+ private:
+  static CCoreBridge* Bridge() { return GetCoreBridge(); }
+};
+
+}  // namespace
+
+void InstallMainPanelHost() {
+  static CCoreBridgePanelHost host;
+  SetMainPanelHost(&host);
+}

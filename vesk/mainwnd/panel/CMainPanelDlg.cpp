@@ -1,0 +1,560 @@
+#include "CMainPanelDlg.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "CCurrentUser.h"
+#include "CLocalData.h"
+#include "CTabPurview.h"
+#include "CTrayNotifier.h"
+#include "CUserListDlg.h"
+#include "CoreGlobals.h"
+#include "FaceRules.h"
+#include "GbkText.h"
+#include "IMainPanelHost.h"
+#include "ISystemFacade.h"
+#include "OrnalSkin.h"
+#include "PanelLayout.h"
+#include "PanelRules.h"
+#include "ProgramFolder.h"
+#include "res/PanelResource.h"
+
+namespace {
+
+const UINT WM_SELECT_USER = WM_USER + 250;
+
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CUserPrimaryInfo* OwnInfo() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user || !user->GetUserInfo()) return nullptr;
+  return user->GetUserInfo()->GetUserPrimaryInfo();
+}
+
+struct tagSkin {
+  int id;
+  const char* cls;
+  int kind;
+};
+const tagSkin kSkins[] = {
+    {IDC_MAIN_MENU, "mainmenubtn", 103},         {IDC_SIGNATURE_EDIT, "PersonEdit", 107},
+    {IDC_STATUS_BUTTON, "statusbutton", 103},    {IDC_NICKNAME, "UserNamelink", 106},
+    {IDC_MAP_BUTTON, "systemmapbtm", 103},       {IDC_PERSONAL_BUTTON, "toolsbutton", 103},
+    {IDC_SYSTEM_BUTTON, "appcenterbutton", 103}, {IDC_GAME_BUTTON, "gamebutton", 103},
+    {IDC_VOIP_BUTTON, "smsbutton", 103},         {IDC_SIGNATURE_BUTTON, "PersonBtn", 103},
+    {IDC_MESSAGE_BUTTON, "messagebutton", 103},  {IDC_MEETING_BUTTON, "browerbutton", 103},
+    {IDC_FIND_BUTTON, "findbutton", 103},        {IDC_COLOR_BUTTON, "colorbtn", 103},
+    {IDC_SEARCH_EDIT, "searchedit", 107},        {IDC_MAX_BUTTON, "btnMax", 103},
+    {IDC_MIN_BUTTON, "btnMin", 103},             {IDC_RESTORE_BUTTON, "btnRestore", 103},
+    {IDC_HIDE_LEFT, "hideleftbtn", 104},         {IDC_TAB_UP, "movebtn_up", 103},
+    {IDC_TAB_DOWN, "movebtn_down", 103},         {IDC_ADVERT_LEFT, "sysmsgbtn_left", 103},
+    {IDC_ADVERT_RIGHT, "sysmsgbtn_right", 103},  {IDC_ADVERT_LINE, "Emotelink", 106},
+    {IDC_LOGIN_ANIMATION, "loginanimatebtn", 103}, {IDC_CANCEL_LOGIN, "linkstatic", 106},
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CMainPanelDlg, CDialog)
+  ON_WM_SIZE()
+  ON_WM_ERASEBKGND()
+  ON_BN_CLICKED(IDC_STATUS_BUTTON, OnStatusButton)
+  ON_BN_CLICKED(IDC_SIGNATURE_BUTTON, OnEditSignature)
+  ON_EN_KILLFOCUS(IDC_SIGNATURE_EDIT, OnSignatureKillFocus)
+  ON_STN_CLICKED(IDC_NICKNAME, OnNicknameClicked)
+  ON_BN_CLICKED(IDC_HIDE_LEFT, OnHideLeft)
+  ON_BN_CLICKED(IDC_TAB_UP, OnTabScrollUp)
+  ON_BN_CLICKED(IDC_TAB_DOWN, OnTabScrollDown)
+  ON_BN_CLICKED(IDC_ADVERT_LEFT, OnAdvertLeft)
+  ON_BN_CLICKED(IDC_ADVERT_RIGHT, OnAdvertRight)
+  ON_BN_CLICKED(IDC_MIN_BUTTON, OnMinimize)
+END_MESSAGE_MAP()
+
+CMainPanelDlg::CMainPanelDlg(CWnd* pParent) : CDialog(IDD_MAIN_PANEL, pParent), m_strFolder(panel::ProgramFolder()) {}
+
+CMainPanelDlg::~CMainPanelDlg() {
+  auto guarded = [](auto*& p) {
+    try {
+      delete p;
+    } catch (...) {
+    }
+    p = nullptr;
+  };
+  guarded(m_pUserList);
+  guarded(m_pTray);
+  guarded(m_pFace);
+  guarded(m_pFriendTab);
+  for (CTabBtn*& tab : m_webTabs) guarded(tab);
+  m_webTabs.clear();
+  if (m_hToolTip) ::DestroyWindow(m_hToolTip);
+}
+
+void CMainPanelDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Control(pDX, IDC_NICKNAME, m_nickname);
+}
+
+ISystemMain* CMainPanelDlg::SystemMain() const {
+  IMainPanelHost* host = GetMainPanelHost();
+  return host ? host->GetSystemMain() : nullptr;
+}
+
+BOOL CMainPanelDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  m_statusMenu.LoadMenu(IDR_STATUS_MENU);
+  m_faceMenu.LoadMenu(IDR_FACE_MENU);
+
+  m_pUserList = new CUserListDlg(this);
+  m_pUserList->SetProgramFolder(m_strFolder);
+  m_pUserList->SetNoticeSink(this);
+  m_pUserList->Create(IDD_USER_LIST, this);
+
+  m_pFace = new CPesionalFace;
+  m_pFace->Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_PANEL_FACE);
+  m_pFace->SetProgramFolder(m_strFolder.c_str());
+  m_pFace->SetFaceEventSink(this);
+  m_pFace->SetShowStatusIcon(true);
+
+  m_pTray = new CTrayNotifier;
+  m_pTray->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, IDC_PANEL_TRAY);
+  m_pTray->SetSink(this);
+  m_pTray->LoadStatusIcons();
+  m_pTray->LoadConnectIcons();
+  m_pTray->SetStatusIcon(0);
+
+  m_pFriendTab = new CTabBtn;
+  m_pFriendTab->Create("\xBA\xC3\xD3\xD1\xC1\xD0\xB1\xED", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE,
+                       CRect(2, 10, 30, 38), this, IDC_FRIEND_TAB);  // 好友列表
+  m_pFriendTab->SetImgPath((m_strFolder + "\\Images\\Advert\\mainpage.png").c_str());
+  dsSkinWindowEx(m_pFriendTab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
+  dsSkinSetSelfPaint(m_pFriendTab->m_hWnd, 1);
+
+  IMainPanelHost* host = GetMainPanelHost();
+  CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
+  if (!rights) return FALSE;
+  for (int i = 0; i < rights->GetCount(); ++i) {
+    const tagTabPurview* entry = rights->GetTabPur(i);
+    CTabBtn* tab = new CTabBtn;
+    tab->Create(entry ? entry->caption.c_str() : "", WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE,
+                CRect(2, 10, 30, 38), this, IDC_WEB_TAB_FIRST + i);
+    tab->SetImgPath((m_strFolder + "\\Images\\Advert\\mainpage.png").c_str());
+    dsSkinWindowEx(tab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
+    dsSkinSetSelfPaint(tab->m_hWnd, 1);
+    m_webTabs.push_back(tab);
+  }
+  m_pFriendTab->SetCheck(BST_CHECKED);
+  ::SendDlgItemMessageA(m_hWnd, IDC_SIGNATURE_EDIT, EM_LIMITTEXT, 100, 0);
+  CCurrentUser* user = GetCurrentUser();
+  if (user) user->GetTmpState()->SetWnd(this);
+
+  m_advert.SubclassDlgItem(IDC_ADVERT_LINE, this);
+  // "IM已有新的版本，请各位同事重新下载新版"
+  m_advert.AddAdvertInfo("IM\xD2\xD1\xD3\xD0\xD0\xC2\xB5\xC4\xB0\xE6\xB1\xBE\xA3\xAC\xC7\xEB\xB8\xF7\xCE\xBB"
+                         "\xCD\xAC\xCA\xC2\xD6\xD8\xD0\xC2\xCF\xC2\xD4\xD8\xD0\xC2\xB0\xE6",
+                         "", "");
+  m_advert.Play();
+
+  m_hToolTip = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  if (m_hToolTip) {
+    TTTOOLINFOA tool = {};
+    tool.cbSize = TTTOOLINFOA_V1_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON));
+    tool.lpszText = const_cast<char*>(panel::kSignaturePlaceholder);
+    ::SendMessageA(m_hToolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageA(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
+  }
+  SkinControls();
+  CRect client;
+  GetClientRect(&client);
+  LayoutControls(client.Width(), client.Height());
+  ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+  CenterWindow();
+  return TRUE;
+}
+
+void CMainPanelDlg::SkinControls() {
+  dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "maindialog", 0);
+  for (const tagSkin& s : kSkins) dsSkinWindowEx(::GetDlgItem(m_hWnd, s.id), s.kind, s.cls, 0);
+}
+
+int CMainPanelDlg::UserLevel(bool& have) const {
+  CCurrentUser* user = GetCurrentUser();
+  have = user && user->GetIMUserLevel();
+  return have ? user->GetIMUserLevel()->GetLevelTabInfo() : 0;
+}
+
+void CMainPanelDlg::LayoutControls(int width, int height) {
+  if (!m_pFriendTab || !m_pFriendTab->m_hWnd) return;
+  panel::tagPanelLayoutIn in;
+  in.width = width;
+  in.height = height;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    RECT rc;
+    ::GetWindowRect(child, &rc);
+    in.ownSize[::GetDlgCtrlID(child)] = {rc.right - rc.left, rc.bottom - rc.top};
+  }
+  RECT nick;
+  ::GetWindowRect(m_nickname.m_hWnd, &nick);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&nick), 2);
+  in.nickRight = nick.right;
+  in.nickTop = nick.top;
+  in.leftHidden = m_bLeftHidden;
+  in.tabOffset = m_nTabOffset;
+  in.loginAnimationVisible = ::IsWindowVisible(::GetDlgItem(m_hWnd, IDC_LOGIN_ANIMATION)) != FALSE;
+  IMainPanelHost* host = GetMainPanelHost();
+  CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
+  in.haveTabRights = rights != nullptr;
+  in.userLevel = UserLevel(in.haveUserLevel);
+  for (size_t i = 0; rights && i < m_webTabs.size(); ++i) {
+    const tagTabPurview* entry = rights->GetTabPur(static_cast<int>(i));
+    in.tabMinLevels.push_back(entry ? atoi(entry->level.c_str()) : -1);
+    RECT rc;
+    ::GetClientRect(m_webTabs[i]->m_hWnd, &rc);
+    in.tabHeights.push_back(rc.bottom);
+  }
+  HDWP batch = ::BeginDeferWindowPos(32);
+  for (const panel::tagPlace& p : panel::LayoutMainPanel(in)) {
+    HWND h = p.id == panel::kPlaceUserList ? m_pUserList->GetSafeHwnd() : ::GetDlgItem(m_hWnd, p.id);
+    if (!h || !batch) continue;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
+    if (p.show == 1) flags |= SWP_SHOWWINDOW;
+    if (p.show == 0) flags |= SWP_HIDEWINDOW;
+    batch = ::DeferWindowPos(batch, h, nullptr, p.x, p.y, p.cx, p.cy, flags);
+  }
+  if (batch) ::EndDeferWindowPos(batch);
+}
+
+void CMainPanelDlg::RecalcLayout() {
+  CRect client;
+  GetClientRect(&client);
+  LayoutControls(client.Width(), client.Height());
+}
+
+void CMainPanelDlg::OnSize(UINT, int cx, int cy) {
+  if (::GetDlgItem(m_hWnd, IDC_MAIN_MENU)) LayoutControls(cx, cy);
+}
+
+BOOL CMainPanelDlg::OnEraseBkgnd(CDC* pDC) {
+  if (m_pFace && m_pFace->m_hWnd) m_pFace->Invalidate(FALSE);
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  ::FillRect(pDC->GetSafeHdc(), &rc, ::GetSysColorBrush(COLOR_BTNFACE));
+  return TRUE;
+}
+
+void CMainPanelDlg::ShowWebTabs(int show) {
+  bool have = false;
+  int level = UserLevel(have);
+  if (!have || m_webTabs.empty()) return;
+  IMainPanelHost* host = GetMainPanelHost();
+  CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
+  if (!rights) return;
+  for (size_t i = 0; i < m_webTabs.size(); ++i) {
+    const tagTabPurview* entry = rights->GetTabPur(static_cast<int>(i));
+    if (entry && atoi(entry->level.c_str()) <= level)
+      m_webTabs[i]->ShowWindow(m_bLeftHidden ? SW_HIDE : show);
+  }
+}
+
+void CMainPanelDlg::ShowLoginView(int show, const char*) {
+  m_bLoginView = show == SW_SHOW;
+  int s = m_bLoginView ? SW_HIDE : SW_SHOW;
+  if (m_pFace) m_pFace->ShowWindow(s);
+  const int normal[] = {IDC_MAIN_MENU,   IDC_NICKNAME,         IDC_SYSTEM_BUTTON, IDC_PERSONAL_BUTTON,
+                        IDC_MESSAGE_BUTTON, IDC_FIND_BUTTON,   IDC_GAME_BUTTON,   IDC_SIGNATURE_BUTTON,
+                        IDC_STATUS_BUTTON, IDC_COLOR_BUTTON,   IDC_SEARCH_EDIT,   IDC_MAP_BUTTON,
+                        IDC_ADVERT_LINE,   IDC_HIDE_LEFT,      IDC_ADVERT_LEFT,   IDC_ADVERT_RIGHT};
+  for (int id : normal) ::ShowWindow(::GetDlgItem(m_hWnd, id), s);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_MEETING_BUTTON), SW_HIDE);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_VOIP_BUTTON), SW_HIDE);
+  bool friendTab = m_pFriendTab && m_pFriendTab->GetCheck() == BST_CHECKED;
+  if (m_pUserList) m_pUserList->ShowWindow(friendTab ? s : SW_HIDE);
+  int column = m_bLeftHidden ? SW_HIDE : s;
+  if (m_pFriendTab) m_pFriendTab->ShowWindow(column);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_TAB_UP), column);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_TAB_DOWN), column);
+  ShowWebTabs(s);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LOGIN_ANIMATION), m_bLoginView ? SW_SHOW : SW_HIDE);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CANCEL_LOGIN), m_bLoginView ? SW_SHOW : SW_HIDE);
+  ShowWindow(SW_SHOW);
+  if (m_pTray) {
+    if (m_bLoginView)
+      m_pTray->StartConnecting();
+    else
+      m_pTray->StopConnecting();
+  }
+  RecalcLayout();
+  Invalidate();
+}
+
+void CMainPanelDlg::ApplyStyleConfig() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user || !user->GetConfig()) return;
+  m_bLeftHidden = user->GetConfig()->get_moStyleCfg()->Get_HideLeft();
+  ::CheckDlgButton(m_hWnd, IDC_HIDE_LEFT, m_bLeftHidden ? BST_CHECKED : BST_UNCHECKED);
+  RecalcLayout();
+}
+
+void CMainPanelDlg::OnHideLeft() {
+  m_bLeftHidden = !m_bLeftHidden;
+  ShowLoginView(0, nullptr);
+  RecalcLayout();
+  CCurrentUser* user = GetCurrentUser();
+  if (user && user->GetConfig()) user->GetConfig()->get_moStyleCfg()->Set_HideLeft(m_bLeftHidden);
+}
+
+void CMainPanelDlg::OnTabScrollUp() {
+  if (m_nTabOffset <= 0) return;
+  --m_nTabOffset;
+  RecalcLayout();
+}
+
+void CMainPanelDlg::OnTabScrollDown() {
+  IMainPanelHost* host = GetMainPanelHost();
+  CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
+  if (!rights || m_nTabOffset >= rights->GetCount() - 5) return;
+  ++m_nTabOffset;
+  RecalcLayout();
+}
+
+void CMainPanelDlg::OnAdvertLeft() { m_advert.Next(); }
+void CMainPanelDlg::OnAdvertRight() { m_advert.Previous(); }
+void CMainPanelDlg::OnMinimize() { ShowWindow(SW_HIDE); }
+void CMainPanelDlg::OnCancel() { ShowWindow(SW_HIDE); }
+
+// ---- own information, presence and signature ----
+
+bool CMainPanelDlg::RefreshOwnInfo() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user) return false;
+  m_bOwnInfoShown = true;
+  CUserPrimaryInfo* own = OwnInfo();
+  if (!own) return false;
+  if (m_bPendingPresence) {
+    ISystemMain* system = SystemMain();
+    if (!system) return false;
+    // The presence chosen while off-line goes out once, after the login.
+    system->SetStatus(m_byPendingPresence, own->GetStatus());
+    own->SetStatus(m_byPendingPresence);
+    m_bPendingPresence = false;
+  }
+  char tip[128];
+  snprintf(tip, sizeof tip, "\xD3\xC3\xBB\xA7:%s(%lld)", own->GetNickName().c_str(),  // 用户:%s(%I64d)
+           static_cast<long long>(own->GetUserId()));
+  SetTrayTip(tip);
+  std::string custom = own->GetCustomFaceFile();
+  if (own->GetCustomFace() && faces::IsBareFileName(custom) &&
+      FileExists(m_strFolder + "\\Images\\CustomFace\\" + custom))
+    m_pFace->SetCustomFace(custom.c_str());
+  else
+    m_pFace->SetStandadFace(faces::SafeFaceIndex(own->GetFace()));
+  SetSignature(own->GetEmotion().c_str());
+  m_nickname.SetWindowText(own->GetNickName().c_str(), true);
+  SetStatus(own->GetStatus());
+  return true;
+}
+
+void CMainPanelDlg::SetStatus(uint8_t status) {
+  if (status == 0) m_bOffline = true;
+  if (status >= 1 && status <= 4) m_bOffline = false;
+  if (m_pFace) m_pFace->SetFaceStatus(status);
+  if (m_pTray) m_pTray->SetStatusIcon(status);
+  SetDlgItemText(IDC_STATUS_BUTTON, panel::PresenceName(status));
+  CCurrentUser* user = GetCurrentUser();
+  if (!user || !user->GetConfig() || !m_pUserList) return;
+  CStyleConfig* style = user->GetConfig()->get_moStyleCfg();
+  int icon = style->get_mbLargeImage() ? 1 : 0;
+  m_pUserList->GetFriendTree()->SetIconType(icon);
+  m_pUserList->GetGroupTree()->SetIconType(icon);
+  m_pUserList->GetRecentTree()->SetIconType(icon);
+  int name = style->get_mbRemarkName() ? 0 : 1;
+  m_pUserList->GetFriendTree()->SetNameType(name);
+  m_pUserList->GetRecentTree()->SetNameType(name);
+  RECT nick;
+  ::GetWindowRect(m_nickname.m_hWnd, &nick);
+  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&nick), 2);
+  ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_STATUS_BUTTON), nullptr, nick.right, nick.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CMainPanelDlg::SetSignature(const CString& text) {
+  if (text.IsEmpty()) {
+    SetDlgItemText(IDC_SIGNATURE_BUTTON, panel::kSignaturePlaceholder);
+    return;
+  }
+  SetDlgItemText(IDC_SIGNATURE_BUTTON, text);
+  if (m_hToolTip) {
+    TTTOOLINFOA tool = {};
+    tool.cbSize = TTTOOLINFOA_V1_SIZE;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON));
+    tool.lpszText = const_cast<char*>(static_cast<const char*>(text));
+    ::SendMessageA(m_hToolTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void CMainPanelDlg::SetTrayTip(const char* text) {
+  m_strTrayTip = text ? text : "";
+  if (m_pTray) m_pTray->SetTip(text);
+}
+
+void CMainPanelDlg::OnTrayStatus(uint8_t status) {
+  CUserPrimaryInfo* own = OwnInfo();
+  ISystemMain* system = SystemMain();
+  if (!own || !system) return;
+  system->SetStatus(status, own->GetStatus());
+  own->SetStatus(status);
+  SetStatus(status);
+}
+
+void CMainPanelDlg::OnStatusButton() {
+  RECT rc;
+  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_STATUS_BUTTON), &rc);
+  CMenu* popup = m_statusMenu.GetSubMenu(0);
+  if (popup) dsSkinTrackPopupMenu(popup->m_hMenu, 2, rc.left, rc.bottom + 2, m_hWnd, nullptr);
+}
+
+void CMainPanelDlg::OnStatusCommand(UINT id) {
+  IMainPanelHost* host = GetMainPanelHost();
+  uint8_t presence = 0;
+  switch (id) {
+    case ID_STATUS_ONLINE: presence = 2; break;
+    case ID_STATUS_AWAY: presence = 3; break;
+    case ID_STATUS_BUSY: presence = 4; break;
+    case ID_STATUS_INVISIBLE: presence = 1; break;
+    case ID_STATUS_OFFLINE:
+      if (!m_bOffline && host) host->LogOff();
+      m_bPendingPresence = false;
+      m_byPendingPresence = 0;
+      return;
+    case ID_STATUS_SYSSET: case ID_FACE_SYSSET:
+      if (host) host->ShowSetSysInfoDlg();
+      return;
+    case ID_STATUS_MYINFO: case ID_FACE_MYINFO:
+      if (host) host->ShowSetPersonalInfoDlg();
+      return;
+    case ID_FACE_CHANGE:
+      if (host) host->ShowSetPerFace();
+      return;
+    default:
+      return;
+  }
+  if (m_bOffline) {
+    if (host) host->SendLogin(1);
+    m_bPendingPresence = true;
+    m_byPendingPresence = presence;
+  } else {
+    OnTrayStatus(presence);
+  }
+}
+
+void CMainPanelDlg::OnNicknameClicked() { OnFaceLBtnChecked(); }
+
+void CMainPanelDlg::OnEditSignature() {
+  HWND button = ::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON);
+  HWND edit = ::GetDlgItem(m_hWnd, IDC_SIGNATURE_EDIT);
+  char text[256] = {0};
+  ::GetWindowTextA(button, text, sizeof text);
+  ::SetWindowTextA(edit, text);
+  ::SendMessageA(edit, EM_SETSEL, 0, 50);
+  ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+  RECT rc;
+  ::GetClientRect(button, &rc);
+  ::SetWindowPos(edit, nullptr, 0, 0, rc.right, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(edit, SW_SHOW);
+  ::SetFocus(edit);
+  ::ShowWindow(button, SW_HIDE);
+}
+
+void CMainPanelDlg::OnSignatureKillFocus() {
+  HWND edit = ::GetDlgItem(m_hWnd, IDC_SIGNATURE_EDIT);
+  if (!::IsWindowVisible(edit)) return;
+  char text[256] = {0};
+  ::GetWindowTextA(edit, text, sizeof text);
+  ::ShowWindow(edit, SW_HIDE);
+  ::SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON), SW_SHOW);
+  CUserPrimaryInfo* own = OwnInfo();
+  std::string edited = text;
+  // Neither the placeholder nor an unchanged text is stored or sent.
+  if (!own || !panel::ShouldSendSignature(edited, own->GetEmotion())) {
+    SetSignature(own ? own->GetEmotion().c_str() : "");
+    return;
+  }
+  SetSignature(edited.c_str());
+  own->SetEmotion(edited);
+  ISystemMain* system = SystemMain();
+  if (system) system->SetSignature(edited.c_str());
+}
+
+// ---- face events ----
+
+void CMainPanelDlg::OnFaceRBtnChecked() {
+  POINT pt;
+  ::GetCursorPos(&pt);
+  CMenu* popup = m_faceMenu.GetSubMenu(0);
+  if (popup) dsSkinTrackPopupMenu(popup->m_hMenu, 2, pt.x, pt.y, m_hWnd, nullptr);
+}
+
+void CMainPanelDlg::OnFaceLBtnChecked() {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (host) host->ShowSetPersonalInfoDlg();
+}
+
+void CMainPanelDlg::OnFaceMouseStick() {
+  CUserPrimaryInfo* own = OwnInfo();
+  IMainPanelHost* host = GetMainPanelHost();
+  if (!own || !host) return;
+  RECT rc;
+  m_pFace->GetWindowRect(&rc);
+  host->ShowUserTipBar(own->GetUserId(), &rc, 5);
+}
+
+void CMainPanelDlg::OnFaceMouseLeave() {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (host) host->ShowUserTipBar(0, nullptr, 0);
+}
+
+// ---- tray sink ----
+
+void CMainPanelDlg::OnTraySound(bool) {}
+
+void CMainPanelDlg::OnTrayShowPanel() {
+  if (!m_bOwnInfoShown) return;
+  ShowWindow(SW_SHOW);
+  ::SetForegroundWindow(m_hWnd);
+}
+
+void CMainPanelDlg::OnTrayExit(int) { QuitNow(); }
+
+void CMainPanelDlg::QuitNow() {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (host) host->QuitApplication();
+}
+
+LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && lParam == 0) {
+    UINT id = LOWORD(wParam);
+    if ((id >= ID_STATUS_ONLINE && id <= ID_STATUS_MYINFO) || (id >= ID_FACE_MYINFO && id <= ID_FACE_SYSSET)) {
+      OnStatusCommand(id);
+      return 0;
+    }
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDC_FRIEND_TAB && m_pUserList && !m_pUserList->IsWindowVisible())
+    m_pUserList->ShowWindow(SW_SHOW);
+  if (message == WM_NCLBUTTONDOWN) OnSignatureKillFocus();
+  if (message == WM_SELECT_USER) {
+    int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
+    if (m_pUserList) m_pUserList->GetFriendTree()->SelectItem(id);
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}

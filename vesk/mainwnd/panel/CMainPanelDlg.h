@@ -1,0 +1,157 @@
+// The visible main window: the user's own face, name, presence and
+// signature at the top, the tab column, the friend list page, the command
+// buttons and the advert line. It owns the tray notifier and the friend list
+// page; every reaction of the controller that concerns the contact list or the
+// own user goes through its operations.
+#pragma once
+
+#include <VeskAfx.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CPesionalFace.h"
+#include "CSkinStatic.h"
+#include "CTabButton.h"
+#include "CToolTipStaticCtrl.h"
+#include "IFaceEvent.h"
+#include "IMainPanel.h"
+#include "NoticeInfo.h"
+#include "res/PanelResource.h"
+
+class CUserListDlg;
+class CTrayNotifier;
+class ISystemMain;
+
+class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent, public IMainPanel {
+  DECLARE_MESSAGE_MAP()
+ public:
+  enum { IDD = IDD_MAIN_PANEL };
+  explicit CMainPanelDlg(CWnd* pParent = nullptr);
+  ~CMainPanelDlg() override;
+
+  // Layout and views.
+  void LayoutControls(int width, int height);
+  void RecalcLayout();
+  void ShowLoginView(int show, const char* text);
+  void ApplyStyleConfig() override;
+  bool IsLoginView() const override { return m_bLoginView; }
+
+  // Own information, presence and signature.
+  void UpdateOwnInfo() override { RefreshOwnInfo(); }
+  // False when the own user is missing or a pending presence cannot be sent.
+  bool RefreshOwnInfo();
+  void SetStatus(uint8_t status) override;
+  void SetSignature(const CString& text);
+  void SetTrayTip(const char* text) override;
+  // Whether the login under way was started from the panel's status menu.
+  bool IsLoginFromStatusMenu() const { return m_bPendingPresence; }
+  bool IsOffline() const { return m_bOffline; }
+
+  // Contact list feeding and notices.
+  void LoadLocalContacts(int64_t ownId) override;
+  bool InsertGroup(const char* name);
+  void SetFriendStatus(int64_t userId, uint8_t status) override;
+  bool AddFriendItem(const char* group, int64_t userId, bool customFace, int face, const char* customFile,
+                     const char* nick, const char* remark, const char* signature, uint8_t status, bool flagA,
+                     bool flagB, int32_t ignored);
+  bool UpdateFriendItem(int64_t userId);
+  bool AddCommunityItem(int64_t groupId, const char* name, bool flag);
+  void NotifyChatMessage(int64_t userId, const char* text, uint8_t status, const char* picturePath) override;
+  bool ClearChatNotice(int64_t userId);
+  bool NotifyGroupMessage(int64_t groupId);
+  bool ClearGroupNotice(int64_t groupId);
+  bool RemoveNotice(int type, int64_t key);
+  bool AddSystemNotice(uint16_t type, NoticeInfo* notice);
+
+  // IMainPanel: what the controller calls.
+  CWnd* GetPanelWnd() override { return this; }
+  void ShowLoginView(int nCmdShow) override { ShowLoginView(nCmdShow, nullptr); }
+  void ShowNormalView() override { ShowLoginView(0, nullptr); }
+  bool IsStatusMenuLogin() const override { return IsLoginFromStatusMenu(); }
+  void AddFriendGroup(const char* name) override { InsertGroup(name); }
+  void AddFriendItem(const char* groupName, const tagFriendItem& item) override;
+  void UpdateFriendItem(const tagFriendItem& item) override;
+  void DeleteFriendItem(int64_t userId) override;
+  void SetFriendItemText(int64_t userId, const char* text) override;
+  void DeleteFriendGroup(const char* name) override;
+  void RenameFriendGroup(const char* oldName, const char* newName) override;
+  std::string PendingGroupName() const override;
+  void ClearFriendTree() override;
+  void AddSystemNotice(uint16_t type, int64_t userId, const char* text) override;
+  void PlayNoticeSound(int sound) override;
+  void QuitNow() override;
+  // What was asked of the panel, for the controller's tests: the friend tree
+  // as lines, the tray tip, and the notices and sounds in order.
+  std::vector<std::string> GetTreeLines() const;
+  const std::string& GetTrayTip() const { return m_strTrayTip; }
+  const std::vector<std::string>& GetNotices() const { return m_notices; }
+
+  // ITrayNotifySink
+  void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override;
+  void OnTrayStatus(uint8_t status) override;
+  void OnTraySound(bool on) override;
+  void OnTrayShowPanel() override;
+  void OnTrayExit(int now) override;
+  // IFaceEvent
+  void OnFaceRBtnChecked() override;
+  void OnFaceLBtnChecked() override;
+  void OnFaceMouseStick() override;
+  void OnFaceMouseLeave() override;
+
+  CUserListDlg* GetUserList() const { return m_pUserList; }
+  CTrayNotifier* GetTrayNotifier() const { return m_pTray; }
+  CPesionalFace* GetFaceCtrl() const { return m_pFace; }
+  int64_t GetOwnId() const { return m_i64OwnId; }
+
+  // Handlers that tests drive directly as well.
+  void OnStatusCommand(UINT id);
+  void OnEditSignature();
+  void OnSignatureKillFocus();
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnStatusButton();
+  afx_msg void OnNicknameClicked();
+  afx_msg void OnHideLeft();
+  afx_msg void OnTabScrollUp();
+  afx_msg void OnTabScrollDown();
+  afx_msg void OnAdvertLeft();
+  afx_msg void OnAdvertRight();
+  afx_msg void OnMinimize();
+
+ private:
+  void SkinControls();
+  void ShowWebTabs(int show);
+  int UserLevel(bool& have) const;
+  ISystemMain* SystemMain() const;
+
+  CUserListDlg* m_pUserList = nullptr;
+  CPesionalFace* m_pFace = nullptr;
+  CTrayNotifier* m_pTray = nullptr;
+  CTabBtn* m_pFriendTab = nullptr;
+  std::vector<CTabBtn*> m_webTabs;
+  CSkinStatic m_nickname;
+  CToolTipStaticCtrl m_advert;
+  CMenu m_statusMenu, m_faceMenu;
+  HWND m_hToolTip = nullptr;
+  std::string m_strFolder;
+  std::string m_strTrayTip;
+  std::vector<std::string> m_notices;
+
+  bool m_bOffline = true;
+  bool m_bPendingPresence = false;
+  uint8_t m_byPendingPresence = 0;
+  bool m_bOwnInfoShown = false;
+  bool m_bLeftHidden = false;
+  int m_nTabOffset = 0;
+  bool m_bLoginView = false;
+  int64_t m_i64OwnId = 0;
+};

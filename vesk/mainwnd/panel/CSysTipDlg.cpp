@@ -1,0 +1,114 @@
+#include "CSysTipDlg.h"
+
+#include "OrnalSkin.h"
+#include "PanelRules.h"
+#include "res/PanelResource.h"
+
+namespace {
+const UINT_PTR kWatchTimer = 1, kSlideInTimer = 2, kSlideOutTimer = 3;
+const UINT kStepMs = 20;
+const int kStep = 5;
+const int kShownSeconds = 5;
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSysTipDlg, CDialog)
+  ON_WM_TIMER()
+  ON_STN_CLICKED(IDC_SYS_TIP_TEXT, OnTextClicked)
+END_MESSAGE_MAP()
+
+CSysTipDlg::CSysTipDlg() : CDialog(IDD_SYS_TIP) {}
+
+BOOL CSysTipDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "nomaxdialog", 0);
+  dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_SYS_TIP_TEXT), SKIN_KIND_STATIC, "linkstatic", 0);
+  RECT client;
+  GetClientRect(&client);
+  m_nHiddenY = ::GetSystemMetrics(SM_CYFULLSCREEN) + 100;
+  m_nX = ::GetSystemMetrics(SM_CXFULLSCREEN) - client.right;
+  m_nShownY = ::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom;
+  MoveTo(m_nHiddenY);
+  SetTimer(kWatchTimer, kStepMs, nullptr);
+  return TRUE;
+}
+
+CString CSysTipDlg::GetNoticeText() const {
+  CString text;
+  GetDlgItemText(IDC_SYS_TIP_TEXT, text);
+  return text;
+}
+
+void CSysTipDlg::ShowNotice(uint16_t type, const NoticeInfo& info) {
+  std::string text = panel::NoticeText(type, info.UserId, info.GroupId, static_cast<const char*>(info.Name),
+                                       static_cast<const char*>(info.Name2), static_cast<const char*>(info.Text));
+  SetDlgItemText(IDC_SYS_TIP_TEXT, text.c_str());
+  m_bShowing = true;
+  m_tShownAt = time(nullptr);
+  ShowWindow(SW_SHOWNOACTIVATE);
+  SetTimer(kSlideInTimer, kStepMs, nullptr);
+}
+
+int CSysTipDlg::Top() const {
+  RECT rc;
+  GetWindowRect(&rc);
+  return rc.top;
+}
+
+void CSysTipDlg::MoveTo(int y) {
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, m_nX, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kWatchTimer && m_bShowing) {
+    POINT cursor;
+    RECT rc;
+    ::GetCursorPos(&cursor);
+    GetWindowRect(&rc);
+    if (::PtInRect(&rc, cursor)) {
+      m_bHover = true;
+      m_tShownAt = time(nullptr);
+    } else if (m_bHover) {
+      m_bHover = false;
+      SetTimer(kSlideOutTimer, kStepMs, nullptr);
+    }
+    if (time(nullptr) - m_tShownAt >= kShownSeconds) {
+      m_bHover = false;
+      SetTimer(kSlideOutTimer, kStepMs, nullptr);
+    }
+  } else if (nIDEvent == kSlideInTimer) {
+    KillTimer(kSlideOutTimer);
+    if (Top() > m_nShownY + 28) {
+      MoveTo(Top() - kStep);
+    } else {
+      KillTimer(kSlideInTimer);
+      MoveTo(m_nShownY + 28);
+      m_tShownAt = time(nullptr);
+    }
+  } else if (nIDEvent == kSlideOutTimer) {
+    KillTimer(kSlideInTimer);
+    if (Top() < m_nHiddenY) {
+      MoveTo(Top() + kStep);
+    } else {
+      MoveTo(m_nHiddenY);
+      m_bShowing = false;
+      ShowWindow(SW_HIDE);
+      KillTimer(kSlideOutTimer);
+    }
+  }
+}
+
+void CSysTipDlg::OnTextClicked() {
+  if (m_pSink && m_pSink->OnPopupClicked()) return;
+  KillTimer(kSlideInTimer);
+  MoveTo(m_nHiddenY);
+}
+
+void CSysTipDlg::HideNow() {
+  KillTimer(kSlideInTimer);
+  MoveTo(m_nHiddenY);
+}
+
+void CSysTipDlg::OnCancel() {
+  HideNow();
+  m_bShowing = false;
+}

@@ -1,0 +1,41 @@
+// What the main panel and the friend list page ask of the application
+// controller. The controller implements it; tests give their own. Every
+// service has a harmless default, so a host offers what it has.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class ISystemMain;
+class CTabPurview;
+struct _STRU_FIND_USER_INFO;
+
+class IMainPanelHost {
+ public:
+  virtual ~IMainPanelHost() = default;
+  virtual ISystemMain* GetSystemMain() { return nullptr; }
+  virtual CTabPurview* GetTabPurview() { return nullptr; }
+  // Login and presence.
+  virtual void SendLogin(uint8_t /*status*/) {}
+  virtual void LogOff() {}
+  virtual bool IsLoggedInOnce() { return false; }
+  virtual bool IsLoginDialogOpen() { return false; }
+  virtual void QuitApplication() {}
+  // Windows of other parts.
+  virtual void ShowSetPersonalInfoDlg() {}
+  virtual void ShowSetSysInfoDlg() {}
+  virtual void ShowSetPerFace() {}
+  virtual void ShowUserTipBar(int64_t /*userId*/, const RECT* /*item*/, int /*mode*/) {}
+  virtual void OpenChatWithUser(int64_t /*userId*/) {}
+  virtual void OpenCommunityChat(int64_t /*groupId*/) {}
+  virtual void StartVideoChat(int64_t /*userId*/) {}
+  virtual void ShowFindMsgTipDlg(int64_t /*key*/, const char* /*text*/, int /*kind*/) {}
+  // Friend requests: somebody asks to add me; my request was accepted.
+  virtual void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* /*user*/, const char* /*text*/) {}
+  virtual void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* /*user*/, uint8_t /*flag*/) {}
+};
+
+// The host the panel windows use (null before one is set).
+IMainPanelHost* GetMainPanelHost();
+void SetMainPanelHost(IMainPanelHost* host);

@@ -1,0 +1,79 @@
+// The real Vesk.exe under Wine, logged in with a demo account of the
+// built-in service: the main panel switches to its normal view with the
+// user's name and presence and the demo friends.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WindowDriver.h"
+#include "res/PanelResource.h"
+
+namespace {
+
+struct tagFind {
+  DWORD pid;
+  const char* title;
+  int childId;  // a child the window must have (0: any)
+  HWND found;
+};
+
+BOOL CALLBACK FindVisible(HWND hWnd, LPARAM lParam) {
+  auto* f = reinterpret_cast<tagFind*>(lParam);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hWnd, &pid);
+  if (pid != f->pid || !::IsWindowVisible(hWnd)) return TRUE;
+  if (f->title && testsupport::GetText(hWnd) != f->title) return TRUE;
+  if (f->childId && !::GetDlgItem(hWnd, f->childId)) return TRUE;
+  f->found = hWnd;
+  return FALSE;
+}
+
+HWND WaitFor(DWORD pid, const char* title, int childId, const std::function<bool(HWND)>& ready) {
+  for (int i = 0; i < 300; ++i) {
+    tagFind f = {pid, title, childId, nullptr};
+    ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+    if (f.found && ready(f.found)) return f.found;
+    ::Sleep(100);
+  }
+  return nullptr;
+}
+
+TEST(DemoLogin, TheMainPanelShowsTheUserAndTheDemoFriends) {
+  char exe[MAX_PATH];
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string folder = exe;
+  folder = folder.substr(0, folder.find_last_of('\\'));
+  folder = folder.substr(0, folder.find_last_of('\\')) + "\\bin";
+  ::DeleteFileA((folder + "\\Base.dat").c_str());
+  std::string cmd = "\"" + folder + "\\Vesk.exe\"";
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
+
+  auto any = [](HWND) { return true; };
+  HWND login = WaitFor(pi.dwProcessId, "Vesk2010-用户登陆", 0, any);
+  ASSERT_NE(nullptr, login);
+  ::SendMessageA(::GetDlgItem(login, 1117), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10001"));
+  ::SendMessageA(::GetDlgItem(login, 1027), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
+  ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+
+  // The normal view: the presence button shows a presence.
+  HWND panel = WaitFor(pi.dwProcessId, nullptr, IDC_SIGNATURE_BUTTON, [](HWND h) {
+    HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
+    return ::IsWindowVisible(status) && !testsupport::GetText(status).empty();
+  });
+  ASSERT_NE(nullptr, panel);
+  EXPECT_EQ("在线", testsupport::GetText(::GetDlgItem(panel, IDC_STATUS_BUTTON)));
+  EXPECT_FALSE(testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME)).empty());
+  ::Sleep(1500);  // the friends' presence arrives
+  testsupport::SaveScreenshot(panel, "main_panel_demo_login");
+
+  ::PostMessageA(panel, WM_COMMAND, ID_TRAY_EXIT, 0);
+  if (::WaitForSingleObject(pi.hProcess, 15000) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 99);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+// The main panel with its friend list page and tray notifier, driven as the
+// controller drives them after a login, under Wine on the test display.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "AfxTestHooks.h"
+#include "CLocalData.h"
+#include "CMainPanelDlg.h"
+#include "CModifyToolDlg.h"
+#include "CTrayNotifier.h"
+#include "CUserListDlg.h"
+#include "GbkText.h"
+#include "PanelTestHost.h"
+#include "WindowDriver.h"
+#include "res/PanelResource.h"
+
+namespace {
+
+using testsupport::GetText;
+using testsupport::PumpFor;
+using testsupport::PumpUntil;
+using testsupport::SaveScreenshot;
+
+const char kMyFriends[] = "我的好友";
+const char kStrangers[] = "陌生人";
+const char kBlackList[] = "黑名单";
+const char kColleagues[] = "同事";
+
+bool Contains(const std::vector<std::string>& sent, const std::string& part) {
+  for (const auto& s : sent)
+    if (s.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<std::string> GroupNames(CUserTreeCtrl* tree) {
+  std::vector<std::string> names;
+  for (const auto& g : tree->Model().Groups()) names.push_back(g.name);
+  return names;
+}
+
+class MainPanel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CPanelTestHost::InstallMedia(); }
+  static void TearDownTestSuite() { CPanelTestHost::RemoveMedia(); }
+  void SetUp() override {
+    AfxTestHooksEnable(true);
+    AfxTestHooksReset();
+    host.AddFriend(20001, "阿明", kMyFriends, 2, 1, "今天很好");
+    host.AddFriend(20002, "小红", kMyFriends, 0, 3, "");
+    host.AddFriend(20003, "老王", kColleagues, 4, 5, "开会中");
+    host.AddFriend(20004, "路人", kStrangers, 0, 99, "");
+    host.AddFriend(20005, "坏人", kBlackList, 0, 9, "");
+    ASSERT_TRUE(panel.Create(IDD_MAIN_PANEL, nullptr));
+    list = panel.GetUserList();
+    tray = panel.GetTrayNotifier();
+    ASSERT_NE(nullptr, list);
+    ASSERT_NE(nullptr, tray);
+    panel.SetWindowPos(nullptr, 40, 40, 260, 620, SWP_NOZORDER);
+  }
+  void TearDown() override {
+    panel.DestroyWindow();
+    AfxTestHooksReset();
+    AfxTestHooksEnable(false);
+  }
+
+  // What the controller does when the server says "logged in".
+  void LoggedIn() {
+    panel.LoadLocalContacts(CPanelTestHost::kOwnId);  // the password was accepted
+    panel.ShowLoginView(0, nullptr);
+    for (const char* g : {kMyFriends, kColleagues, kStrangers, kBlackList}) panel.InsertGroup(g);
+    CCurrentUser& user = host.user;
+    for (int i = 0; i < user.GetUserCount(); ++i) {
+      CUser* u = user.GetUserByIndex(i);
+      CUserPrimaryInfo* p = u->GetFriendUser()->GetUserPrimaryInfo();
+      panel.AddFriendItem(u->GetGroupPtr()->GetGroupInfo()->get_mstrName().c_str(), p->GetUserId(),
+                          p->GetCustomFace() != 0, p->GetFace(), p->GetCustomFaceFile().c_str(),
+                          p->GetNickName().c_str(), p->GetLocalName().c_str(), p->GetEmotion().c_str(),
+                          p->GetStatus(), false, false, 0);
+    }
+    host.user.GetUserInfo()->GetUserPrimaryInfo()->SetStatus(2);
+    host.user.GetUserInfo()->GetUserPrimaryInfo()->SetEmotion("努力工作");
+    panel.UpdateOwnInfo();
+    PumpFor(100);
+  }
+
+  CPanelTestHost host;
+  CMainPanelDlg panel;
+  CUserListDlg* list = nullptr;
+  CTrayNotifier* tray = nullptr;
+};
+
+TEST_F(MainPanel, LoginViewThenTheFriendTreeInOrderWithCounts) {
+  panel.ShowLoginView(SW_SHOW, nullptr);
+  PumpFor(300);
+  EXPECT_TRUE(panel.IsLoginView());
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_LOGIN_ANIMATION)));
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
+  EXPECT_FALSE(list->IsWindowVisible());
+  EXPECT_TRUE(tray->IsConnecting());
+  SaveScreenshot(panel.m_hWnd, "main_panel_login_view");
+
+  LoggedIn();
+  EXPECT_FALSE(tray->IsConnecting());
+  EXPECT_TRUE(list->IsWindowVisible());
+  CUserTreeCtrl* tree = list->GetFriendTree();
+  EXPECT_EQ((std::vector<std::string>{kMyFriends, kColleagues, kStrangers, kBlackList}), GroupNames(tree));
+  struct Count {
+    const char* group;
+    int online, total;
+  } counts[] = {{kMyFriends, 1, 2}, {kColleagues, 1, 1}, {kStrangers, 0, 1}, {kBlackList, 0, 1}};
+  for (const auto& c : counts) {
+    int online = 0, total = 0;
+    tree->Model().CountGroup(tree->Model().FindGroup(c.group), online, total);
+    EXPECT_EQ(c.online, online) << c.group;
+    EXPECT_EQ(c.total, total) << c.group;
+  }
+  EXPECT_EQ("小维", GetText(::GetDlgItem(panel.m_hWnd, IDC_NICKNAME)));
+  EXPECT_EQ("在线", GetText(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
+  EXPECT_EQ("努力工作", GetText(::GetDlgItem(panel.m_hWnd, IDC_SIGNATURE_BUTTON)));
+  EXPECT_EQ(7, panel.GetFaceCtrl()->GetFaceIndex());
+  EXPECT_EQ(2, tray->GetStatusIcon());
+  PumpFor(300);
+  SaveScreenshot(panel.m_hWnd, "main_panel_normal_view");
+}
+
+TEST_F(MainPanel, PresenceChangesMoveFriendsAndGoingOffLineShowsOffLine) {
+  LoggedIn();
+  CUserTreeCtrl* tree = list->GetFriendTree();
+  auto firstOfMyFriends = [&] {
+    for (const auto& row : tree->Model().BuildRows())
+      if (row.item >= 0 && tree->Model().Items()[row.item].group == kMyFriends) return tree->Model().Items()[row.item].id;
+    return int64_t(0);
+  };
+  EXPECT_EQ(20001, firstOfMyFriends());
+  panel.SetFriendStatus(20002, 2);  // 1304: 小红 comes on-line
+  panel.SetFriendStatus(20001, 0);  // and 阿明 goes off-line
+  EXPECT_EQ(20002, firstOfMyFriends());
+  // 1400 after the login: everyone and the user go off-line.
+  for (int64_t id : {20001, 20002, 20003}) panel.SetFriendStatus(id, 0);
+  panel.SetStatus(0);
+  EXPECT_TRUE(panel.IsOffline());
+  EXPECT_EQ("离线", GetText(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
+  EXPECT_EQ(0, tray->GetStatusIcon());
+  panel.SetStatus(9);  // unknown code: empty text, flag kept
+  EXPECT_EQ("", GetText(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
+  EXPECT_TRUE(panel.IsOffline());
+}
+
+TEST_F(MainPanel, StatusMenuSendsThePresenceAndAPendingOneOnlyOnce) {
+  LoggedIn();
+  host.TakeSent();
+  panel.SendMessage(WM_COMMAND, ID_STATUS_BUSY, 0);
+  EXPECT_TRUE(Contains(host.TakeSent(), "1202 id=70001 second=2 status=4"));
+  EXPECT_EQ("忙碌", GetText(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
+
+  panel.SetStatus(0);  // off-line now: choosing away logs in first
+  panel.SendMessage(WM_COMMAND, ID_STATUS_AWAY, 0);
+  EXPECT_EQ((std::vector<uint8_t>{1}), host.logins);
+  EXPECT_TRUE(host.TakeSent().empty());
+  EXPECT_TRUE(panel.IsLoginFromStatusMenu());
+  panel.UpdateOwnInfo();  // after the login
+  EXPECT_TRUE(Contains(host.TakeSent(), "1202 id=70001 second=4 status=3"));
+  panel.UpdateOwnInfo();  // a later refresh sends nothing again
+  EXPECT_FALSE(Contains(host.TakeSent(), "1202"));
+  panel.SendMessage(WM_COMMAND, ID_STATUS_OFFLINE, 0);
+  EXPECT_EQ(1, host.logOffs);
+}
+
+TEST_F(MainPanel, SignatureIsSentWhenChangedAndNeverThePlaceholder) {
+  LoggedIn();
+  host.TakeSent();
+  HWND edit = ::GetDlgItem(panel.m_hWnd, IDC_SIGNATURE_EDIT);
+  struct Case {
+    const char* typed;
+    const char* sent;  // null: nothing is sent
+  } cases[] = {{"新的签名", "600 text=新的签名"}, {"新的签名", nullptr}, {"编辑个性签名", nullptr}, {"", "600 text="}};
+  for (const auto& c : cases) {
+    panel.OnEditSignature();
+    EXPECT_TRUE(::IsWindowVisible(edit));
+    ::SetWindowTextA(edit, c.typed);
+    panel.OnSignatureKillFocus();
+    EXPECT_FALSE(::IsWindowVisible(edit));
+    std::vector<std::string> sent = host.TakeSent();
+    if (c.sent)
+      EXPECT_EQ((std::vector<std::string>{c.sent}), sent) << c.typed;
+    else
+      EXPECT_TRUE(sent.empty()) << c.typed;
+  }
+  EXPECT_EQ("编辑个性签名", GetText(::GetDlgItem(panel.m_hWnd, IDC_SIGNATURE_BUTTON)));
+}
+
+TEST_F(MainPanel, AnOfflineMessageFlashesQueuesAndOpensOnce) {
+  LoggedIn();
+  std::string face = CPanelTestHost::Folder() + "\\Images\\UserFace\\3.bmp";
+  int plays = tray->GetSounds().GetPlayCount();
+  panel.NotifyChatMessage(20002, "小红", 0, face.c_str());
+  panel.NotifyChatMessage(20002, "小红", 0, face.c_str());  // a second message: one notice
+  EXPECT_TRUE(list->GetFriendTree()->Model().FindItem(20002)->flashing);
+  EXPECT_EQ(1u, tray->GetNoticeCount());
+  EXPECT_TRUE(tray->IsBlinking());
+  EXPECT_EQ(plays + 1, tray->GetSounds().GetPlayCount());
+  CSysTipDlg& popup = tray->GetPopup();
+  EXPECT_EQ("您有好友小红(20002)的消息", std::string(popup.GetNoticeText()));
+  RECT rcPopup;
+  EXPECT_TRUE(PumpUntil([&] {
+    RECT& rc = rcPopup;
+    popup.GetWindowRect(&rc);
+    return rc.top <= ::GetSystemMetrics(SM_CYFULLSCREEN) - (rc.bottom - rc.top) + 28;
+  }, 3000));
+  // The display's reported work area reaches below the screen here: the
+  // picture is taken with the pop-up moved up into view.
+  PumpFor(200);  // the slide's last step
+  ::MoveWindow(popup.m_hWnd, 700, 600, rcPopup.right - rcPopup.left, rcPopup.bottom - rcPopup.top, TRUE);
+  PumpFor(300);
+  SaveScreenshot(popup.m_hWnd, "notice_popup");
+
+  // A double click on the tray icon opens it: the chat, then the notice goes.
+  tray->SendMessage(WM_TRAYNOTIFY, 104, WM_LBUTTONDBLCLK);
+  EXPECT_EQ((std::vector<int64_t>{20002}), host.chats);
+  EXPECT_EQ(0u, tray->GetNoticeCount());
+  EXPECT_FALSE(tray->IsBlinking());
+  EXPECT_FALSE(list->GetFriendTree()->Model().FindItem(20002)->flashing);
+  // Opening the friend from the list goes the same way.
+  list->OnItemOpen(20001, list->GetFriendTree());
+  EXPECT_EQ((std::vector<int64_t>{20002, 20001}), host.chats);
+}
+
+TEST_F(MainPanel, OpenedNoticesActByTypeAndLeaveTheQueue) {
+  LoggedIn();
+  struct Case {
+    uint16_t type;
+    int64_t user;
+    int32_t group;
+    const char* name;
+    const char* name2;
+    const char* text;
+    const char* window;  // what the controller is asked to show; null: nothing
+    bool staysQueued;
+  } cases[] = {
+      {505, 0, -9, "", "", "已加入", "tip -9 0 已加入", false},
+      {510, 20001, 9, "", "", "", nullptr, true},
+      {511, 20001, 9, "", "", "", "tip 9 0 你已经被管理员踢出(9)群", false},
+      {521, 0, 9, "", "", "建好了", "tip 9 1 建好了", false},
+      {1211, 20003, 0, "老王", "", "加我", "request 20003 老王 5 加我", false},
+      {1212, 20003, 0, "老王", "", "0", "pickgroup 20003 1", false},
+      {1212, 20003, 0, "老王", "", "2", "pickgroup 20003 0", false},
+      {1212, 20003, 0, "老王", "太忙", "1", "tip 20003 0 (20003)拒绝了你的添加好友请求, 拒绝理由：太忙", false},
+      {1213, 20003, 0, "老王", "", "", "tip 20003 2 老王(20003)已经加您为好友", false},
+  };
+  for (const auto& c : cases) {
+    NoticeInfo n;
+    n.UserId = c.user;
+    n.GroupId = c.group;
+    n.Name = c.name;
+    n.Name2 = c.name2;
+    n.Text = c.text;
+    n.Extra = 5;
+    panel.AddSystemNotice(c.type, &n);
+    ASSERT_EQ(1u, tray->GetNoticeCount()) << c.type;
+    host.windows.clear();
+    tray->SendMessage(WM_TRAYNOTIFY, 104, WM_LBUTTONDBLCLK);
+    if (c.window)
+      EXPECT_EQ((std::vector<std::string>{c.window}), host.windows) << c.type;
+    else
+      EXPECT_TRUE(host.windows.empty()) << c.type;
+    EXPECT_EQ(c.staysQueued ? 1u : 0u, tray->GetNoticeCount()) << c.type;
+    if (c.staysQueued) panel.RemoveNotice(c.type, c.user);
+  }
+}
+
+TEST_F(MainPanel, SoundSwitchAndNoticesDuringTheConnectingAnimation) {
+  panel.ShowLoginView(SW_SHOW, nullptr);
+  int plays = tray->GetSounds().GetPlayCount();
+  tray->SendMessage(WM_COMMAND, ID_TRAY_SOUND, 0);  // 关闭提示声音
+  EXPECT_FALSE(tray->IsSoundOn());
+  panel.NotifyChatMessage(20001, "阿明", 0, "");
+  EXPECT_EQ(plays, tray->GetSounds().GetPlayCount());
+  EXPECT_FALSE(tray->IsBlinking());  // the animation runs
+  LoggedIn();
+  EXPECT_TRUE(tray->IsBlinking());  // and the queued notice blinks once it stops
+  NoticeInfo text;
+  text.Text = "好友(阿明)上线";
+  panel.AddSystemNotice(2, &text);  // shown at once, never queued
+  EXPECT_EQ(1u, tray->GetNoticeCount());
+  EXPECT_EQ("好友(阿明)上线", std::string(tray->GetPopup().GetNoticeText()));
+}
+
+TEST_F(MainPanel, CachedContactsAppearAtTheNextLoginBeforeTheServerAnswers) {
+  LoggedIn();  // writes the cache
+  _tagLocalCommData group = {};
+  group.i64CommId = 300;
+  gbk::CopyBounded(group.szName, sizeof group.szName, "项目群");
+  group.nLastTime = 1700000000;
+  CLocalData(CPanelTestHost::Folder()).WriteLocalCommData(CPanelTestHost::kOwnId, group, false);
+
+  CMainPanelDlg next;
+  ASSERT_TRUE(next.Create(IDD_MAIN_PANEL, nullptr));
+  next.ShowLoginView(SW_SHOW, nullptr);
+  next.LoadLocalContacts(CPanelTestHost::kOwnId);
+  CUserTreeCtrl* tree = next.GetUserList()->GetFriendTree();
+  EXPECT_EQ(5u, tree->Model().Items().size());
+  ASSERT_NE(nullptr, tree->Model().FindItem(20003));
+  EXPECT_EQ(kColleagues, tree->Model().FindItem(20003)->group);
+  EXPECT_EQ(0, tree->Model().FindItem(20003)->status);  // off-line until the server says
+  EXPECT_EQ((std::vector<std::string>{kMyFriends, kColleagues, kStrangers, kBlackList}), GroupNames(tree));
+  // The group is not in the data model yet: it waits for the server.
+  EXPECT_TRUE(next.GetUserList()->GetGroupTree()->Model().Items().empty());
+  // Choosing the recent tab twice adds no rows.
+  CUserListDlg* nextList = next.GetUserList();
+  nextList->SelectTab(IDC_TAB_RECENT);
+  size_t rows = nextList->GetRecentTree()->Model().Items().size();
+  nextList->SelectTab(IDC_TAB_FRIENDS);
+  nextList->SelectTab(IDC_TAB_RECENT);
+  EXPECT_EQ(5u, rows);
+  EXPECT_EQ(rows, nextList->GetRecentTree()->Model().Items().size());
+  next.DestroyWindow();
+}
+
+TEST_F(MainPanel, TheOneLineEditDialogRenamesAFriendGroup) {
+  LoggedIn();
+  host.TakeSent();
+  std::string caption;
+  AfxTestSetModalResponder([&](CDialog* dlg) {
+    caption = GetText(dlg->m_hWnd);
+    ::SetDlgItemTextA(dlg->m_hWnd, IDC_MODIFY_EDIT, "朋友");
+    dlg->PostMessage(WM_COMMAND, IDOK, 0);
+  });
+  ASSERT_TRUE(list->GetFriendTree()->SelectGroupItem(kColleagues));
+  list->SendMessage(WM_COMMAND, ID_GROUP_RENAME, 0);
+  EXPECT_EQ("分组重命名", caption);
+  EXPECT_EQ((std::vector<std::string>{"1206 op=7 name=朋友 oldname=同事 kind=2"}), host.TakeSent());
+  EXPECT_GE(list->GetFriendTree()->Model().FindGroup("朋友"), 0);
+  EXPECT_EQ("朋友", list->GetLastGroupName());
+}
+
+TEST_F(MainPanel, FixedGroupNamesAreRefusedOnEveryPath) {
+  LoggedIn();
+  host.TakeSent();
+  // The menu's rename of a fixed group only warns.
+  ASSERT_TRUE(list->GetFriendTree()->SelectGroupItem(kStrangers));
+  list->SendMessage(WM_COMMAND, ID_GROUP_RENAME, 0);
+  ASSERT_EQ(1u, AfxTestGetBoxes().size());
+  EXPECT_EQ("警告", std::string(AfxTestGetBoxes()[0].caption));
+  // The dialog does not accept a fixed name or blanks for a new group.
+  int rounds = 0;
+  AfxTestSetModalResponder([&](CDialog* dlg) {
+    if (dlg->GetTemplateID() != IDD_MODIFY_TOOL) return;
+    ++rounds;
+    ::SetDlgItemTextA(dlg->m_hWnd, IDC_MODIFY_EDIT, rounds == 1 ? kBlackList : "   ");
+    dlg->PostMessage(WM_COMMAND, IDOK, 0);
+    if (rounds == 1) dlg->PostMessage(WM_COMMAND, IDCANCEL, 0);
+  });
+  list->SendMessage(WM_COMMAND, ID_GROUP_NEW, 0);
+  list->SendMessage(WM_COMMAND, ID_GROUP_NEW, 0);
+  EXPECT_EQ(2, rounds);
+  EXPECT_TRUE(host.TakeSent().empty());
+  // In-place: a node renamed to a fixed name or emptied goes back.
+  CUserTreeCtrl* tree = list->GetFriendTree();
+  tree->DeleteGroup(kBlackList);
+  ASSERT_TRUE(tree->UpdataGroupName(kColleagues, kBlackList));  // as the tree's own editor does
+  list->OnItemRenamed(2, kBlackList, kColleagues, 0);
+  EXPECT_GE(tree->Model().FindGroup(kColleagues), 0);
+  EXPECT_TRUE(host.TakeSent().empty());
+  tree->InsertGroupItem("我的好友 ", false);  // not fixed: the blank makes it another name
+  list->OnItemRenamed(1, "我的好友 ", "", 0);
+  EXPECT_EQ((std::vector<std::string>{"1206 op=1 name=我的好友%20 oldname=我的好友%20 kind=3"}), host.TakeSent());
+}
+
+TEST_F(MainPanel, FacesFromTheNetworkAreBoundedAndFallBack) {
+  LoggedIn();
+  std::string longName(40, 'n');
+  panel.AddFriendItem("一个非常非常非常非常长的分组名字啊啊", 20010, true, 999, "..\\..\\evil.bmp", longName.c_str(),
+                      "", "", 2, false, false, 0);
+  const tagUserTreeItem* item = list->GetFriendTree()->Model().FindItem(20010);
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(31u, item->nickName.size());
+  EXPECT_LE(item->group.size(), 31u);
+  EXPECT_EQ(0u, item->group.size() % 2);  // cut between characters
+  CLocalData cache(CPanelTestHost::Folder());
+  _tagLocalUserData d;
+  bool found = false;
+  while (cache.GetNextLocalUserData(CPanelTestHost::kOwnId, d))
+    if (d.i64UserId == 20010) {
+      found = true;
+      EXPECT_EQ(30u, strlen(d.szGroupName));
+    }
+  EXPECT_TRUE(found);
+  PumpFor(200);  // the row draws face 4 in place of the bad ones
+}
+
+}  // namespace

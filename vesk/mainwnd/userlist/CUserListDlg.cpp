@@ -1,0 +1,423 @@
+#include "CUserListDlg.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "CCurrentUser.h"
+#include "CLocalData.h"
+#include "CModifyToolDlg.h"
+#include "CoreGlobals.h"
+#include "IMainPanelHost.h"
+#include "ISystemFacade.h"
+#include "OrnalSkin.h"
+#include "PanelLayout.h"
+#include "PanelRules.h"
+#include "res/PanelResource.h"
+
+namespace {
+
+const char kDefaultGroup[] = "default";
+const size_t kMaxCachedRecords = 100000;
+
+CUserPrimaryInfo* FriendInfo(int64_t id) {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user) return nullptr;
+  char idText[24];
+  snprintf(idText, sizeof idText, "%ld", static_cast<long>(static_cast<int32_t>(id)));
+  CUser* u = user->GetAUser(idText);
+  if (!u || !u->GetFriendUser()) return nullptr;
+  return u->GetFriendUser()->GetUserPrimaryInfo();
+}
+
+bool CommunityKnown(int64_t id) {
+  CCurrentUser* user = GetCurrentUser();
+  return user && user->GetCommunityByID(static_cast<int32_t>(id)) != nullptr;
+}
+
+// Calls fn for each cached record of the account, at most kMaxCachedRecords.
+template <typename Record, typename Fn>
+void ForEachCached(const std::string& folder, int64_t ownId, bool (CLocalData::*next)(int64_t, Record&), Fn fn) {
+  CLocalData cache(folder);
+  Record d;
+  for (size_t i = 0; i < kMaxCachedRecords; ++i) {
+    memset(&d, 0, sizeof d);
+    if (!(cache.*next)(ownId, d)) break;
+    fn(d);
+  }
+}
+
+// A cached group with a contact time that the data model knows becomes an
+// item under the hidden "default" node.
+bool InsertCachedGroup(CUserTreeCtrl* tree, const _tagLocalCommData& d, uint32_t time) {
+  if (d.nLastTime == 0 || !CommunityKnown(d.i64CommId)) return false;
+  tree->InsertItem(kDefaultGroup, d.i64CommId, false, 0, "", d.szName, "", "", 2, false, false, true, false, time);
+  return true;
+}
+
+ISystemMain* SystemMain() {
+  IMainPanelHost* host = GetMainPanelHost();
+  return host ? host->GetSystemMain() : nullptr;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CUserListDlg, CDialog)
+  ON_WM_SIZE()
+  ON_BN_CLICKED(IDC_TAB_FRIENDS, OnTabButton)
+  ON_BN_CLICKED(IDC_TAB_GROUPS, OnTabButton)
+  ON_BN_CLICKED(IDC_TAB_RECENT, OnTabButton)
+END_MESSAGE_MAP()
+
+CUserListDlg::CUserListDlg(CWnd* pParent) : CDialog(IDD_USER_LIST, pParent) {}
+
+CUserListDlg::~CUserListDlg() {
+  for (CUserTreeCtrl** tree : {&m_pFriendTree, &m_pGroupTree, &m_pRecentTree}) {
+    try {
+      delete *tree;
+    } catch (...) {
+    }
+    *tree = nullptr;
+  }
+}
+
+CUserTreeCtrl* CUserListDlg::CreateTree(UINT id) {
+  CUserTreeCtrl* tree = new CUserTreeCtrl;
+  tree->Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this, id);
+  tree->InitTreeCtrl(m_strFolder.c_str(), this);
+  return tree;
+}
+
+BOOL CUserListDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "childdialog", 0);
+  m_tabFriends.SubclassDlgItem(IDC_TAB_FRIENDS, this);
+  m_tabGroups.SubclassDlgItem(IDC_TAB_GROUPS, this);
+  m_tabRecent.SubclassDlgItem(IDC_TAB_RECENT, this);
+  dsSkinWindowEx(m_tabFriends.m_hWnd, SKIN_KIND_TABBUTTON, "TabButton1", 0);
+  dsSkinWindowEx(m_tabGroups.m_hWnd, SKIN_KIND_TABBUTTON, "TabButton2", 0);
+  dsSkinWindowEx(m_tabRecent.m_hWnd, SKIN_KIND_TABBUTTON, "TabButton3", 0);
+  m_tabFriends.CreateChildButton(CRect(0, 0, 0, 0));
+  m_tabGroups.CreateChildButton(CRect(85, 4, 5, 6));
+  m_tabRecent.CreateChildButton(CRect(85, 4, 5, 6));
+  m_tabFriends.SetCheck(BST_CHECKED);
+  m_pFriendTree = CreateTree(IDC_FRIEND_TREE);
+  m_pGroupTree = CreateTree(IDC_GROUP_TREE);
+  m_pRecentTree = CreateTree(IDC_RECENT_TREE);
+  m_pGroupTree->InsertGroupItem(kDefaultGroup, false);
+  m_pGroupTree->HideGroupItem(kDefaultGroup);
+  m_pGroupTree->ExpandGroupItem(kDefaultGroup);
+  m_pGroupTree->ShowWindow(SW_HIDE);
+  m_pRecentTree->ShowWindow(SW_HIDE);
+  CRect client;
+  GetClientRect(&client);
+  RecalcLayout(client.Width(), client.Height());
+  return TRUE;
+}
+
+void CUserListDlg::OnSize(UINT, int cx, int cy) { RecalcLayout(cx, cy); }
+
+void CUserListDlg::RecalcLayout(int cx, int cy) {
+  if (!m_tabFriends.m_hWnd) return;
+  std::map<int, int> heights;
+  for (CTabButton* tab : {&m_tabFriends, &m_tabGroups, &m_tabRecent}) {
+    CRect rc;
+    tab->GetWindowRect(&rc);
+    heights[tab->GetDlgCtrlID()] = rc.Height();
+  }
+  HDWP batch = ::BeginDeferWindowPos(32);
+  for (const panel::tagPlace& p : panel::LayoutUserList(cx, cy, heights)) {
+    HWND h = ::GetDlgItem(m_hWnd, p.id);
+    if (h && batch)
+      batch = ::DeferWindowPos(batch, h, nullptr, p.x, p.y, p.cx, p.cy,
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+  }
+  if (batch) ::EndDeferWindowPos(batch);
+}
+
+void CUserListDlg::SelectTab(int tabId) {
+  m_tabFriends.SetCheck(tabId == IDC_TAB_FRIENDS ? BST_CHECKED : BST_UNCHECKED);
+  m_tabGroups.SetCheck(tabId == IDC_TAB_GROUPS ? BST_CHECKED : BST_UNCHECKED);
+  m_tabRecent.SetCheck(tabId == IDC_TAB_RECENT ? BST_CHECKED : BST_UNCHECKED);
+  OnTabButton();
+}
+
+void CUserListDlg::OnTabButton() {
+  if (m_tabFriends.GetCheck() == BST_CHECKED) {
+    m_pGroupTree->ShowWindow(SW_HIDE);
+    m_pRecentTree->ShowWindow(SW_HIDE);
+    m_pFriendTree->ShowWindow(SW_SHOW);
+    m_tabFriends.BringWindowToTop();
+  } else if (m_tabGroups.GetCheck() == BST_CHECKED) {
+    m_pRecentTree->ShowWindow(SW_HIDE);
+    m_pFriendTree->ShowWindow(SW_HIDE);
+    m_pGroupTree->ShowWindow(SW_SHOW);
+  } else if (m_tabRecent.GetCheck() == BST_CHECKED) {
+    LoadRecentContacts();  // the tree replaces known ids: no duplicate rows
+    m_pGroupTree->ShowWindow(SW_HIDE);
+    m_pFriendTree->ShowWindow(SW_HIDE);
+    m_pRecentTree->ShowWindow(SW_SHOW);
+  }
+}
+
+bool CUserListDlg::InsertGroup(const char* name) {
+  m_pFriendTree->InsertGroupItem(name, false);
+  return true;
+}
+
+int CUserListDlg::LoadLocalFriends() {
+  if (m_nOwnId == 0) return 0;
+  int count = 0;
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalUserData, [&](const _tagLocalUserData& d) {
+    m_pFriendTree->InsertItem(d.szGroupName, d.i64UserId, d.byCustomFace != 0, d.nFace, d.szCustomFace,
+                              d.szNickName, d.szRemarkName, d.szSignature, 0, false, false, false, false, 0);
+    ++count;
+  });
+  return count;
+}
+
+void CUserListDlg::LoadLocalGroups() {
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalCommData,
+                [&](const _tagLocalCommData& d) { InsertCachedGroup(m_pGroupTree, d, 0); });
+}
+
+int CUserListDlg::LoadRecentContacts() {
+  if (m_nOwnId == 0) return 0;
+  int count = 0;
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalUserData, [&](const _tagLocalUserData& d) {
+    // A friend the data model knows shows its current data.
+    CUserPrimaryInfo* p = FriendInfo(d.i64UserId);
+    uint32_t time = static_cast<uint32_t>(d.nLastTime);
+    if (p)
+      m_pRecentTree->InsertItem(kDefaultGroup, p->GetUserId(), p->GetCustomFace() != 0, p->GetFace(),
+                                p->GetCustomFaceFile().c_str(), p->GetNickName().c_str(), p->GetLocalName().c_str(),
+                                p->GetEmotion().c_str(), p->GetStatus(), false, false, false, false, time);
+    else
+      m_pRecentTree->InsertItem(kDefaultGroup, d.i64UserId, d.byCustomFace != 0, d.nFace, d.szCustomFace,
+                                d.szNickName, d.szRemarkName, d.szSignature, 0, false, false, false, false, time);
+    ++count;
+  });
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalCommData, [&](const _tagLocalCommData& d) {
+    if (InsertCachedGroup(m_pRecentTree, d, static_cast<uint32_t>(d.nLastTime))) ++count;
+  });
+  m_pRecentTree->HideGroupItem(kDefaultGroup);
+  m_pRecentTree->ExpandGroupItem(kDefaultGroup);
+  m_pRecentTree->SortByTime();
+  CCurrentUser* user = GetCurrentUser();
+  bool large = user && user->GetConfig() && user->GetConfig()->get_moMenuCfg()->GetByte(4) == 1;
+  m_pRecentTree->SetIconType(large ? 1 : 0);
+  return count;
+}
+
+bool CUserListDlg::ClearTrees() {
+  m_pGroupTree->Clear();
+  m_pRecentTree->Clear();
+  return m_pFriendTree->Clear();
+}
+
+BOOL CUserListDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN) {
+    if (m_tabFriends.GetCheck() == BST_CHECKED) m_pFriendTree->PreTranslateMessage(pMsg);
+    if (m_tabGroups.GetCheck() == BST_CHECKED) m_pGroupTree->PreTranslateMessage(pMsg);
+    if (m_tabRecent.GetCheck() == BST_CHECKED) m_pRecentTree->PreTranslateMessage(pMsg);
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+// ---- tree events ----
+
+void CUserListDlg::OnItemOpen(int64_t id, CUserTreeCtrl* tree) {
+  if (!m_pNoticeSink) return;
+  NoticeInfo notice;
+  bool group = tree == m_pGroupTree || (tree == m_pRecentTree && tree->IsComment());
+  if (tree != m_pFriendTree && tree != m_pGroupTree && tree != m_pRecentTree) return;
+  if (group) {
+    notice.GroupId = static_cast<int32_t>(id);
+    m_pNoticeSink->OnTrayNoticeOpen(1262, notice);
+  } else {
+    notice.UserId = id;
+    m_pNoticeSink->OnTrayNoticeOpen(1310, notice);
+  }
+}
+
+void CUserListDlg::ShowMenu(UINT menuId, CUserTreeCtrl*) {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user || !user->GetConfig()) return;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  CMenu menu;
+  if (!menu.LoadMenu(menuId)) return;
+  CMenu* popup = menu.GetSubMenu(0);
+  if (popup) dsSkinTrackPopupMenu(popup->m_hMenu, TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd, nullptr);
+}
+
+void CUserListDlg::OnGroupMenu(const char*, CUserTreeCtrl* tree) {
+  if (tree == m_pFriendTree) ShowMenu(IDR_MENU_GROUPITEM, tree);
+}
+
+void CUserListDlg::OnItemMenu(int64_t id, CUserTreeCtrl* tree) {
+  if (tree == m_pFriendTree) ShowMenu(id ? IDR_MENU_USERITEM : IDR_MENU_TABFRIEND, tree);
+  if (tree == m_pGroupTree) ShowMenu(id ? IDR_MENU_COMMENTITEM : IDR_MENU_TABCOMMENT, tree);
+  if (tree == m_pRecentTree) ShowMenu(id ? IDR_MENU_LASTITEM : IDR_MENU_TABLASTFRIEND, tree);
+}
+
+void CUserListDlg::OnItemButton(int64_t, int code, CUserTreeCtrl* tree) {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (tree == m_pFriendTree && code == 102 && host) host->StartVideoChat(tree->GetCurItem());
+}
+
+void CUserListDlg::OnItemRenamed(uint8_t kind, const char* newText, const char* oldText, int64_t id) {
+  ISystemMain* system = SystemMain();
+  std::string name = newText ? newText : "";
+  std::string old = oldText ? oldText : "";
+  // A friend group never takes a fixed group's name or an empty one: the
+  // node goes back to what it was.
+  if ((kind == 1 || kind == 2) && !panel::IsAllowedNewGroupName(name)) {
+    if (kind == 1)
+      m_pFriendTree->DeleteGroup(name.c_str());
+    else
+      m_pFriendTree->UpdataGroupName(name.c_str(), old.c_str());
+    return;
+  }
+  if (!system) return;
+  m_strLastGroupName = name;
+  if (kind == 1) system->AddFriendGroup(name.c_str());
+  if (kind == 2) system->RenameFriendGroup(name.c_str(), old.c_str());
+  if (kind == 3) system->SetRemarkName(id, name.c_str());
+}
+
+void CUserListDlg::OnItemMoved(int64_t id, const char* targetGroup, const char* sourceGroup) {
+  std::string target = targetGroup ? targetGroup : "";
+  std::string source = sourceGroup ? sourceGroup : "";
+  if (target == panel::kStrangers) return;
+  if (target == panel::kBlackList &&
+      dsSkinMessageBox(m_hWnd, "\xCA\xC7\xB7\xF1\xD5\xE6\xB5\xC4\xD2\xC6\xC8\xEB\xBA\xDA\xC3\xFB\xB5\xA5?",  // 是否真的移入黑名单?
+                       "\xCC\xE1\xCA\xBE", MB_YESNO) != IDYES)
+    return;
+  ISystemMain* system = SystemMain();
+  if (!system) return;
+  if (source == panel::kBlackList || source == panel::kStrangers) {
+    if (!(source == panel::kStrangers && target == panel::kBlackList)) return;  // the add-friend dialog's case
+  }
+  system->MoveFriend(id, target.c_str(), static_cast<uint8_t>(panel::FriendGroupKind(target)), source.c_str(),
+                     static_cast<uint8_t>(panel::FriendGroupKind(source)));
+  m_pFriendTree->ModifyItem(id, target.c_str());
+}
+
+void CUserListDlg::OnItemHover(int64_t id, const RECT* item, CUserTreeCtrl* tree) {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (tree == m_pFriendTree && host) host->ShowUserTipBar(id, item, 5);
+}
+
+void CUserListDlg::OnItemLeave() {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (host) host->ShowUserTipBar(0, nullptr, 0);
+}
+
+// ---- commands ----
+
+void CUserListDlg::OnNewFriendGroup() {
+  CModifyToolDlg dlg(this);
+  dlg.SetMode(CModifyToolDlg::kNewGroup);
+  if (dlg.DoModal() != IDOK) return;
+  CString text;
+  dlg.GetText(text);
+  if (!panel::IsAllowedNewGroupName(static_cast<const char*>(text))) return;
+  m_pFriendTree->InsertGroupItem(text, false);
+  ISystemMain* system = SystemMain();
+  if (!system) return;
+  m_strLastGroupName = static_cast<const char*>(text);
+  system->AddFriendGroup(text);
+}
+
+void CUserListDlg::OnRenameFriendGroup() {
+  int64_t id = 0;
+  CString current;
+  if (!m_pFriendTree->GetCurItemText(id, current)) return;
+  if (panel::IsFixedGroupName(static_cast<const char*>(current))) {
+    // "不能修改系统组的名字!           "
+    dsSkinMessageBox(nullptr, "\xB2\xBB\xC4\xDC\xD0\xDE\xB8\xC4\xCF\xB5\xCD\xB3\xD7\xE9\xB5\xC4\xC3\xFB\xD7\xD6!           ",
+                     "\xBE\xAF\xB8\xE6", MB_ICONEXCLAMATION);  // 警告
+    return;
+  }
+  CModifyToolDlg dlg(this);
+  dlg.SetMode(CModifyToolDlg::kRenameGroup);
+  dlg.SetText(current);
+  if (dlg.DoModal() != IDOK) return;
+  CString text;
+  dlg.GetText(text);
+  if (text.IsEmpty()) return;
+  ISystemMain* system = SystemMain();
+  if (!system) return;
+  m_strLastGroupName = static_cast<const char*>(text);
+  m_pFriendTree->ReNameCurItem(text);
+  if (id == 0)
+    system->RenameFriendGroup(text, current);
+  else
+    system->SetRemarkName(id, text);
+}
+
+void CUserListDlg::OnRemarkName() {
+  int64_t id = 0;
+  CString current;
+  if (!m_pFriendTree->GetCurItemText(id, current)) return;
+  CModifyToolDlg dlg(this);
+  dlg.SetMode(id == 0 ? CModifyToolDlg::kRenameGroup : CModifyToolDlg::kRemarkName);
+  dlg.SetText(current);
+  if (dlg.DoModal() != IDOK) return;
+  CString text;
+  dlg.GetText(text);
+  ISystemMain* system = SystemMain();
+  if (!system) return;
+  if (id == 0) {
+    if (text.IsEmpty()) return;
+    m_pFriendTree->ReNameCurItem(text);
+    system->RenameFriendGroup(text, current);
+    return;
+  }
+  m_pFriendTree->SetNameType(0);
+  system->SetRemarkName(id, text);
+  m_pFriendTree->ReNameCurItem(text.IsEmpty() ? nullptr : static_cast<const char*>(text));
+}
+
+bool CUserListDlg::OnViewCommand(UINT id) {
+  switch (id) {
+    case 0x806C: case 0x808E: case 0x8089: case 0x80D7:
+      m_pFriendTree->SetIconType(1); m_pGroupTree->SetIconType(1); return true;
+    case 0x806D: case 0x808F: case 0x808A: case 0x80D8:
+      m_pFriendTree->SetIconType(0); m_pGroupTree->SetIconType(0); return true;
+    case 0x806F: case 0x8090: m_pFriendTree->SetNameType(0); return true;
+    case 0x8070: case 0x8091: m_pFriendTree->SetNameType(1); return true;
+    case 0x8072: case 0x8092: m_pFriendTree->SortByStatus(); return true;
+    case 0x80BF: case 0x8093: m_pFriendTree->SortByName(); return true;
+    case 0x80C8: case 0x80CD: m_pRecentTree->SetIconType(1); return true;
+    case 0x80C9: case 0x80C0: m_pRecentTree->SetIconType(0); return true;
+    case 0x8081: m_pRecentTree->SortByStatus(); return true;
+    case 0x8082: m_pRecentTree->SortByName(); return true;
+    case 0x8083: m_pRecentTree->SortByTime(); return true;
+    default: return false;
+  }
+}
+
+LRESULT CUserListDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
+    UINT id = LOWORD(wParam);
+    IMainPanelHost* host = GetMainPanelHost();
+    if (!OnViewCommand(id)) {
+      switch (id) {
+        case ID_GROUP_NEW: OnNewFriendGroup(); break;
+        case ID_GROUP_RENAME: OnRenameFriendGroup(); break;
+        case ID_USER_REMARK: OnRemarkName(); break;
+        case ID_USER_CHAT:
+          if (host) host->OpenChatWithUser(m_pFriendTree->GetCurItem());
+          break;
+        default: break;
+      }
+    }
+  } else if (message == WM_TABBUTTON_MENU) {
+    if (wParam == IDC_TAB_FRIENDS) ShowMenu(IDR_MENU_TABFRIEND, m_pFriendTree);
+    if (wParam == IDC_TAB_GROUPS) ShowMenu(IDR_MENU_TABCOMMENT, m_pGroupTree);
+    if (wParam == IDC_TAB_RECENT) ShowMenu(IDR_MENU_TABLASTFRIEND, m_pRecentTree);
+    return 0;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}

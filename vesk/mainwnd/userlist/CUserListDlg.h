@@ -1,0 +1,79 @@
+// The friend list page: the friend, group and recent-contact trees behind
+// three tab buttons, filled from the local cache at login and by the main
+// panel afterwards. It turns tree events into chats, menus and requests.
+#pragma once
+
+#include <VeskAfx.h>
+
+#include <cstdint>
+#include <string>
+
+#include "CTabButton.h"
+#include "CUserTreeCtrl.h"
+#include "ITreeEventSink.h"
+#include "NoticeInfo.h"
+
+class CUserListDlg : public CDialog, public ITreeEventSink {
+  DECLARE_MESSAGE_MAP()
+ public:
+  explicit CUserListDlg(CWnd* pParent = nullptr);
+  ~CUserListDlg() override;
+
+  // Where opened items go (the main panel), as if a tray notice was opened.
+  void SetNoticeSink(ITrayNotifySink* sink) { m_pNoticeSink = sink; }
+  void SetProgramFolder(const std::string& folder) { m_strFolder = folder; }
+
+  void SetOwnId(int64_t id) { m_nOwnId = id; }
+  int64_t GetOwnId() const { return m_nOwnId; }
+  bool InsertGroup(const char* name);
+  int LoadLocalFriends();
+  void LoadLocalGroups();
+  int LoadRecentContacts();
+  bool ClearTrees();
+  std::string GetLastGroupName() const { return m_strLastGroupName; }
+
+  CUserTreeCtrl* GetFriendTree() const { return m_pFriendTree; }
+  CUserTreeCtrl* GetGroupTree() const { return m_pGroupTree; }
+  CUserTreeCtrl* GetRecentTree() const { return m_pRecentTree; }
+  void RecalcLayout(int cx, int cy);
+  // Selects a tab as a click on its button does.
+  void SelectTab(int tabId);
+
+  // ITreeEventSink
+  void OnItemOpen(int64_t id, CUserTreeCtrl* tree) override;
+  void OnGroupMenu(const char* group, CUserTreeCtrl* tree) override;
+  void OnItemMenu(int64_t id, CUserTreeCtrl* tree) override;
+  void OnItemButton(int64_t id, int code, CUserTreeCtrl* tree) override;
+  void OnItemRenamed(uint8_t kind, const char* newText, const char* oldText, int64_t id) override;
+  void OnItemMoved(int64_t id, const char* targetGroup, const char* sourceGroup) override;
+  void OnItemHover(int64_t id, const RECT* item, CUserTreeCtrl* tree) override;
+  void OnItemLeave() override;
+
+  // Menu commands of the page (also what tests send).
+  void OnNewFriendGroup();
+  void OnRenameFriendGroup();
+  void OnRemarkName();
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnTabButton();
+
+ private:
+  CUserTreeCtrl* CreateTree(UINT id);
+  void ShowMenu(UINT menuId, CUserTreeCtrl* tree);
+  bool OnViewCommand(UINT id);
+
+  CUserTreeCtrl* m_pFriendTree = nullptr;
+  CUserTreeCtrl* m_pGroupTree = nullptr;
+  CUserTreeCtrl* m_pRecentTree = nullptr;
+  CTabButton m_tabFriends, m_tabGroups, m_tabRecent;
+  int64_t m_nOwnId = 0;
+  std::string m_strLastGroupName;
+  std::string m_strFolder;
+  ITrayNotifySink* m_pNoticeSink = nullptr;
+};
