@@ -16,6 +16,7 @@
 #include "IMainPanelHost.h"
 #include "ISystemFacade.h"
 #include "OrnalSkin.h"
+#include "PanelButtonLook.h"
 #include "PanelLayout.h"
 #include "PanelRules.h"
 #include "ProgramFolder.h"
@@ -24,6 +25,7 @@
 namespace {
 
 const UINT WM_SELECT_USER = WM_USER + 250;
+const int kButtonMargin = 2;  // a push button's edge around its caption
 
 
 bool FileExists(const std::string& path) {
@@ -128,7 +130,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_pTray->SetStatusIcon(0);
 
   m_pFriendTab = new CTabBtn;
-  m_pFriendTab->Create("\xBA\xC3\xD3\xD1\xC1\xD0\xB1\xED", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE,
+  m_pFriendTab->Create("\xBA\xC3\xD3\xD1\xC1\xD0\xB1\xED", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_MULTILINE,
                        CRect(2, 10, 30, 38), this, IDC_FRIEND_TAB);  // 好友列表
   m_pFriendTab->SetImgPath((m_strFolder + "\\Images\\Advert\\mainpage.png").c_str());
   dsSkinWindowEx(m_pFriendTab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
@@ -140,7 +142,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   for (int i = 0; i < rights->GetCount(); ++i) {
     const tagTabPurview* entry = rights->GetTabPur(i);
     CTabBtn* tab = new CTabBtn;
-    tab->Create(entry ? entry->caption.c_str() : "", WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE,
+    tab->Create(entry ? entry->caption.c_str() : "", WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_MULTILINE,
                 CRect(2, 10, 30, 38), this, IDC_WEB_TAB_FIRST + i);
     tab->SetImgPath((m_strFolder + "\\Images\\Advert\\mainpage.png").c_str());
     dsSkinWindowEx(tab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
@@ -183,6 +185,13 @@ BOOL CMainPanelDlg::OnInitDialog() {
 void CMainPanelDlg::SkinControls() {
   dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "maindialog", 0);
   for (const tagSkin& s : kSkins) dsSkinWindowEx(::GetDlgItem(m_hWnd, s.id), s.kind, s.cls, 0);
+  // The command row and the tab column are narrow: fit their captions.
+  auto item = [this](int id) { return ::GetDlgItem(m_hWnd, id); };
+  panel::FitButtonFonts({item(IDC_SYSTEM_BUTTON), item(IDC_PERSONAL_BUTTON), item(IDC_MESSAGE_BUTTON),
+                         item(IDC_MAP_BUTTON), item(IDC_COLOR_BUTTON)},
+                        kButtonMargin, kButtonMargin);
+  panel::FitButtonFonts({m_pFriendTab->m_hWnd}, kButtonMargin, kButtonMargin);
+  for (CTabBtn* tab : m_webTabs) panel::FitButtonFonts({tab->m_hWnd}, kButtonMargin, kButtonMargin);
 }
 
 int CMainPanelDlg::UserLevel(bool& have) const {
@@ -551,6 +560,7 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == IDC_FRIEND_TAB && m_pUserList && !m_pUserList->IsWindowVisible())
     m_pUserList->ShowWindow(SW_SHOW);
   if (message == WM_NCLBUTTONDOWN) OnSignatureKillFocus();
+  if (message == WM_DRAWITEM && panel::DrawGlyphButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
   if (message == WM_SELECT_USER) {
     int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
     if (m_pUserList) m_pUserList->GetFriendTree()->SelectItem(id);

@@ -10,6 +10,7 @@
 #include "IMainPanelHost.h"
 #include "ISystemFacade.h"
 #include "OrnalSkin.h"
+#include "PanelButtonLook.h"
 #include "PanelLayout.h"
 #include "PanelRules.h"
 #include "res/PanelResource.h"
@@ -132,6 +133,7 @@ void CUserListDlg::RecalcLayout(int cx, int cy) {
                                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   }
   if (batch) ::EndDeferWindowPos(batch);
+  panel::FitButtonFonts({m_tabFriends.m_hWnd, m_tabGroups.m_hWnd, m_tabRecent.m_hWnd}, 3, 2);
 }
 
 void CUserListDlg::SelectTab(int tabId) {
