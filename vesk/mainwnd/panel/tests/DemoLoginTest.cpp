@@ -59,10 +59,12 @@ TEST(DemoLogin, TheMainPanelShowsTheUserAndTheDemoFriends) {
   ::SendMessageA(::GetDlgItem(login, 1027), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
   ::PostMessageA(login, WM_COMMAND, IDOK, 0);
 
-  // The normal view: the presence button shows a presence.
+  // The normal view: the presence button shows a presence once notice 1303
+  // has been handled; until then it holds the template's own caption.
   HWND panel = WaitFor(pi.dwProcessId, nullptr, IDC_SIGNATURE_BUTTON, [](HWND h) {
     HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
-    return ::IsWindowVisible(status) && !testsupport::GetText(status).empty();
+    std::string text = testsupport::GetText(status);
+    return ::IsWindowVisible(status) && !text.empty() && text != "状态";
   });
   ASSERT_NE(nullptr, panel);
   EXPECT_EQ("在线", testsupport::GetText(::GetDlgItem(panel, IDC_STATUS_BUTTON)));
