@@ -78,6 +78,48 @@ HWND FindDescendant(HWND parent, const char* className, const char* text) {
 
 HWND FindChildById(HWND parent, int id) { return GetDlgItem(parent, id); }
 
+std::string ProgramFolder() {
+  char exe[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string tests = exe;
+  tests = tests.substr(0, tests.find_last_of('\\'));
+  return tests.substr(0, tests.find_last_of('\\')) + "\\bin";
+}
+
+namespace {
+
+struct ProcessSearch {
+  DWORD pid;
+  const std::function<bool(HWND)>* match;
+  HWND found;
+};
+
+BOOL CALLBACK OnProcessWindow(HWND hwnd, LPARAM param) {
+  auto* s = reinterpret_cast<ProcessSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != s->pid || !(*s->match)(hwnd)) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+HWND WaitForProcessWindow(DWORD pid, const std::function<bool(HWND)>& match, DWORD timeoutMs,
+                          HANDLE process) {
+  ProcessSearch s{pid, &match, nullptr};
+  DWORD start = GetTickCount();
+  for (;;) {
+    EnumWindows(OnProcessWindow, reinterpret_cast<LPARAM>(&s));
+    if (s.found || GetTickCount() - start >= timeoutMs) return s.found;
+    if (process) {
+      if (WaitForSingleObject(process, 100) != WAIT_TIMEOUT) return nullptr;
+    } else {
+      Sleep(100);
+    }
+  }
+}
+
 std::string GetText(HWND hwnd) {
   int len = GetWindowTextLengthA(hwnd);
   std::string text(static_cast<size_t>(len) + 1, '\0');

@@ -23,6 +23,15 @@ HWND FindDescendant(HWND parent, const char* className, const char* text);
 // A child control by its id.
 HWND FindChildById(HWND parent, int id);
 
+// Tests that start the real programs: the program folder (build/bin) beside
+// the test programs' folder (build/tests).
+std::string ProgramFolder();
+// A top-level window of another process for which match() holds, looked for
+// every 100 ms for up to timeoutMs; gives up early once process (when given)
+// has ended.
+HWND WaitForProcessWindow(DWORD pid, const std::function<bool(HWND)>& match, DWORD timeoutMs,
+                          HANDLE process = nullptr);
+
 std::string GetText(HWND hwnd);
 std::string GetClassNameOf(HWND hwnd);
 bool IsChecked(HWND button);

@@ -14,31 +14,12 @@
 
 namespace {
 
-std::string ProgramFolder() {
-  char exe[MAX_PATH];
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string tests = exe;
-  tests = tests.substr(0, tests.find_last_of('\\'));
-  return tests.substr(0, tests.find_last_of('\\')) + "\\bin";
-}
+using testsupport::ProgramFolder;
 
-struct FindArgs {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindMainWindow(HWND hWnd, LPARAM lParam) {
-  auto* args = reinterpret_cast<FindArgs*>(lParam);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hWnd, &pid);
+// The hidden main window counts once its initialisation has put it out of sight.
+bool IsHiddenMainWindow(HWND hWnd) {
   RECT r = {};
-  // The window counts once its initialisation has put it out of sight.
-  if (pid == args->pid && testsupport::GetClassNameOf(hWnd) == "IMMAIN" && ::GetWindowRect(hWnd, &r) &&
-      r.left == -1000) {
-    args->found = hWnd;
-    return FALSE;
-  }
-  return TRUE;
+  return testsupport::GetClassNameOf(hWnd) == "IMMAIN" && ::GetWindowRect(hWnd, &r) && r.left == -1000;
 }
 
 // Starts the program with a PATH of the system folders only, so that only the
@@ -62,12 +43,7 @@ struct VeskRun {
     std::string cmd = "\"" + exe + "\"";
     if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, &block[0], folder.c_str(), &si, &pi))
       return false;
-    FindArgs args = {pi.dwProcessId, nullptr};
-    DWORD end = ::GetTickCount() + 20000;
-    while (!args.found && ::GetTickCount() < end &&
-           ::WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT)
-      ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&args));
-    mainWindow = args.found;
+    mainWindow = testsupport::WaitForProcessWindow(pi.dwProcessId, IsHiddenMainWindow, 20000, pi.hProcess);
     return true;
   }
   // Posts WM_QUIT as the main panel's quit command does; the exit code.

@@ -11,42 +11,16 @@
 
 namespace {
 
-std::string ProgramFolder() {
-  char exe[MAX_PATH];
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string tests = exe;
-  tests = tests.substr(0, tests.find_last_of('\\'));
-  return tests.substr(0, tests.find_last_of('\\')) + "\\bin";
-}
+using testsupport::ProgramFolder;
 
-struct FindArgs {
-  DWORD pid;
-  const char* className;
-  const char* title;
-  HWND found;
-};
-
-BOOL CALLBACK FindWindowOf(HWND hWnd, LPARAM lParam) {
-  auto* args = reinterpret_cast<FindArgs*>(lParam);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hWnd, &pid);
-  if (pid != args->pid) return TRUE;
-  if (args->className && testsupport::GetClassNameOf(hWnd) != args->className) return TRUE;
-  if (args->title && testsupport::GetText(hWnd) != args->title) return TRUE;
-  // A dialog is shown once its initialisation is done.
-  if (args->title && !::IsWindowVisible(hWnd)) return TRUE;
-  args->found = hWnd;
-  return FALSE;
-}
-
-// A top-level window of the process, waited for up to 20 s.
+// A top-level window of the process, waited for up to 20 s; a dialog (one
+// looked for by its title) counts once its initialisation has shown it.
 HWND WaitForWindow(DWORD pid, const char* className, const char* title) {
-  FindArgs args = {pid, className, title, nullptr};
-  for (int i = 0; i < 200 && !args.found; ++i) {
-    ::EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&args));
-    if (!args.found) ::Sleep(100);
-  }
-  return args.found;
+  return testsupport::WaitForProcessWindow(pid, [&](HWND hWnd) {
+    if (className && testsupport::GetClassNameOf(hWnd) != className) return false;
+    if (title && testsupport::GetText(hWnd) != title) return false;
+    return !title || ::IsWindowVisible(hWnd) != FALSE;
+  }, 20000);
 }
 
 struct Client {

@@ -12,40 +12,19 @@
 
 namespace {
 
-struct tagFind {
-  DWORD pid;
-  const char* title;
-  int childId;  // a child the window must have (0: any)
-  HWND found;
-};
-
-BOOL CALLBACK FindVisible(HWND hWnd, LPARAM lParam) {
-  auto* f = reinterpret_cast<tagFind*>(lParam);
-  DWORD pid = 0;
-  ::GetWindowThreadProcessId(hWnd, &pid);
-  if (pid != f->pid || !::IsWindowVisible(hWnd)) return TRUE;
-  if (f->title && testsupport::GetText(hWnd) != f->title) return TRUE;
-  if (f->childId && !::GetDlgItem(hWnd, f->childId)) return TRUE;
-  f->found = hWnd;
-  return FALSE;
-}
-
+// A visible top-level window of the process with the given title (null: any)
+// and child (0: any) once ready() holds, waited for up to 30 s.
 HWND WaitFor(DWORD pid, const char* title, int childId, const std::function<bool(HWND)>& ready) {
-  for (int i = 0; i < 300; ++i) {
-    tagFind f = {pid, title, childId, nullptr};
-    ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-    if (f.found && ready(f.found)) return f.found;
-    ::Sleep(100);
-  }
-  return nullptr;
+  return testsupport::WaitForProcessWindow(pid, [&](HWND hWnd) {
+    if (!::IsWindowVisible(hWnd)) return false;
+    if (title && testsupport::GetText(hWnd) != title) return false;
+    if (childId && !::GetDlgItem(hWnd, childId)) return false;
+    return ready(hWnd);
+  }, 30000);
 }
 
 TEST(DemoLogin, TheMainPanelShowsTheUserAndTheDemoFriends) {
-  char exe[MAX_PATH];
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string folder = exe;
-  folder = folder.substr(0, folder.find_last_of('\\'));
-  folder = folder.substr(0, folder.find_last_of('\\')) + "\\bin";
+  std::string folder = testsupport::ProgramFolder();
   ::DeleteFileA((folder + "\\Base.dat").c_str());
   std::string cmd = "\"" + folder + "\\Vesk.exe\"";
   STARTUPINFOA si = {sizeof si};
