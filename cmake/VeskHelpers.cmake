@@ -9,6 +9,12 @@ set(VESK_BIN_DIR  "${CMAKE_BINARY_DIR}/bin")
 set(VESK_TEST_DIR "${CMAKE_BINARY_DIR}/tests")
 set(VESK_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest")
 
+# Targets that put files into the program folder; the target vesk_program
+# builds them all and nothing else (no test programs, no benchmarks).
+function(vesk_program_part target)
+  set_property(GLOBAL APPEND PROPERTY VESK_PROGRAM_PARTS ${target})
+endfunction()
+
 # A static library of portable code (no <windows.h>); built in both builds.
 function(vesk_portable_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
@@ -29,7 +35,8 @@ function(vesk_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES}
+                             ${PROJECT_SOURCE_DIR}/tests/support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_TEST_DIR}")
   if(VESK_WINDOWS)
     # Tests are console programs; deliverables they load live in bin/.
@@ -39,7 +46,9 @@ function(vesk_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+  # Files the test writes go to the build folder's test-output (TestOutput.h).
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+                       ENVIRONMENT "VESK_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
 
 # A libFuzzer target (host build with clang only). ctest runs it for
@@ -74,6 +83,7 @@ endfunction()
 function(vesk_dll name)
   cmake_parse_arguments(A "" "DEF" "SOURCES;LIBS;RC" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
+  vesk_program_part(${name})
   set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib"
                         RUNTIME_OUTPUT_DIRECTORY "${VESK_BIN_DIR}")
   if(A_DEF)
@@ -96,6 +106,7 @@ function(vesk_exe name)
     add_executable(${name} ${A_SOURCES})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_BIN_DIR}")
+  vesk_program_part(${name})
   if(A_LIBS)
     target_link_libraries(${name} PRIVATE ${A_LIBS})
   endif()
@@ -137,4 +148,21 @@ function(vesk_data target)
     list(APPEND outs "${out}")
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outs})
+  vesk_program_part(${target})
+endfunction()
+
+# Checks the export table (names and ordinals) of a deliverable or stand-in
+# DLL against EXPECTED, a list beside the component's tests. Only the 32-bit
+# build fixes export names and ordinals; the check reads the file with
+# objdump, so it runs on every machine (label "exports").
+function(vesk_export_check target)
+  cmake_parse_arguments(A "" "LABEL;EXPECTED" "" ${ARGN})
+  if(NOT VESK_WINDOWS OR VESK_WIN64)
+    return()
+  endif()
+  get_filename_component(expected "${A_EXPECTED}" ABSOLUTE)
+  add_test(NAME ${target}_exports
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/check-exports.sh
+                   ${CMAKE_OBJDUMP} $<TARGET_FILE:${target}> ${expected})
+  set_tests_properties(${target}_exports PROPERTIES LABELS "${A_LABEL};exports" TIMEOUT 60)
 endfunction()

@@ -1,6 +1,11 @@
 # Copies the shared MinGW runtime DLLs into the program folder.
 set(runtime_outs "")
-foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
+if(VESK_WIN64)
+  set(gcc_runtime libgcc_s_seh-1.dll)
+else()
+  set(gcc_runtime libgcc_s_dw2-1.dll)
+endif()
+foreach(dll libstdc++-6.dll ${gcc_runtime} libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT EXISTS "${path}")
@@ -12,3 +17,4 @@ foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
   list(APPEND runtime_outs "${out}")
 endforeach()
 add_custom_target(vesk_runtime_dlls ALL DEPENDS ${runtime_outs})
+vesk_program_part(vesk_runtime_dlls)

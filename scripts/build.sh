@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Windows deliverables (build/) and the host build of the portable
-# cores with sanitizers (build-host/).
+# Builds the 32-bit Windows deliverables (build/), the host build of the
+# portable cores with sanitizers (build-host/), and, where Windows programs run
+# from it (see env.sh), the 64-bit test build of the same sources (build-x64/).
+# The 32-bit build always compiles, so its layout checks and export tables are
+# checked on every machine; its test programs are built only where they run.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -11,7 +14,14 @@ configure() {  # folder, extra cmake arguments...
   fi
 }
 
+route="$(vesk_win_route)"
 configure "$VESK_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-i686.cmake"
+if [ "$route" = x64 ]; then
+  cmake --build "$VESK_BUILD" -j "$VESK_JOBS" --target vesk_program
+  configure "$VESK_BUILD_X64" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-x86_64.cmake"
+  cmake --build "$VESK_BUILD_X64" -j "$VESK_JOBS"
+else
+  cmake --build "$VESK_BUILD" -j "$VESK_JOBS"
+fi
 configure "$VESK_HOST_BUILD" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$VESK_BUILD" -j "$VESK_JOBS"
 cmake --build "$VESK_HOST_BUILD" -j "$VESK_JOBS"

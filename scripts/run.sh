@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up (when needed), builds, and starts the client under Wine on the
-# user's display, or on a private Xvfb display when there is none.
+# user's display, or on a private Xvfb display when there is none. Where this
+# machine cannot run 32-bit code, the client started is the 64-bit build of
+# the same sources (see env.sh).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 source "$VESK_ROOT/scripts/wine-session.sh"
@@ -9,6 +11,9 @@ bash "$VESK_ROOT/scripts/setup.sh"
 bash "$VESK_ROOT/scripts/build.sh"
 trap wine_session_stop EXIT
 wine_session_start
+if [ "$VESK_WIN_ROUTE" = x64 ]; then
+  echo "Vesk: this machine cannot run 32-bit code (or VESK_WIN_TESTS=x64): starting the 64-bit build from $VESK_WIN_BUILD/bin"
+fi
 echo "Vesk: starting on display $DISPLAY"
-cd "$VESK_BUILD/bin"
-wine Vesk.exe "$@"
+cd "$VESK_WIN_BUILD/bin"
+"$VESK_WINE" Vesk.exe "$@"

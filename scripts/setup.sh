@@ -44,8 +44,21 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   locale-gen >/dev/null
 fi
 
+# --- Which Wine runs the Windows programs here -------------------------------
+route="$(vesk_win_route)"
+if [ "$route" = x64 ]; then
+  echo "setup: Windows programs run from the 64-bit build under wine64 (32-bit code cannot run here, or VESK_WIN_TESTS=x64)"
+else
+  echo "setup: Windows programs run from the 32-bit build under Debian's 32-bit Wine"
+fi
+
 # --- Third-party libraries built for MinGW ----------------------------------
+# The 32-bit deliverables always; the 64-bit test build only where it runs.
+arches=(i686)
+[ "$route" = x64 ] && arches+=(x86_64)
 for dep in "$ROOT"/scripts/deps/*.sh; do
-  [ -f "$dep" ] && bash "$dep"
+  for arch in "${arches[@]}"; do
+    [ -f "$dep" ] && bash "$dep" "$arch"
+  done
 done
 echo "setup: ready (cache $VESK_CACHE)"

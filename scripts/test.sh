@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Sets up (when needed), builds both builds and runs every test: the host
-# build's portable-core tests and fuzz runs natively, then the Windows tests
-# under Wine. Extra arguments go to ctest (e.g. `scripts/test.sh -L sendrik`).
+# Sets up (when needed), builds and runs every test: the host build's
+# portable-core tests and fuzz runs natively, then the Windows tests under
+# Wine — from the 32-bit build where 32-bit code runs, else from the 64-bit
+# build of the same sources (the 32-bit deliverables' export tables are then
+# read with objdump). Extra arguments go to ctest (e.g. `scripts/test.sh -L sendrik`).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 source "$VESK_ROOT/scripts/wine-session.sh"
+
+route="$(vesk_win_route)"
+if [ "$route" = x64 ]; then
+  echo "== Windows tests: 64-bit build under wine64 (this machine cannot run 32-bit code, or VESK_WIN_TESTS=x64) =="
+else
+  echo "== Windows tests: 32-bit build under Debian's 32-bit Wine =="
+fi
 
 bash "$VESK_ROOT/scripts/setup.sh"
 bash "$VESK_ROOT/scripts/build.sh"
@@ -13,8 +22,17 @@ status=0
 echo "== host build: portable cores (sanitizers, fuzzing) =="
 ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "$@" || status=1
 
-echo "== Windows build under Wine =="
+if [ "$route" = x64 ]; then
+  echo "== 32-bit deliverables: export tables =="
+  ctest --test-dir "$VESK_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore -L '^exports$' "$@" || status=1
+  echo "== 64-bit test build under wine64 =="
+else
+  echo "== 32-bit build under Wine =="
+fi
 trap wine_session_stop EXIT
-wine_session_start
-ctest --test-dir "$VESK_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "$@" || status=1
+wine_session_start "$route"
+# Tests labelled win32 only make sense for the 32-bit binaries.
+skip=()
+[ "$route" = x64 ] && skip=(-LE '^win32$')
+ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "${skip[@]}" "$@" || status=1
 exit $status

@@ -1,8 +1,21 @@
 # Starts what Windows programs need here: an X display (the user's, or a
 # private Xvfb) and one persistent wineserver for the build's prefix. Sourced;
-# call wine_session_start, and wine_session_stop when done.
+# call wine_session_start [route], and wine_session_stop when done. The route
+# ("x86" or "x64", default: what this machine can run, see env.sh) picks the
+# build folder and the Wine loader; "$VESK_WINE" then runs a Windows program.
 wine_session_start() {
-  export WINEPREFIX="$VESK_BUILD/wineprefix" WINEDEBUG=-all
+  local route="${1:-$(vesk_win_route)}"
+  VESK_WIN_ROUTE="$route"
+  VESK_WIN_BUILD="$(vesk_win_build "$route")"
+  if [ "$route" = x64 ]; then
+    # The wrapper /usr/bin/wine would pick the 32-bit loader when it is installed.
+    VESK_WINE="$VESK_WINE64_LOADER"
+    export WINELOADER="$VESK_WINE64_LOADER"
+  else
+    VESK_WINE=wine
+  fi
+  export VESK_WIN_ROUTE VESK_WIN_BUILD VESK_WINE
+  export WINEPREFIX="$VESK_WIN_BUILD/wineprefix" WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
   VESK_XVFB_PID=""
@@ -14,15 +27,16 @@ wine_session_start() {
     export DISPLAY=":$n"
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
+  mkdir -p "$VESK_WIN_BUILD"
   wineserver -p -f >/dev/null 2>&1 &
   VESK_WINESERVER_PID=$!
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating the prefix in $WINEPREFIX"
   fi
-  wine wineboot --init >/dev/null 2>&1 || true
+  "$VESK_WINE" wineboot --init >/dev/null 2>&1 || true
   # Without a window manager, unmanaged X windows hide and close at once
   # instead of waiting about two seconds each for one that never answers.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  "$VESK_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 }
 
 wine_session_stop() {

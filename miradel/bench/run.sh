@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Miradel's benchmark: conversion routes (ours against libswscale), the
 # post-processing chain and the codecs, natively and as the MinGW build
-# under Wine. Prints `name: value` lines. Usage: run.sh [convert|filters|codecs]
+# under Wine (32-bit, or 64-bit where 32-bit code cannot run). Prints `name: value` lines. Usage: run.sh [convert|filters|codecs]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/env.sh"
@@ -30,4 +30,5 @@ fi
 source "$ROOT/scripts/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start
-WINEPATH="$VESK_BUILD/bin" wine "$VESK_BUILD/bench/miradel_bench.exe" "$@" 2>/dev/null | tr -d '\r'
+echo "== the $VESK_WIN_ROUTE Windows build under Wine =="
+WINEPATH="$VESK_WIN_BUILD/bin" "$VESK_WINE" "$VESK_WIN_BUILD/bench/miradel_bench.exe" "$@" 2>/dev/null | tr -d '\r'

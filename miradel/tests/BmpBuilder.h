@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "TestOutput.h"
+
 namespace bmptest {
 
 struct Bgr { uint8_t b, g, r; };
@@ -31,12 +33,16 @@ inline std::vector<uint8_t> MakeBmp(int w, int h, const std::function<Bgr(int x,
   return f;
 }
 
-// Writes the bytes to a file in the test output folder; returns its path.
+// Writes the bytes to a file in the test output folder; returns its path
+// (empty, with a test failure, when there is no such folder).
 inline std::string WriteTempFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const char* dir = getenv("VESK_TEST_OUTPUT");
-  std::string path = (dir && *dir) ? std::string(dir) + "/" + name : name;
+  std::string path = testoutput::Path(name);
+  if (path.empty()) return path;
   FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return path;
+  if (!f) {
+    ADD_FAILURE() << "cannot write " << path;
+    return std::string();
+  }
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
   return path;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sendrik's benchmark: the 64 MiB loopback transfer, raw UDP blast and TCP
-# copies, natively (an optimised build without sanitizers) and under Wine.
+# copies, natively (an optimised build without sanitizers) and under Wine
+# (the 32-bit build, or the 64-bit one where 32-bit code cannot run).
 # Prints "name: value" lines prefixed with native_ and wine_.
 set -euo pipefail
 source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/env.sh"
@@ -17,4 +18,5 @@ bash "$VESK_ROOT/scripts/build.sh" >/dev/null
 source "$VESK_ROOT/scripts/wine-session.sh"
 trap wine_session_stop EXIT
 wine_session_start
-"$VESK_BUILD/wine-run.sh" "$VESK_BUILD/bench/sendrik_bench.exe" | tr -d '\r' | sed 's/^/wine_/'
+echo "wine: the $VESK_WIN_ROUTE build" >&2
+"$VESK_WIN_BUILD/wine-run.sh" "$VESK_WIN_BUILD/bench/sendrik_bench.exe" | tr -d '\r' | sed 's/^/wine_/'

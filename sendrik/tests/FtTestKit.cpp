@@ -192,8 +192,10 @@ std::string MakeTempFolder(const char* label) {
     const std::string folder = std::string(base) + name;
     if (CreateDirectoryA(folder.c_str(), nullptr)) return Remember(folder);
 #else
-    const char* root = getenv("TMPDIR");
-    const std::string folder = std::string(root ? root : "/tmp") + "/" + name;
+    // Under ctest, inside the build folder's test output.
+    const char* root = getenv("VESK_TEST_OUTPUT");
+    if (!root || !*root) root = getenv("TMPDIR");
+    const std::string folder = std::string(root && *root ? root : "/tmp") + "/" + name;
     if (mkdir(folder.c_str(), 0755) == 0) return Remember(folder);
 #endif
   }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark of Sonvel's echo canceller and resampler against Speex DSP and
 # WebRTC audio processing on the same signals (`scripts/bench.sh sonvel`).
-# Builds the benchmark natively with the peers and for i686 Windows (run under
-# Wine, our code only), makes speech with espeak-ng and sox, and prints
-# `name: value` lines.
+# Builds the benchmark natively with the peers and for Windows (i686, or
+# x86_64 where 32-bit code cannot run; run under Wine, our code only), makes
+# speech with espeak-ng and sox, and prints `name: value` lines.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 out="${VESK_BENCH_DIR:-$VESK_BUILD/sonvel-bench}"
@@ -31,14 +31,19 @@ cmake -S "$VESK_ROOT/sonvel/bench" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=
 cmake --build "$out/native" >/dev/null
 "$out/native/sonvel_aec_bench" "${speech[@]}"
 
-echo "== i686 Windows build under Wine =="
-cmake -S "$VESK_ROOT/sonvel/bench" -B "$out/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$out/win" >/dev/null
-VESK_BUILD="$out" source "$VESK_ROOT/scripts/wine-session.sh"
-VESK_BUILD="$out" wine_session_start
+# The Windows build under Wine: i686 like the deliverables, or x86_64 where
+# this machine cannot run 32-bit code (see scripts/env.sh).
+route="$(vesk_win_route)"
+arch=i686
+[ "$route" = x64 ] && arch=x86_64
+echo "== $arch Windows build under Wine =="
+cmake -S "$VESK_ROOT/sonvel/bench" -B "$out/win-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-$arch.cmake" >/dev/null
+cmake --build "$out/win-$arch" >/dev/null
+VESK_BUILD="$out" VESK_BUILD_X64="$out" source "$VESK_ROOT/scripts/wine-session.sh"
+VESK_BUILD="$out" VESK_BUILD_X64="$out" wine_session_start "$route"
 trap wine_session_stop EXIT
 args=(--cpu-only)
-for f in "${speech[@]}"; do args+=("$(winepath -w "$f")"); done
-wine "$out/win/sonvel_aec_bench.exe" "${args[@]}" | tr -d '\r' |
-  sed -e 's/^aec\.sonvel\./aec.sonvel_wine_i686./' -e 's/^resampler\.sonvel\./resampler.sonvel_wine_i686./'
+for f in "${speech[@]}"; do args+=("$("$VESK_WINE" winepath -w "$f")"); done
+"$VESK_WINE" "$out/win-$arch/sonvel_aec_bench.exe" "${args[@]}" | tr -d '\r' |
+  sed -e "s/^aec\.sonvel\./aec.sonvel_wine_$arch./" -e "s/^resampler\.sonvel\./resampler.sonvel_wine_$arch./"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "NamedThread.h"
+#include "TestOutput.h"
 #include "TraceLog.h"
 
 namespace {
@@ -28,12 +29,7 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-std::string TempPath(const char* name) {
-  const char* out = std::getenv("VESK_TEST_OUTPUT");
-  char dir[MAX_PATH] = {};
-  if (!out) GetTempPathA(MAX_PATH, dir);
-  return std::string(out ? out : dir) + "\\" + name;
-}
+std::string TempPath(const char* name) { return testoutput::Path(name); }
 }  // namespace
 
 TEST(NamedThread, StartsOneThreadAndStopsIt) {

@@ -2,6 +2,7 @@
 
 #include <gdiplus.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,20 @@ HWND FindDescendant(HWND parent, const char* className, const char* text) {
 }
 
 HWND FindChildById(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+HWND FindDescendantById(HWND parent, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } s{id, nullptr};
+  EnumChildWindows(parent, [](HWND hwnd, LPARAM param) -> BOOL {
+    auto* search = reinterpret_cast<Search*>(param);
+    if (GetDlgCtrlID(hwnd) != search->id) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
 
 std::string ProgramFolder() {
   char exe[MAX_PATH] = "";
@@ -190,6 +205,59 @@ bool PngEncoder(CLSID* clsid) {
 }
 
 }  // namespace
+
+namespace {
+
+// A checksum of the screen pixels under the window (0 when unreadable).
+uint64_t PictureChecksum(HWND hwnd) {
+  RECT rc;
+  if (!GetWindowRect(hwnd, &rc)) return 0;
+  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  if (w <= 0 || h <= 0) return 0;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint64_t sum = 0;
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+    GdiFlush();
+    const uint32_t* px = static_cast<const uint32_t*>(bits);
+    sum = 1469598103934665603ull;  // FNV-1a over the pixels
+    for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) sum = (sum ^ px[i]) * 1099511628211ull;
+    SelectObject(mem, old);
+  }
+  if (dib) DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return sum;
+}
+
+}  // namespace
+
+bool WaitUntilPictureSettles(HWND hwnd, DWORD quietMs, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  uint64_t last = PictureChecksum(hwnd);
+  DWORD sameSince = GetTickCount();
+  for (;;) {
+    PumpFor(50);
+    const uint64_t now = PictureChecksum(hwnd);
+    if (now != last) {
+      last = now;
+      sameSince = GetTickCount();
+    } else if (GetTickCount() - sameSince >= quietMs) {
+      return true;
+    }
+    if (GetTickCount() - start >= timeoutMs) return false;
+  }
+}
 
 std::string SaveScreenshot(HWND hwnd, const std::string& name) {
   RECT rc;

@@ -22,6 +22,8 @@ HWND WaitForTopWindow(const char* className, const char* text, DWORD timeoutMs);
 HWND FindDescendant(HWND parent, const char* className, const char* text);
 // A child control by its id.
 HWND FindChildById(HWND parent, int id);
+// A descendant at any depth by its id (windows of other processes too).
+HWND FindDescendantById(HWND parent, int id);
 
 // Tests that start the real programs: the program folder (build/bin) beside
 // the test programs' folder (build/tests).
@@ -44,6 +46,10 @@ void SetText(HWND edit, const std::string& text);
 // Folder where tests write what a person may look at (screenshots, logs):
 // $VESK_TEST_OUTPUT, or "test-output" beside the test program.
 std::string OutputDir();
+// Waits until what the display shows of the window has stayed the same for
+// quietMs (windows of other processes included: data they receive keeps
+// repainting them), at most timeoutMs; returns whether it settled.
+bool WaitUntilPictureSettles(HWND hwnd, DWORD quietMs, DWORD timeoutMs);
 // Saves the window as OutputDir()/screenshots/<name>.png; returns the path or
 // an empty string on failure.
 std::string SaveScreenshot(HWND hwnd, const std::string& name);

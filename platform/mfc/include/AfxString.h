@@ -88,10 +88,12 @@ class VESK_AFX_API CString {
   // (and the result empty) when no token is left.
   CString Tokenize(const char* pszTokens, int& iStart) const;
 
-  // printf-style formatting; "%I64d" and "%I64u" take 64-bit arguments.
-  void Format(const char* pszFormat, ...);
+  // printf-style formatting; "%I64d" and "%I64u" take 64-bit arguments. The
+  // compiler checks each format against its arguments (in the 32-bit and the
+  // 64-bit build alike).
+  void Format(const char* pszFormat, ...) __attribute__((format(ms_printf, 2, 3)));
   void FormatV(const char* pszFormat, va_list args);
-  void AppendFormat(const char* pszFormat, ...);
+  void AppendFormat(const char* pszFormat, ...) __attribute__((format(ms_printf, 2, 3)));
   BOOL LoadString(UINT nID);
 
   // Direct access to the characters; ReleaseBuffer(-1) takes the length up to

@@ -1,6 +1,7 @@
 // The sample dialog program runs under Wine: it shows its GBK dialog, takes
 // input, counts through a data exchange round trip and ends with the count.
 #include "WindowDriver.h"
+#include "sample_resource.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,10 @@ TEST(MfcSample, RunsItsDialogAndEndsWithTheCount) {
   HWND dlg = WaitForWindowOf("\xCA\xBE\xC0\xFD\xB6\xD4\xBB\xB0\xBF\xF2", 15000);  // "示例对话框"
   if (!dlg) TerminateProcess(pi.hProcess, 1);
   ASSERT_NE(dlg, nullptr);
-  HWND count = FindChildById(dlg, 1000);
-  HWND add = FindChildById(dlg, 1001);
+  HWND count = FindChildById(dlg, IDC_COUNT);
+  HWND add = FindChildById(dlg, IDC_ADD);
   EXPECT_EQ(ControlText(count), "0");
-  EXPECT_EQ(GetText(FindChildById(dlg, 1002)), "\xB5\xE3\xBB\xF7\xB4\xCE\xCA\xFD\xA3\xBA");  // "点击次数："
+  EXPECT_EQ(GetText(FindChildById(dlg, IDC_CAPTION_LABEL)), "\xB5\xE3\xBB\xF7\xB4\xCE\xCA\xFD\xA3\xBA");  // "点击次数："
 
   SetText(count, "41");
   Click(add);

@@ -7,6 +7,7 @@
 
 #include "EchoMeasure.h"
 #include "LoopbackSession.h"
+#include "TestOutput.h"
 #include "TestSignals.h"
 #include "WavFile.h"
 
@@ -18,10 +19,7 @@ const double kOfflineReductionDb = 25.0;
 const double kMarginDb = 5.0;
 const double kWaveEngineReductionDb = 3.0;
 
-std::string OutputPath(const char* name) {
-  const char* folder = std::getenv("VESK_TEST_OUTPUT");
-  return std::string(folder && *folder ? folder : ".") + "/" + name;
-}
+std::string OutputPath(const char* name) { return testoutput::Path(name); }
 
 class EchoLoopback : public ::testing::TestWithParam<int> {};
 }  // namespace

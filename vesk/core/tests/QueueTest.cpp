@@ -26,13 +26,23 @@ LRESULT CALLBACK WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hWnd, msg, wParam, lParam);
 }
 
-void PumpFor(DWORD ms) {
-  DWORD end = GetTickCount() + ms;
+// Runs the thread's message loop until cond() holds or 5 s pass.
+template <class F>
+bool PumpUntil(F cond) {
+  const DWORD start = GetTickCount();
   MSG msg;
-  while (GetTickCount() < end) {
+  for (;;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (cond()) return true;
+    if (GetTickCount() - start > 5000) return false;
     Sleep(5);
   }
+}
+
+// Runs the loop until no message is left: what was posted has been handled.
+void PumpPosted() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 // Throws the thrown text when told a status code.
@@ -88,8 +98,7 @@ TEST_F(Queue, NoticesFromAnotherThreadAreDispatchedInOrderOnePerWakeUp) {
     for (auto* n : notices) EXPECT_NE(queue->OnCoreMsg(0, n), 0);
   });
   core.join();
-  PumpFor(200);
-  EXPECT_EQ(g_wakeUps, 3);
+  EXPECT_TRUE(PumpUntil([] { return g_wakeUps == 3; }));
   EXPECT_EQ(controller.Received(), (std::vector<std::string>{"OnStatusCode 1401", "OnStatusCode 1400", "OnStatusCode 1403"}));
   for (auto* n : notices) {
     EXPECT_EQ(n->nValid, 1);  // the queue never deletes a notice
@@ -105,7 +114,7 @@ TEST_F(Queue, UnknownNumbersAreTakenAndDropped) {
   after.nCode = 1401;
   queue->OnCoreMsg(0, &unknown);
   queue->OnCoreMsg(0, &after);
-  PumpFor(150);
+  PumpUntil([&] { return queue->PendingCount() == 0; });
   EXPECT_EQ(queue->PendingCount(), 0u);
   EXPECT_EQ(controller.Received(), std::vector<std::string>{"OnStatusCode 1401"});
   queue->DealMsg();  // a wake-up with nothing queued does nothing
@@ -118,7 +127,7 @@ TEST_F(Queue, AThrownTextIsReportedAndTheNextNoticeStillRuns) {
   next.nCode = 1403;
   queue->OnCoreMsg(0, &throws);
   queue->OnCoreMsg(0, &next);
-  PumpFor(150);
+  PumpUntil([&] { return !controller.Received().empty(); });
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0], "异常报告|DealMsg()异常:boom");
   EXPECT_EQ(controller.Received(), std::vector<std::string>{"OnStatusCode 1403"});
@@ -129,10 +138,10 @@ TEST_F(Queue, NoticesBeforeTheWindowWaitAndPendingOnesSurviveShutDown) {
   early.nCode = 1401;
   late.nCode = 1403;
   EXPECT_EQ(queue->OnCoreMsg(0, &early), 0);  // no window yet: nothing posted
-  PumpFor(50);
+  PumpPosted();
   EXPECT_TRUE(controller.Received().empty());
   queue->SetHwnd(hWnd);
-  PumpFor(100);
+  PumpUntil([&] { return !controller.Received().empty(); });
   EXPECT_EQ(controller.Received(), std::vector<std::string>{"OnStatusCode 1401"});
   // Closing while a notice is queued drops it without deleting it.
   queue->OnCoreMsg(0, &late);

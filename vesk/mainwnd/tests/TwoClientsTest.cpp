@@ -8,6 +8,7 @@
 #include <string>
 
 #include "WindowDriver.h"
+#include "res/mainwnd_resource.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ struct Client {
 };
 
 void TypeAndLogIn(HWND dlg, const char* account, const char* password) {
-  ::SendMessageA(::GetDlgItem(dlg, 1117), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(account));
-  ::SendMessageA(::GetDlgItem(dlg, 1027), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+  ::SendMessageA(::GetDlgItem(dlg, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(account));
+  ::SendMessageA(::GetDlgItem(dlg, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
   ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
 }
 
@@ -57,13 +58,12 @@ TEST(TwoClients, TheSecondLoginOfAnAccountIsRefused) {
   ASSERT_NE(login1, nullptr);
   testsupport::SaveScreenshot(login1, "vesk_login_dialog");
   TypeAndLogIn(login1, "10005", "demo");
-  HANDLE mutex = nullptr;
-  for (int i = 0; i < 200 && !mutex; ++i) {
-    mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, "IM$10005");
-    if (!mutex) ::Sleep(100);
-  }
-  ASSERT_NE(mutex, nullptr) << "the first client did not log in";
-  ::CloseHandle(mutex);
+  // Logged in once the account's mutex exists.
+  ASSERT_TRUE(testsupport::PumpUntil([] {
+    HANDLE mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, "IM$10005");
+    if (mutex) ::CloseHandle(mutex);
+    return mutex != nullptr;
+  }, 20000)) << "the first client did not log in";
 
   ASSERT_TRUE(second.Start());
   HWND login2 = second.LoginDialog();
@@ -73,16 +73,16 @@ TEST(TwoClients, TheSecondLoginOfAnAccountIsRefused) {
   ASSERT_NE(box, nullptr);
   // The box's text, once the box has filled it in.
   std::string text;
-  for (int i = 0; i < 100 && text.empty(); ++i) {
+  testsupport::PumpUntil([&] {
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
       if (testsupport::GetClassNameOf(child) == "Static" && !testsupport::GetText(child).empty())
         text = testsupport::GetText(child);
-    if (text.empty()) ::Sleep(100);
-  }
+    return !text.empty();
+  }, 10000);
   EXPECT_EQ(text, "您已登录10005，不能重复登录");
   testsupport::SaveScreenshot(::GetDesktopWindow(), "second_client_refused");
   ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-  ::Sleep(300);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(box); }, 10000));
   EXPECT_TRUE(::IsWindow(login2));  // still in its login dialog
 
   ::PostMessageA(login2, WM_COMMAND, IDCANCEL, 0);  // closing it ends that client

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "WindowDriver.h"
+#include "mainwnd_resource.h"
 #include "res/PanelResource.h"
 
 namespace {
@@ -34,8 +35,8 @@ TEST(DemoLogin, TheMainPanelShowsTheUserAndTheDemoFriends) {
   auto any = [](HWND) { return true; };
   HWND login = WaitFor(pi.dwProcessId, "Vesk2010-用户登陆", 0, any);
   ASSERT_NE(nullptr, login);
-  ::SendMessageA(::GetDlgItem(login, 1117), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10001"));
-  ::SendMessageA(::GetDlgItem(login, 1027), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
+  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10001"));
+  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
   ::PostMessageA(login, WM_COMMAND, IDOK, 0);
 
   // The normal view: the presence button shows a presence once notice 1303
@@ -48,7 +49,10 @@ TEST(DemoLogin, TheMainPanelShowsTheUserAndTheDemoFriends) {
   ASSERT_NE(nullptr, panel);
   EXPECT_EQ("在线", testsupport::GetText(::GetDlgItem(panel, IDC_STATUS_BUTTON)));
   EXPECT_FALSE(testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME)).empty());
-  ::Sleep(1500);  // the friends' presence arrives
+  // The friends' presence (notice 1304) follows 1303 and repaints the list.
+  HWND friends = testsupport::FindDescendantById(panel, IDC_FRIEND_TREE);
+  ASSERT_NE(nullptr, friends);
+  EXPECT_TRUE(testsupport::WaitUntilPictureSettles(friends, 500, 10000));
   testsupport::SaveScreenshot(panel, "main_panel_demo_login");
 
   ::PostMessageA(panel, WM_COMMAND, ID_TRAY_EXIT, 0);
