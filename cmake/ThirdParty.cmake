@@ -22,3 +22,19 @@ set_property(TARGET ffmpeg::avutil PROPERTY INTERFACE_LINK_LIBRARIES bcrypt)
 set_property(TARGET ffmpeg::swscale PROPERTY INTERFACE_LINK_LIBRARIES ffmpeg::avutil)
 set_property(TARGET ffmpeg::postproc PROPERTY INTERFACE_LINK_LIBRARIES ffmpeg::avutil)
 set_property(TARGET ffmpeg::avcodec PROPERTY INTERFACE_LINK_LIBRARIES ffmpeg::avutil)
+
+# SQLite, compiled from Debian's source for MinGW (scripts/deps/sqlite.sh).
+# Paths handed to sqlite3_open are UTF-8, not GBK: convert them first.
+if(VESK_WIN64)
+  set(sqlite_default "${VESK_CACHE}/sqlite-mingw64")
+else()
+  set(sqlite_default "${VESK_CACHE}/sqlite-mingw")
+endif()
+set(VESK_SQLITE_DIR "${sqlite_default}" CACHE PATH "MinGW build of SQLite")
+if(NOT EXISTS "${VESK_SQLITE_DIR}/lib/libsqlite3.a")
+  message(FATAL_ERROR "SQLite for MinGW not found in ${VESK_SQLITE_DIR}: run scripts/setup.sh")
+endif()
+add_library(vesk_sqlite STATIC IMPORTED GLOBAL)
+set_target_properties(vesk_sqlite PROPERTIES
+  IMPORTED_LOCATION "${VESK_SQLITE_DIR}/lib/libsqlite3.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${VESK_SQLITE_DIR}/include")

@@ -20,7 +20,8 @@ wine_session_start() {
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
   VESK_XVFB_PID=""
   if [ -z "${DISPLAY:-}" ] || [ "${VESK_FORCE_XVFB:-0}" = 1 ]; then
-    local n=90
+    # Sessions of several work trees may start at once: spread their displays.
+    local n=$((90 + $$ % 400))
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     VESK_XVFB_PID=$!
