@@ -7,10 +7,18 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
+# A compiler cache, where one is installed, shares objects between builds
+# and work trees of the same sources.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$VESK_ROOT"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 configure() {  # folder, extra cmake arguments...
   local dir="$1"; shift
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$VESK_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    cmake -S "$VESK_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   fi
 }
 
