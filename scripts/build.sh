@@ -26,7 +26,10 @@ route="$(vesk_win_route)"
 configure "$VESK_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-i686.cmake"
 if [ "$route" = x64 ]; then
   cmake --build "$VESK_BUILD" -j "$VESK_JOBS" --target vesk_program
-  configure "$VESK_BUILD_X64" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-x86_64.cmake"
+  # Optimised like the deliverables, without debug information: a third less
+  # compile time for a build that exists to run the tests.
+  configure "$VESK_BUILD_X64" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
   cmake --build "$VESK_BUILD_X64" -j "$VESK_JOBS"
 else
   cmake --build "$VESK_BUILD" -j "$VESK_JOBS"
