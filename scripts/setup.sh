@@ -54,11 +54,14 @@ fi
 
 # --- Third-party libraries built for MinGW ----------------------------------
 # The 32-bit deliverables always; the 64-bit test build only where it runs.
+# The architectures build side by side: their configure steps are serial
+# scripts that leave cores idle.
 arches=(i686)
 [ "$route" = x64 ] && arches+=(x86_64)
-for dep in "$ROOT"/scripts/deps/*.sh; do
-  for arch in "${arches[@]}"; do
-    [ -f "$dep" ] && bash "$dep" "$arch"
-  done
+pids=()
+for arch in "${arches[@]}"; do
+  ( for dep in "$ROOT"/scripts/deps/*.sh; do bash "$dep" "$arch"; done ) &
+  pids+=($!)
 done
+for pid in "${pids[@]}"; do wait "$pid" || { echo "setup: a third-party library failed to build" >&2; exit 1; }; done
 echo "setup: ready (cache $VESK_CACHE)"

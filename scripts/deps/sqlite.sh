@@ -37,9 +37,12 @@ if [ ! -f "$amalgamation/.done" ]; then
   src="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'sqlite*' | head -1)"
   ( cd "$src" && ./configure >"$work/configure.log" 2>&1 && make sqlite3.c >"$work/make.log" 2>&1 ) \
     || { tail -30 "$work"/*.log; exit 1; }
-  mkdir -p "$amalgamation"
-  cp "$src/sqlite3.c" "$src/sqlite3.h" "$amalgamation/"
-  echo "$version" > "$amalgamation/.done"
+  # Both architectures may get here at once: the first rename wins.
+  staged="$(mktemp -d "$VESK_CACHE/sqlite-amalgamation.XXXXXX")"
+  cp "$src/sqlite3.c" "$src/sqlite3.h" "$staged/"
+  echo "$version" > "$staged/.done"
+  chmod 755 "$staged"
+  mv -T "$staged" "$amalgamation" 2>/dev/null || rm -rf "$staged"
 fi
 
 mkdir -p "$prefix/include" "$prefix/lib"
