@@ -106,13 +106,13 @@ bool CClientApp::StartSpine() {
   CSettingInit::SetISystemFindPtr(m_pSystemFacade);
 
   IMsgQueueCtrl* queue = m_pMsgQueue;
-  queue->SetUserEventSink(m_pCoreBridge);
-  queue->SetChatEventSink(m_pCoreBridge);
-  queue->SetFriendInfoEventSink(m_pCoreBridge);
-  queue->SetFindEventSink(m_pCoreBridge);
-  queue->SetPersonalEventSink(m_pCoreBridge);
-  queue->SetCommunityEventSink(m_pCoreBridge);
-  queue->SetImageEventSink(m_pCoreBridge);
+  queue->SetUserEventSink(m_pCoreBridge->GetUserEventSink());
+  queue->SetChatEventSink(m_pCoreBridge->GetChatEventSink());
+  queue->SetFriendInfoEventSink(m_pCoreBridge->GetFriendInfoEventSink());
+  queue->SetFindEventSink(m_pCoreBridge->GetFindEventSink());
+  queue->SetPersonalEventSink(m_pCoreBridge->GetPersonalEventSink());
+  queue->SetCommunityEventSink(m_pCoreBridge->GetCommunityEventSink());
+  queue->SetImageEventSink(m_pCoreBridge->GetImageEventSink());
   m_pMsgQueue->SetDispatchHost(m_pCoreBridge);
 
   return RegisterMainWindowClass(AfxGetInstanceHandle());

@@ -5,25 +5,31 @@
 #include <new>
 
 #include "CAddFrdManageWnd.h"
+#include "CChatReactions.h"
 #include "CClientApp.h"
 #include "CDownLoadManager.h"
+#include "CDownloadReactions.h"
 #include "CFindMainDlg.h"
+#include "CGroupReactions.h"
 #include "CLoginDlg.h"
+#include "CLoginReactions.h"
 #include "CMSGManagerDlg.h"
 #include "CMainPanelDlg.h"
-#include "CoreBridgePanelHost.h"
+#include "CPictureReactions.h"
+#include "CSearchReactions.h"
 #include "CSettingManager.h"
+#include "CShowOtherDlgReactions.h"
 #include "CTabPurview.h"
-#include "CUrlMsger.h"
+#include "CoreBridgePanelHost.h"
 #include "CoreGlobals.h"
-#include "Dunmark.h"
+#include "IChatManager.h"
 #include "MainWndEnv.h"
 #include "Scrivel.h"
 
 namespace {
 
 CCoreBridge* g_pCoreBridge = nullptr;
-PFN_CREATE_CHAT_MANAGER g_pfnCreateChatManager = nullptr;
+IChatManager* (*g_pfnCreateChatManager)() = nullptr;
 
 // Child ids under the main panel and the hidden main window.
 const UINT kSettingManagerId = 218;
@@ -42,136 +48,131 @@ void DeleteGuarded(T*& object) {
   object = nullptr;
 }
 
-std::string AdvertFolder() {
-  std::string folder = mainwnd::ProgramFolder() + "\\Images\\Advert";
-  ::CreateDirectoryA((mainwnd::ProgramFolder() + "\\Images").c_str(), nullptr);
-  ::CreateDirectoryA(folder.c_str(), nullptr);
-  return folder + "\\";
-}
-
 }  // namespace
 
 CCoreBridge* GetCoreBridge() { return g_pCoreBridge; }
 
-void CCoreBridge::SetChatManagerFactory(PFN_CREATE_CHAT_MANAGER factory) { g_pfnCreateChatManager = factory; }
+void CCoreBridge::SetChatManagerFactory(IChatManager* (*factory)()) { g_pfnCreateChatManager = factory; }
 
 CCoreBridge::CCoreBridge() {
   g_pCoreBridge = this;
-  m_pFindMainDlg = new (std::nothrow) CFindMainDlg(nullptr);
-  m_pRequestManager = new (std::nothrow) CAddFrdManageWnd;
-  m_pTabPurview = new (std::nothrow) CTabPurview;
+  m_links.pWindows = this;
+  m_pChat.reset(new CChatReactions(m_links));
+  m_pShowOther.reset(new CShowOtherDlgReactions(m_links, *m_pChat));
+  m_pPictures.reset(new CPictureReactions(m_links, *m_pChat));
+  m_pLogin.reset(new CLoginReactions(m_links, *m_pShowOther, *m_pPictures));
+  m_pGroups.reset(new CGroupReactions(m_links, *m_pChat));
+  m_pSearch.reset(new CSearchReactions(m_links));
+  m_pDownloads.reset(new CDownloadReactions(m_links));
+
+  m_links.pFindMainDlg = new (std::nothrow) CFindMainDlg(nullptr);
+  m_links.pRequestManager = new (std::nothrow) CAddFrdManageWnd;
+  m_links.pTabPurview = new (std::nothrow) CTabPurview;
   m_nDialogX = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 200;
   m_nDialogY = ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 150;
-  if (m_pTabPurview) {
+  if (m_links.pTabPurview) {
     std::string folder = mainwnd::ProgramFolder() + "\\Images\\Advert\\";
-    m_pTabPurview->ReadTabXML((folder + "TAB.XML").c_str());
-    m_pTabPurview->ReadDomainXML((folder + "Domain.XML").c_str());
+    m_links.pTabPurview->ReadTabXML((folder + "TAB.XML").c_str());
+    m_links.pTabPurview->ReadDomainXML((folder + "Domain.XML").c_str());
   }
 }
 
 CCoreBridge::~CCoreBridge() {
   if (g_pCoreBridge == this) g_pCoreBridge = nullptr;
   // In the order the windows depend on each other; each deletion guarded.
-  DeleteGuarded(m_pMainPanel);
+  DeleteGuarded(m_links.pMainPanel);
   DeleteGuarded(m_pMsgManager);
-  DeleteGuarded(m_pChatManager);
-  DeleteGuarded(m_pFindMainDlg);
-  DeleteGuarded(m_pSettingManager);
-  DeleteGuarded(m_pRequestManager);
-  DeleteGuarded(m_pLoginDlg);
-  DeleteGuarded(m_pDownloadManager);
-  DeleteGuarded(m_pTabPurview);
+  DeleteGuarded(m_links.pChatManager);
+  DeleteGuarded(m_links.pFindMainDlg);
+  DeleteGuarded(m_links.pSettingManager);
+  DeleteGuarded(m_links.pRequestManager);
+  DeleteGuarded(m_links.pLoginDlg);
+  DeleteGuarded(m_links.pDownloadManager);
+  DeleteGuarded(m_links.pTabPurview);
 }
 
-bool CCoreBridge::Note(const std::string& call) {
-  WriteLog(2, "system", "notice: %s", call.c_str());
-  if (m_received.size() >= 10000) m_received.erase(m_received.begin());
-  m_received.push_back(call);
-  return true;
-}
-
-bool CCoreBridge::HasReceived(const std::string& call) const {
-  for (const std::string& c : m_received)
-    if (c == call) return true;
-  return false;
-}
+IUserEventSink* CCoreBridge::GetUserEventSink() const { return m_pLogin.get(); }
+IChatEventSink* CCoreBridge::GetChatEventSink() const { return m_pChat.get(); }
+IFriendInfoEventSink* CCoreBridge::GetFriendInfoEventSink() const { return m_pLogin.get(); }
+IFindEventSink* CCoreBridge::GetFindEventSink() const { return m_pSearch.get(); }
+IPersonalEventSink* CCoreBridge::GetPersonalEventSink() const { return m_pPictures.get(); }
+ICommunityEventSink* CCoreBridge::GetCommunityEventSink() const { return m_pGroups.get(); }
+IImageEventSink* CCoreBridge::GetImageEventSink() const { return m_pPictures.get(); }
+IShowOtherDlg* CCoreBridge::GetShowOtherDlg() const { return m_pShowOther.get(); }
+ISettingEventSink* CCoreBridge::GetSettingEventSink() const { return m_pShowOther.get(); }
+IDownloadSink* CCoreBridge::GetDownloadSink() const { return m_pDownloads.get(); }
 
 bool CCoreBridge::CreateMainWindows() {
-  if (m_pMainPanel) return true;
+  if (m_links.pMainPanel) return true;
   InstallMainPanelHost();
   CMainPanelDlg* panel = new (std::nothrow) CMainPanelDlg;
   if (!panel) return false;
   panel->Create(CMainPanelDlg::IDD, nullptr);
-  m_pMainPanel = panel;
+  m_links.pMainPanel = panel;
   return true;
 }
 
 bool CCoreBridge::CreateChatManager() {
-  if (m_pChatManager || !g_pfnCreateChatManager) return m_pChatManager != nullptr;
-  m_pChatManager = g_pfnCreateChatManager();
-  if (!m_pChatManager) return false;
+  if (m_links.pChatManager || !g_pfnCreateChatManager) return m_links.pChatManager != nullptr;
+  IChatManager* manager = g_pfnCreateChatManager();
+  if (!manager) return false;
+  m_links.pChatManager = manager;
   CWnd* main = AfxGetMainWnd();
-  m_pChatManager->CreateManagerWnd(main ? main->GetSafeHwnd() : nullptr, kChatManagerId);
-  m_pChatManager->SetSystemChat(m_pSystemChat, m_pSystemCommunity);
-  m_pChatManager->SetCurrentUser(GetCurrentUser());
+  manager->CreateManagerWnd(main ? main->GetSafeHwnd() : nullptr, kChatManagerId);
+  manager->SetSystemChat(m_links.pSystemChat, m_links.pSystemCommunity);
+  manager->SetCurrentUser(GetCurrentUser());
   CClientApp* app = GetClientApp();
-  m_pChatManager->SetMsgtoIM(app ? app->m_pMsgtoIM : nullptr);
-  m_pChatManager->SetShowOtherDlg(this);
+  manager->SetMsgtoIM(app ? app->m_pMsgtoIM : nullptr);
+  manager->SetShowOtherDlg(GetShowOtherDlg());
   return true;
 }
 
 bool CCoreBridge::CreateSettingManager() {
-  if (!m_pMainPanel) return false;
-  if (m_pSettingManager) return true;
-  m_pSettingManager = new (std::nothrow) CSettingManager;
-  if (!m_pSettingManager) return false;
-  m_pSettingManager->SetEventSink(this);
+  if (!m_links.pMainPanel) return false;
+  if (m_links.pSettingManager) return true;
+  CSettingManager* settings = new (std::nothrow) CSettingManager;
+  if (!settings) return false;
+  m_links.pSettingManager = settings;
+  settings->SetEventSink(GetSettingEventSink());
   CClientApp* app = GetClientApp();
-  m_pSettingManager->SetNewAudioVideo(app && app->m_pMsgtoIM ? app->m_pMsgtoIM->GetAudioVideo() : nullptr);
-  m_pSettingManager->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20),
-                            m_pMainPanel->GetPanelWnd(), kSettingManagerId);
+  settings->SetNewAudioVideo(app && app->m_pMsgtoIM ? app->m_pMsgtoIM->GetAudioVideo() : nullptr);
+  settings->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20), m_links.pMainPanel->GetPanelWnd(),
+                   kSettingManagerId);
   return true;
 }
 
 bool CCoreBridge::CreateRequestManager() {
-  if (!m_pRequestManager || m_pRequestManager->GetSafeHwnd()) return m_pRequestManager != nullptr;
-  return m_pRequestManager->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20),
-                                   m_pMainPanel ? m_pMainPanel->GetPanelWnd() : nullptr, kRequestManagerId) != FALSE;
+  CAddFrdManageWnd* requests = m_links.pRequestManager;
+  if (!requests || requests->GetSafeHwnd()) return requests != nullptr;
+  return requests->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20),
+                          m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr, kRequestManagerId) != FALSE;
 }
 
 bool CCoreBridge::CreateDownloadManager() {
-  if (m_pDownloadManager) return true;
-  m_pDownloadManager = new (std::nothrow) CDownLoadManager;
-  if (!m_pDownloadManager) return false;
-  m_pDownloadManager->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20),
-                             m_pMainPanel ? m_pMainPanel->GetPanelWnd() : nullptr, kDownloadManagerId);
-  m_pDownloadManager->SetDownloadSink(this);
-  m_pDownloadManager->StartMession();
+  if (m_links.pDownloadManager) return true;
+  CDownLoadManager* downloads = new (std::nothrow) CDownLoadManager;
+  if (!downloads) return false;
+  m_links.pDownloadManager = downloads;
+  downloads->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20),
+                    m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr, kDownloadManagerId);
+  downloads->SetDownloadSink(GetDownloadSink());
+  downloads->StartMession();
   return true;
 }
 
-void CCoreBridge::ShowFriendInfoDlg(int64_t userId) {
-  if (m_pSettingManager) m_pSettingManager->ShowFriendInfoDlg(userId);
-}
+bool CCoreBridge::RunLoginDlg() { return m_pLogin->RunLoginDlg(); }
+bool CCoreBridge::SendLogin(uint8_t status) { return m_pLogin->SendLogin(status); }
+void CCoreBridge::LogOff() { m_pLogin->LogOff(); }
+bool CCoreBridge::IsLoggedInOnce() const { return m_pLogin->IsLoggedInOnce(); }
+bool CCoreBridge::IsLoggedOff() const { return m_pLogin->IsLoggedOff(); }
 
-void CCoreBridge::ShowGroupInfoDlg(int32_t groupId) {
-  if (m_pSettingManager) m_pSettingManager->ShowGrounpInfoDlg(groupId);
-}
-
-void CCoreBridge::ShowCommunityCard(int32_t groupId) {
-  if (m_pSettingManager) m_pSettingManager->ShowCommunityCard(groupId);
-}
-
-void CCoreBridge::ShowVideoSettingDlg() {
-  if (m_pSettingManager) m_pSettingManager->ShowVideoSettingDlg();
-}
-
-void CCoreBridge::ShowAudioSettingDlg() {
-  if (m_pSettingManager) m_pSettingManager->ShowAudioSettingDlg();
-}
+void CCoreBridge::OpenChatWithUser(int64_t userId) { m_pChat->OpenChatWithUser(userId); }
+void CCoreBridge::OpenFileTransfer(int64_t userId) { m_pChat->OpenFileTransfer(userId); }
+void CCoreBridge::StartVideoChat(int64_t userId) { m_pChat->StartVideoChat(userId); }
+void CCoreBridge::StartAudioChat(int64_t userId) { m_pChat->StartAudioChat(userId); }
+CIMCommentDlg* CCoreBridge::OpenCommunityChat(int64_t groupId) { return m_pChat->OpenCommunityChat(groupId); }
 
 void CCoreBridge::CreateAccountMutex(const char* name) {
-  Note(std::string("CreateAccountMutex ") + (name ? name : ""));
   CClientApp* app = GetClientApp();
   if (!app || !name) return;
   // An existing mutex of that name means another login of this account: keep nothing.
@@ -186,45 +187,23 @@ void CCoreBridge::CreateAccountMutex(const char* name) {
   app->m_hAccountMutex = created;
 }
 
-void CCoreBridge::QueueAdvertDownload(const char* path, uint8_t kind) {
-  CCurrentUser* user = GetCurrentUser();
-  if (!m_pDownloadManager || !user) return;
-  std::string url = "http://" + CUrlMsger::GetWebDowloadLink() + path;
-  for (char& c : url)
-    if (c == '\\') c = '/';
-  m_pDownloadManager->AddDownLoadMession(url.c_str(), AdvertFolder().c_str(),
-                                         user->GetUserInfo()->GetUserPrimaryInfo()->GetUserId(), kind);
+void CCoreBridge::RequestDomainXml() { m_pDownloads->RequestDomainXml(); }
+void CCoreBridge::RequestVersionXml() { m_pDownloads->RequestVersionXml(); }
+void CCoreBridge::RequestAdvertXml() { m_pDownloads->RequestAdvertXml(); }
+
+void CCoreBridge::UpdateCommentMemberNotify(int32_t communityId, int64_t memberId) {
+  m_pGroups->UpdateCommentMemberNotify(communityId, memberId);
 }
 
-void CCoreBridge::RequestDomainXml() {
-  Note("RequestDomainXml");
-  QueueAdvertDownload("/Upload/Domain.xml", 7);
-}
+// The news pop-up is not made yet: a pushed news item is not shown.
+void CCoreBridge::ShowBombWnd(uint8_t, uint16_t, uint16_t, const char*) {}
 
-void CCoreBridge::RequestVersionXml() {
-  Note("RequestVersionXml");
-  QueueAdvertDownload("/Upload/Ver.XML", 6);
-  QueueAdvertDownload("/Upload/TAB.XML", 5);
-}
+bool CCoreBridge::ToggleMapWnd() { return false; }
 
-void CCoreBridge::RequestAdvertXml() {
-  Note("RequestAdvertXml");
-  QueueAdvertDownload("/Upload/advertise.xml", 1);
-}
-
-void CCoreBridge::UpdateCommentMemberNotify(int32_t id, int64_t member) {
-  Note("UpdateCommentMemberNotify " + Num(id) + " " + Num(member));
-}
-
-void CCoreBridge::ShowBombWnd(uint8_t kind, uint16_t, uint16_t, const char* text) {
-  Note("ShowBombWnd " + Num(kind) + " " + (text ? text : ""));
-}
-
-void CCoreBridge::OnDownloadEvent(uint8_t kind, uint8_t failed, int64_t* id) {
-  Note("OnDownloadEvent " + Num(kind) + " " + Num(failed) + " " + Num(id ? *id : 0));
-  if (failed || !m_pTabPurview) return;
-  // The domain list serves the appraisal pages; the other kinds are handled
-  // by the download and advert reactions.
-  if (kind == 7)
-    m_pTabPurview->ReadDomainXML((mainwnd::ProgramFolder() + "\\Images\\Advert\\Domain.XML").c_str());
+// The friend tip window is not made yet: nothing shows (logged once).
+void CCoreBridge::ShowUserTipBar(int64_t, const RECT*, int show) {
+  static bool logged = false;
+  if (!show || logged) return;
+  logged = true;
+  WriteLog(2, "system", "friend tip window not available yet");
 }

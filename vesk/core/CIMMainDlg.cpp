@@ -36,7 +36,7 @@ BOOL CIMMainDlg::OnInitDialog() {
   CCoreBridge* bridge = GetCoreBridge();
   if (m_pMsgQueue) {
     m_pMsgQueue->SetHwnd(m_hWnd);
-    m_pMsgQueue->SetUserEventSink(bridge);
+    if (bridge) m_pMsgQueue->SetUserEventSink(bridge->GetUserEventSink());
   }
   if (bridge) {
     bridge->CreateMainWindows();

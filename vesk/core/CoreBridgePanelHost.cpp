@@ -28,6 +28,27 @@ class CCoreBridgePanelHost : public IMainPanelHost {
     CWnd* main = AfxGetMainWnd();
     ::PostMessageA(main ? main->GetSafeHwnd() : nullptr, WM_QUIT, 0, 0);
   }
+  void ShowSetPersonalInfoDlg() override {
+    if (Bridge()) Bridge()->ShowSetPersonalInfoDlg();
+  }
+  void ShowSetSysInfoDlg() override {
+    if (Bridge()) Bridge()->ShowSetSysInfoDlg();
+  }
+  void ShowSetPerFace() override {
+    if (Bridge()) Bridge()->ShowSetPerFace();
+  }
+  void ShowUserTipBar(int64_t userId, const RECT* item, int show) override {
+    if (Bridge()) Bridge()->ShowUserTipBar(userId, item, show);
+  }
+  void OpenChatWithUser(int64_t userId) override {
+    if (Bridge()) Bridge()->OpenChatWithUser(userId);
+  }
+  void OpenCommunityChat(int64_t groupId) override {
+    if (Bridge()) Bridge()->OpenCommunityChat(groupId);
+  }
+  void StartVideoChat(int64_t userId) override {
+    if (Bridge()) Bridge()->StartVideoChat(userId);
+  }
   void ShowFindMsgTipDlg(int64_t key, const char* text, int kind) override {
     if (Bridge()) Bridge()->ShowFindMsgTipDlg(key, text, static_cast<uint8_t>(kind));
   }

@@ -1,4 +1,5 @@
-// The controller's services for the search, request and message windows.
+// The controller's window services: the search, request and message windows
+// and the settings manager's dialogs.
 #include <windows.h>
 
 #include <new>
@@ -34,77 +35,97 @@ void CCoreBridge::ShowMsgManagerForGroup(int64_t groupId) {
 }
 
 void CCoreBridge::ShowFindMainDlg() {
-  if (!m_pFindMainDlg) return;
-  if (!m_pFindMainDlg->m_byOpen) {
-    if (m_pFindMainDlg->GetSafeHwnd()) m_pFindMainDlg->DestroyWindow();
-    m_pFindMainDlg->Create(CFindMainDlg::IDD, CWnd::GetDesktopWindow());
-    m_pFindMainDlg->ShowWindow(SW_SHOWNOACTIVATE);
+  if (!m_links.pFindMainDlg) return;
+  if (!m_links.pFindMainDlg->IsOpen()) {
+    if (m_links.pFindMainDlg->GetSafeHwnd()) m_links.pFindMainDlg->DestroyWindow();
+    m_links.pFindMainDlg->Create(CFindMainDlg::IDD, CWnd::GetDesktopWindow());
+    m_links.pFindMainDlg->ShowWindow(SW_SHOWNOACTIVATE);
   }
-  m_pFindMainDlg->SetWindowPos(nullptr, m_nDialogX, m_nDialogY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_links.pFindMainDlg->SetWindowPos(nullptr, m_nDialogX, m_nDialogY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CCoreBridge::ShowFindGroupPage() {
   ShowFindMainDlg();
-  if (m_pFindMainDlg) m_pFindMainDlg->ShowGroupPage();
+  if (m_links.pFindMainDlg) m_links.pFindMainDlg->ShowGroupPage();
 }
 
 void CCoreBridge::ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) {
-  if (m_pRequestManager) m_pRequestManager->ShowAddFrdDlg(user);
+  if (m_links.pRequestManager) m_links.pRequestManager->ShowAddFrdDlg(user);
 }
 
 int CCoreBridge::ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) {
-  return m_pRequestManager ? m_pRequestManager->ShowGroupFrdDlg(user, flag) : 0;
+  return m_links.pRequestManager ? m_links.pRequestManager->ShowGroupFrdDlg(user, flag) : 0;
 }
 
 void CCoreBridge::ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) {
-  if (m_pRequestManager) m_pRequestManager->ShowRequestAddFrdDlg(user, text);
+  if (m_links.pRequestManager) m_links.pRequestManager->ShowRequestAddFrdDlg(user, text);
 }
 
 void CCoreBridge::ShowAddBevyDlg(_STRU_FIND_COMMUNITY_INFO* card) {
-  if (m_pRequestManager) m_pRequestManager->ShowAddBevyDlg(card);
+  if (m_links.pRequestManager) m_links.pRequestManager->ShowAddBevyDlg(card);
 }
 
 int CCoreBridge::ShowAddBevyRSDlg(_STRU_COMMUNITY_JOIN_ASK_RQ* record) {
-  return m_pRequestManager ? m_pRequestManager->ShowAddBevyRSDlg(record) : 0;
+  return m_links.pRequestManager ? m_links.pRequestManager->ShowAddBevyRSDlg(record) : 0;
 }
 
 void CCoreBridge::ShowFindMsgTipDlg(int64_t userId, const char* text, uint8_t flag) {
-  if (m_pRequestManager) m_pRequestManager->ShowFindMsgTipDlg(userId, text, flag);
+  if (m_links.pRequestManager) m_links.pRequestManager->ShowFindMsgTipDlg(userId, text, flag);
 }
 
 int CCoreBridge::ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record) {
-  return m_pRequestManager ? m_pRequestManager->ShowFrdInviteDlg(record) : 0;
+  return m_links.pRequestManager ? m_links.pRequestManager->ShowFrdInviteDlg(record) : 0;
 }
 
 void CCoreBridge::ShowSetPersonalInfoDlg() {
-  if (m_pSettingManager) m_pSettingManager->ShowSetPersonalInfoDlg();
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowSetPersonalInfoDlg();
 }
 
 void CCoreBridge::ShowSetSysInfoDlg() {
-  if (m_pSettingManager) m_pSettingManager->ShowSetSysInfoDlg();
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowSetSysInfoDlg();
 }
 
 void CCoreBridge::ShowSetPerFace() {
-  if (m_pSettingManager) m_pSettingManager->ShowSetPerFace();
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowSetPerFace();
 }
 
 void CCoreBridge::UpdateOwnFace() {
-  if (m_pSettingManager) m_pSettingManager->UpdatePerInfoFace();
-  if (m_pMainPanel) m_pMainPanel->UpdateOwnInfo();
+  if (m_links.pSettingManager) m_links.pSettingManager->UpdatePerInfoFace();
+  if (m_links.pMainPanel) m_links.pMainPanel->UpdateOwnInfo();
 }
 
 void CCoreBridge::ShowRequestMemberDlg(int32_t groupId) {
-  if (m_pSettingManager) m_pSettingManager->ShowRequestMemberDlg(groupId);
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowRequestMemberDlg(groupId);
 }
 
 void CCoreBridge::ShowMemberManager(int32_t groupId) {
-  if (m_pSettingManager) m_pSettingManager->ShowMemberManager(groupId);
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowMemberManager(groupId);
 }
 
 void CCoreBridge::ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info) {
-  if (m_pSettingManager) m_pSettingManager->ShowUserInfoDlg(userId, info);
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowUserInfoDlg(userId, info);
 }
 
 void CCoreBridge::ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO& info) {
-  if (m_pSettingManager) m_pSettingManager->ShowFindCommunityInfo(info);
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowFindCommunityInfo(info);
+}
+
+void CCoreBridge::ShowFriendInfoDlg(int64_t userId) {
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowFriendInfoDlg(userId);
+}
+
+void CCoreBridge::ShowGroupInfoDlg(int32_t groupId) {
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowGrounpInfoDlg(groupId);
+}
+
+void CCoreBridge::ShowCommunityCard(int32_t groupId) {
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowCommunityCard(groupId);
+}
+
+void CCoreBridge::ShowVideoSettingDlg() {
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowVideoSettingDlg();
+}
+
+void CCoreBridge::ShowAudioSettingDlg() {
+  if (m_links.pSettingManager) m_links.pSettingManager->ShowAudioSettingDlg();
 }

@@ -29,6 +29,20 @@ class CLoginDlg : public CDialog {
   // The keyboard's key index 1..51.
   void OnSoftKey(int nKey);
 
+  // What the controller reads of the chosen login.
+  int64_t GetAccountId() const { return m_i64AccountId; }
+  const CString& GetPassword() const { return m_strPassword; }
+  bool IsHideLogin() const { return m_byHideLogin == 1; }
+  uint8_t GetProxyType() const { return m_byProxyType; }
+  const LoginServerInfo& GetServerInfo() const { return m_server; }
+  const ProxyInfo& GetProxyInfo() const { return m_proxy; }
+  // Switches automatic login off and saves the settings, when it was on.
+  void SwitchOffAutoLogin() {
+    if (!m_byAutoLogin) return;
+    m_byAutoLogin = 0;
+    SaveLoginSettings();
+  }
+
   int64_t m_i64AccountId = 0;
   CString m_strPassword;
   uint8_t m_byRememberPassword = 0;

@@ -1,5 +1,5 @@
 // What the controller asks of the main panel. The main window subsystem's
-// panel implements it; CSimpleMainPanel is the small panel of this stage.
+// panel implements it; the controller's tests give a fake.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +46,19 @@ class IMainPanel {
   // The new name the friend list page holds for a pending rename (empty: none).
   virtual std::string PendingGroupName() const = 0;
   virtual void ClearFriendTree() = 0;
+  // The friend tree's view settings.
+  virtual void ShowOnlineFriendsOnly(bool onlineOnly) = 0;
+  virtual void SetFriendIconType(int type) = 0;  // 1 large pictures, 0 small
+  virtual void SetFriendGroupVisible(const char* name, bool visible) = 0;
+  // The text of a group's item in the group tree (a name with its unread count).
+  virtual bool SetGroupItemText(int64_t groupId, const char* text) = 0;
 
   // Notices and own data.
+  // The sender flashes and a tray notice is queued; opening it opens the chat.
   virtual void NotifyChatMessage(int64_t userId, const char* nickName, uint8_t status,
                                  const char* faceFile) = 0;
+  // The group flashes and a tray notice is queued.
+  virtual bool NotifyGroupMessage(int64_t groupId) = 0;
   virtual void AddSystemNotice(uint16_t type, int64_t userId, const char* text) = 0;
   virtual void PlayNoticeSound(int sound) = 0;
   virtual void UpdateOwnInfo() = 0;

@@ -47,6 +47,16 @@ class CFindMainDlg : public CDialog {
   void ShowGroupPage();
   // Shows the result pages' rows in the list (when the window exists).
   void RefreshResults();
+  // A search answer: its result page takes it and the list shows it.
+  void OnFindUserResult(_STRU_FIND_USER_RS* record) {
+    m_oFindShow.OnFindUserResult(record);
+    RefreshResults();
+  }
+  void OnFindGroupResult(_STRU_FIND_COMMUNITY_RS* record) {
+    m_oFindBevyShow.OnFindGroupResult(record);
+    RefreshResults();
+  }
+  bool IsOpen() const { return m_byOpen != 0; }
 
   uint8_t m_byOpen = 0;  // set while the window is initialised and not closed
   CFindShowDlg m_oFindShow;

@@ -57,12 +57,17 @@ std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
-// Logs in through the facade and pumps until the controller heard notice 1303.
+// Logs in through the facade and pumps until the controller took notice 1303.
 bool LogIn(const char* account, const char* password) {
   if (!theApp.m_pSystemFacade) return false;
   theApp.m_pSystemFacade->Login(account, password, 0);
-  return testsupport::PumpUntil(
-      [] { return GetCoreBridge() && GetCoreBridge()->HasReceived("OnLoginResult 3 "); }, 10000);
+  return testsupport::PumpUntil([] { return GetCoreBridge() && GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+}
+
+bool BoxShown(const char* text, const char* caption) {
+  for (const tagAfxBoxRecord& box : AfxTestGetBoxes())
+    if (box.text == text && box.caption == caption) return true;
+  return false;
 }
 
 // Runs InitInstance with a responder that inspects the hidden main window,
@@ -124,7 +129,6 @@ TEST(ClientApp, StartsLogsInAgainstTheBuiltInServiceAndShutsDown) {
   EXPECT_GE(seen.friends, 3);
   EXPECT_EQ(seen.echoNick, "回声");
   ASSERT_NE(GetCoreBridge(), nullptr);
-  EXPECT_TRUE(GetCoreBridge()->HasReceived("CreateAccountMutex IM$10001"));
   ASSERT_NE(theApp.m_hAccountMutex, nullptr);
   HANDLE mutex = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "IM$10001");
   EXPECT_NE(mutex, nullptr);
@@ -161,7 +165,7 @@ TEST(ClientApp, AScriptDrivesTheClientAndItsRequestsAreCaptured) {
   const std::string script = "client_app_test.script", capture = "client_app_test.capture";
   FILE* f = fopen(script.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  fputs("at 0 1400 code=1401\n"
+  fputs("at 0 1400 code=1403\n"
         "on 1200 1300 result=0 id=10001 maxfriends=100\n"
         "on 1200 1302\n"
         "+friends id=10002 nick=Bob\n"
@@ -176,7 +180,8 @@ TEST(ClientApp, AScriptDrivesTheClientAndItsRequestsAreCaptured) {
   _putenv("VESK_CORVAN_SCRIPT=");
   _putenv("VESK_CORVAN_CAPTURE=");
   EXPECT_TRUE(seen.loggedIn);
-  EXPECT_TRUE(GetCoreBridge()->HasReceived("OnStatusCode 1401"));
+  // The timed notice reached the controller: 1403 warns of a log-in elsewhere.
+  EXPECT_TRUE(BoxShown("您的帐号在其它地方上线了,你被迫下线!     ", "警告"));
   EXPECT_TRUE(GetCurrentUser()->IsFriend("2147483653"));
   theApp.ExitInstance();
 

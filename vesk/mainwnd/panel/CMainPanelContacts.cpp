@@ -264,6 +264,26 @@ void CMainPanelDlg::ClearFriendTree() {
   if (m_pUserList) m_pUserList->ClearTrees();
 }
 
+void CMainPanelDlg::ShowOnlineFriendsOnly(bool onlineOnly) {
+  if (!m_pUserList) return;
+  if (onlineOnly) m_pUserList->GetFriendTree()->ShowOnline();
+  else m_pUserList->GetFriendTree()->ShowAll();
+}
+
+void CMainPanelDlg::SetFriendIconType(int type) {
+  if (m_pUserList) m_pUserList->GetFriendTree()->SetIconType(type);
+}
+
+void CMainPanelDlg::SetFriendGroupVisible(const char* name, bool visible) {
+  if (!m_pUserList || !name) return;
+  if (visible) m_pUserList->GetFriendTree()->ShowGroupItem(name);
+  else m_pUserList->GetFriendTree()->HideGroupItem(name);
+}
+
+bool CMainPanelDlg::SetGroupItemText(int64_t groupId, const char* text) {
+  return m_pUserList && m_pUserList->GetGroupTree()->UpdataItem(groupId, text);
+}
+
 void CMainPanelDlg::AddSystemNotice(uint16_t type, int64_t userId, const char* text) {
   m_notices.push_back("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(userId)) + " " +
                       (text ? text : ""));

@@ -60,7 +60,7 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   bool AddCommunityItem(int64_t groupId, const char* name, bool flag);
   void NotifyChatMessage(int64_t userId, const char* text, uint8_t status, const char* picturePath) override;
   bool ClearChatNotice(int64_t userId);
-  bool NotifyGroupMessage(int64_t groupId);
+  bool NotifyGroupMessage(int64_t groupId) override;
   bool ClearGroupNotice(int64_t groupId);
   bool RemoveNotice(int type, int64_t key);
   bool AddSystemNotice(uint16_t type, NoticeInfo* notice);
@@ -79,6 +79,10 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   void RenameFriendGroup(const char* oldName, const char* newName) override;
   std::string PendingGroupName() const override;
   void ClearFriendTree() override;
+  void ShowOnlineFriendsOnly(bool onlineOnly) override;
+  void SetFriendIconType(int type) override;
+  void SetFriendGroupVisible(const char* name, bool visible) override;
+  bool SetGroupItemText(int64_t groupId, const char* text) override;
   void AddSystemNotice(uint16_t type, int64_t userId, const char* text) override;
   void PlayNoticeSound(int sound) override;
   void QuitNow() override;

@@ -1,6 +1,5 @@
 #pragma once
-// Resources of the login dialog, its two helpers and the small main panel.
-#define IDD_SIMPLE_PANEL 150
+// Resources of the login dialog and its two helpers.
 #define IDD_LOGIN 132
 #define IDD_LOGIN_SETTING 200
 #define IDD_SOFTKEYBOARD 246
@@ -34,7 +33,3 @@
 #define IDC_KEY_FIRST 1008
 #define IDC_KEY_LAST 1058
 #define IDC_KEY_BLANK 1059
-
-// The small main panel.
-#define IDC_SIMPLE_PANEL_STATE 1001
-#define IDC_SIMPLE_PANEL_TREE 1002

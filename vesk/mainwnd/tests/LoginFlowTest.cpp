@@ -110,11 +110,15 @@ class LoginFlowTest : public ::testing::Test {
   void RunApp(const std::function<void(int n, HWND dlg)>& onLogin, const std::function<void()>& whileRunning) {
     AfxTestHooksEnable(true);
     AfxTestHooksReset();
-    int shown = 0;
+    m_loginShown = 0;
     AfxTestSetModalResponder([&](CDialog* d) {
       HWND h = d->GetSafeHwnd();
       if (d->GetTemplateID() == IDD_LOGIN) {
-        if (d->ContinueModal() && onLogin) onLogin(shown++, h);
+        // The dialog that logs in by itself is gone before it could be seen.
+        if (d->ContinueModal()) {
+          if (onLogin) onLogin(m_loginShown, h);
+          ++m_loginShown;
+        }
         if (d->ContinueModal()) d->EndDialog(IDCANCEL);
         return;
       }
@@ -124,7 +128,13 @@ class LoginFlowTest : public ::testing::Test {
     });
     EXPECT_FALSE(theApp.InitInstance());
     AfxTestSetModalResponder(nullptr);
-    m_loginShown = shown;
+  }
+
+  // Requests of one command number the capture holds so far.
+  int CountSent(int command) const {
+    int n = 0;
+    for (int c : Commands(ReadAll(m_capture))) n += c == command;
+    return n;
   }
 
   static void TypeAndLogIn(HWND h, const char* account, const char* password, bool hide = false) {
@@ -164,7 +174,7 @@ TEST_F(LoginFlowTest, AWrongPasswordShowsTheReasonAndReopensTheDialog) {
         for (const tagAfxBoxRecord& box : AfxTestGetBoxes()) boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
         panelHidden = Panel() && !::IsWindowVisible(Panel()->GetSafeHwnd());
       },
-      [&] { testsupport::PumpUntil([&] { return GetCoreBridge()->HasReceived("RunLoginDlg 2"); }, 10000); });
+      [&] { testsupport::PumpUntil([&] { return m_loginShown >= 2; }, 10000); });
   EXPECT_EQ(m_loginShown, 2);
   ASSERT_EQ(boxesAtReopen.size(), 1u);
   EXPECT_EQ(boxesAtReopen[0], "错误提示|用户名或密码错误");
@@ -183,28 +193,29 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   std::ofstream(mainwnd::ProgramFolder() + "\\Vesk.ini") << "[Login]\r\nRepeatMs=200\r\n";
   std::vector<std::string> tree, notices;
   std::string tip;
-  bool loggedIn = false, repeated = false, box1403 = false, box1404 = false, friendsOffline = false;
+  bool loggedIn = false, resent = false, repeated = false, box1403 = false, box1404 = false, friendsOffline = false;
   RunApp([&](int, HWND h) { TypeAndLogIn(h, "10001", "right-pw"); },
          [&] {
            loggedIn = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
            if (!loggedIn || !Panel()) return;
            // Bob comes on-line: the tree, a notice with its sound, and the
            // own signature announced to him.
-           testsupport::PumpUntil([] { return GetCoreBridge()->HasReceived("OnFriendStatus 0 10002"); }, 5000);
+           testsupport::PumpUntil([] { return Panel()->GetNotices().size() >= 2; }, 5000);
            tree = Panel()->GetTreeLines();
            tip = Panel()->GetTrayTip();
            notices = Panel()->GetNotices();
-           CCoreBridge* bridge = GetCoreBridge();
            CSystemFacade* facade = theApp.m_pSystemFacade;
-           // 1401: the login is sent again.
+           // 1401: the server settings and the login are sent again.
            facade->RequestUserStatus(10002);
-           testsupport::PumpUntil([&] { return bridge->HasReceived("OnStatusCode 1401"); }, 5000);
-           testsupport::PumpFor(200);
+           resent = testsupport::PumpUntil([&] { return CountSent(1900) >= 2; }, 5000);
+           // That login's 1303 sends the presence a second time.
+           testsupport::PumpUntil([&] { return CountSent(1202) >= 2; }, 5000);
            // 1402 after a login: off-line and the repeat timer resends the login
-           // until 1303 comes back (the script answers every 1200).
-           bridge->ClearReceived();
+           // until 1303 comes back (the script answers every 1200), after which
+           // the presence goes out again.
+           int presences = CountSent(1202);
            facade->RequestUserInfo(10002);
-           repeated = testsupport::PumpUntil([&] { return bridge->HasReceived("OnLoginResult 3 "); }, 5000);
+           repeated = testsupport::PumpUntil([&] { return CountSent(1202) > presences; }, 5000);
            // 1403: off-line with a warning.
            facade->AddFriendGroup("x");
            box1403 = testsupport::PumpUntil([] { return BoxShown("您的帐号在其它地方上线了,你被迫下线!     ", "警告"); }, 5000);
@@ -219,6 +230,7 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   EXPECT_EQ(tree, (std::vector<std::string>{"我的好友", "  Bob(在线)", "同事", "  Zhou(离线)", "陌生人", "黑名单"}));
   EXPECT_EQ(notices, (std::vector<std::string>{"notice 2 10002 好友(Bob)上线", "sound 1"}));
   EXPECT_EQ(tip, "用户:Me(10001)");
+  EXPECT_TRUE(resent);
   EXPECT_TRUE(repeated);
   EXPECT_TRUE(box1403);
   EXPECT_TRUE(box1404);
@@ -261,7 +273,7 @@ TEST_F(LoginFlowTest, ALostConnectionBeforeTheFirstLoginReopensTheDialog) {
         if (n == 0) return TypeAndLogIn(h, "10001", "pw");
         panelHidden = Panel() && !::IsWindowVisible(Panel()->GetSafeHwnd()) && !Panel()->IsLoginView();
       },
-      [&] { testsupport::PumpUntil([&] { return GetCoreBridge()->HasReceived("RunLoginDlg 2"); }, 10000); });
+      [&] { testsupport::PumpUntil([&] { return m_loginShown >= 2; }, 10000); });
   EXPECT_EQ(m_loginShown, 2);
   EXPECT_TRUE(panelHidden);
   EXPECT_FALSE(GetCoreBridge()->IsLoggedInOnce());

@@ -7,6 +7,7 @@
 
 #include "CAddFrdManageWnd.h"
 #include "CCoreBridge.h"
+#include "IShowOtherDlg.h"
 #include "CFindMainDlg.h"
 #include "CMSGManagerDlg.h"
 #include "CSettingManager.h"
@@ -45,17 +46,17 @@ TEST(SocialWindows, FindWizardOpensOnceAtTheDialogPositionAndListsAnswers) {
   bob->i64UserId = 10002;
   bob->strNickName = "Bob";
   users.lstUsers.Add(bob);
-  bridge.OnFindUsersResult(&users);
+  bridge.GetFindEventSink()->OnFindUsersResult(&users);
   EXPECT_EQ(wizard->m_oFindShow.GetRows(), (std::vector<std::string>{"10002 Bob"}));
   EXPECT_EQ(::SendMessageA(::GetDlgItem(first, IDC_SOCIAL_LIST), LB_GETCOUNT, 0, 0), 1);
   _STRU_FIND_USER_RS nothing;
   nothing.byResult = 2;
-  bridge.OnFindUsersResult(&nothing);
+  bridge.GetFindEventSink()->OnFindUsersResult(&nothing);
   EXPECT_EQ(wizard->m_oFindShow.GetRows().size(), 1u);
 
   _STRU_FIND_COMMUNITY_RS groups;
   groups.byTotal = 21;
-  bridge.OnFindGroupsResult(&groups);
+  bridge.GetFindEventSink()->OnFindGroupsResult(&groups);
   EXPECT_EQ(wizard->m_oFindBevyShow.GetPageCount(), 3);
   bridge.ShowFindGroupPage();
   EXPECT_EQ(wizard->m_nPage, 1);
@@ -133,14 +134,14 @@ TEST(ControllerWindows, CreationStepsRunOnceAndHostTheManagersUnderThePanel) {
     HWND panelWnd = panel->GetPanelWnd()->GetSafeHwnd();
     // Without a protocol core the settings manager has no audio and video object.
     EXPECT_EQ(bridge.GetSettingManager()->GetAudioVideo(), nullptr);
-    EXPECT_EQ(bridge.GetSettingManager()->GetEventSink(), static_cast<ISettingEventSink*>(&bridge));
+    EXPECT_EQ(bridge.GetSettingManager()->GetEventSink(), bridge.GetSettingEventSink());
     for (HWND child : {bridge.GetSettingManager()->GetSafeHwnd(), bridge.GetDownloadManager()->GetSafeHwnd()}) {
       EXPECT_EQ(::GetParent(child), panelWnd);
       EXPECT_EQ(::GetDlgCtrlID(child), 218);
       EXPECT_FALSE(::IsWindowEnabled(child));
     }
     EXPECT_EQ(::GetDlgCtrlID(bridge.GetRequestManager()->GetSafeHwnd()), 221);
-    bridge.ShowFriendInfo(10002);
+    bridge.GetShowOtherDlg()->ShowFriendInfo(10002);
     bridge.UpdateOwnFace();
     EXPECT_EQ(bridge.GetSettingManager()->GetRequests(),
               (std::vector<std::string>{"ShowFriendInfoDlg 10002", "UpdatePerInfoFace 0"}));

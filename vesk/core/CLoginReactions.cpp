@@ -1,10 +1,14 @@
 // The controller's login and contact reactions.
+#include "CLoginReactions.h"
+
 #include <windows.h>
 
 #include <cstring>
 #include <new>
 
-#include "CCoreBridge.h"
+#include "IChatManager.h"
+#include "IShowOtherDlg.h"
+#include "ISystemFacade.h"
 #include "CIMMainDlg.h"
 #include "CLoginDlg.h"
 #include "CSettingManager.h"
@@ -16,6 +20,7 @@
 #include "LoginRules.h"
 #include "MainWndEnv.h"
 #include "OrnalSkin.h"
+#include "Scrivel.h"
 
 namespace {
 
@@ -60,72 +65,74 @@ std::string Format(const char* format, const char* text) {
 
 }  // namespace
 
-void CCoreBridge::EnableLoginTimer(bool on) {
+CLoginReactions::CLoginReactions(tagCoreLinks& links, IShowOtherDlg& showOther, IFriendInfoEventSink& faceSink)
+    : m_links(links), m_showOther(showOther), m_faceSink(faceSink) {}
+
+void CLoginReactions::EnableLoginTimer(bool on) {
   if (CIMMainDlg* main = dynamic_cast<CIMMainDlg*>(AfxGetMainWnd())) main->EnableLoginTimer(on);
 }
 
-bool CCoreBridge::SendLogin(uint8_t status) {
+bool CLoginReactions::SendLogin(uint8_t status) {
   m_bLoggedOff = false;
-  if (!m_pLoginDlg) return true;  // no account chosen yet: nothing to send
-  const CLoginDlg& dlg = *m_pLoginDlg;
-  std::string account = login::AccountNumberText(dlg.m_i64AccountId);
-  if (status == 0) status = dlg.m_byHideLogin == 1 ? 1 : 0;
-  if (dlg.m_byProxyType > 2) {
-    Note("SendLogin refused: proxy type " + Num(dlg.m_byProxyType));
+  if (!m_links.pLoginDlg) return true;  // no account chosen yet: nothing to send
+  const CLoginDlg& dlg = *m_links.pLoginDlg;
+  std::string account = login::AccountNumberText(dlg.GetAccountId());
+  if (status == 0) status = dlg.IsHideLogin() ? 1 : 0;
+  if (dlg.GetProxyType() > 2) {
+    WriteLog(2, "system", "login not sent: unknown proxy type %d", dlg.GetProxyType());
     return false;
   }
   _STRU_SERVER_INFO_RQ server;
-  server.strServer = Field(dlg.m_server.szAddress);
-  server.wServerPort = dlg.m_server.wPort;
-  if (dlg.m_byProxyType != 0) {
+  server.strServer = Field(dlg.GetServerInfo().szAddress);
+  server.wServerPort = dlg.GetServerInfo().wPort;
+  if (dlg.GetProxyType() != 0) {
+    const ProxyInfo& proxy = dlg.GetProxyInfo();
     server.byUseProxy = 1;
-    server.byProxyType = dlg.m_byProxyType;
-    server.strProxyServer = Field(dlg.m_proxy.szAddress);
-    server.wProxyPort = dlg.m_proxy.wPort;
-    server.strProxyUser = Field(dlg.m_proxy.szUserName);
-    server.strProxyPassword = Field(dlg.m_proxy.szPassword);
+    server.byProxyType = dlg.GetProxyType();
+    server.strProxyServer = Field(proxy.szAddress);
+    server.wProxyPort = proxy.wPort;
+    server.strProxyUser = Field(proxy.szUserName);
+    server.strProxyPassword = Field(proxy.szPassword);
   }
-  if (m_pSystemMain) {
-    m_pSystemMain->SendServerInfo(&server);
-    std::string password = dlg.m_strPassword.GetString();
-    m_pSystemMain->Login(account.c_str(), password.c_str(), status);
+  if (m_links.pSystemMain) {
+    m_links.pSystemMain->SendServerInfo(&server);
+    std::string password = dlg.GetPassword().GetString();
+    m_links.pSystemMain->Login(account.c_str(), password.c_str(), status);
     SecureZeroMemory(&password[0], password.size());
   }
-  Note("SendLogin " + account + " " + Num(status));
   return true;
 }
 
-bool CCoreBridge::RunLoginDlg() {
-  if (!m_pLoginDlg) m_pLoginDlg = new (std::nothrow) CLoginDlg(nullptr);
-  if (!m_pLoginDlg || m_pLoginDlg->GetSafeHwnd()) return false;
-  INT_PTR result = m_pLoginDlg->DoModal();
+bool CLoginReactions::RunLoginDlg() {
+  if (!m_links.pLoginDlg) m_links.pLoginDlg = new (std::nothrow) CLoginDlg(nullptr);
+  if (!m_links.pLoginDlg || m_links.pLoginDlg->GetSafeHwnd()) return false;
+  INT_PTR result = m_links.pLoginDlg->DoModal();
   if (CCurrentUser* user = GetCurrentUser()) user->clear_All();
-  Note("RunLoginDlg " + Num(result));
   if (result == IDOK) {
     if (!SendLogin(0)) return FailLogin(TXT_BAD_PROXY_TYPE) && false;
     CCurrentUser* user = GetCurrentUser();
-    if (m_pMainPanel && m_pMainPanel->GetPanelWnd()) {
+    if (m_links.pMainPanel && m_links.pMainPanel->GetPanelWnd()) {
       CStyleConfig* style = user ? user->GetConfig()->get_moStyleCfg() : nullptr;
       if (style && (style->get_mlMainFormLeft() != 0 || style->get_mlMainFormTop() != 0))
-        m_pMainPanel->GetPanelWnd()->SetWindowPos(nullptr, style->get_mlMainFormLeft(), style->get_mlMainFormTop(),
+        m_links.pMainPanel->GetPanelWnd()->SetWindowPos(nullptr, style->get_mlMainFormLeft(), style->get_mlMainFormTop(),
                                                   0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      m_pMainPanel->ShowLoginView(SW_SHOW);
+      m_links.pMainPanel->ShowLoginView(SW_SHOW);
     }
     return true;
   }
   if (result == IDCANCEL) {
-    if (m_pSystemMain) m_pSystemMain->CancelLogin();
-    if (m_pMainPanel) m_pMainPanel->QuitNow();
+    if (m_links.pSystemMain) m_links.pSystemMain->CancelLogin();
+    if (m_links.pMainPanel) m_links.pMainPanel->QuitNow();
     else ::PostQuitMessage(0);
   }
   return false;
 }
 
-void CCoreBridge::SavePanelPosition() {
+void CLoginReactions::SavePanelPosition() {
   CCurrentUser* user = GetCurrentUser();
-  if (!user || !m_pMainPanel || !m_pMainPanel->GetPanelWnd()) return;
+  if (!user || !m_links.pMainPanel || !m_links.pMainPanel->GetPanelWnd()) return;
   CRect rect;
-  m_pMainPanel->GetPanelWnd()->GetWindowRect(&rect);
+  m_links.pMainPanel->GetPanelWnd()->GetWindowRect(&rect);
   int screenW = ::GetSystemMetrics(SM_CXFULLSCREEN), screenH = ::GetSystemMetrics(SM_CYFULLSCREEN);
   int top = rect.top, left = rect.left;
   if (top > screenH) top = screenH - rect.Height();
@@ -137,44 +144,41 @@ void CCoreBridge::SavePanelPosition() {
   style->set_mlMainFormLeft(left);
 }
 
-void CCoreBridge::LogOff() {
+void CLoginReactions::LogOff() {
   m_bLoggedOff = true;
   SavePanelPosition();
   CUserPrimaryInfo* own = OwnPrimary();
   if (!own) return;
   GetCurrentUser()->GetConfig()->SaveConfig(own->GetUserId());
-  if (m_pSystemMain) m_pSystemMain->SetStatus(0, own->GetStatus());
+  if (m_links.pSystemMain) m_links.pSystemMain->SetStatus(0, own->GetStatus());
   OnStatusCode(1400);
 }
 
-bool CCoreBridge::FailLogin(const char* reason) {
-  if (m_pMainPanel) {
-    m_pMainPanel->ShowNormalView();
-    if (m_pMainPanel->GetPanelWnd()) m_pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
+bool CLoginReactions::FailLogin(const char* reason) {
+  if (m_links.pMainPanel) {
+    m_links.pMainPanel->ShowNormalView();
+    if (m_links.pMainPanel->GetPanelWnd()) m_links.pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
   }
   dsSkinMessageBox(nullptr, reason ? reason : "", TXT_LOGIN_ERROR_CAPTION, MB_OK | MB_ICONSTOP);
-  if (m_pLoginDlg && m_pLoginDlg->m_byAutoLogin) {
-    m_pLoginDlg->m_byAutoLogin = 0;
-    m_pLoginDlg->SaveLoginSettings();
-  }
+  if (m_links.pLoginDlg) m_links.pLoginDlg->SwitchOffAutoLogin();
   RunLoginDlg();
   return true;
 }
 
-void CCoreBridge::BuildFriendTree() {
+void CLoginReactions::BuildFriendTree() {
   CCurrentUser* user = GetCurrentUser();
-  if (!user || !m_pMainPanel) return;
-  m_pMainPanel->AddFriendGroup(DUNMARK_GROUP_FRIENDS);
+  if (!user || !m_links.pMainPanel) return;
+  m_links.pMainPanel->AddFriendGroup(DUNMARK_GROUP_FRIENDS);
   for (int i = 0; i < user->GetGroupCounts(); ++i) {
     CGroup* group = user->GetGroupByIndex(i);
     const std::string& name = group->GetGroupInfo()->get_mstrName();
     if (lstrcmpiA(name.c_str(), DUNMARK_GROUP_FRIENDS) == 0 || lstrcmpiA(name.c_str(), DUNMARK_GROUP_STRANGERS) == 0 ||
         lstrcmpiA(name.c_str(), DUNMARK_GROUP_BLACKLIST) == 0)
       continue;
-    m_pMainPanel->AddFriendGroup(name.c_str());
+    m_links.pMainPanel->AddFriendGroup(name.c_str());
   }
-  m_pMainPanel->AddFriendGroup(DUNMARK_GROUP_STRANGERS);
-  m_pMainPanel->AddFriendGroup(DUNMARK_GROUP_BLACKLIST);
+  m_links.pMainPanel->AddFriendGroup(DUNMARK_GROUP_STRANGERS);
+  m_links.pMainPanel->AddFriendGroup(DUNMARK_GROUP_BLACKLIST);
 
   for (int i = 0; i < user->GetUserCount(); ++i) {
     CUser* entry = user->GetUserByIndex(i);
@@ -183,51 +187,50 @@ void CCoreBridge::BuildFriendTree() {
     if (!friendUser || !group) continue;
     tagFriendItem item = ItemOf(*friendUser);
     if (!m_bLoggedInOnce) {
-      m_pMainPanel->AddFriendItem(group->GetGroupInfo()->get_mstrName().c_str(), item);
+      m_links.pMainPanel->AddFriendItem(group->GetGroupInfo()->get_mstrName().c_str(), item);
       // Queued offline messages become notices once the history store exists.
     } else {
-      m_pMainPanel->SetFriendStatus(item.userId, item.status);
-      if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(item.userId);
+      m_links.pMainPanel->SetFriendStatus(item.userId, item.status);
+      if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(item.userId);
     }
   }
 }
 
-bool CCoreBridge::OnLoginResult(int8_t code, const char* text) {
-  Note("OnLoginResult " + Num(code) + " " + (text ? text : ""));
+bool CLoginReactions::OnLoginResult(int8_t code, const char* text) {
   if (m_bLoggedOff) return true;
   switch (code) {
     case 1:
-      if (m_pMainPanel && !m_pMainPanel->IsStatusMenuLogin()) {
-        m_pMainPanel->ShowLoginView(SW_SHOW);
-        m_pMainPanel->LoadLocalContacts(m_pLoginDlg ? m_pLoginDlg->m_i64AccountId : 0);
+      if (m_links.pMainPanel && !m_links.pMainPanel->IsStatusMenuLogin()) {
+        m_links.pMainPanel->ShowLoginView(SW_SHOW);
+        m_links.pMainPanel->LoadLocalContacts(m_links.pLoginDlg ? m_links.pLoginDlg->GetAccountId() : 0);
       }
       return true;
     case 2:
       return FailLogin(text);
     case 3: {
       EnableLoginTimer(false);
-      if (m_pMainPanel) m_pMainPanel->ApplyStyleConfig();
+      if (m_links.pMainPanel) m_links.pMainPanel->ApplyStyleConfig();
       if (m_bLoggedOff) return true;
-      if (m_pMainPanel) m_pMainPanel->ShowNormalView();
+      if (m_links.pMainPanel) m_links.pMainPanel->ShowNormalView();
       BuildFriendTree();
       CUserPrimaryInfo* own = OwnPrimary();
       if (!own) return false;
-      if (m_pMainPanel) {
-        m_pMainPanel->UpdateOwnInfo();
+      if (m_links.pMainPanel) {
+        m_links.pMainPanel->UpdateOwnInfo();
         char tip[256];
         snprintf(tip, sizeof tip, TXT_TRAY_TIP, own->GetNickName().c_str(),
                  static_cast<int>(static_cast<int32_t>(own->GetUserId())));
-        m_pMainPanel->SetTrayTip(tip);
-        if (m_bLoggedOff && m_pMainPanel->GetPanelWnd()) m_pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
+        m_links.pMainPanel->SetTrayTip(tip);
+        if (m_bLoggedOff && m_links.pMainPanel->GetPanelWnd()) m_links.pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
       }
       m_bLoggedInOnce = true;
-      if (m_pSystemCommunity) m_pSystemCommunity->RequestCommunityList();
+      if (m_links.pSystemCommunity) m_links.pSystemCommunity->RequestCommunityList();
       std::string folder = own->OpenUserDirectory(mainwnd::ProgramFolder());
       if (!folder.empty()) {
         own->OpenXML(folder + "\\UserInfo.xml");
         own->LoadXML();
       }
-      DownloadAppraisal(own->GetUserId());
+      m_showOther.DownloadAppraisal(own->GetUserId());
       return true;
     }
     default:
@@ -235,100 +238,98 @@ bool CCoreBridge::OnLoginResult(int8_t code, const char* text) {
   }
 }
 
-bool CCoreBridge::OnFriendGroupList(const char* name) { return Note(std::string("OnFriendGroupList ") + (name ? name : "")); }
+// The dispatcher has filled the data model; the tree is built at 1303.
+bool CLoginReactions::OnFriendGroupList(const char*) { return true; }
 
-bool CCoreBridge::OnFriendList(const char* idText) { return Note(std::string("OnFriendList ") + (idText ? idText : "")); }
+bool CLoginReactions::OnFriendList(const char*) { return true; }
 
-bool CCoreBridge::OnFriendStatus(uint8_t oldStatus, int64_t userId) {
-  Note("OnFriendStatus " + Num(oldStatus) + " " + Num(userId));
+bool CLoginReactions::OnFriendStatus(uint8_t oldStatus, int64_t userId) {
   CCurrentUser* user = GetCurrentUser();
   CUser* entry = user ? user->GetUser(userId) : nullptr;
   CFriendUser* friendUser = entry ? entry->GetFriendUser() : nullptr;
   if (!friendUser) return false;
   CUserPrimaryInfo* p = friendUser->GetUserPrimaryInfo();
   uint8_t now = p->GetStatus();
-  if (m_pMainPanel) {
-    m_pMainPanel->SetFriendStatus(userId, now);
-    m_pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
+  if (m_links.pMainPanel) {
+    m_links.pMainPanel->SetFriendStatus(userId, now);
+    m_links.pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
   }
-  if (m_pChatManager) {
-    m_pChatManager->OnUpdataUserInfo(userId);
-    m_pChatManager->UpdateCommentMemberNotity(userId);
+  if (m_links.pChatManager) {
+    m_links.pChatManager->OnUpdataUserInfo(userId);
+    m_links.pChatManager->UpdateCommentMemberNotity(userId);
   }
   CUserPrimaryInfo* own = OwnPrimary();
-  if (oldStatus == 0 && now != 0 && own && m_pSystemMain) {
+  if (oldStatus == 0 && now != 0 && own && m_links.pSystemMain) {
     _STRU_SIGNATURE_NOTIFY_RQ announce;
     announce.strSignature = own->GetEmotion();
     announce.lstUsers.Add(userId);
-    m_pSystemMain->AnnounceSignature(&announce);
+    m_links.pSystemMain->AnnounceSignature(&announce);
   }
   CNotifyConfig* notify = user->GetConfig()->get_moNotifyCfg();
   bool wentOff = oldStatus >= 2 && oldStatus <= 4 && now <= 1;
   bool cameOn = oldStatus <= 1 && now >= 2 && now <= 4;
-  if (m_pMainPanel && wentOff) {
+  if (m_links.pMainPanel && wentOff) {
     if (notify->get_mbOnline())
-      m_pMainPanel->AddSystemNotice(0, userId, Format(TXT_FRIEND_OFFLINE, p->GetNickName().c_str()).c_str());
-    if (notify->get_mbEnablePlaySound()) m_pMainPanel->PlayNoticeSound(2);
-  } else if (m_pMainPanel && cameOn) {
+      m_links.pMainPanel->AddSystemNotice(0, userId, Format(TXT_FRIEND_OFFLINE, p->GetNickName().c_str()).c_str());
+    if (notify->get_mbEnablePlaySound()) m_links.pMainPanel->PlayNoticeSound(2);
+  } else if (m_links.pMainPanel && cameOn) {
     if (notify->get_mbOffline())
-      m_pMainPanel->AddSystemNotice(2, userId, Format(TXT_FRIEND_ONLINE, p->GetNickName().c_str()).c_str());
-    if (notify->get_mbEnablePlaySound()) m_pMainPanel->PlayNoticeSound(1);
+      m_links.pMainPanel->AddSystemNotice(2, userId, Format(TXT_FRIEND_ONLINE, p->GetNickName().c_str()).c_str());
+    if (notify->get_mbEnablePlaySound()) m_links.pMainPanel->PlayNoticeSound(1);
   }
   return true;
 }
 
-bool CCoreBridge::OnFriendInfoChanged(int64_t userId) {
-  Note("OnFriendInfoChanged " + Num(userId));
+bool CLoginReactions::OnFriendInfoChanged(int64_t userId) {
   CUserPrimaryInfo* own = OwnPrimary();
   if (own && own->GetUserId() == userId) return true;
   CCurrentUser* user = GetCurrentUser();
   CFriendUser* friendUser = user ? user->GetFriendFromAll(ImIdText(userId).c_str()) : nullptr;
   if (!friendUser) return false;
-  if (m_pSettingManager) m_pSettingManager->UpdateFriendInfo(userId);
-  if (m_pChatManager) {
-    m_pChatManager->OnUpdataUserInfo(userId);
-    m_pChatManager->UpdateCommentMemberNotity(userId);
-    m_pChatManager->UpdateUserInfo(userId);
+  if (m_links.pSettingManager) m_links.pSettingManager->UpdateFriendInfo(userId);
+  if (m_links.pChatManager) {
+    m_links.pChatManager->OnUpdataUserInfo(userId);
+    m_links.pChatManager->UpdateCommentMemberNotity(userId);
+    m_links.pChatManager->UpdateUserInfo(userId);
   }
-  if (m_pMainPanel) m_pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
+  if (m_links.pMainPanel) m_links.pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
   return true;
 }
 
-bool CCoreBridge::IsReplyAccepted(_STRU_FRIEND_CHANGE_RS* record) { return record && record->byResult != 2; }
+bool CLoginReactions::IsReplyAccepted(_STRU_FRIEND_CHANGE_RS* record) { return record && record->byResult != 2; }
 
-bool CCoreBridge::OnFriendChanged(_STRU_FRIEND_CHANGE_RS* record) {
+bool CLoginReactions::OnFriendChanged(_STRU_FRIEND_CHANGE_RS* record) {
   if (!record) return false;
-  Note("OnFriendChanged " + Num(record->byOperation));
   CCurrentUser* user = GetCurrentUser();
   CFriendUser* friendUser = user ? user->GetFriendFromAll(ImIdText(record->i64UserId).c_str()) : nullptr;
   if (!friendUser) return false;
   switch (record->byOperation) {
     case 4:
     case 21: {
-      if (m_pSystemCfg) {
-        m_pSystemCfg->RequestUserInfo(record->i64UserId);
-        m_pSystemCfg->RequestUserStatus(record->i64UserId);
+      if (m_links.pSystemCfg) {
+        m_links.pSystemCfg->RequestUserInfo(record->i64UserId);
+        m_links.pSystemCfg->RequestUserStatus(record->i64UserId);
       }
       tagFriendItem item = ItemOf(*friendUser);
       item.remark.clear();
       item.signature.clear();
       item.camera = 0;
-      if (m_pMainPanel) {
-        m_pMainPanel->AddFriendItem(record->strText.c_str(), item);
-        m_pMainPanel->SetFriendStatus(item.userId, item.status);
+      if (m_links.pMainPanel) {
+        m_links.pMainPanel->AddFriendItem(record->strText.c_str(), item);
+        m_links.pMainPanel->SetFriendStatus(item.userId, item.status);
       }
-      if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(item.userId);
+      if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(item.userId);
       break;
     }
     case 5:
-      if (m_pMainPanel) m_pMainPanel->DeleteFriendItem(record->i64UserId);
-      if (m_pChatManager) m_pChatManager->ExitChatDlg(record->i64UserId);
+      if (m_links.pMainPanel) m_links.pMainPanel->DeleteFriendItem(record->i64UserId);
+      if (m_links.pChatManager) m_links.pChatManager->ExitChatDlg(record->i64UserId);
       break;
     case 15: {
       const std::string& name = friendUser->GetUserPrimaryInfo()->GetLocalName();
-      if (m_pMainPanel) m_pMainPanel->SetFriendItemText(record->i64UserId, name.c_str());
-      if (m_pSettingManager) m_pSettingManager->UpdaeFreLocalName(record->i64UserId);
-      if (m_pChatManager) m_pChatManager->ModifyUserName(record->i64UserId, name.c_str());
+      if (m_links.pMainPanel) m_links.pMainPanel->SetFriendItemText(record->i64UserId, name.c_str());
+      if (m_links.pSettingManager) m_links.pSettingManager->UpdaeFreLocalName(record->i64UserId);
+      if (m_links.pChatManager) m_links.pChatManager->ModifyUserName(record->i64UserId, name.c_str());
       break;
     }
     default:
@@ -337,27 +338,26 @@ bool CCoreBridge::OnFriendChanged(_STRU_FRIEND_CHANGE_RS* record) {
   return true;
 }
 
-bool CCoreBridge::OnFriendGroupChanged(_STRU_FRIEND_GROUP_CHANGE_RS* record) {
+bool CLoginReactions::OnFriendGroupChanged(_STRU_FRIEND_GROUP_CHANGE_RS* record) {
   if (!record) return false;
-  Note("OnFriendGroupChanged " + Num(record->byOperation));
   if (record->byResult == 2) return true;
   CCurrentUser* user = GetCurrentUser();
   if (!user) return true;
   if (record->byOperation == 2) {
-    if (m_pMainPanel) m_pMainPanel->DeleteFriendGroup(record->strName.c_str());
+    if (m_links.pMainPanel) m_links.pMainPanel->DeleteFriendGroup(record->strName.c_str());
     user->DeleteFriendGroup(record->strName.c_str());
-  } else if (record->byOperation == 7 && m_pMainPanel) {
-    std::string newName = m_pMainPanel->PendingGroupName();
+  } else if (record->byOperation == 7 && m_links.pMainPanel) {
+    std::string newName = m_links.pMainPanel->PendingGroupName();
     CGroup* group = user->GetGroupByName(record->strName.c_str());
     if (group && !newName.empty() && newName != record->strName.str()) {
       group->GetGroupInfo()->set_mstrName(newName);
-      m_pMainPanel->RenameFriendGroup(record->strName.c_str(), newName.c_str());
+      m_links.pMainPanel->RenameFriendGroup(record->strName.c_str(), newName.c_str());
     }
   }
   return true;
 }
 
-void CCoreBridge::SetEveryoneOffline() {
+void CLoginReactions::SetEveryoneOffline() {
   CCurrentUser* user = GetCurrentUser();
   if (!user) return;
   if (m_bLoggedInOnce) {
@@ -366,42 +366,41 @@ void CCoreBridge::SetEveryoneOffline() {
       CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
       if (!f) continue;
       f->GetUserPrimaryInfo()->SetStatus(0);
-      if (m_pMainPanel) m_pMainPanel->SetFriendStatus(f->GetUserPrimaryInfo()->GetUserId(), 0);
-      if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(f->GetUserPrimaryInfo()->GetUserId());
+      if (m_links.pMainPanel) m_links.pMainPanel->SetFriendStatus(f->GetUserPrimaryInfo()->GetUserId(), 0);
+      if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(f->GetUserPrimaryInfo()->GetUserId());
     }
   }
   user->GetUserInfo()->GetUserPrimaryInfo()->SetStatus(0);
-  if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+  if (m_links.pMainPanel) m_links.pMainPanel->SetStatus(0);
 }
 
-bool CCoreBridge::OnStatusCode(uint32_t code) {
-  Note("OnStatusCode " + Num(code));
+bool CLoginReactions::OnStatusCode(uint32_t code) {
   CUserPrimaryInfo* own = OwnPrimary();
   switch (code) {
     case 1400:
       if (m_bLoggedInOnce) SetEveryoneOffline();
       break;
     case 1401:
-      if (!m_pLoginDlg || !m_pLoginDlg->GetSafeHwnd()) {
+      if (!m_links.pLoginDlg || !m_links.pLoginDlg->GetSafeHwnd()) {
         if (!SendLogin(0)) FailLogin(TXT_BAD_PROXY_TYPE);
       }
       break;
     case 1402:
       if (m_bLoggedInOnce) {
         if (own) own->SetStatus(0);
-        if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+        if (m_links.pMainPanel) m_links.pMainPanel->SetStatus(0);
         EnableLoginTimer(true);
       } else {
-        if (m_pMainPanel) {
-          m_pMainPanel->ShowNormalView();
-          if (m_pMainPanel->GetPanelWnd()) m_pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
+        if (m_links.pMainPanel) {
+          m_links.pMainPanel->ShowNormalView();
+          if (m_links.pMainPanel->GetPanelWnd()) m_links.pMainPanel->GetPanelWnd()->ShowWindow(SW_HIDE);
         }
         RunLoginDlg();
       }
       break;
     case 1403:
       if (own) own->SetStatus(0);
-      if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+      if (m_links.pMainPanel) m_links.pMainPanel->SetStatus(0);
       dsSkinMessageBox(mainwnd::MainPanelWindow(), TXT_FORCED_OFF_1403, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
       break;
     default:
@@ -410,30 +409,31 @@ bool CCoreBridge::OnStatusCode(uint32_t code) {
   return true;
 }
 
-bool CCoreBridge::OnForcedLogOff() {
-  Note("OnForcedLogOff");
+bool CLoginReactions::OnForcedLogOff() {
   SavePanelPosition();
   if (CUserPrimaryInfo* own = OwnPrimary()) {
     GetCurrentUser()->GetConfig()->SaveConfig(own->GetUserId());
     own->SetStatus(0);
   }
-  if (m_pMainPanel) m_pMainPanel->SetStatus(0);
+  if (m_links.pMainPanel) m_links.pMainPanel->SetStatus(0);
   OnStatusCode(1400);
   dsSkinMessageBox(mainwnd::MainPanelWindow(), TXT_FORCED_OFF_1404, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
   return true;
 }
 
-bool CCoreBridge::OnRegisterResult(_STRU_BASE*) { return Note("OnRegisterResult"); }
+// Registration answers have no effect: the client offers no registration.
+bool CLoginReactions::OnRegisterResult(_STRU_BASE*) { return true; }
 
-bool CCoreBridge::OnFriendStatusByte(_STRU_USER_STATUS_RS* record) {
+bool CLoginReactions::OnOwnFaceChanged(_STRU_FACE_CHANGE_RS* record) { return m_faceSink.OnOwnFaceChanged(record); }
+
+bool CLoginReactions::OnFriendStatusByte(_STRU_USER_STATUS_RS* record) {
   if (!record) return false;
-  Note("OnFriendStatusByte " + Num(record->i64UserId) + " " + Num(record->byStatus));
   CCurrentUser* user = GetCurrentUser();
   CUser* entry = user ? user->GetUser(record->i64UserId) : nullptr;
   CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
   if (!f) return false;
   f->GetUserPrimaryInfo()->SetStatus(record->byStatus);
-  if (m_pMainPanel) m_pMainPanel->SetFriendStatus(record->i64UserId, record->byStatus);
-  if (m_pChatManager) m_pChatManager->OnUpdataUserInfo(record->i64UserId);
+  if (m_links.pMainPanel) m_links.pMainPanel->SetFriendStatus(record->i64UserId, record->byStatus);
+  if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(record->i64UserId);
   return true;
 }

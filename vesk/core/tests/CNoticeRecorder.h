@@ -1,6 +1,5 @@
-// A controller that records every notice its sinks receive, as text
-// ("OnFriendStatus 0 10002"). The controller's shell builds on it until the
-// windows behind each reaction exist; the core's tests use it as it is.
+// A fake of the controller's sinks for the dispatcher and queue tests: it
+// records every notice its sinks receive, as text ("OnFriendStatus 0 10002").
 #pragma once
 
 #include <string>
@@ -95,7 +94,7 @@ class CNoticeRecorder : public IUserEventSink,
     Note("ShowBombWnd " + Num(kind) + " " + text);
   }
  protected:
-  // Records one call; the controller also writes it to the log.
+  // Records one call.
   virtual bool Note(const std::string& call) {
     m_received.push_back(call);
     return true;

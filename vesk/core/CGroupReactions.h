@@ -1,0 +1,47 @@
+// The controller's group notices. The dispatcher fills the data model before
+// each call; group messages go to the chat reactions. The reactions on the
+// group windows and lists come with the group windows: until then these
+// notices change nothing beyond the data model.
+#pragma once
+
+#include "CoreLinks.h"
+#include "ICoreEventSinks.h"
+
+class CChatReactions;
+
+class CGroupReactions : public ICommunityEventSink {
+ public:
+  CGroupReactions(tagCoreLinks& links, CChatReactions& chat) : m_links(links), m_chat(chat) {}
+  virtual ~CGroupReactions() = default;
+
+  bool OnGroupList(int32_t communityId, const char* name) override;
+  bool OnGroupReply1261(_STRU_COMMUNITY_VALUE_RS* record) override;
+  bool OnGroupChat(_STRU_CMM_CHAT_CM* record) override;
+  bool OnGroupReply503(_STRU_BASE* record) override;
+  bool OnJoinResult(_STRU_BASE* record) override;
+  bool OnJoinRequest(_STRU_COMMUNITY_JOIN_ASK_RQ* record) override;
+  bool OnJoinAnswer(_STRU_COMMUNITY_JOIN_ANSWER_RQ* record) override;
+  bool OnGroupInvitation(_STRU_COMMUNITY_ANSWER_RQ* record) override;
+  bool OnInvitationAnswer(_STRU_COMMUNITY_INVITE_ANSWER_RQ* record) override;
+  bool OnMemberJoined(_STRU_BASE* record) override;
+  bool OnMemberRemoved(_STRU_BASE* record) override;
+  bool OnCardChanged(_STRU_BASE* record) override;
+  bool OnManagerChanged(_STRU_BASE* record) override;
+  bool OnMemberDeleted(_STRU_BASE* record) override;
+  bool OnGroupQuit(_STRU_BASE* record) override;
+  bool OnGroupCreated(_STRU_CREATE_COMMUNITY_RS* record) override;
+  bool OnGroupData(int32_t communityId, const char* name) override;
+  bool OnGroupMember(int32_t communityId, int64_t memberId) override;
+  bool OnUserGroups(_STRU_FIND_USER_COMMUNITY_RS* record) override;
+  bool OnBaseInfoChanged(_STRU_BASE* record) override;
+  bool OnValidInfoChanged(_STRU_BASE* record) override;
+  bool OnSubAdminChanged(_STRU_BASE* record) override;
+  bool OnAttentionChanged(_STRU_BASE* record) override;
+
+  // The dispatcher's member refresh: open group windows update the member.
+  void UpdateCommentMemberNotify(int32_t communityId, int64_t memberId);
+
+ private:
+  tagCoreLinks& m_links;
+  CChatReactions& m_chat;
+};
