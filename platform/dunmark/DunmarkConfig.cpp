@@ -30,6 +30,40 @@ void CStyleConfig::set_SkinInfo(int hue, int saturation, int lightness, int item
   SetInt("SkinItem", item);
 }
 
+// GBK texts of the defaults: 宋体; the away and busy answers.
+#define TXT_DEFAULT_FACE "\xCB\xCE\xCC\xE5"
+// 您好，我现在有事不在，一会再和您联系。
+#define TXT_DEFAULT_AWAY                                                                       \
+  "\xC4\xFA\xBA\xC3\xA3\xAC\xCE\xD2\xCF\xD6\xD4\xDA\xD3\xD0\xCA\xC2\xB2\xBB\xD4\xDA\xA3\xAC" \
+  "\xD2\xBB\xBB\xE1\xD4\xD9\xBA\xCD\xC4\xFA\xC1\xAA\xCF\xB5\xA1\xA3"
+// 您好，我正在忙，稍后和您联系。
+#define TXT_DEFAULT_BUSY                                                                       \
+  "\xC4\xFA\xBA\xC3\xA3\xAC\xCE\xD2\xD5\xFD\xD4\xDA\xC3\xA6\xA3\xAC\xC9\xD4\xBA\xF3\xBA\xCD" \
+  "\xC4\xFA\xC1\xAA\xCF\xB5\xA1\xA3"
+
+void CChatConfig::get_TextChatFont(std::string& face, uint8_t& size, bool& bold, bool& italic, bool& underline,
+                                   uint32_t& colour) const {
+  face = GetText("FontFace", TXT_DEFAULT_FACE);
+  size = uint8_t(GetInt("FontSize", 10));
+  bold = GetInt("FontBold", 0) != 0;
+  italic = GetInt("FontItalic", 0) != 0;
+  underline = GetInt("FontUnderline", 0) != 0;
+  colour = uint32_t(strtoul(GetText("FontColour", "0").c_str(), nullptr, 10));
+}
+
+void CChatConfig::set_TextChatFont(const std::string& face, uint8_t size, bool bold, bool italic, bool underline,
+                                   uint32_t colour) {
+  SetText("FontFace", face);
+  SetInt("FontSize", size);
+  SetInt("FontBold", bold);
+  SetInt("FontItalic", italic);
+  SetInt("FontUnderline", underline);
+  SetText("FontColour", std::to_string(colour));
+}
+
+std::string CChatConfig::get_LeftResponse() const { return GetText("LeftResponse", TXT_DEFAULT_AWAY); }
+std::string CChatConfig::get_BusyResponse() const { return GetText("BusyResponse", TXT_DEFAULT_BUSY); }
+
 uint8_t CMenuConfig::GetByte(int index) const { return uint8_t(GetInt("Byte" + std::to_string(index), 0)); }
 void CMenuConfig::SetByte(int index, uint8_t value) { SetInt("Byte" + std::to_string(index), value); }
 

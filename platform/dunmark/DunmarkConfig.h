@@ -53,11 +53,23 @@ class DUNMARK_API CStyleConfig : public CConfigSection {
 
 class DUNMARK_API CChatConfig : public CConfigSection {
  public:
-  DUNMARK_CFG_INT(mbyTCSendShotCutStyle, 0)
+  DUNMARK_CFG_INT(mbyTCSendShotCutStyle, 1)  // 1 Enter sends, 2 Ctrl+Enter
   DUNMARK_CFG_FLAG(mbEnableAutoPopWnd, 1)
   DUNMARK_CFG_FLAG(mbAVSetting, 0)
   std::string get_mstrAcpFilePath() const { return GetText("mstrAcpFilePath", ""); }
   void set_mstrAcpFilePath(const std::string& v) { SetText("mstrAcpFilePath", v); }
+  // The font of what the user writes, and its text effect (0 none, 1 to 3).
+  void get_TextChatFont(std::string& face, uint8_t& size, bool& bold, bool& italic, bool& underline,
+                        uint32_t& colour) const;
+  void set_TextChatFont(const std::string& face, uint8_t size, bool bold, bool italic, bool underline,
+                        uint32_t colour);
+  DUNMARK_CFG_INT(TextSpecific, 0)
+  // Automatic answers while away or busy: on, and the two texts.
+  DUNMARK_CFG_FLAG(FastResponse, 1)
+  std::string get_LeftResponse() const;
+  void set_LeftResponse(const std::string& v) { SetText("LeftResponse", v); }
+  std::string get_BusyResponse() const;
+  void set_BusyResponse(const std::string& v) { SetText("BusyResponse", v); }
 };
 
 class DUNMARK_API CNotifyConfig : public CConfigSection {
@@ -77,6 +89,9 @@ class DUNMARK_API CMenuConfig : public CConfigSection {
 
 class DUNMARK_API CRevertConfig : public CConfigSection {
  public:
+  // The chosen quick reply (a command id of the chat window's reply menu).
+  void SetRevertID(int id) { SetInt("RevertID", id); }
+  int GetRevertID() const { return GetInt("RevertID", 0); }
   DUNMARK_CFG_FLAG(mbAutoRevert, 0)
   std::string get_mstrAwayText() const { return GetText("mstrAwayText", ""); }
   void set_mstrAwayText(const std::string& v) { SetText("mstrAwayText", v); }
