@@ -20,11 +20,15 @@ enum {
   SKIN_KIND_COMBOBOX = 110,
   SKIN_KIND_GROUPBOX = 113,
   SKIN_KIND_SLIDER = 115,
+  SKIN_KIND_SPLITBUTTON = 123,  // a push button with a drop-down part
 };
 
 extern "C" {
 
-// Gives the window a skin of that kind and class (class may be null).
+// Gives the window a skin of that kind and class (class may be null). A
+// window carrying the property "#2008_dskin_set_this_hwnd_no_skin" is left
+// alone (FALSE). A split button (kind 123) posts 0xBBE, wParam the button,
+// to its parent when its drop-down part is pressed.
 ORNAL_API BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int nFlag);
 // The kind and class recorded for a window; FALSE when it was never skinned.
 ORNAL_API BOOL dsSkinGetWindowSkin(HWND hWnd, int* pnKind, char* lpszClass, int nClassSize);

@@ -57,6 +57,30 @@ TEST_F(OrnalTest, SkinCallsAreRecordedPerWindow) {
   EXPECT_EQ(l, 30);
 }
 
+TEST_F(OrnalTest, AWindowMarkedNoSkinIsLeftAlone) {
+  ::SetPropA(m_host, "#2008_dskin_set_this_hwnd_no_skin", m_host);
+  EXPECT_FALSE(dsSkinWindowEx(m_host, SKIN_KIND_DIALOG, "chatdialog", 0));
+  int kind = 0;
+  EXPECT_FALSE(dsSkinGetWindowSkin(m_host, &kind, nullptr, 0));
+  ::RemovePropA(m_host, "#2008_dskin_set_this_hwnd_no_skin");
+  EXPECT_TRUE(dsSkinWindowEx(m_host, SKIN_KIND_DIALOG, "chatdialog", 0));
+}
+
+TEST_F(OrnalTest, ASplitButtonsDropDownPartTellsItsParent) {
+  HWND button = ::CreateWindowExA(0, "BUTTON", "send", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 100, 24, m_host,
+                                  reinterpret_cast<HMENU>(77), nullptr, nullptr);
+  ASSERT_TRUE(dsSkinWindowEx(button, SKIN_KIND_SPLITBUTTON, "splitbutton_send", 0));
+  ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(95, 12));
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageA(&msg, m_host, 0xBBE, 0xBBE, PM_REMOVE));  // posted at once
+  EXPECT_EQ(msg.wParam, reinterpret_cast<WPARAM>(button));
+  // The rest of the button is an ordinary button: no drop-down.
+  ::SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 12));
+  ::SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(20, 12));
+  EXPECT_FALSE(::PeekMessageA(&msg, m_host, 0xBBE, 0xBBE, PM_REMOVE));
+  ::DestroyWindow(button);
+}
+
 TEST_F(OrnalTest, MessageBoxesGoThroughTheClassLayerHook) {
   AfxTestPushBoxAnswer(IDNO);
   EXPECT_EQ(dsSkinMessageBox(m_host, "\xB4\xED\xCE\xF3", "\xBE\xAF\xB8\xE6", MB_YESNO | MB_ICONSTOP),
