@@ -204,17 +204,49 @@ _STRU_USER_DETAIL_RS* CLocalService::Details(int64_t id) const {
   return rs;
 }
 
+// A friend who answers is seen typing first; the answer keeps the message's
+// font and pictures.
 void CLocalService::Answer(const _STRU_TEXT_CHAT& chat, NoticeList& out) const {
   const Account* peer = FindAccount(chat.i64UserId);
   if (!peer || peer->answer.empty() || chat.byAutoReply) return;
+  auto* typing = new _STRU_CHAT_COMMAND_ID;
+  typing->i64SenderId = peer->id;
+  typing->i64ReceiverId = m_i64LoggedIn;
+  typing->byFlags = _STRU_CHAT_COMMAND_ID::FLAG_TYPING;
+  out.emplace_back(typing, 100);
   auto* reply = new _STRU_TEXT_CHAT;
   reply->i64UserId = peer->id;
   reply->nStatus = peer->status;
   reply->strNickName = peer->nickName;
   reply->nFace = peer->face;
   reply->strText = peer->answer + chat.strText.str();
+  if (chat.pFont) {
+    reply->pFont = new _STRU_CHAT_FONT;
+    reply->pFont->nColor = chat.pFont->nColor;
+    reply->pFont->byStyle = chat.pFont->byStyle;
+    reply->pFont->strFaceName = chat.pFont->strFaceName;
+  }
+  for (const _STRU_CHAT_PICTURE* picture : chat.lstPictures) {
+    auto* copy = new _STRU_CHAT_PICTURE;
+    copy->strName = picture->strName;
+    copy->nValue = picture->nValue;
+    copy->strPath = picture->strPath;
+    copy->strKey = picture->strKey;
+    reply->lstPictures.Add(copy);
+  }
   reply->nTime = Now();
-  out.emplace_back(reply, 200);
+  out.emplace_back(reply, 600);
+}
+
+// A friend who answers messages answers a shake with a shake.
+void CLocalService::AnswerCommand(const _STRU_CHAT_COMMAND_ID& command, NoticeList& out) const {
+  const Account* peer = FindAccount(command.i64ReceiverId);
+  if (!peer || peer->answer.empty() || !(command.byFlags & _STRU_CHAT_COMMAND_ID::FLAG_SHAKE)) return;
+  auto* shake = new _STRU_CHAT_COMMAND_ID;
+  shake->i64SenderId = peer->id;
+  shake->i64ReceiverId = m_i64LoggedIn;
+  shake->byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
+  out.emplace_back(shake, 800);
 }
 
 void CLocalService::CommunityNotices(int command, const void* record, NoticeList& out) const {
@@ -337,6 +369,9 @@ void CLocalService::HandleRequest(int command, const void* record, NoticeList& o
       break;
     case 1207:
       Answer(*static_cast<const _STRU_TEXT_CHAT*>(record), out);
+      break;
+    case 652:
+      AnswerCommand(*static_cast<const _STRU_CHAT_COMMAND_ID*>(record), out);
       break;
     default:
       break;

@@ -49,6 +49,7 @@ class CLocalService {
   void Login(const _STRU_LOGIN_RQ& rq, NoticeList& out);
   _STRU_USER_DETAIL_RS* Details(int64_t id) const;
   void Answer(const _STRU_TEXT_CHAT& chat, NoticeList& out) const;
+  void AnswerCommand(const _STRU_CHAT_COMMAND_ID& command, NoticeList& out) const;
   void CommunityNotices(int command, const void* record, NoticeList& out) const;
 
   std::vector<Account> m_accounts;

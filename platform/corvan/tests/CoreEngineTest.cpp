@@ -109,8 +109,10 @@ TEST(CorvanCore, LocalServiceLogsInAndAnswersChats) {
   chat.i64UserId = 2;
   chat.strText = "x";
   core->SendCommand(_STRU_TEXT_CHAT::SEND_COMMAND, &chat);
-  ASSERT_TRUE(sink.WaitFor(6));
-  EXPECT_EQ(static_cast<_STRU_TEXT_CHAT*>(sink.records[5])->strText, "re:x");
+  // The friend is seen typing, then answers.
+  ASSERT_TRUE(sink.WaitFor(7));
+  ASSERT_EQ(sink.Commands(), (std::vector<int>{1300, 1301, 1302, 1303, 1304, 652, 1310}));
+  EXPECT_EQ(static_cast<_STRU_TEXT_CHAT*>(sink.records[6])->strText, "re:x");
   core->Release();
 }
 

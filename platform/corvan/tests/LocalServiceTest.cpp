@@ -130,15 +130,51 @@ TEST_F(LocalService, AnswersDetailsSignaturesGroupsAndChats) {
   EXPECT_GT(groups.At<_STRU_COMMUNITY_DATA_RS>(1)->wClass, 10005);
   EXPECT_EQ(groups.At<_STRU_COMMUNITY_MEMBERS_RS>(2)->lstMembers.size(), 2u);
 
+  // The answering friend is seen typing, then answers in the message's font
+  // with its pictures, after the typing notice.
   Answers chat;
   _STRU_TEXT_CHAT msg;
   msg.i64UserId = 10002;
   msg.strText = "ping";
+  msg.pFont = new _STRU_CHAT_FONT;
+  msg.pFont->nColor = 0xFF;
+  msg.pFont->strFaceName = "Arial";
+  auto* picture = new _STRU_CHAT_PICTURE;
+  picture->strName = "a.gif";
+  msg.lstPictures.Add(picture);
   service.HandleRequest(1207, &msg, chat.list);
-  ASSERT_EQ(chat.Commands(), std::vector<int>{1310});
-  auto* reply = chat.At<_STRU_TEXT_CHAT>(0);
+  ASSERT_EQ(chat.Commands(), (std::vector<int>{652, 1310}));
+  auto* typing = chat.At<_STRU_CHAT_COMMAND_ID>(0);
+  EXPECT_EQ(typing->i64SenderId, 10002);
+  EXPECT_EQ(typing->i64ReceiverId, 10001);
+  EXPECT_EQ(typing->byFlags, _STRU_CHAT_COMMAND_ID::FLAG_TYPING);
+  EXPECT_LT(chat.list[0].second, chat.list[1].second);
+  auto* reply = chat.At<_STRU_TEXT_CHAT>(1);
   EXPECT_EQ(reply->i64UserId, 10002);
   EXPECT_EQ(reply->strText, ECHO_PREFIX "ping");
+  ASSERT_NE(reply->pFont, nullptr);
+  EXPECT_EQ(reply->pFont->nColor, 0xFF);
+  EXPECT_EQ(reply->pFont->strFaceName, "Arial");
+  ASSERT_EQ(reply->lstPictures.size(), 1u);
+  EXPECT_EQ(reply->lstPictures[0]->strName, "a.gif");
+
+  // A shake is answered with a shake; a typing notice is not answered.
+  Answers shakes;
+  _STRU_CHAT_COMMAND_ID shake;
+  shake.i64SenderId = 10001;
+  shake.i64ReceiverId = 10002;
+  shake.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
+  service.HandleRequest(652, &shake, shakes.list);
+  ASSERT_EQ(shakes.Commands(), std::vector<int>{652});
+  EXPECT_EQ(shakes.At<_STRU_CHAT_COMMAND_ID>(0)->i64SenderId, 10002);
+  EXPECT_EQ(shakes.At<_STRU_CHAT_COMMAND_ID>(0)->byFlags, _STRU_CHAT_COMMAND_ID::FLAG_SHAKE);
+  shake.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_TYPING;
+  Answers quiet;
+  service.HandleRequest(652, &shake, quiet.list);
+  shake.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
+  shake.i64ReceiverId = 3000000000LL;  // a friend who does not answer
+  service.HandleRequest(652, &shake, quiet.list);
+  EXPECT_TRUE(quiet.list.empty());
   Answers silent;  // a friend without answer, an automatic answer, a wrong record: nothing
   msg.i64UserId = 3000000000LL;
   service.HandleRequest(1207, &msg, silent.list);
