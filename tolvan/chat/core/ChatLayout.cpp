@@ -1,0 +1,49 @@
+#include "ChatLayout.h"
+
+namespace chat {
+
+namespace {
+tagBox At(int x, int y) {
+  tagBox b;
+  b.x = x;
+  b.y = y;
+  return b;
+}
+tagBox Box(int x, int y, int w, int h) {
+  tagBox b;
+  b.x = x;
+  b.y = y;
+  b.w = w;
+  b.h = h;
+  return b;
+}
+}  // namespace
+
+tagChatLayout LayOutChatWindow(const tagChatLayoutInput& in) {
+  const int W = in.width, H = in.height;
+  const int S = in.sideHidden ? -5 : in.sideWidth;
+  tagChatLayout l;
+  l.name = At(75, 10);
+  l.space = At(75, 26);
+  l.mood = At(91, 26);
+  l.status = At(in.nameRight, 10);
+  l.face = Box(6, 11, 60, 60);
+  const int buttonX[5] = {80, 120, 160, 200, 240};
+  for (int i = 0; i < 5; ++i) l.buttons[i] = At(buttonX[i], 43);
+  l.fontBar = Box(5, H - 178, W - S - 15, 24);
+  l.toolBar = Box(5, H - 156, W - S - 15, 24);
+  l.send = Box(W - S - 90, H - 27, 80, 23);
+  l.close = Box(W - S - 175, H - 27, 75, 23);
+  l.input = Box(5, H - 132, W - S - 15, 105);
+  l.notice = Box(2, 75, W - S - 12, 40);
+  l.messages = Box(5, 73, W - S - 15, in.fontBarVisible ? H - 251 : H - 229);
+  l.sideToggle = Box(in.sideHidden ? W - 5 : W - S - 10, H / 2 - 50, 5, 135);
+  l.side = Box(in.sideHidden ? W : W - S - 5, 73, in.sideWidth, H - 100);
+  l.advert = Box(W - in.advertWidth - 10, 38, in.advertWidth, in.advertHeight);
+  l.advertText = At(20, H - 20);
+  return l;
+}
+
+int MinTrackWidth(bool sideHidden, int sideWidth) { return sideHidden ? 427 : sideWidth + 432; }
+
+}  // namespace chat

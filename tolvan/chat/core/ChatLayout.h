@@ -1,0 +1,34 @@
+// Where the one-to-one chat window puts its children for a client size:
+// the peer panel at the top, the message view, the font bar and tool bar,
+// the input view and the buttons below, the side panel on the right.
+// Portable.
+#pragma once
+
+namespace chat {
+
+struct tagBox {
+  int x = 0, y = 0, w = -1, h = -1;  // w and h -1: the child keeps its size
+};
+
+struct tagChatLayoutInput {
+  int width = 0, height = 0;       // client size
+  int sideWidth = 0;               // the side panel's width (ignored while hidden)
+  bool sideHidden = false;
+  bool fontBarVisible = false;
+  bool noticeVisible = false;
+  int nameRight = 0;               // right edge of the name static at its place
+  int advertWidth = 0, advertHeight = 0;
+};
+
+struct tagChatLayout {
+  tagBox name, space, mood, status, face, buttons[5], fontBar, toolBar, send, close, input, notice, messages,
+      sideToggle, side, advert, advertText;
+};
+
+tagChatLayout LayOutChatWindow(const tagChatLayoutInput& in);
+
+// The smallest size the window may be given.
+int MinTrackWidth(bool sideHidden, int sideWidth);
+const int kMinTrackHeight = 490;
+
+}  // namespace chat

@@ -1,0 +1,131 @@
+// The chat window's rules: the send checks in their order, the key decision,
+// the names and presence shown, the typing throttle with a fake clock, the
+// shake steps and the font size rule.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ChatRules.h"
+
+namespace {
+
+using namespace chat;
+
+TEST(ChatRules, SendChecksInTheirOrder) {
+  const std::string k700(700, 'x'), k701(701, 'x');
+  std::string blanks100 = std::string(700, 'y') + std::string(100, ' ');
+  struct Case {
+    const char* name;
+    uint8_t status;
+    size_t pictures;
+    std::string text;
+    EFilterVerdict verdict;
+    ESendCheck expected;
+  } cases[] = {
+      {"plain text", 2, 0, "hello", FILTER_PASSES, SEND_OK},
+      {"off-line comes first, even when empty", 0, 0, "", FILTER_PASSES, SEND_OFFLINE},
+      {"off-line before pictures", 0, 11, "x", FILTER_REFUSES, SEND_OFFLINE},
+      {"ten pictures pass", 2, 10, "x", FILTER_PASSES, SEND_OK},
+      {"eleven pictures are refused", 4, 11, "x", FILTER_PASSES, SEND_TOO_MANY_PICTURES},
+      {"pictures before an empty text", 2, 11, "", FILTER_PASSES, SEND_TOO_MANY_PICTURES},
+      {"blanks only are empty", 2, 0, "    ", FILTER_REFUSES, SEND_EMPTY},
+      {"empty before the filter", 2, 0, "", FILTER_REFUSES, SEND_EMPTY},
+      {"700 bytes pass", 2, 0, k700, FILTER_PASSES, SEND_OK},
+      {"701 bytes are refused", 2, 0, k701, FILTER_PASSES, SEND_TOO_LONG},
+      {"blanks do not count", 2, 0, blanks100, FILTER_PASSES, SEND_OK},
+      {"length before the filter", 3, 0, k701, FILTER_REFUSES, SEND_TOO_LONG},
+      {"the filter refuses", 2, 0, "bad", FILTER_REFUSES, SEND_FORBIDDEN},
+      {"no filter: the text passes", 2, 0, "bad", FILTER_MISSING, SEND_OK},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CheckSend(c.status, c.pictures, c.text, c.verdict), c.expected) << c.name;
+  EXPECT_STREQ(SendRefusalTip(SEND_EMPTY), "");
+  EXPECT_STRNE(SendRefusalTip(SEND_TOO_LONG), "");
+}
+
+TEST(ChatRules, KeysThatSendOrClose) {
+  const unsigned KEYDOWN = 0x100, SYSKEYDOWN = 0x104, CHAR = 0x102, ENTER = 0x0D, ALT = 0x12;
+  struct Case {
+    const char* name;
+    unsigned message, vk;
+    uint32_t lParam;
+    int sendKey;
+    bool ctrl, alt;
+    EKeyAction action;
+    bool handled;
+  } cases[] = {
+      {"Enter with send key 1", KEYDOWN, ENTER, 0, 1, false, false, KEY_SEND, true},
+      {"Ctrl+Enter with send key 1", KEYDOWN, ENTER, 0, 1, true, false, KEY_SEND, true},
+      {"Enter alone with send key 2 is a new line", KEYDOWN, ENTER, 0, 2, false, false, KEY_PASS, false},
+      {"Ctrl+Enter with send key 2", KEYDOWN, ENTER, 0, 2, true, false, KEY_SEND, true},
+      {"Enter with no send key chosen", KEYDOWN, ENTER, 0, 0, true, false, KEY_PASS, false},
+      {"Alt+S sends", SYSKEYDOWN, 'S', 0, 2, false, true, KEY_SEND, true},
+      {"Alt+C closes", SYSKEYDOWN, 'C', 0, 1, false, true, KEY_CLOSE, true},
+      {"S without Alt types", KEYDOWN, 'S', 0, 1, false, false, KEY_PASS, false},
+      {"Alt with S in the high word", SYSKEYDOWN, ALT, 0x530000, 1, false, false, KEY_SEND, true},
+      {"Alt with C in the high word closes and goes on", SYSKEYDOWN, ALT, 0x430000, 1, false, false, KEY_CLOSE,
+       false},
+      {"a character message is left alone", CHAR, 'a', 0, 1, false, false, KEY_PASS, false},
+  };
+  for (const Case& c : cases) {
+    bool handled = !c.handled;
+    EXPECT_EQ(EditorKey(c.message, c.vk, c.lParam, c.sendKey, c.ctrl, c.alt, handled), c.action) << c.name;
+    EXPECT_EQ(handled, c.handled) << c.name;
+  }
+  EXPECT_EQ(DialogKey(true, ENTER, 1, false), KEY_SEND);
+  EXPECT_EQ(DialogKey(true, ENTER, 2, false), KEY_PASS);
+  EXPECT_EQ(DialogKey(true, ENTER, 2, true), KEY_SEND);
+  EXPECT_EQ(DialogKey(false, ENTER, 1, false), KEY_PASS);
+  EXPECT_EQ(DialogKey(true, 'A', 1, true), KEY_PASS);
+}
+
+TEST(ChatRules, NamesMoodAndPresence) {
+  EXPECT_EQ(PeerDisplayName(true, "Bob", "bobby"), "Bob");
+  EXPECT_EQ(PeerDisplayName(true, "", "bobby"), "bobby");
+  EXPECT_EQ(PeerDisplayName(false, "Bob", "bobby"), "bobby");
+  EXPECT_EQ(MoodText(""), "...");
+  EXPECT_EQ(MoodText("sunny"), "sunny");
+
+  const std::string offline = "\xC0\xEB\xCF\xDF", online = "\xD4\xDA\xCF\xDF", away = "\xC0\xEB\xBF\xAA";
+  struct Case { uint8_t status; bool active; std::string text; uint8_t face; } cases[] = {
+      {0, false, offline, 0}, {1, false, offline, 0}, {1, true, online, 2}, {0, true, online, 2},
+      {2, false, online, 2},  {3, false, away, 3},    {3, true, away, 3},   {4, false, "", 4},
+  };
+  for (const Case& c : cases) {
+    tagPresence p = PeerPresence(c.status, c.active);
+    EXPECT_EQ(p.text, c.text) << int(c.status) << c.active;
+    EXPECT_EQ(p.faceStatus, c.face) << int(c.status) << c.active;
+  }
+}
+
+TEST(ChatRules, TypingNoticesAtMostEveryFiveSeconds) {
+  CTypingThrottle throttle;
+  long long start = 1700000000;
+  EXPECT_TRUE(throttle.TryTake(start));
+  EXPECT_FALSE(throttle.TryTake(start + 4));  // a second window within 5 s: nothing
+  EXPECT_TRUE(throttle.TryTake(start + 5));
+  throttle.Touch(start + 20);
+  EXPECT_FALSE(throttle.TryTake(start + 24));
+  EXPECT_TRUE(throttle.TryTake(start + 25));
+}
+
+TEST(ChatRules, AShakeIsSixSquaresEndingWhereItBegan) {
+  int x = 0, y = 0, minX = 0, minY = 0;
+  for (int step = 0; step < kShakeSteps; ++step) {
+    tagShakeStep s = ShakeStep(step);
+    x += s.dx;
+    y += s.dy;
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+  }
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(minX, -4);
+  EXPECT_EQ(minY, -4);
+}
+
+TEST(ChatRules, FontSizesOutsideTheListBecomeTen) {
+  struct Case { int in, out; } cases[] = {{9, 10}, {10, 10}, {12, 12}, {29, 29}, {30, 30}, {31, 10}, {-3, 10}};
+  for (const Case& c : cases) EXPECT_EQ(ClampFontSize(c.in), c.out) << c.in;
+}
+
+}  // namespace
