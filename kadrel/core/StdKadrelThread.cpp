@@ -1,0 +1,61 @@
+#include "StdKadrelThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace {
+
+struct tagEnd {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread::id id;
+};
+
+class CStdKadrelThread : public IKadrelThread {
+ public:
+  CStdKadrelThread(void (*entry)(void*), void* argument) : m_end(std::make_shared<tagEnd>()) {
+    std::shared_ptr<tagEnd> end = m_end;
+    m_thread = std::thread([end, entry, argument] {
+      {
+        std::lock_guard<std::mutex> lock(end->mutex);
+        end->id = std::this_thread::get_id();
+      }
+      entry(argument);
+      std::lock_guard<std::mutex> lock(end->mutex);
+      end->done = true;
+      end->ended.notify_all();
+    });
+  }
+  ~CStdKadrelThread() override {
+    if (!m_thread.joinable()) return;
+    if (!IsCurrent() && WaitExit(0)) m_thread.join();
+    else m_thread.detach();
+  }
+  bool WaitExit(uint32_t ms) override {
+    std::unique_lock<std::mutex> lock(m_end->mutex);
+    return m_end->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_end->done; });
+  }
+  bool IsCurrent() override {
+    std::lock_guard<std::mutex> lock(m_end->mutex);
+    return std::this_thread::get_id() == m_end->id;
+  }
+
+ private:
+  std::shared_ptr<tagEnd> m_end;
+  std::thread m_thread;
+};
+
+}  // namespace
+
+IKadrelThread* StartStdKadrelThread(void (*entry)(void*), void* argument) {
+  try {
+    return new CStdKadrelThread(entry, argument);
+  } catch (...) {
+    return nullptr;
+  }
+}
