@@ -231,11 +231,18 @@ void BenchCodecs() {
 
 }  // namespace
 
+#ifdef _WIN32
+void BenchRender();  // RenderBench.cpp: the receiving side per drawing strategy
+#endif
+
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);  // every figure as soon as it is known
   std::string only = argc > 1 ? argv[1] : "";
   if (only.empty() || only == "convert") BenchConversions();
   if (only.empty() || only == "filters") BenchFilterChain();
   if (only.empty() || only == "codecs") BenchCodecs();
+#ifdef _WIN32
+  if (only.empty() || only == "render") BenchRender();
+#endif
   return 0;
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Miradel's benchmark: conversion routes (ours against libswscale), the
 # post-processing chain and the codecs, natively and as the MinGW build
-# under Wine (32-bit, or 64-bit where 32-bit code cannot run). Prints `name: value` lines. Usage: run.sh [convert|filters|codecs]
+# under Wine (32-bit, or 64-bit where 32-bit code cannot run); under Wine
+# also the receiving side per drawing strategy (decode, filter, overlay,
+# draw) and VIDEO_Render_Write under load. Prints `name: value` lines.
+# Usage: run.sh [convert|filters|codecs|render]
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ROOT/scripts/env.sh"

@@ -12,11 +12,21 @@ CWorkerThread::~CWorkerThread() {}
 
 BOOL CWorkerThread::Start() {
   if (!m_thread) {
+    // The thread runs this module's code: a reference keeps the module
+    // loaded until the thread has been joined, even when a caller unloads
+    // the library with the thread still running.
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                       reinterpret_cast<LPCSTR>(&CWorkerThread::ThreadRoutine), &module);
     uintptr_t handle = _beginthreadex(nullptr, 0, &CWorkerThread::ThreadRoutine, this, 0, &m_threadId);
     m_thread = reinterpret_cast<HANDLE>(handle);
+    if (m_thread) m_module = module;
+    else if (module) FreeLibrary(module);
   }
   return m_thread != nullptr;
 }
+
+bool CWorkerThread::IsWorkerThread() const { return m_thread && GetCurrentThreadId() == m_threadId; }
 
 unsigned __stdcall CWorkerThread::ThreadRoutine(void* object) {
   CWorkerThread* self = static_cast<CWorkerThread*>(object);
@@ -41,6 +51,8 @@ void CWorkerThread::Join() {
   HANDLE handle = InterlockedExchangePointer(&m_thread, nullptr);
   if (handle) CloseHandle(handle);
   m_threadId = 0;
+  HMODULE module = static_cast<HMODULE>(InterlockedExchangePointer(reinterpret_cast<PVOID*>(&m_module), nullptr));
+  if (module) FreeLibrary(module);
 }
 
 unsigned CWorkerThread::Run() { return 0; }

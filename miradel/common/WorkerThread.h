@@ -24,6 +24,9 @@ class CWorkerThread {
   virtual void Join();
   virtual unsigned Run();
 
+  // True on the thread this object runs (which must never Join itself).
+  bool IsWorkerThread() const;
+
   const char* Name() const { return m_name; }
 
  private:
@@ -32,5 +35,6 @@ class CWorkerThread {
   volatile LONG m_autoDelete = 0;
   unsigned m_threadId = 0;
   HANDLE m_thread = nullptr;
+  HMODULE m_module = nullptr;  // held while the thread exists
   char m_name[MAX_PATH];
 };
