@@ -14,6 +14,13 @@ wine_session_start
 if [ "$VESK_WIN_ROUTE" = x64 ]; then
   echo "Vesk: this machine cannot run 32-bit code (or VESK_WIN_TESTS=x64): starting the 64-bit build from $VESK_WIN_BUILD/bin"
 fi
+# VESK_TEST_CAMERA=1: the tests' camera (moving colour bars) is registered in
+# this Wine prefix, so a video call shows a picture without a real camera.
+if [ "${VESK_TEST_CAMERA:-0}" = 1 ]; then
+  camera="$VESK_WIN_BUILD/tests/TestCamera.dll"
+  [ -f "$camera" ] || cmake --build "$VESK_WIN_BUILD" --target TestCamera >/dev/null
+  "$VESK_WINE" regsvr32 /s "Z:$camera" && echo "Vesk: test camera registered"
+fi
 echo "Vesk: starting on display $DISPLAY"
 cd "$VESK_WIN_BUILD/bin"
 "$VESK_WINE" Vesk.exe "$@"

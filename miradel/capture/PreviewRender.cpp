@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/ScopedLock.h"
+#include "overlay/ImageSwitch.h"
 #include "render/BmpSnapshotFile.h"
 
 // Lock order: the list lock before a preview's lock.
@@ -72,15 +73,7 @@ void CPreviewRender::SetText(const char* text) {
 
 void CPreviewRender::SetImage(const char* path, int mode) {
   CScopedLock hold(&m_lock);
-  if (mode == IMG_NONE) {
-    m_imageOn = 0;
-    return;
-  }
-  HFILE file = path ? _lopen(path, OF_READ) : HFILE_ERROR;
-  m_imageOn = file != HFILE_ERROR;
-  if (file == HFILE_ERROR) return;
-  _lclose(file);
-  m_imageOverlay->SetImage(path, mode);
+  m_imageOn = SwitchImageOverlay(m_imageOverlay.get(), path, mode);
 }
 
 int CPreviewRender::SavePicture(const char* path) {
@@ -150,20 +143,17 @@ unsigned long CPreviewRenderList::AddRender(HWND window) {
 }
 
 void CPreviewRenderList::RemoveRender(unsigned long id) {
-  tagEntry* entry = nullptr;
-  {
-    CScopedLock hold(&m_lock);
-    for (tagEntry** link = &m_entries; *link; link = &(*link)->next)
-      if ((*link)->id == id) {
-        entry = *link;
-        *link = entry->next;
-        --m_count;
-        entry->preview->Close();
-        delete entry->preview;
-        delete entry;
-        return;
-      }
-  }
+  CScopedLock hold(&m_lock);
+  for (tagEntry** link = &m_entries; *link; link = &(*link)->next)
+    if ((*link)->id == id) {
+      tagEntry* entry = *link;
+      *link = entry->next;
+      --m_count;
+      entry->preview->Close();
+      delete entry->preview;
+      delete entry;
+      return;
+    }
 }
 
 CPreviewRender* CPreviewRenderList::FindRender(unsigned long id) {
@@ -197,45 +187,27 @@ void CPreviewRenderList::Clear() {
 }
 
 int CPreviewRenderList::SetRect(unsigned long id, const RECT& rect) {
-  CPreviewRender* p = FindRender(id);
-  if (!p) return 0;
-  p->SetRect(rect);
-  return 1;
+  return WithRender(id, [&](CPreviewRender& p) { p.SetRect(rect); });
 }
 
 int CPreviewRenderList::Enable(unsigned long id, int on) {
-  CPreviewRender* p = FindRender(id);
-  if (!p) return 0;
-  p->Enable(on);
-  return 1;
+  return WithRender(id, [&](CPreviewRender& p) { p.Enable(on); });
 }
 
 int CPreviewRenderList::SetText(unsigned long id, const char* text) {
-  CPreviewRender* p = FindRender(id);
-  if (!p) return 0;
-  p->SetText(text);
-  return 1;
+  return WithRender(id, [&](CPreviewRender& p) { p.SetText(text); });
 }
 
 int CPreviewRenderList::SetImage(unsigned long id, const char* path, int mode) {
-  CPreviewRender* p = FindRender(id);
-  if (!p) return 0;
-  p->SetImage(path, mode);
-  return 1;
+  return WithRender(id, [&](CPreviewRender& p) { p.SetImage(path, mode); });
 }
 
 int CPreviewRenderList::SetImageAt(unsigned long id, const char* path, POINT at) {
-  CPreviewRender* p = FindRender(id);
-  if (!p) return 0;
-  p->SetImageAt(path, at);
-  return 1;
+  return WithRender(id, [&](CPreviewRender& p) { p.SetImageAt(path, at); });
 }
 
 int CPreviewRenderList::SetTextAt(unsigned long id, const char* text, POINT at) {
-  CPreviewRender* p = FindRender(id);
-  if (!p) return 0;
-  p->SetTextAt(text, at);
-  return 1;
+  return WithRender(id, [&](CPreviewRender& p) { p.SetTextAt(text, at); });
 }
 
 int CPreviewRenderList::SavePicture(unsigned long id, const char* path) {

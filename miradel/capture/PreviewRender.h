@@ -90,6 +90,14 @@ class CPreviewRenderList {
   CPreviewRender* FindRender(unsigned long id);
 
  private:
+  // Runs action on the preview with that id: 1, or 0 for an unknown id.
+  template <class Action> int WithRender(unsigned long id, Action action) {
+    CPreviewRender* p = FindRender(id);
+    if (!p) return 0;
+    action(*p);
+    return 1;
+  }
+
   struct tagEntry {
     unsigned long id;
     int flag;

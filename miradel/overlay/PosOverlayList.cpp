@@ -1,5 +1,6 @@
 #include "PosOverlayList.h"
 
+#include "ImageSwitch.h"
 #include "common/ScopedLock.h"
 
 CPosOverlayList::CPosOverlayList() { InitializeCriticalSection(&m_lock); }
@@ -39,10 +40,7 @@ void CPosOverlayList::Append(std::list<tagEntry<T>>& list, int x, int y, std::un
 
 void CPosOverlayList::SetImageAt(const char* path, int x, int y) {
   Remove(m_images, x, y);
-  if (!path) return;
-  HFILE file = _lopen(path, OF_READ);
-  if (file == HFILE_ERROR) return;
-  _lclose(file);
+  if (!OverlayFileReadable(path)) return;
   std::unique_ptr<CImageOverlay> overlay(new CImageOverlay);
   overlay->SetImageAt(path, x, y);
   Append(m_images, x, y, std::move(overlay));

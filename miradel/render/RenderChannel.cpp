@@ -6,6 +6,7 @@
 
 #include "BmpSnapshotFile.h"
 #include "common/ScopedLock.h"
+#include "overlay/ImageSwitch.h"
 
 // Lock order: the settings lock before the decoder lock; Stop takes them one
 // after the other.
@@ -162,15 +163,7 @@ void CRenderChannel::SetTextAt(const char* text, POINT at) { m_positioned.SetTex
 
 void CRenderChannel::SetImage(const char* path, int mode) {
   CScopedLock hold(&m_settingsLock);
-  if (mode == IMG_NONE) {
-    m_imageOn = 0;
-    return;
-  }
-  HFILE file = path ? _lopen(path, OF_READ) : HFILE_ERROR;
-  m_imageOn = file != HFILE_ERROR;
-  if (file == HFILE_ERROR) return;
-  _lclose(file);
-  m_imageOverlay->SetImage(path, mode);
+  m_imageOn = SwitchImageOverlay(m_imageOverlay.get(), path, mode);
 }
 
 void CRenderChannel::SetImageAt(const char* path, POINT at) { m_positioned.SetImageAt(path, at.x, at.y); }

@@ -270,8 +270,10 @@ void CVideoRender::Close() {
     m_directDraw->RestoreDisplayMode();
     m_directDraw->SetCooperativeLevel(m_window, DDSCL_NORMAL);
   }
-  if (m_picture) m_picture->Restore();
-  if (m_primary) m_primary->Restore();
+  // Only a lost surface needs restoring (and Wine's DirectDraw fails on a
+  // Restore of a surface whose display state went with another object's).
+  if (m_picture && m_picture->IsLost() == DDERR_SURFACELOST) m_picture->Restore();
+  if (m_primary && m_primary->IsLost() == DDERR_SURFACELOST) m_primary->Restore();
   ReleaseAndClear(&m_picture);
   ReleaseAndClear(&m_primary);
   ReleaseAndClear(&m_clipper);

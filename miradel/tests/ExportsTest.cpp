@@ -83,7 +83,8 @@ long OnRawFrame(void* context, unsigned char* data, unsigned long length, unsign
   EXPECT_EQ(0, key);
   std::lock_guard<std::mutex> hold(g_rawSink->lock);
   g_rawSink->rawLength = length;
-  g_rawSink->rawFirstRow.assign(data, data + 12);
+  // Pixel 100 of the bottom row (away from the moving bar).
+  g_rawSink->rawFirstRow.assign(data + 300, data + 312);
   InterlockedIncrement(&g_rawSink->rawCalls);
   return 0;
 }
@@ -169,8 +170,15 @@ TEST_F(H323Session, ParameterChangesKeepTheNumbering) {
   p.nBitRate = 200000;
   EXPECT_EQ(1, VIDEO_CapDS_SetParam(session, p));
   ASSERT_TRUE(Feed(session, sink, 3));
-  EXPECT_EQ(1, sink.headers[3][0]);
-  EXPECT_EQ(3, sink.headers[3][1]);
+  // The numbering goes on: the next index of the group, or (when the new
+  // encoder starts with a key frame) the next group.
+  if (sink.headers[3][2] & 0x40) {
+    EXPECT_EQ(2, sink.headers[3][0]);
+    EXPECT_EQ(0, sink.headers[3][1]);
+  } else {
+    EXPECT_EQ(1, sink.headers[3][0]);
+    EXPECT_EQ(3, sink.headers[3][1]);
+  }
   // An unknown encoder index leaves the session without an encoder.
   p.nEncoderIndex = 3;
   EXPECT_EQ(0, VIDEO_CapDS_SetParam(session, p));

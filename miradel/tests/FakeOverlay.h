@@ -13,6 +13,8 @@
 
 #include <vector>
 
+#include "camera/ComObject.h"
+
 namespace fakeoverlay {
 
 struct tagRecord {
@@ -28,10 +30,10 @@ inline tagRecord& Record();
 #define VESK_FORWARD(name, params, args) \
   STDMETHODIMP name params override { return m_real->name args; }
 
-class COverlaySurface : public IDirectDrawSurface7 {
+class COverlaySurface : public IDirectDrawSurface7, private testcam::CRefCounted {
  public:
   explicit COverlaySurface(IDirectDrawSurface7* real) : m_real(real) { InterlockedIncrement(&Record().liveSurfaces); }
-  virtual ~COverlaySurface() {
+  ~COverlaySurface() override {
     m_real->Release();
     InterlockedDecrement(&Record().liveSurfaces);
   }
@@ -44,12 +46,8 @@ class COverlaySurface : public IDirectDrawSurface7 {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&m_refs);
-    if (!left) delete this;
-    return left;
-  }
+  STDMETHODIMP_(ULONG) AddRef() override { return AddReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseReference(); }
   STDMETHODIMP UpdateOverlay(LPRECT source, LPDIRECTDRAWSURFACE7 primary, LPRECT dest, DWORD flags,
                              LPDDOVERLAYFX fx) override {
     tagRecord& r = Record();
@@ -110,11 +108,10 @@ class COverlaySurface : public IDirectDrawSurface7 {
   VESK_NOTIMPL(GetLOD, (LPDWORD))
 
  private:
-  volatile LONG m_refs = 1;
   IDirectDrawSurface7* m_real;
 };
 
-class CFakeOverlay : public IDirectDraw7 {
+class CFakeOverlay : public IDirectDraw7, private testcam::CRefCounted {
  public:
   static HRESULT WINAPI Create(GUID* device, void** object, REFIID iid, IUnknown* outer) {
     IDirectDraw7* real = nullptr;
@@ -124,7 +121,7 @@ class CFakeOverlay : public IDirectDraw7 {
     return S_OK;
   }
   explicit CFakeOverlay(IDirectDraw7* real) : m_real(real) {}
-  virtual ~CFakeOverlay() { m_real->Release(); }
+  ~CFakeOverlay() override { m_real->Release(); }
 
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (iid == IID_IUnknown || iid == IID_IDirectDraw7) {
@@ -134,12 +131,8 @@ class CFakeOverlay : public IDirectDraw7 {
     }
     return m_real->QueryInterface(iid, out);
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&m_refs);
-    if (!left) delete this;
-    return left;
-  }
+  STDMETHODIMP_(ULONG) AddRef() override { return AddReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseReference(); }
   STDMETHODIMP GetCaps(LPDDCAPS driver, LPDDCAPS hel) override {
     HRESULT hr = m_real->GetCaps(driver, hel);
     if (SUCCEEDED(hr) && driver) driver->dwCaps |= DDCAPS_OVERLAY;
@@ -186,7 +179,6 @@ class CFakeOverlay : public IDirectDraw7 {
   VESK_FORWARD(EvaluateMode, (DWORD a, DWORD* b), (a, b))
 
  private:
-  volatile LONG m_refs = 1;
   IDirectDraw7* m_real;
 };
 

@@ -102,7 +102,9 @@ TEST_F(VideoRender, OffscreenSurfaceIsBlittedTheRightWayUp) {
   render.GetFormat(&f);
   EXPECT_TRUE(f.header.biBitCount == 16 || f.header.biBitCount == 24 || f.header.biBitCount == 32);
   EXPECT_EQ(f.header.biBitCount * 176u * 144 / 8, f.header.biSizeImage);
-  if (f.header.biBitCount == 16) EXPECT_EQ(0xF800u, f.masks[0]);
+  if (f.header.biBitCount == 16) {
+    EXPECT_EQ(0xF800u, f.masks[0]);
+  }
   // Into part of the window: the destination rectangle counts.
   EXPECT_TRUE(DrawsTwoHalves(render, RECT{40, 20, 280, 220}));
   testsupport::SaveScreenshot(window, "miradel-render-offscreen");

@@ -87,61 +87,20 @@ void FreeType(AM_MEDIA_TYPE* type) {
   type->pUnk = nullptr;
 }
 
-// IEnumMediaTypes over the capabilities.
-class CTypeList : public IEnumMediaTypes {
- public:
-  CTypeList(const std::vector<tagCapability>& caps, size_t position = 0) : m_caps(caps), m_pos(position) {
-    InterlockedIncrement(&g_liveObjects);
-  }
-  virtual ~CTypeList() { InterlockedDecrement(&g_liveObjects); }
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IEnumMediaTypes) {
-      *out = static_cast<IEnumMediaTypes*>(this);
-      AddRef();
-      return S_OK;
+// IEnumMediaTypes over the capabilities: a new media type for each.
+struct tagTypePolicy {
+  static AM_MEDIA_TYPE* Make(const tagCapability& c) {
+    AM_MEDIA_TYPE* t = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+    if (t && !MakeType(InfoOf(c), c.videoInfo2, t)) {
+      CoTaskMemFree(t);
+      t = nullptr;
     }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return t;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&m_refs);
-    if (!left) delete this;
-    return left;
-  }
-  STDMETHODIMP Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
-    ULONG n = 0;
-    while (n < count && m_pos < m_caps.size()) {
-      AM_MEDIA_TYPE* t = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-      if (!t) break;
-      const tagCapability& c = m_caps[m_pos++];
-      if (!MakeType(InfoOf(c), c.videoInfo2, t)) {
-        CoTaskMemFree(t);
-        break;
-      }
-      types[n++] = t;
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Skip(ULONG count) override {
-    m_pos += count;
-    return m_pos <= m_caps.size() ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Reset() override {
-    m_pos = 0;
-    return S_OK;
-  }
-  STDMETHODIMP Clone(IEnumMediaTypes** out) override {
-    *out = new CTypeList(m_caps, m_pos);
-    return S_OK;
-  }
-
- private:
-  volatile LONG m_refs = 1;
-  std::vector<tagCapability> m_caps;
-  size_t m_pos;
+  static void Hold(tagCapability&) { InterlockedIncrement(&g_liveObjects); }
+  static void Drop(tagCapability&) { InterlockedDecrement(&g_liveObjects); }
 };
+typedef CListEnum<IEnumMediaTypes, AM_MEDIA_TYPE*, tagCapability, tagTypePolicy> CTypeList;
 
 }  // namespace
 
@@ -496,11 +455,6 @@ STDMETHODIMP CCameraFilter::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-STDMETHODIMP_(ULONG) CCameraFilter::Release() {
-  LONG left = InterlockedDecrement(&m_refs);
-  if (!left) delete this;
-  return left;
-}
 
 bool CCameraFilter::Accepts(DWORD compression, WORD bitCount) const {
   if (m_profile == kYuy2Camera) return compression == kYuy2;

@@ -98,14 +98,14 @@ class CCameraPin : public IPin, public IAMStreamConfig, public IKsPropertySet {
   volatile LONG m_frames = 0;
 };
 
-class CCameraFilter : public IBaseFilter, public IVeskTestCamera {
+class CCameraFilter : public IBaseFilter, public IVeskTestCamera, private CRefCounted {
  public:
   explicit CCameraFilter(int profile);
-  virtual ~CCameraFilter();
+  ~CCameraFilter() override;
 
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override;
+  STDMETHODIMP_(ULONG) AddRef() override { return AddReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseReference(); }
 
   // IBaseFilter
   STDMETHODIMP GetClassID(CLSID* id) override;
@@ -132,7 +132,6 @@ class CCameraFilter : public IBaseFilter, public IVeskTestCamera {
   CRITICAL_SECTION* Lock() { return &m_lock; }
 
  private:
-  volatile LONG m_refs = 1;
   int m_profile;
   std::vector<tagCapability> m_caps;
   FILTER_STATE m_state = State_Stopped;

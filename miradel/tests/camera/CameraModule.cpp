@@ -16,10 +16,10 @@ namespace {
 
 HMODULE g_module = nullptr;
 
-class CCameraFactory : public IClassFactory {
+class CCameraFactory : public IClassFactory, private CRefCounted {
  public:
   explicit CCameraFactory(int profile) : m_profile(profile) { InterlockedIncrement(&g_liveObjects); }
-  virtual ~CCameraFactory() { InterlockedDecrement(&g_liveObjects); }
+  ~CCameraFactory() override { InterlockedDecrement(&g_liveObjects); }
   STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
     if (iid == IID_IUnknown || iid == IID_IClassFactory) {
       *out = static_cast<IClassFactory*>(this);
@@ -29,12 +29,8 @@ class CCameraFactory : public IClassFactory {
     *out = nullptr;
     return E_NOINTERFACE;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&m_refs);
-    if (!left) delete this;
-    return left;
-  }
+  STDMETHODIMP_(ULONG) AddRef() override { return AddReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseReference(); }
   STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -52,7 +48,6 @@ class CCameraFactory : public IClassFactory {
   }
 
  private:
-  volatile LONG m_refs = 1;
   int m_profile;
 };
 

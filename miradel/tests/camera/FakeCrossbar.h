@@ -13,59 +13,20 @@
 #include <utility>
 #include <vector>
 
+#include "ComObject.h"
+
 namespace testcam {
 
 // A fixed list of pins handed out by IEnumPins.
-class CPinList : public IEnumPins {
- public:
-  explicit CPinList(std::vector<IPin*> pins, size_t position = 0) : m_pins(std::move(pins)), m_pos(position) {
-    for (IPin* p : m_pins) p->AddRef();
+struct tagPinPolicy {
+  static IPin* Make(IPin* pin) {
+    pin->AddRef();
+    return pin;
   }
-  virtual ~CPinList() {
-    for (IPin* p : m_pins) p->Release();
-  }
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IEnumPins) {
-      *out = static_cast<IEnumPins*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&m_refs);
-    if (!left) delete this;
-    return left;
-  }
-  STDMETHODIMP Next(ULONG count, IPin** pins, ULONG* fetched) override {
-    ULONG n = 0;
-    while (n < count && m_pos < m_pins.size()) {
-      pins[n] = m_pins[m_pos++];
-      pins[n++]->AddRef();
-    }
-    if (fetched) *fetched = n;
-    return n == count ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Skip(ULONG count) override {
-    m_pos += count;
-    return m_pos <= m_pins.size() ? S_OK : S_FALSE;
-  }
-  STDMETHODIMP Reset() override {
-    m_pos = 0;
-    return S_OK;
-  }
-  STDMETHODIMP Clone(IEnumPins** out) override {
-    *out = new CPinList(m_pins, m_pos);
-    return S_OK;
-  }
-
- private:
-  volatile LONG m_refs = 1;
-  std::vector<IPin*> m_pins;
-  size_t m_pos;
+  static void Hold(IPin* pin) { pin->AddRef(); }
+  static void Drop(IPin* pin) { pin->Release(); }
 };
+typedef CListEnum<IEnumPins, IPin*, IPin*, tagPinPolicy> CPinList;
 
 // A pin linked to a peer by pointer only: ConnectedTo reports the peer, no
 // connection is negotiated. Its references belong to its filter. With a
@@ -167,7 +128,7 @@ class CLinkedPin : public IPin, public IKsPropertySet {
 // video output can be routed from every video input, an audio output from
 // every audio input, except the pairs listed as blocked. Pins are listed
 // inputs first, then outputs.
-class CFakeCrossbar : public IBaseFilter, public IAMCrossbar {
+class CFakeCrossbar : public IBaseFilter, public IAMCrossbar, private CRefCounted {
  public:
   struct tagPinSpec {
     long type;
@@ -182,7 +143,7 @@ class CFakeCrossbar : public IBaseFilter, public IAMCrossbar {
       m_outputs.push_back(new CLinkedPin(this, PINDIR_OUTPUT, (L"Out " + std::to_wstring(i)).c_str()));
     m_routedTo.assign(m_outputSpecs.size(), -1);
   }
-  virtual ~CFakeCrossbar() {
+  ~CFakeCrossbar() override {
     for (CLinkedPin* p : m_inputs) delete p;
     for (CLinkedPin* p : m_outputs) delete p;
   }
@@ -208,12 +169,8 @@ class CFakeCrossbar : public IBaseFilter, public IAMCrossbar {
     AddRef();
     return S_OK;
   }
-  STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&m_refs); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG left = InterlockedDecrement(&m_refs);
-    if (!left) delete this;
-    return left;
-  }
+  STDMETHODIMP_(ULONG) AddRef() override { return AddReference(); }
+  STDMETHODIMP_(ULONG) Release() override { return ReleaseReference(); }
 
   // IBaseFilter: a filter that never streams.
   STDMETHODIMP GetClassID(CLSID* id) override {
@@ -284,7 +241,6 @@ class CFakeCrossbar : public IBaseFilter, public IAMCrossbar {
   }
 
  private:
-  volatile LONG m_refs = 1;
   std::vector<tagPinSpec> m_inputSpecs, m_outputSpecs;
   std::vector<CLinkedPin*> m_inputs, m_outputs;
   std::vector<std::pair<long, long>> m_blocked;
