@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -161,6 +162,37 @@ TEST_F(H323Session, FramesBecomeNumberedPacketsThatARenderChannelDraws) {
       5000))
       << "left " << mtest::MeanColour(window, left).g << ", right " << mtest::MeanColour(window, right).r;
   testsupport::SaveScreenshot(window, "miradel-h323-render");
+}
+
+TEST_F(H323Session, ImageProcessingSettingsReachTheChannel) {
+  // Saturation 0 and nothing else: the decoded picture is drawn grey.
+  ImgFilterSetting grey;
+  VIDEO_Render_GetDefImgProcSetting(grey);
+  grey.saturation = 0;
+  grey.denoiseOn = grey.smoothOn = grey.deblockOn = 0;
+  VIDEO_Render_SetImgProcSetting(grey);
+  VIDEO_Render_EnablePostProc(sink.render, 1);
+  VIDEO_CapDS_EnableDataCallback(session, 1);
+  RECT left = {20, 60, kW / 2 - 20, kH - 20};
+  int t = 0;
+  EXPECT_TRUE(mtest::WaitForScreen(
+      [&] {
+        Feed(session, sink, t++ % 40);
+        const mtest::tagRgb c = mtest::MeanColour(window, left);
+        return c.g > 60 && std::abs(c.r - c.g) < 12 && std::abs(c.b - c.g) < 12;
+      },
+      8000));
+  // Post-processing off again for this channel: green comes back.
+  VIDEO_Render_EnablePostProc(sink.render, 0);
+  EXPECT_TRUE(mtest::WaitForScreen(
+      [&] {
+        Feed(session, sink, t++ % 40);
+        return mtest::Near(mtest::MeanColour(window, left), 0, 200, 0, 40);
+      },
+      8000));
+  ImgFilterSetting defaults;
+  VIDEO_Render_GetDefImgProcSetting(defaults);
+  VIDEO_Render_SetImgProcSetting(defaults);
 }
 
 TEST_F(H323Session, ParameterChangesKeepTheNumbering) {
