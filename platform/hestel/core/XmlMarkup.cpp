@@ -199,6 +199,7 @@ bool CXmlMarkup::SetDoc(const std::string& text) {
       int parent = open.empty() ? 0 : open.back();
       int node = NewNode(text.substr(start, p - start), parent);
       m_nodes[parent].children.push_back(node);
+      m_nodes[node].slot = m_nodes[parent].children.size() - 1;
       seenElement = true;
       bool closed = false;
       for (;;) {
@@ -274,16 +275,34 @@ void CXmlMarkup::ResetPos() {
   m_child = 0;
 }
 
+size_t CXmlMarkup::SlotOf(int node) const {
+  const Node& n = m_nodes[node];
+  if (n.parent < 0) return 0;
+  const std::vector<int>& list = m_nodes[n.parent].children;
+  if (n.slot < list.size() && list[n.slot] == node) return n.slot;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (list[k] == node) {
+      n.slot = k;
+      return k;
+    }
+  }
+  return list.size();
+}
+
 int CXmlMarkup::NextSibling(int parent, int after, const std::string& name) const {
   const std::vector<int>& list = m_nodes[parent].children;
   size_t start = 0;
   if (after != 0) {
-    while (start < list.size() && list[start] != after) ++start;
+    if (m_nodes[after].parent != parent) return 0;
+    start = SlotOf(after);
     if (start == list.size()) return 0;
     ++start;
   }
   for (size_t k = start; k < list.size(); ++k) {
-    if (name.empty() || m_nodes[list[k]].name == name) return list[k];
+    if (name.empty() || m_nodes[list[k]].name == name) {
+      m_nodes[list[k]].slot = k;
+      return list[k];
+    }
   }
   return 0;
 }
@@ -391,15 +410,12 @@ int CXmlMarkup::InsertAfter(int parent, int after, const std::string& name,
   m_nodes[node].data = data;
   std::vector<int>& list = m_nodes[parent].children;
   size_t at = list.size();
-  if (after != 0) {
-    for (size_t k = 0; k < list.size(); ++k) {
-      if (list[k] == after) {
-        at = k + 1;
-        break;
-      }
-    }
+  if (after != 0 && m_nodes[after].parent == parent) {
+    size_t k = SlotOf(after);
+    if (k < list.size()) at = k + 1;
   }
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), node);
+  m_nodes[node].slot = at;
   return node;
 }
 
@@ -419,13 +435,10 @@ bool CXmlMarkup::AddChildElem(const std::string& name, const std::string& data) 
 void CXmlMarkup::Detach(int node, int* previous) {
   std::vector<int>& list = m_nodes[m_nodes[node].parent].children;
   *previous = 0;
-  for (size_t k = 0; k < list.size(); ++k) {
-    if (list[k] == node) {
-      if (k > 0) *previous = list[k - 1];
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
-      return;
-    }
-  }
+  size_t k = SlotOf(node);
+  if (k >= list.size()) return;
+  if (k > 0) *previous = list[k - 1];
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
 }
 
 bool CXmlMarkup::RemoveElem() {

@@ -70,7 +70,12 @@ class CXmlMarkup {
     std::string data;
     int parent = -1;
     std::vector<int> children;
+    mutable size_t slot = 0;  // where it last stood among its parent's children
   };
+
+  // Index of node among its parent's children (size() when not there); the
+  // remembered slot makes walks and appends over long lists linear.
+  size_t SlotOf(int node) const;
 
   int NewNode(const std::string& name, int parent);
   int NextSibling(int parent, int after, const std::string& name) const;

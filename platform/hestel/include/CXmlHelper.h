@@ -50,6 +50,10 @@ class HESTEL_API CXmlHelper {
   bool AddChildElem(const char* name, const char* value = nullptr, int flags = 0);
   bool RemoveElem();
 
+  // The document itself, for Hestel's own stores.
+  hestel::CXmlMarkup& Markup() { return *m_pMarkup; }
+  const hestel::CXmlMarkup& Markup() const { return *m_pMarkup; }
+
  private:
   hestel::CXmlMarkup* m_pMarkup;
   bool m_bEncrypt = false;

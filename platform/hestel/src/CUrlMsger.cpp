@@ -2,14 +2,11 @@
 
 #include <windows.h>
 
-namespace {
+#include "HestelModule.h"
 
-HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
-  return module;
-}
+using hestel::ThisModule;
+
+namespace {
 
 std::string Setting(const char* key, const char* fallback) {
   char value[1024] = {0};

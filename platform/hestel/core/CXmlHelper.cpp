@@ -1,7 +1,6 @@
 #include "CXmlHelper.h"
 
-#include <windows.h>
-
+#include "FileBytes.h"
 #include "SecretBox.h"
 #include "XmlMarkup.h"
 
@@ -13,41 +12,6 @@ const size_t kSealMarkSize = 4;
 
 std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
-bool ReadWholeFile(const char* path, std::string* bytes) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(file, &size) &&
-            size.QuadPart <= static_cast<LONGLONG>(hestel::CXmlMarkup::kMaxDocumentBytes);
-  if (ok) {
-    bytes->resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    ok = bytes->empty() ||
-         (ReadFile(file, &(*bytes)[0], static_cast<DWORD>(bytes->size()), &read, nullptr) &&
-          read == bytes->size());
-  }
-  CloseHandle(file);
-  return ok;
-}
-
-// Writes beside the target and then replaces it, so a failed write never
-// leaves a half file in place of the settings.
-bool WriteWholeFile(const char* path, const std::string& bytes) {
-  std::string temp = std::string(path) + ".tmp";
-  HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  bool ok = bytes.empty() ||
-            (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-             written == bytes.size());
-  CloseHandle(file);
-  if (ok) ok = MoveFileExA(temp.c_str(), path, MOVEFILE_REPLACE_EXISTING) != 0;
-  if (!ok) DeleteFileA(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 CXmlHelper::CXmlHelper() : m_pMarkup(new hestel::CXmlMarkup()) {}
@@ -57,18 +21,18 @@ CXmlHelper::~CXmlHelper() { delete m_pMarkup; }
 bool CXmlHelper::Load(const char* path) {
   m_pMarkup->SetDoc(std::string());
   std::string bytes;
-  if (!path || !ReadWholeFile(path, &bytes)) return false;
+  if (!path || !hestel::ReadWholeFile(path, hestel::CXmlMarkup::kMaxDocumentBytes, &bytes)) return false;
   std::string text;
   if (m_bEncrypt) {
     if (bytes.compare(0, kSealMarkSize, kSealMark) != 0) return false;
     bool ok = hestel::UnprotectBytes(bytes.substr(kSealMarkSize), &text);
-    SecureZeroMemory(&bytes[0], bytes.size());
+    hestel::WipeBytes(bytes);
     if (!ok) return false;
   } else {
     text.swap(bytes);
   }
   bool ok = m_pMarkup->SetDoc(text);
-  if (!text.empty()) SecureZeroMemory(&text[0], text.size());
+  hestel::WipeBytes(text);
   return ok;
 }
 
@@ -79,13 +43,13 @@ bool CXmlHelper::Save(const char* path) {
   if (m_bEncrypt) {
     std::string sealed;
     bool ok = hestel::ProtectBytes(text, &sealed);
-    if (!text.empty()) SecureZeroMemory(&text[0], text.size());
+    hestel::WipeBytes(text);
     if (!ok) return false;
     bytes = std::string(kSealMark, kSealMarkSize) + sealed;
   } else {
     bytes.swap(text);
   }
-  return WriteWholeFile(path, bytes);
+  return hestel::WriteWholeFile(path, bytes);
 }
 
 std::string CXmlHelper::GetDoc() const { return m_pMarkup->GetDoc(); }

@@ -1,0 +1,94 @@
+// One account's message store on SQLite: the history and the temporary
+// messages of one-to-one conversations (keyed by the peer) and of groups
+// (keyed by the group), each message a blob of HistoryBlob.h in arrival order.
+// Every statement is prepared with bound parameters. Not thread-safe on its
+// own: CHistoryMsger makes one call at a time. Portable.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hestel {
+
+// Which of the four tables an operation works on.
+enum HistoryTable { TABLE_CHAT_HISTORY = 0, TABLE_COMM_HISTORY, TABLE_CHAT_TEMP, TABLE_COMM_TEMP, TABLE_COUNT };
+
+struct tagStoredRow {
+  int64_t seq = 0;
+  std::string blob;
+};
+
+class CHistoryDb {
+ public:
+  enum State { STATE_OK = 0, STATE_RECOVERED = 1, STATE_FAILED = 2 };
+
+  CHistoryDb() = default;
+  ~CHistoryDb();
+  CHistoryDb(const CHistoryDb&) = delete;
+  CHistoryDb& operator=(const CHistoryDb&) = delete;
+
+  // Opens (creating when missing) the database at path (a native path: GBK
+  // on Windows). A file that is damaged or not this store's is renamed aside
+  // and what can be read of it is copied into a new store (STATE_RECOVERED).
+  State Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return m_db != nullptr; }
+  State GetState() const { return m_state; }
+  const std::string& GetStateText() const { return m_message; }
+
+  // Appends a message; sender and time are kept beside the blob.
+  bool Append(HistoryTable table, int64_t conversation, int64_t sender, int32_t time,
+              const std::string& blob);
+  // Up to limit rows of a conversation with seq > after, in order.
+  bool ReadAfter(HistoryTable table, int64_t conversation, int64_t after, int limit,
+                 std::vector<tagStoredRow>* rows);
+  // The seq before the newest `last` rows of a conversation (0 when it has
+  // no more than that), so reading after it gives the newest `last`.
+  bool SeqBeforeNewest(HistoryTable table, int64_t conversation, int last, int64_t* seq);
+  // Takes the oldest row of a conversation out (read and delete in one
+  // transaction); false when there is none.
+  bool PopOldest(HistoryTable table, int64_t conversation, std::string* blob);
+  int Count(HistoryTable table, int64_t conversation);
+  bool DeleteConversation(HistoryTable table, int64_t conversation);
+  bool DeleteAll(HistoryTable table);
+  // How many stored rows of the conversation have each digest (BlobDigest).
+  bool CountDigests(HistoryTable table, int64_t conversation, std::map<int64_t, int>* counts);
+
+  // Groups many appends into one transaction.
+  bool Begin();
+  bool Commit();
+  void Rollback();
+
+  static const char* TableName(HistoryTable table);
+
+ private:
+  bool OpenFile(const std::string& path, bool create);
+  bool Configure();
+  bool CreateSchema();
+  // "ok", "foreign", "damaged" or "empty" for the open file.
+  std::string Inspect();
+  void Salvage(const std::string& damagedPath);
+  bool Exec(const char* sql);
+  sqlite3_stmt* Prepare(const char* sql);
+  void Report(const char* what);
+
+  sqlite3* m_db = nullptr;
+  State m_state = STATE_FAILED;
+  std::string m_message;
+  int m_nTransaction = 0;
+};
+
+// Converts a native path to the UTF-8 that SQLite takes (GBK to UTF-8 on
+// Windows; unchanged elsewhere).
+std::string PathForSqlite(const std::string& nativePath);
+// Renames a file, replacing nothing: false when the target exists.
+bool RenameFile(const std::string& from, const std::string& to);
+bool PathExists(const std::string& path);
+bool MakeFolder(const std::string& path);
+
+}  // namespace hestel

@@ -1,0 +1,255 @@
+// The message store: temporary messages first in, first out per
+// conversation; the history in a fixed order with a cursor per object;
+// records whole; 100,000 messages; damaged and foreign files set aside.
+#include "CHistoryMsger.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HistoryTestRecords.h"
+
+using namespace historytest;
+
+namespace {
+
+class HistoryStore : public ::testing::Test {
+ protected:
+  void Use(const std::string& name) {
+    m_folder = FreshFolder(name);
+    CHistoryMsger::SetBaseFolder(m_folder.c_str());
+  }
+  std::string DbPath(int64_t own) const { return m_folder + "/Users/" + std::to_string(own) + "/History.db"; }
+  void TearDown() override { CHistoryMsger::SetBaseFolder(nullptr); }
+  std::string m_folder;
+};
+
+TEST_F(HistoryStore, TemporaryMessagesComeOutFirstInFirstOutPerConversation) {
+  Use("fifo");
+  _STRU_TEXT_CHAT r;
+  // Interleaved: peer 100 gets 0, 2, 4; peer 200 gets 1, 3.
+  for (int n = 0; n < 5; ++n) {
+    FillText(r, n % 2 ? 200 : 100, n);
+    ASSERT_TRUE(CHistoryMsger::WriteChatTempMsg(7, &r));
+  }
+  _STRU_CMM_CHAT_CM g;
+  FillComm(g, 20001, 300, 9);
+  ASSERT_TRUE(CHistoryMsger::WriteCommTempMsg(7, &g));
+  EXPECT_TRUE(CHistoryMsger::FindChatTempMsg(7, 100));
+  EXPECT_EQ(CHistoryMsger::CountChatTempMsg(7, 100), 3);
+  EXPECT_FALSE(CHistoryMsger::FindChatTempMsg(8, 100)) << "another account's store";
+  EXPECT_FALSE(CHistoryMsger::FindChatTempMsg(7, 20001)) << "a group's messages are not a peer's";
+
+  // One record filled again and again, as the chat manager does.
+  _STRU_TEXT_CHAT out;
+  std::vector<int> times;
+  while (CHistoryMsger::PopChatTempMsg(7, 100, &out)) times.push_back(out.nTime - 1700000000);
+  EXPECT_EQ(times, (std::vector<int>{0, 2, 4}));
+  EXPECT_EQ(out.pFont, nullptr) << "a pop that finds nothing leaves an empty record";
+  EXPECT_FALSE(CHistoryMsger::FindChatTempMsg(7, 100));
+  EXPECT_EQ(CHistoryMsger::CountChatTempMsg(7, 200), 2);
+
+  _STRU_CMM_CHAT_CM gout;
+  ASSERT_TRUE(CHistoryMsger::PopCommTempMsg(7, 20001, &gout));
+  EXPECT_TRUE(Same(gout, g));
+  EXPECT_FALSE(CHistoryMsger::PopCommTempMsg(7, 20001, &gout));
+  EXPECT_FALSE(CHistoryMsger::PopChatTempMsg(7, 100, nullptr));
+  EXPECT_FALSE(CHistoryMsger::WriteChatTempMsg(7, nullptr));
+}
+
+TEST_F(HistoryStore, RecordsComeBackWholeAndOutliveARestart) {
+  Use("whole");
+  _STRU_TEXT_CHAT in;
+  FillText(in, 100, 1);
+  ASSERT_TRUE(CHistoryMsger::WriteChatHistoryMsg(7, 100, &in));
+  _STRU_CMM_CHAT_CM gin;
+  FillComm(gin, 20001, 300, 2);
+  ASSERT_TRUE(CHistoryMsger::WriteCommHistoryMsg(7, &gin));
+  CHistoryMsger::CloseAll();  // as a new process would find it
+
+  CHistoryMsger h;
+  _STRU_TEXT_CHAT out;
+  ASSERT_TRUE(h.EnumChatHistoryMsg(7, 100, &out));
+  EXPECT_TRUE(Same(out, in));
+  ASSERT_NE(out.pFont, nullptr);
+  EXPECT_EQ(out.pFont->strFaceName, "Arial");
+  ASSERT_EQ(out.lstPictures.size(), 2u);
+  EXPECT_EQ(out.lstPictures[1]->strPath, "C:\\pics\\1.gif");
+  EXPECT_FALSE(h.EnumChatHistoryMsg(7, 100, &out));
+  _STRU_CMM_CHAT_CM gout;
+  ASSERT_TRUE(h.EnumCommHistoryMsg(7, 20001, &gout));
+  EXPECT_TRUE(Same(gout, gin));
+  EXPECT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK);
+}
+
+TEST_F(HistoryStore, CursorsBelongToTheirObjectAndStartAgainAfterTheEnd) {
+  Use("cursor");
+  _STRU_TEXT_CHAT r;
+  for (int n = 0; n < 5; ++n) {
+    FillText(r, 100, n);
+    CHistoryMsger::WriteChatHistoryMsg(7, 100, &r);
+    FillText(r, 200, 10 + n);
+    CHistoryMsger::WriteChatHistoryMsg(7, 200, &r);
+  }
+  CHistoryMsger a, b;
+  ASSERT_TRUE(a.EnumChatHistoryMsg(7, 100, &r));
+  EXPECT_EQ(r.nTime, 1700000000);
+  ASSERT_TRUE(a.EnumChatHistoryMsg(7, 100, &r));
+  EXPECT_EQ(r.nTime, 1700000001);
+  ASSERT_TRUE(b.EnumChatHistoryMsg(7, 100, &r));
+  EXPECT_EQ(r.nTime, 1700000000) << "another object has its own cursor";
+  ASSERT_TRUE(a.EnumChatHistoryMsg(7, 200, &r));
+  EXPECT_EQ(r.nTime, 1700000010) << "another conversation starts from its beginning";
+
+  int count = 0;
+  CHistoryMsger c;
+  while (c.EnumChatHistoryMsg(7, 100, &r)) ++count;
+  EXPECT_EQ(count, 5);
+  ASSERT_TRUE(c.EnumChatHistoryMsg(7, 100, &r));
+  EXPECT_EQ(r.nTime, 1700000000) << "after the end the next call starts again";
+
+  CHistoryMsger last;
+  last.SetEnumLast(2);
+  std::vector<int> times;
+  while (last.EnumChatHistoryMsg(7, 100, &r)) times.push_back(r.nTime - 1700000000);
+  EXPECT_EQ(times, (std::vector<int>{3, 4})) << "the newest two, oldest first";
+
+  EXPECT_TRUE(CHistoryMsger::DeleteChatHistoryMsg(7, 100));
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(7, 100), 0);
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(7, 200), 5);
+}
+
+TEST_F(HistoryStore, GroupHistoriesAreDeletedOneOrAll) {
+  Use("groups");
+  _STRU_CMM_CHAT_CM g;
+  for (int group : {1, 2, 2}) {
+    FillComm(g, group, 300, group);
+    CHistoryMsger::WriteCommHistoryMsg(7, &g);
+  }
+  EXPECT_EQ(CHistoryMsger::CountCommHistoryMsg(7, 2), 2);
+  EXPECT_TRUE(CHistoryMsger::DeleteCommHistoryMsgByCommunityID(7, 2));
+  EXPECT_EQ(CHistoryMsger::CountCommHistoryMsg(7, 2), 0);
+  EXPECT_EQ(CHistoryMsger::CountCommHistoryMsg(7, 1), 1);
+  EXPECT_TRUE(CHistoryMsger::DeleteCommHistoryMsg(7));
+  EXPECT_EQ(CHistoryMsger::CountCommHistoryMsg(7, 1), 0);
+}
+
+TEST_F(HistoryStore, EnumeratesAHundredThousandMessagesInOrder) {
+  Use("many");
+  const int kCount = 100000;
+  {
+    ASSERT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK);  // makes the folders
+    CHistoryMsger::CloseAll();
+    hestel::CHistoryDb db;
+    ASSERT_EQ(db.Open(DbPath(7)), hestel::CHistoryDb::STATE_OK);
+    ASSERT_TRUE(db.Begin());
+    _STRU_TEXT_CHAT r;
+    r.i64UserId = 100;
+    r.strText = "a message of an ordinary length, with {f3} an emoticon";
+    for (int n = 0; n < kCount; ++n) {
+      r.nTime = 1700000000 + n;
+      ASSERT_TRUE(db.Append(hestel::TABLE_CHAT_HISTORY, 100, 100, r.nTime, hestel::PackTextChat(r)));
+    }
+    ASSERT_TRUE(db.Commit());
+  }
+  CHistoryMsger h;
+  _STRU_TEXT_CHAT r;
+  int n = 0;
+  bool ordered = true;
+  while (h.EnumChatHistoryMsg(7, 100, &r)) ordered = ordered && r.nTime == 1700000000 + n++;
+  EXPECT_EQ(n, kCount);
+  EXPECT_TRUE(ordered);
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(7, 100), kCount);
+}
+
+TEST_F(HistoryStore, UnreadableRowsAreSkippedNotFatal) {
+  Use("badrow");
+  _STRU_TEXT_CHAT r;
+  FillText(r, 100, 1);
+  CHistoryMsger::WriteChatHistoryMsg(7, 100, &r);
+  CHistoryMsger::WriteChatTempMsg(7, &r);
+  CHistoryMsger::CloseAll();
+  {
+    hestel::CHistoryDb db;
+    ASSERT_EQ(db.Open(DbPath(7)), hestel::CHistoryDb::STATE_OK);
+    for (hestel::HistoryTable t : {hestel::TABLE_CHAT_HISTORY, hestel::TABLE_CHAT_TEMP}) {
+      ASSERT_TRUE(db.Append(t, 100, 100, 0, "\x01\x01garbage"));
+    }
+  }
+  FillText(r, 100, 2);
+  CHistoryMsger::WriteChatHistoryMsg(7, 100, &r);
+  CHistoryMsger::WriteChatTempMsg(7, &r);
+
+  CHistoryMsger h;
+  std::vector<int> times;
+  while (h.EnumChatHistoryMsg(7, 100, &r)) times.push_back(r.nTime - 1700000000);
+  EXPECT_EQ(times, (std::vector<int>{1, 2}));
+  times.clear();
+  while (CHistoryMsger::PopChatTempMsg(7, 100, &r)) times.push_back(r.nTime - 1700000000);
+  EXPECT_EQ(times, (std::vector<int>{1, 2}));
+}
+
+// A file cut short, a file of other bytes and another program's database
+// are each kept beside a new store, which works; what could be read of our
+// own damaged store is still there.
+TEST_F(HistoryStore, DamagedOrForeignFilesAreSetAsideNeverLost) {
+  struct Case {
+    const char* name;
+    const char* aside;
+  } cases[] = {{"truncated", ".damaged-1"}, {"garbage", ".damaged-1"}, {"foreign", ".foreign-1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use(std::string("aside_") + c.name);
+    std::string path = DbPath(7);
+    std::string bytes;
+    if (std::string(c.name) == "truncated") {
+      _STRU_TEXT_CHAT r;
+      for (int n = 0; n < 2000; ++n) {
+        FillText(r, 100, n);
+        CHistoryMsger::WriteChatHistoryMsg(7, 100, &r);
+      }
+      CHistoryMsger::CloseAll();  // the last connection folds the journal into the file
+      std::ifstream in(path, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      ASSERT_GT(bytes.size(), 100000u);
+      bytes.resize(bytes.size() / 2);
+    } else if (std::string(c.name) == "garbage") {
+      bytes = std::string(5000, 'x');
+      hestel::MakeFolder(m_folder + "/Users");
+      hestel::MakeFolder(m_folder + "/Users/7");
+    } else {
+      hestel::MakeFolder(m_folder + "/Users");
+      hestel::MakeFolder(m_folder + "/Users/7");
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      sqlite3_exec(db, "CREATE TABLE other(x); INSERT INTO other VALUES(1);", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    if (!bytes.empty()) {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out << bytes;
+    }
+    std::string message;
+    EXPECT_EQ(CHistoryMsger::GetStoreState(7, &message), CHistoryMsger::STORE_RECOVERED);
+    EXPECT_NE(message.find(c.aside), std::string::npos) << message;
+    EXPECT_TRUE(hestel::PathExists(path + c.aside));
+    if (std::string(c.name) == "truncated") {
+      int kept = CHistoryMsger::CountChatHistoryMsg(7, 100);
+      EXPECT_GT(kept, 0) << "what could be read was copied";
+      EXPECT_LT(kept, 2000);
+    }
+    _STRU_TEXT_CHAT r;
+    FillText(r, 555, 1);
+    EXPECT_TRUE(CHistoryMsger::WriteChatHistoryMsg(7, 555, &r));
+    EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(7, 555), 1);
+    CHistoryMsger::CloseAll();
+    EXPECT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK) << "the new store opens cleanly";
+  }
+}
+
+}  // namespace
