@@ -12,8 +12,9 @@
 // A group record's conversation is its community id.
 //
 // A database that is damaged or not this store's is never overwritten: it is
-// set aside as "History.db.damaged-<n>", what can still be read is copied into
-// a new store, and the state says so (GetStoreState).
+// set aside as "History.db.damaged-<n>" (another program's database as
+// "History.db.foreign-<n>"), what can still be read of a damaged store is
+// copied into a new one, and the state says so (GetStoreState).
 #pragma once
 
 #include <cstdint>

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "HestelApi.h"
 #include "ImChatRecords.h"
 
 namespace hestel {
@@ -71,21 +72,21 @@ const int kMaxFontSize = 72;
 const int kDefaultFontSize = 10;
 const int kMaxFaceIndex = 999;
 
-std::string EncodeChatText(const std::vector<tagChatPiece>& pieces);
+HESTEL_API std::string EncodeChatText(const std::vector<tagChatPiece>& pieces);
 // Never fails: what is not a valid token is text. Control bytes other than
 // line breaks and tabs are dropped; a lone lead byte at the end is dropped.
-std::vector<tagChatPiece> DecodeChatText(const std::string& text, size_t pictureCount);
+HESTEL_API std::vector<tagChatPiece> DecodeChatText(const std::string& text, size_t pictureCount);
 // The text with emoticons as "[表情]" and pictures as "[图片]", for previews.
-std::string ChatTextToPlain(const std::string& text, size_t pictureCount);
+HESTEL_API std::string ChatTextToPlain(const std::string& text, size_t pictureCount);
 // Bytes of the text that the 700-byte send limit counts (blanks excluded).
-size_t CountedTextBytes(const std::string& text);
+HESTEL_API size_t CountedTextBytes(const std::string& text);
 
-void PackChatFont(const tagChatFontSpec& spec, _STRU_CHAT_FONT& font);
+HESTEL_API void PackChatFont(const tagChatFontSpec& spec, _STRU_CHAT_FONT& font);
 // Defaults for a null font; a size outside kMinFontSize..kMaxFontSize is 0.
-tagChatFontSpec UnpackChatFont(const _STRU_CHAT_FONT* font);
+HESTEL_API tagChatFontSpec UnpackChatFont(const _STRU_CHAT_FONT* font);
 
 // 64-bit FNV-1a digest of a picture's bytes, fed in pieces.
-class CPictureDigest {
+class HESTEL_API CPictureDigest {
  public:
   void Add(const void* data, size_t size);
   uint64_t Value() const { return m_value; }
@@ -96,18 +97,18 @@ class CPictureDigest {
 
 // "<hex>.<ext>" for a picture at path (extension lower-cased, at most 5
 // letters or digits; "img" when it has none).
-std::string PictureTravelName(const std::string& digestHex, const std::string& path);
+HESTEL_API std::string PictureTravelName(const std::string& digestHex, const std::string& path);
 // A bare file name: no path separators, no ":" , not "." or "..", no control
 // bytes, at most 128 bytes. GBK-aware.
-bool IsBareFileName(const std::string& name);
+HESTEL_API bool IsBareFileName(const std::string& name);
 // True for the picture extensions the views show (gif, jpg, jpeg, png, bmp, ico).
-bool IsPictureFileName(const std::string& name);
+HESTEL_API bool IsPictureFileName(const std::string& name);
 
 // Frees and resets every field of a record that the store or a view fills,
 // so one record can be filled again and again (font and pictures freed once).
-void ResetTextChat(_STRU_TEXT_CHAT& record);
-void ResetCommChat(_STRU_CMM_CHAT_CM& record);
+HESTEL_API void ResetTextChat(_STRU_TEXT_CHAT& record);
+HESTEL_API void ResetCommChat(_STRU_CMM_CHAT_CM& record);
 // Deep copy of the message fields (font and pictures copied).
-void CopyTextChat(const _STRU_TEXT_CHAT& from, _STRU_TEXT_CHAT& to);
+HESTEL_API void CopyTextChat(const _STRU_TEXT_CHAT& from, _STRU_TEXT_CHAT& to);
 
 }  // namespace hestel

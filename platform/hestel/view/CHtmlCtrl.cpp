@@ -60,7 +60,7 @@ std::string LocalPathOf(const std::string& address) {
 namespace hestel {
 
 // The control as its page sees it.
-class CCtrlPageHost : public IPageHost {
+class CCtrlPageHost final : public IPageHost {
  public:
   explicit CCtrlPageHost(CHtmlCtrl* ctrl) : m_ctrl(ctrl) {}
   HWND ViewWindow() override { return m_ctrl->m_pView ? m_ctrl->m_pView->GetSafeHwnd() : nullptr; }

@@ -1025,6 +1025,11 @@ void CDocPage::OnTimer(UINT_PTR nIDEvent) {
       if (p.image) {
         p.state = tagDocPicture::SHOWN;
         arrived = true;
+        // What the page lists names the file now.
+        for (tagDocBlock& b : m_blocks)
+          for (std::string& label : b.item.pictures)
+            if (label == p.label) label = p.path;
+        p.label = p.path;
       }
     }
     if (arrived) {

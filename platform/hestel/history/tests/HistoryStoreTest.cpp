@@ -14,6 +14,12 @@
 
 #include "HistoryTestRecords.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 using namespace historytest;
 
 namespace {
@@ -251,5 +257,45 @@ TEST_F(HistoryStore, DamagedOrForeignFilesAreSetAsideNeverLost) {
     EXPECT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK) << "the new store opens cleanly";
   }
 }
+
+#ifndef _WIN32
+// A writer killed in the middle of its work loses none of the messages whose
+// write had returned, and leaves a store that opens cleanly.
+TEST_F(HistoryStore, AKilledWriterLosesNothingItHadWritten) {
+  Use("killed");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    _STRU_TEXT_CHAT r;
+    for (int n = 0; n < 1000000; ++n) {
+      FillText(r, 100, n);
+      if (!CHistoryMsger::WriteChatHistoryMsg(7, 100, &r)) _exit(2);
+      if (write(fds[1], &n, sizeof n) != sizeof n) _exit(3);
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  int last = -1, n = 0;
+  while (last < 300 && read(fds[0], &n, sizeof n) == sizeof n) last = n;
+  kill(child, SIGKILL);
+  while (read(fds[0], &n, sizeof n) == sizeof n) last = n;  // what was written before the end
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK);
+  CHistoryMsger h;
+  _STRU_TEXT_CHAT r;
+  int count = 0;
+  bool ordered = true;
+  while (h.EnumChatHistoryMsg(7, 100, &r)) ordered = ordered && r.nTime == 1700000000 + count++;
+  EXPECT_GE(count, last + 1);
+  EXPECT_LE(count, last + 2) << "at most the message being written when the writer died";
+  EXPECT_TRUE(ordered);
+}
+#endif
 
 }  // namespace
