@@ -25,6 +25,7 @@ const COLORREF kSelectGround = RGB(51, 153, 255);
 const COLORREF kPageGround = RGB(255, 255, 255);
 
 enum { MENU_COPY = 1, MENU_SELECT_ALL, MENU_CLEAR };
+const std::string kPendingText = "图片接收中...";
 
 bool IsSpaceByte(char c) { return c == ' ' || c == '\t'; }
 
@@ -214,19 +215,21 @@ void CDocPage::LayoutBlock(tagDocBlock& block, HDC dc) {
     if (run.kind == tagDocRun::PICTURE) {
       tagDocPiece piece;
       piece.run = static_cast<int>(r);
-      SIZE size = {64, 48};
+      SIZE size = {64, 40};
       if (run.picture >= 0 && run.picture < static_cast<int>(m_pictures.size())) {
         tagDocPicture& p = m_pictures[static_cast<size_t>(run.picture)];
         int maxW = p.maxWidth > 0 ? std::min(p.maxWidth, avail) : avail;
         int maxH = p.maxHeight > 0 ? p.maxHeight : kMaxPictureHeight;
         if (p.state == tagDocPicture::SHOWN && p.image) {
           size = FitPicture(p.image->Width(), p.image->Height(), maxW, maxH);
-        } else if (p.state == tagDocPicture::MISSING) {
+        } else {
+          // A placeholder as wide as what it says.
+          const std::string& say = p.state == tagDocPicture::PENDING ? kPendingText : p.alt;
           HGDIOBJ old = SelectObject(dc, FontOf(0));
-          SIZE text = Extent(dc, p.alt.c_str(), p.alt.size());
+          SIZE text = Extent(dc, say.c_str(), say.size());
           SelectObject(dc, old);
-          size.cx = std::min<LONG>(text.cx + 8, avail);
-          size.cy = text.cy + 4;
+          size.cx = std::min<LONG>(text.cx + (p.state == tagDocPicture::PENDING ? 20 : 8), avail);
+          size.cy = text.cy + (p.state == tagDocPicture::PENDING ? 24 : 4);
         }
       }
       piece.width = size.cx + 2;
@@ -335,10 +338,17 @@ void CDocPage::ScrollTo(int y) {
   int maxScroll = std::max(0, m_contentHeight - client.Height());
   y = std::max(0, std::min(y, maxScroll));
   if (y == m_scrollY) return;
+  int dy = y - m_scrollY;
   m_scrollY = y;
   UpdateScroll();
   UpdateTips();
-  Invalidate(FALSE);
+  // What stays in view moves; only what comes into view is drawn.
+  CRect inner = client;
+  inner.DeflateRect(m_border, m_border);
+  if (dy > -inner.Height() && dy < inner.Height())
+    ::ScrollWindowEx(m_hWnd, 0, -dy, &inner, &inner, nullptr, nullptr, SW_INVALIDATE);
+  else
+    Invalidate(FALSE);
 }
 
 void CDocPage::Relayout(bool keepEnd) {
@@ -592,7 +602,7 @@ void CDocPage::PaintPicture(HDC dc, int index, const RECT& rect) {
   SetTextColor(dc, RGB(110, 110, 110));
   HGDIOBJ old = SelectObject(dc, FontOf(0));
   RECT r = rect;
-  const std::string text = p.state == tagDocPicture::PENDING ? "图片接收中..." : p.alt;
+  const std::string text = p.state == tagDocPicture::PENDING ? kPendingText : p.alt;
   DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old);
 }
