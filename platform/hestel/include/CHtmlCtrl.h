@@ -86,6 +86,8 @@ class HESTEL_API CHtmlCtrl : public CWnd {
   // Clicks the n-th link of the page (0-based, in the order GetContent lists
   // them), as a user would; false when there is no such link.
   bool ClickLink(int nIndex);
+  // The text the reader has selected (display pages; "" when none).
+  std::string GetSelectedText() const;
   // Tests: links open through the hook instead of the shell (null: shell).
   static void SetOpenHook(void (*pfnHook)(const char* pszTarget));
 

@@ -304,3 +304,5 @@ std::vector<tagHtmlViewItem> CHtmlCtrl::GetContent() const {
 HWND CHtmlCtrl::GetEditorWindow() const { return m_pPage ? m_pPage->Editor() : nullptr; }
 
 bool CHtmlCtrl::ClickLink(int nIndex) { return m_pPage && m_pPage->ClickLink(nIndex); }
+
+std::string CHtmlCtrl::GetSelectedText() const { return m_pPage ? m_pPage->Selection() : std::string(); }

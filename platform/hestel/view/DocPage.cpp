@@ -83,6 +83,7 @@ BEGIN_MESSAGE_MAP(CDocPage, CWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_DROPFILES, OnDropFiles)
   ON_MESSAGE(WM_GETDLGCODE, OnGetDlgCode)
+  ON_MESSAGE(WM_COPY, OnCopy)
 END_MESSAGE_MAP()
 
 CDocPage::CDocPage(HtmlPageKind kind, const std::string& address) : m_kind(kind), m_address(address) {
@@ -966,6 +967,11 @@ void CDocPage::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 LRESULT CDocPage::OnGetDlgCode(WPARAM, LPARAM) { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+LRESULT CDocPage::OnCopy(WPARAM, LPARAM) {
+  CopySelection();
+  return 0;
+}
 
 void CDocPage::OnVScroll(UINT nSBCode, UINT, CScrollBar*) {
   CRect client;

@@ -50,6 +50,7 @@ class CDocPage : public CWnd, public CHtmlPage {
   void SetFrame(int border, int marginX, int marginY) override;
   std::vector<tagHtmlViewItem> Content() const override;
   bool ClickLink(int index) override;
+  std::string Selection() const override { return SelectedText(); }
 
   // ---- building ----
   int AddStyle(const tagDocStyle& style);
@@ -83,6 +84,7 @@ class CDocPage : public CWnd, public CHtmlPage {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCopy(WPARAM wParam, LPARAM lParam);
 
  private:
   HFONT FontOf(int style);

@@ -62,6 +62,7 @@ class CHtmlPage {
   virtual std::vector<tagHtmlViewItem> Content() const = 0;
   virtual HWND Editor() const { return nullptr; }
   virtual bool ClickLink(int index) { (void)index; return false; }
+  virtual std::string Selection() const { return std::string(); }
 };
 
 // Hands every file of a drop to the host (when drops are allowed) and

@@ -305,6 +305,34 @@ TEST_F(HtmlView, AReceivedPictureShowsWhenItsFileArrives) {
   }, 5000)) << "the picture that arrived is shown";
 }
 
+TEST_F(HtmlView, TheReaderSelectsAndCopiesText) {
+  CHtmlCtrlWnd* out = NewView(0, 0, 500, 300);
+  Load(out, "ChatOut.html");
+  _STRU_TEXT_CHAT r;
+  r.strNickName = "alice";
+  r.strText = "first line\nsecond {f108} line";
+  out->GetHtmlCtrl()->AddRecord(&r, false, 0xFFFFFF);
+  r.strNickName = "bob";
+  r.strText = "reply";
+  out->GetHtmlCtrl()->AddRecord(&r, true, 0xFFFFFF);
+  HWND page = GetWindow(out->GetHtmlCtrl()->GetSafeHwnd(), GW_CHILD);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(out->GetHtmlCtrl()->GetSelectedText(), "");
+  SendMessageA(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageA(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(480, 280));
+  SendMessageA(page, WM_LBUTTONUP, 0, MAKELPARAM(480, 280));
+  std::string selected = out->GetHtmlCtrl()->GetSelectedText();
+  for (const char* part : {"alice", "first line", "second [图片] line", "bob", "reply"})
+    EXPECT_NE(selected.find(part), std::string::npos) << part << " in " << selected;
+  SendMessageA(page, WM_COPY, 0, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_TEXT);
+  std::string copied = data ? static_cast<const char*>(GlobalLock(data)) : "";
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  EXPECT_EQ(copied, selected);
+}
+
 TEST_F(HtmlView, KeyFilterSeesKeyDownsOnlyAndDecidesForTheEditor) {
   CHtmlCtrlWnd* in = NewView(0, 0, 400, 100);
   Load(in, "ChatIn.html");
