@@ -49,7 +49,12 @@ int main(int argc, char** argv) {
   auto t = std::chrono::steady_clock::now();
   for (int n = 0; n < kMessages; ++n) {
     Fill(r, n);
-    if (!CHistoryMsger::WriteChatHistoryMsg(own, peer, &r)) return 1;
+    if (!CHistoryMsger::WriteChatHistoryMsg(own, peer, &r)) {
+      std::string state;
+      CHistoryMsger::GetStoreState(own, &state);
+      fprintf(stderr, "cannot write the store: %s\n", state.c_str());
+      return 1;
+    }
   }
   double write = Ms(t);
   printf("store_append_100000_ms: %.0f\n", write);

@@ -82,6 +82,7 @@ CHistoryDb* StoreOf(int64_t own) {
   std::string base = r.baseFolder.empty() ? ProgramFolder() : r.baseFolder;
   std::string users = base + kSep + "Users";
   std::string folder = users + kSep + std::to_string(own);
+  MakeFolder(base);
   MakeFolder(users);
   MakeFolder(folder);
   std::unique_ptr<CHistoryDb> db(new CHistoryDb());
