@@ -133,6 +133,15 @@ void MovingPicture(std::vector<uint8_t>& p, int w, int h, int bpp, int t) {
             static_cast<uint8_t>((x >= 8 * (t % 60) && x < 8 * (t % 60) + 40) ? 230 : 40 + ((x + 2 * y + 3 * t + 50 * k) % 160));
 }
 
+// The codecs' input made before the clock starts, so that the encode
+// figures hold only encoding; the encoder cycles through these pictures.
+std::vector<std::vector<uint8_t>> MovingPictures(int w, int h, int bpp) {
+  const int kPictures = 30;
+  std::vector<std::vector<uint8_t>> pictures(kPictures, std::vector<uint8_t>(static_cast<size_t>(w) * h * bpp));
+  for (int t = 0; t < kPictures; ++t) MovingPicture(pictures[t], w, h, bpp, t);
+  return pictures;
+}
+
 #ifdef _WIN32
 void BenchCodecs() {
   char exe[MAX_PATH];
@@ -159,11 +168,12 @@ void BenchCodecs() {
         printf("%s.codec.%s: unavailable\n", kBuild, names[id]);
         continue;
       }
-      std::vector<uint8_t> picture(in.biSizeImage), payload(1 << 20), decoded(out.header.biSizeImage);
+      std::vector<std::vector<uint8_t>> pictures = MovingPictures(w, h, 3);
+      std::vector<uint8_t> payload(1 << 20), decoded(out.header.biSizeImage);
       std::vector<std::vector<uint8_t>> stream;
-      int t = 0;
+      size_t t = 0;
       double encodeMs = MillisecondsPer([&] {
-        MovingPicture(picture, w, h, 3, t++);
+        std::vector<uint8_t>& picture = pictures[t++ % pictures.size()];
         CodecFrame f = {picture.data(), static_cast<uint32_t>(picture.size()), payload.data(), static_cast<uint32_t>(payload.size()), 0};
         if (EncodeFrame(enc, &f) && stream.size() < 600) stream.emplace_back(payload.begin(), payload.begin() + f.outputLength);
       });
@@ -202,11 +212,12 @@ void BenchCodecs() {
     CMpeg4Encoder enc;
     CMpeg4Decoder dec;
     if (!enc.Open(c) || !dec.Open(w, h)) continue;
-    std::vector<uint8_t> picture(w * h * 3 / 2), payload(1 << 20);
+    const std::vector<std::vector<uint8_t>> pictures = MovingPictures(w, h * 3 / 2, 1);
+    std::vector<uint8_t> payload(1 << 20);
     std::vector<std::vector<uint8_t>> stream;
-    int t = 0;
+    size_t t = 0;
     double encodeMs = MillisecondsPer([&] {
-      MovingPicture(picture, w, h * 3 / 2, 1, t++);
+      const std::vector<uint8_t>& picture = pictures[t++ % pictures.size()];
       const uint8_t* planes[3] = {picture.data(), picture.data() + w * h, picture.data() + w * h * 5 / 4};
       const int strides[3] = {w, w / 2, w / 2};
       bool key;
