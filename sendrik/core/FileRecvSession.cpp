@@ -14,8 +14,10 @@
 namespace {
 
 const uint32_t kSilenceLimitMs = 60000;
-// While blocks stream in, the file is flushed to disk at most this often.
-const uint32_t kSyncIntervalMs = 1000;
+// While blocks stream in, the file is flushed to disk and the resume point
+// recorded this often: a receiver that dies loses at most this much of the
+// transfer, and a flush costs a few milliseconds.
+const uint32_t kSyncIntervalMs = 250;
 // Numbered names behind a locked or finished file are tried up to this bound.
 const int kMaxNumberedNames = 9999;
 const int kMaxPrefixedNames = 14;
@@ -76,6 +78,7 @@ bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
   m_lastArrival = 0;
   m_firstBlockTime = 0;
   m_haveFirstBlock = false;
+  m_startReported = false;
   m_stop = false;
   m_next = 0;
   m_identity = 0;
@@ -154,7 +157,9 @@ bool FileRecvSession::AskOverwrite(const char* path) {
 
 // The recorded point counts only when it names this size, lies inside the
 // file, the file really holds the blocks before it, and its first block is
-// the one the resume file was written for.
+// the one the resume file was written for. An older two-number resume file
+// names no first block: the one on disk is taken, and the sender still
+// refuses to continue a file whose first block differs from its own.
 bool FileRecvSession::AcceptResumePoint(const char* path) {
   IFtSystem* system = m_owner->System();
   IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_READ);
@@ -172,9 +177,10 @@ bool FileRecvSession::AcceptResumePoint(const char* path) {
   const bool holds = file->Size() >= static_cast<int64_t>(state.nextBlock) * FT_BLOCK_SIZE &&
                      file->Seek(0) && file->Read(first, FT_BLOCK_SIZE) == FT_BLOCK_SIZE;
   delete file;
-  if (!holds || FtResumeFile::Identity(first, FT_BLOCK_SIZE) != state.identity) return false;
+  const uint32_t onDisk = FtResumeFile::Identity(first, FT_BLOCK_SIZE);
+  if (!holds || (state.hasIdentity && onDisk != state.identity)) return false;
   m_next = state.nextBlock;
-  m_identity = state.identity;
+  m_identity = onDisk;
   return true;
 }
 
@@ -229,7 +235,7 @@ void FileRecvSession::ThreadEntry(void* self) { static_cast<FileRecvSession*>(se
 void FileRecvSession::Run() {
   Outcome outcome = WaitForFirstBlock();
   if (outcome == kDone) {
-    m_owner->Report(FT_STATUS_RECEIVE_STARTED);
+    ReportStarted();
     outcome = DrainLoop();
     // The silence limit holds until the last block is written.
     if (outcome == kDone) outcome = WaitForLastBlock();
@@ -352,7 +358,7 @@ bool FileRecvSession::WriteAt(int64_t position, const void* data, int length) {
 }
 
 // The resume point never runs ahead of data that reached the disk: the file
-// is flushed (at most once a second while blocks stream in, and whenever now
+// is flushed (every kSyncIntervalMs while blocks stream in, and whenever now
 // is set) and the point recorded is the one that flush made safe.
 bool FileRecvSession::RecordResumePoint(bool now) {
   CFtLockGuard guard(m_fileLock);
@@ -369,7 +375,7 @@ bool FileRecvSession::RecordResumePoint(bool now) {
     }
   }
   if (result == FT_IO_OK && m_durableNext != m_recordedNext) {
-    tagFtResumeState state = {m_fileSize, m_durableNext, m_identity};
+    tagFtResumeState state = {m_fileSize, m_durableNext, m_identity, true};
     char text[64];
     const int length = FtResumeFile::Format(state, text, sizeof(text));
     result = (length > 0 && m_resume->Seek(0)) ? m_resume->Write(text, length) : FT_IO_FAILED;
@@ -377,6 +383,13 @@ bool FileRecvSession::RecordResumePoint(bool now) {
   }
   if (result != FT_IO_OK) UdpFileTransfer::SetLastErrorCode(ErrorForWrite(result));
   return result == FT_IO_OK;
+}
+
+// 1200 comes once per file, before its final status: from the receiver
+// thread when it sees the first block, or from the LastBlock handler when the
+// file's only block completes it first.
+void FileRecvSession::ReportStarted() {
+  if (!m_startReported.exchange(true)) m_owner->Report(FT_STATUS_RECEIVE_STARTED);
 }
 
 void FileRecvSession::NoteFirstBlock() {
@@ -447,20 +460,34 @@ bool FileRecvSession::WasCompleted(uint16_t counter) const {
   return false;
 }
 
-void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
-  const uint16_t current = m_owner->FileCounter();
-  if (last.counter > current) return;
-  // "Written" is only said of a file that was really written to its end.
-  if (last.counter < current || !m_fileOpen.load()) {
-    AnswerLastBlock(WasCompleted(last.counter) ? 0 : -1, last.counter);
-    return;
-  }
+// Exactly the open file's last block, with every block before it written.
+bool FileRecvSession::CompletesOpenFile(const tagFtLastBlock& last) const {
   const int32_t blocks = BlockCount();
   const int32_t lastIndex = blocks > 0 ? blocks - 1 : 0;
   const int64_t lastLength = blocks > 0 ? m_fileSize - static_cast<int64_t>(lastIndex) * FT_BLOCK_SIZE : 0;
-  if (last.index != static_cast<uint32_t>(lastIndex) || last.length != lastLength ||
-      m_next.load() < lastIndex)
+  return m_fileOpen.load() && last.index == static_cast<uint32_t>(lastIndex) && last.length == lastLength &&
+         m_next.load() >= lastIndex;
+}
+
+void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
+  const uint16_t current = m_owner->FileCounter();
+  if (last.counter > current) {
+    // The sender counted a file that never started here (refused at the
+    // question 1220, or whose StartFile failed on this side), so its counter
+    // runs ahead and would never match again. A LastBlock that is exactly
+    // the open file's last block belongs to the open file: this side takes
+    // the sender's count, and both agree from then on.
+    if (!CompletesOpenFile(last)) return;
+    m_owner->AdoptFileCounter(last.counter);
+  } else if (last.counter < current || !m_fileOpen.load()) {
+    // "Written" is only said of a file that was really written to its end.
+    AnswerLastBlock(WasCompleted(last.counter) ? 0 : -1, last.counter);
+    return;
+  } else if (!CompletesOpenFile(last)) {
     return;  // not this file's last block, or blocks before it are still missing
+  }
+  const int32_t blocks = BlockCount();
+  const int32_t lastIndex = blocks > 0 ? blocks - 1 : 0;
   m_lastArrival = Now();
   NoteFirstBlock();
   bool written = WriteAt(static_cast<int64_t>(lastIndex) * FT_BLOCK_SIZE, last.data,
@@ -476,6 +503,7 @@ void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
     return;
   }
   Stop(true);
+  ReportStarted();
   if (!written) {
     AnswerLastBlock(-1, last.counter);
     m_owner->Report(FT_STATUS_RECEIVE_FAILED);

@@ -62,6 +62,8 @@ class FileRecvSession {
   bool WriteAt(int64_t position, const void* data, int length);
   bool RecordResumePoint(bool now);
   void NoteFirstBlock();
+  void ReportStarted();
+  bool CompletesOpenFile(const tagFtLastBlock& last) const;
   void MarkCompleted(uint16_t counter);
   bool WasCompleted(uint16_t counter) const;
   void CloseFiles();
@@ -80,6 +82,7 @@ class FileRecvSession {
   char m_fileName[2048] = {0};
   std::atomic<uint32_t> m_firstBlockTime{0};
   std::atomic<bool> m_haveFirstBlock{false};
+  std::atomic<bool> m_startReported{false};
   int32_t m_fileSize = 0;
   std::atomic<int32_t> m_blocksWritten{0};
   CFtThreadSlot m_thread;

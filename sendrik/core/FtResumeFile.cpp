@@ -4,6 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+const char* SkipBlanks(const char* p) {
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  return p;
+}
+
+}  // namespace
+
 namespace FtResumeFile {
 
 uint32_t Identity(const void* firstBlock, size_t length) {
@@ -35,14 +44,22 @@ bool Parse(const char* text, size_t length, tagFtResumeState* state) {
   if (end == p || *end != ' ') return false;
   p = end + 1;
   next = strtol(p, &end, 10);
-  if (end == p || *end != ' ') return false;
-  p = end + 1;
-  identity = strtoul(p, &end, 16);
-  if (end == p || (end - p) != 8) return false;
+  if (end == p) return false;
+  // What follows the second number: nothing (the older form, perhaps with a
+  // line end), or one blank and the eight hex digits of the identity.
+  const char* rest = SkipBlanks(end);
+  const bool hasIdentity = *rest != '\0';
+  if (hasIdentity) {
+    if (*end != ' ' || rest != end + 1) return false;
+    p = end + 1;
+    identity = strtoul(p, &end, 16);
+    if (end == p || (end - p) != 8 || *SkipBlanks(end) != '\0') return false;
+  }
   if (size < 0 || next < 0 || size > 0x7fffffffL || next > 0x7fffffffL) return false;
   state->fileSize = static_cast<int32_t>(size);
   state->nextBlock = static_cast<int32_t>(next);
   state->identity = static_cast<uint32_t>(identity);
+  state->hasIdentity = hasIdentity;
   return true;
 }
 

@@ -2,7 +2,9 @@
 // identity", says how big the file will be, which block comes next and which
 // file's prefix is on disk (a hash of the first block), so a different file of
 // the same name and size is never continued from an old prefix. Readers that
-// know only "%d %d" still find the first two numbers.
+// know only "%d %d" still find the first two numbers; files in that older
+// two-number form are read too, without an identity (the receiver then takes
+// it from the first block on disk).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@ struct tagFtResumeState {
   int32_t fileSize;
   int32_t nextBlock;
   uint32_t identity;
+  bool hasIdentity;  // false for the older two-number form
 };
 
 namespace FtResumeFile {
@@ -25,7 +28,7 @@ uint32_t Identity(const void* firstBlock, size_t length);
 // block grows, since the identity has a fixed width).
 int Format(const tagFtResumeState& state, char* buffer, size_t capacity);
 
-// Parses the text; false unless all three numbers are there and sane.
+// Parses the text; false unless the two or three numbers are there and sane.
 bool Parse(const char* text, size_t length, tagFtResumeState* state);
 
 }  // namespace FtResumeFile

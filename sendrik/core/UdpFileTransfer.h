@@ -57,6 +57,9 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   FileRecvSession* RecvSession() { return m_recvSession; }
   FtNetWorker* Worker() { return m_worker; }
   uint16_t FileCounter() const { return m_fileCounter.load(); }
+  // The receiver takes the sender's count when the sender counted a file
+  // that never started on this side (see FileRecvSession::OnLastBlock).
+  void AdoptFileCounter(uint16_t counter) { m_fileCounter = counter; }
   const char* FileNameField() const { return m_fileName; }
   void SetFileNameField(const char* name);
   // Calls the status callback (when set) with the file name field.

@@ -224,7 +224,7 @@ TEST(FileNameRules, BaseNameIsThePartAfterTheLastBackslash) {
 }
 
 TEST(ResumeFile, TextRoundTripsAndRejectsWhatIsNotOurs) {
-  tagFtResumeState state = {5000, 3, 0x00abcdef};
+  tagFtResumeState state = {5000, 3, 0x00abcdef, true};
   char text[64];
   int n = FtResumeFile::Format(state, text, sizeof(text));
   EXPECT_STREQ(text, "5000 3 00abcdef");
@@ -233,7 +233,16 @@ TEST(ResumeFile, TextRoundTripsAndRejectsWhatIsNotOurs) {
   EXPECT_EQ(back.fileSize, 5000);
   EXPECT_EQ(back.nextBlock, 3);
   EXPECT_EQ(back.identity, 0x00abcdefu);
-  for (const char* bad : {"5000 3", "5000", "", "x y z", "-1 3 00000000", "5000 3 abc", "5000 -2 00000000"})
+  EXPECT_TRUE(back.hasIdentity);
+  // The older two-number form is read, without an identity.
+  for (const char* old : {"5000 3", "5000 3\r\n"}) {
+    ASSERT_TRUE(FtResumeFile::Parse(old, strlen(old), &back)) << old;
+    EXPECT_EQ(back.fileSize, 5000);
+    EXPECT_EQ(back.nextBlock, 3);
+    EXPECT_FALSE(back.hasIdentity);
+  }
+  for (const char* bad : {"5000", "", "x y z", "-1 3 00000000", "5000 3 abc", "5000 -2 00000000", "5000 -2",
+                          "5000 3  00abcdef", "5000 3 00abcdef x", "5000 3x"})
     EXPECT_FALSE(FtResumeFile::Parse(bad, strlen(bad), &back)) << bad;
   EXPECT_NE(FtResumeFile::Identity("abc", 3), FtResumeFile::Identity("abd", 3));
 }

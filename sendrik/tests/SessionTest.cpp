@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace ftkit;
 
@@ -119,10 +122,11 @@ TEST(ReceiverSession, TheLastBlockCompletesOnlyTheFileItBelongsTo) {
   s->OnBlock(Block(1));
   s->OnBlock(Block(2));  // the last block never travels as a DataBlock
   EXPECT_EQ(s->DrainPass(), 2);
-  last.length = 952;
+  last.length = 951;
   last.counter = static_cast<uint16_t>(counter + 1);
-  s->OnLastBlock(last);  // a later file's: no answer
+  s->OnLastBlock(last);  // a later file's, not this one's last block: no answer
   EXPECT_TRUE(LastBlockAcks(r.sent).empty());
+  last.length = 952;
   last.counter = counter;
   s->OnLastBlock(last);
   EXPECT_EQ(r.log.Count(FT_STATUS_RECEIVED), 1);
@@ -151,6 +155,91 @@ TEST(ReceiverSession, TheLastBlockCompletesOnlyTheFileItBelongsTo) {
   answers = LastBlockAcks(r.sent);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].status, -1);
+}
+
+// A file of at most one block has no DataBlock: its LastBlock is its first
+// block, and the receiver says so (1200) before it says the file is there.
+TEST(ReceiverSession, FilesOfOneBlockOrNoneStartBeforeTheyEnd) {
+  for (int size : {0, 1, 1023, 1024}) {
+    SCOPED_TRACE(size);
+    tagManualEndpoint r(false);
+    const std::string name = "one" + std::to_string(size) + ".bin";
+    ASSERT_TRUE(r.object->StartFile(name.c_str(), size));
+    tagFtLastBlock last;
+    last.index = 0;
+    last.length = static_cast<uint32_t>(size);
+    last.counter = r.Core()->FileCounter();
+    memset(last.data, 7, sizeof(last.data));
+    r.Receiver()->OnLastBlock(last);
+    EXPECT_EQ(r.log.Codes(), std::vector<int>({FT_STATUS_RECEIVE_STARTED, FT_STATUS_RECEIVED}));
+  }
+}
+
+// The sender counted a file that the receiver never started (refused at the
+// question 1220): its counter runs one ahead, and its LastBlock still
+// completes the file this side has open, which brings the counters together.
+TEST(ReceiverSession, ALastBlockFromASenderThatCountedARefusedFileCompletes) {
+  tagManualEndpoint r(false);
+  ASSERT_TRUE(r.object->StartFile("a.bin", 2 * 1024 + 10));
+  FileRecvSession* s = r.Receiver();
+  const uint16_t mine = r.Core()->FileCounter();
+  s->BeginDrain();
+  tagFtLastBlock last;
+  last.index = 2;
+  last.length = 10;
+  last.counter = static_cast<uint16_t>(mine + 1);
+  memset(last.data, 2, sizeof(last.data));
+  s->OnLastBlock(last);  // blocks 0 and 1 are missing: not this file's end yet
+  EXPECT_TRUE(LastBlockAcks(r.sent).empty());
+  last.length = 11;
+  s->OnBlock(Block(0));
+  s->OnBlock(Block(1));
+  EXPECT_EQ(s->DrainPass(), 2);
+  s->OnLastBlock(last);  // not the length of this file's last block
+  EXPECT_TRUE(LastBlockAcks(r.sent).empty());
+  last.length = 10;
+  s->OnLastBlock(last);
+  EXPECT_EQ(r.log.Count(FT_STATUS_RECEIVED), 1);
+  EXPECT_EQ(r.Core()->FileCounter(), last.counter);
+  auto answers = LastBlockAcks(r.sent);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, 0);
+  EXPECT_EQ(answers[0].counter, last.counter);
+  // A later file's LastBlock with no file open is still not answered.
+  last.counter = static_cast<uint16_t>(last.counter + 1);
+  s->OnLastBlock(last);
+  EXPECT_EQ(LastBlockAcks(r.sent).size(), 1u);
+}
+
+// The resume file keeps up with what is written: passes a little apart in
+// time each record every block that earlier passes wrote, so a receiver
+// that dies loses at most the last moment of the transfer.
+TEST(ReceiverSession, TheResumeFileKeepsUpWithTheBlocksWritten) {
+  tagManualEndpoint r(false);
+  const int32_t size = 4000 * 1024;
+  ASSERT_TRUE(r.object->StartFile("k.bin", size));
+  FileRecvSession* s = r.Receiver();
+  s->BeginDrain();
+  auto recorded = [&] {
+    std::vector<uint8_t> text;
+    if (!ReadBytes(r.folder + "k.bin.if", &text)) return -1;
+    text.push_back(0);
+    int recordedSize = 0, next = -1;
+    sscanf(reinterpret_cast<const char*>(text.data()), "%d %d", &recordedSize, &next);
+    return recordedSize == size ? next : -1;
+  };
+  uint32_t index = 0;
+  int32_t previous = 0;
+  for (int pass = 0; pass < 8; ++pass) {
+    SCOPED_TRACE(pass);
+    for (int i = 0; i < 16; ++i) s->OnBlock(Block(index++));
+    ASSERT_EQ(s->DrainPass(), 16);
+    EXPECT_GE(recorded(), previous);
+    previous = s->NextBlock();
+    AdvanceClock(300);
+  }
+  r.object->Cancel();
+  EXPECT_EQ(recorded(), previous);  // everything, once the file is closed
 }
 
 TEST(SenderSession, ResumeAnswersAndAcknowledgements) {

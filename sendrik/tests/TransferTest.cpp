@@ -192,6 +192,35 @@ TEST(TransferEndToEnd, EveryBoundarySizeArrivesIntactOneFileAfterAnother) {
   EXPECT_EQ(pair.sender.log.FinalCount(true), files);
   EXPECT_EQ(pair.receiver.log.FinalCount(false), files);
   EXPECT_EQ(pair.sender.log.Count(FT_STATUS_SEND_STARTED), files);
+  // Every file, the empty and the one-block ones too, starts with 1200.
+  std::vector<int> expected;
+  for (int i = 0; i < files; ++i) expected.insert(expected.end(), {FT_STATUS_RECEIVE_STARTED, FT_STATUS_RECEIVED});
+  EXPECT_EQ(pair.receiver.log.Codes(), expected);
+}
+
+// The receiver refuses an offer at the question 1220 and the sender's object
+// is cancelled; the next file between the same two objects still completes.
+TEST(TransferEndToEnd, AFileAfterARefusedOfferArrivesWhole) {
+  tagPair pair;
+  ASSERT_TRUE(pair.Open());
+  Connect(pair.sender, pair.receiver);
+  const std::string offered = pair.out + "old.bin";
+  ASSERT_TRUE(WriteBytes(offered, RandomBytes(5000, 30)));
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin", RandomBytes(2048, 31)));
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", {'5', '0', '0', '0', ' ', '2'}));
+  ASSERT_TRUE(pair.sender->StartFile(offered.c_str(), 5000));
+  pair.receiver.log.SetAnswer(0);
+  EXPECT_FALSE(pair.receiver->StartFile("old.bin", 5000));
+  EXPECT_EQ(pair.receiver.log.Count(FT_STATUS_FILE_EXISTS), 1);
+  ASSERT_TRUE(pair.sender->Cancel());
+  pair.receiver.log.SetAnswer(FT_ANSWER_RESUME);
+
+  const int before = static_cast<int>(pair.receiver.log.Codes().size());
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "next.bin", 40 * 1024 + 5, 32);
+  std::vector<int> codes = pair.receiver.log.Codes();
+  EXPECT_EQ(std::vector<int>(codes.begin() + before, codes.end()),
+            std::vector<int>({FT_STATUS_RECEIVE_STARTED, FT_STATUS_RECEIVED}));
+  ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
 }
 
 TEST(TransferEndToEnd, AReceiverWithoutPeerLearnsItFromTheFirstKeepAlive) {
@@ -360,6 +389,44 @@ TEST(TransferResume, AnotherFileOfTheSameNameAndSizeIsRefusedThenOverwritten) {
   EXPECT_TRUE(got == other);
 }
 
+// A partial file with an older two-number resume file beside it: resumed
+// when the sender's file begins with the same block, refused (1260) when it
+// does not, so another file of the same name and size is never spliced on.
+TEST(TransferResume, AnOlderTwoNumberResumeFileContinuesOnlyTheSameFile) {
+  tagRelayedPair pair;
+  ASSERT_TRUE(pair.Start());
+  const size_t size = 100 * 1024 + 3;
+  const std::vector<uint8_t> bytes = RandomBytes(size, 50);
+  const std::string source = pair.out + "old.bin";
+  ASSERT_TRUE(WriteBytes(source, bytes));
+  const auto prefix = [&](const std::vector<uint8_t>& from) {
+    return std::vector<uint8_t>(from.begin(), from.begin() + 40 * 1024);
+  };
+  const std::vector<uint8_t> twoNumbers = {'1', '0', '2', '4', '0', '3', ' ', '4', '0'};
+
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin", prefix(RandomBytes(size, 51))));
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", twoNumbers));
+  ASSERT_TRUE(pair.receiver->StartFile("old.bin", static_cast<int>(size)));
+  EXPECT_EQ(pair.receiver.Core()->RecvSession()->NextBlock(), 40);
+  ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
+  EXPECT_EQ(pair.receiver.log.WaitFinal(false, 10000), FT_STATUS_PEER_SIZE_DIFFERS);
+  const int acks = pair.relay.Forwarded(FT_CANCEL_ACK);
+  ASSERT_TRUE(pair.sender->Cancel());
+  for (int i = 0; i < 500 && pair.relay.Forwarded(FT_CANCEL_ACK) == acks; ++i) SleepMs(10);
+
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin", prefix(bytes)));
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", twoNumbers));
+  pair.relay.ResetFirstBlock();
+  ASSERT_TRUE(pair.receiver->StartFile("old.bin", static_cast<int>(size)));
+  ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
+  ASSERT_TRUE(pair.receiver.log.WaitFor(FT_STATUS_RECEIVED, 30000));
+  EXPECT_EQ(pair.relay.FirstDataBlock(), 40);
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(ReadBytes(pair.in + "old.bin", &got));
+  EXPECT_TRUE(got == bytes);
+  EXPECT_FALSE(Exists(pair.in + "old.bin.if"));
+}
+
 // Receiver-only: the name chosen for a file that is already there.
 TEST(TransferNames, ClashNamesFollowTheFileState) {
   CEndpoint r;
@@ -400,8 +467,16 @@ TEST(TransferNames, ClashNamesFollowTheFileState) {
   ASSERT_TRUE(r->StartFile("c.bin", 5000));
   EXPECT_EQ(r.Core()->RecvSession()->NextBlock(), 0);
   r->Cancel();
-  // ...and with an old two-number resume file too (no identity to check).
+  // An older two-number resume file of this size resumes where it says (the
+  // first block on disk stands for the identity; see TransferResume).
+  ASSERT_TRUE(WriteBytes(in + "c.bin", RandomBytes(4096, 2)));
   ASSERT_TRUE(WriteBytes(in + "c.bin.if", {'5', '0', '0', '0', ' ', '2'}));
+  ASSERT_TRUE(r->StartFile("c.bin", 5000));
+  EXPECT_EQ(r.Core()->RecvSession()->NextBlock(), 2);
+  r->Cancel();
+  // ...but not past what the file holds.
+  ASSERT_TRUE(WriteBytes(in + "c.bin", RandomBytes(3000, 2)));
+  ASSERT_TRUE(WriteBytes(in + "c.bin.if", {'5', '0', '0', '0', ' ', '3'}));
   ASSERT_TRUE(r->StartFile("c.bin", 5000));
   EXPECT_EQ(r.Core()->RecvSession()->NextBlock(), 0);
   r->Cancel();
