@@ -179,26 +179,33 @@ std::string Remember(const std::string& folder) {
 }  // namespace
 
 // Always a folder that did not exist before: process ids repeat across runs
-// (under Wine they are small numbers).
+// (under Wine they are small numbers). The output folder itself is made when
+// a fresh build has none yet; the tries are bounded, and a folder that cannot
+// be made gives an empty name (the test then fails instead of waiting).
 std::string MakeTempFolder(const char* label) {
   static std::atomic<int> counter{0};
   static const unsigned salt = std::random_device()();
-  for (;;) {
-    const std::string name = std::string("sendrik_") + label + "_" + std::to_string(salt) + "_" +
-                             std::to_string(counter++);
 #ifdef _WIN32
-    char base[MAX_PATH];
-    GetTempPathA(sizeof(base), base);
-    const std::string folder = std::string(base) + name;
+  char base[MAX_PATH];
+  GetTempPathA(sizeof(base), base);
+  const std::string root = std::string(base);
+#else
+  // Under ctest, inside the build folder's test output.
+  const char* setting = getenv("VESK_TEST_OUTPUT");
+  if (!setting || !*setting) setting = getenv("TMPDIR");
+  const std::string root = std::string(setting && *setting ? setting : "/tmp") + "/";
+  mkdir(root.c_str(), 0755);
+#endif
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string folder = root + "sendrik_" + label + "_" + std::to_string(salt) + "_" +
+                               std::to_string(counter++);
+#ifdef _WIN32
     if (CreateDirectoryA(folder.c_str(), nullptr)) return Remember(folder);
 #else
-    // Under ctest, inside the build folder's test output.
-    const char* root = getenv("VESK_TEST_OUTPUT");
-    if (!root || !*root) root = getenv("TMPDIR");
-    const std::string folder = std::string(root && *root ? root : "/tmp") + "/" + name;
     if (mkdir(folder.c_str(), 0755) == 0) return Remember(folder);
 #endif
   }
+  return std::string();
 }
 
 std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {

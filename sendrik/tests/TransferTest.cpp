@@ -198,31 +198,6 @@ TEST(TransferEndToEnd, EveryBoundarySizeArrivesIntactOneFileAfterAnother) {
   EXPECT_EQ(pair.receiver.log.Codes(), expected);
 }
 
-// The receiver refuses an offer at the question 1220 and the sender's object
-// is cancelled; the next file between the same two objects still completes.
-TEST(TransferEndToEnd, AFileAfterARefusedOfferArrivesWhole) {
-  tagPair pair;
-  ASSERT_TRUE(pair.Open());
-  Connect(pair.sender, pair.receiver);
-  const std::string offered = pair.out + "old.bin";
-  ASSERT_TRUE(WriteBytes(offered, RandomBytes(5000, 30)));
-  ASSERT_TRUE(WriteBytes(pair.in + "old.bin", RandomBytes(2048, 31)));
-  ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", {'5', '0', '0', '0', ' ', '2'}));
-  ASSERT_TRUE(pair.sender->StartFile(offered.c_str(), 5000));
-  pair.receiver.log.SetAnswer(0);
-  EXPECT_FALSE(pair.receiver->StartFile("old.bin", 5000));
-  EXPECT_EQ(pair.receiver.log.Count(FT_STATUS_FILE_EXISTS), 1);
-  ASSERT_TRUE(pair.sender->Cancel());
-  pair.receiver.log.SetAnswer(FT_ANSWER_RESUME);
-
-  const int before = static_cast<int>(pair.receiver.log.Codes().size());
-  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "next.bin", 40 * 1024 + 5, 32);
-  std::vector<int> codes = pair.receiver.log.Codes();
-  EXPECT_EQ(std::vector<int>(codes.begin() + before, codes.end()),
-            std::vector<int>({FT_STATUS_RECEIVE_STARTED, FT_STATUS_RECEIVED}));
-  ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
-}
-
 TEST(TransferEndToEnd, AReceiverWithoutPeerLearnsItFromTheFirstKeepAlive) {
   tagPair pair;
   ASSERT_TRUE(pair.Open());
@@ -269,6 +244,33 @@ struct tagRelayedPair : tagPair {
     return Open() && ConnectThroughRelay(sender, receiver, relay);
   }
 };
+
+// The receiver refuses an offer at the question 1220 and the sender's object
+// is cancelled; the next file between the same two objects still completes.
+TEST(TransferEndToEnd, AFileAfterARefusedOfferArrivesWhole) {
+  tagRelayedPair pair;
+  ASSERT_TRUE(pair.Start());
+  const std::string offered = pair.out + "old.bin";
+  ASSERT_TRUE(WriteBytes(offered, RandomBytes(5000, 30)));
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin", RandomBytes(2048, 31)));
+  ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", {'5', '0', '0', '0', ' ', '2'}));
+  ASSERT_TRUE(pair.sender->StartFile(offered.c_str(), 5000));
+  pair.receiver.log.SetAnswer(0);
+  EXPECT_FALSE(pair.receiver->StartFile("old.bin", 5000));
+  EXPECT_EQ(pair.receiver.log.Count(FT_STATUS_FILE_EXISTS), 1);
+  // A CancelRequest names no file: the next file starts once this one was answered.
+  const int acks = pair.relay.Forwarded(FT_CANCEL_ACK);
+  ASSERT_TRUE(pair.sender->Cancel());
+  for (int i = 0; i < 500 && pair.relay.Forwarded(FT_CANCEL_ACK) == acks; ++i) SleepMs(10);
+  pair.receiver.log.SetAnswer(FT_ANSWER_RESUME);
+
+  const int before = static_cast<int>(pair.receiver.log.Codes().size());
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "next.bin", 40 * 1024 + 5, 32);
+  std::vector<int> codes = pair.receiver.log.Codes();
+  EXPECT_EQ(std::vector<int>(codes.begin() + before, codes.end()),
+            std::vector<int>({FT_STATUS_RECEIVE_STARTED, FT_STATUS_RECEIVED}));
+  ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
+}
 
 TEST(TransferSecondChannel, DataBlocksAlternateBetweenBothSockets) {
   tagPair pair;
