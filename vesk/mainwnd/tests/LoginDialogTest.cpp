@@ -383,11 +383,11 @@ TEST(FaceFile, CustomFaceThenStandardFaceThenFaceFour) {
   ::CreateDirectoryA(folder.c_str(), nullptr);
   ::CreateDirectoryA((folder + "\\UserFace").c_str(), nullptr);
   ::CreateDirectoryA((folder + "\\CustomFace").c_str(), nullptr);
-  // Small real pictures: a 1x1 bitmap for faces 4 and 7, a GIF custom face.
+  // Small real pictures: a 1x1 bitmap for faces 4 and 11, a GIF custom face.
   const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
                                0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                0, 0, 0, 0, 0, 0, 255, 0};
-  for (const char* face : {"\\UserFace\\4.bmp", "\\UserFace\\7.bmp", "\\CustomFace\\me.bmp"})
+  for (const char* face : {"\\UserFace\\4.bmp", "\\UserFace\\11.bmp", "\\CustomFace\\me.bmp"})
     std::ofstream(folder + face, std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
   std::ofstream(folder + "\\CustomFace\\broken.gif", std::ios::binary) << "not a picture";
 
@@ -397,13 +397,13 @@ TEST(FaceFile, CustomFaceThenStandardFaceThenFaceFour) {
     int face;
     const char* expected;
   } cases[] = {
-      {1, "me.bmp", 7, "\\CustomFace\\me.bmp"},
-      {1, "broken.gif", 7, "\\UserFace\\7.bmp"},
-      {1, "missing.gif", 7, "\\UserFace\\7.bmp"},
-      {1, "", 7, "\\UserFace\\7.bmp"},
-      {0, "me.bmp", 7, "\\UserFace\\7.bmp"},
+      {1, "me.bmp", 11, "\\CustomFace\\me.bmp"},
+      {1, "broken.gif", 11, "\\UserFace\\11.bmp"},
+      {1, "missing.gif", 11, "\\UserFace\\11.bmp"},
+      {1, "", 11, "\\UserFace\\11.bmp"},
+      {0, "me.bmp", 11, "\\UserFace\\11.bmp"},
       {0, "", 9, "\\UserFace\\4.bmp"},
-      {1, "..\\UserFace\\7.bmp", 9, "\\UserFace\\4.bmp"},
+      {1, "..\\UserFace\\11.bmp", 9, "\\UserFace\\4.bmp"},
   };
   for (const Case& c : cases) {
     CUserPrimaryInfo contact;
@@ -412,6 +412,10 @@ TEST(FaceFile, CustomFaceThenStandardFaceThenFaceFour) {
     contact.SetFace(c.face);
     EXPECT_EQ(mainwnd::FaceFileFor(contact), folder + c.expected) << c.customName << " " << c.face;
   }
+  // The test programs share one folder: other tests must not find these faces.
+  for (const char* face : {"\\UserFace\\4.bmp", "\\UserFace\\11.bmp", "\\CustomFace\\me.bmp", "\\CustomFace\\broken.gif"})
+    ::DeleteFileA((folder + face).c_str());
+  for (const char* sub : {"\\UserFace", "\\CustomFace", ""}) ::RemoveDirectoryA((folder + sub).c_str());
 }
 
 }  // namespace
