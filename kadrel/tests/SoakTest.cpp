@@ -85,8 +85,12 @@ TEST(VideoSessionSoakTest, OnePercentLossKeepsFramesIntactAndTheTableBounded) {
       check.sent[i] = frame;
     }
     hostA.Deliver(frame, key);
-    // About 100 frames a second; the send thread and relay keep up.
+    // About 100 frames a second, paced by the send thread: on a loaded
+    // machine the next frame waits (bounded) until the queue is empty, so
+    // only the relay's losses, not the queue's, are measured.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int wait = 0; wait < 100 && a.Queue().FilledCount() > 0; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     maxSlots = std::max(maxSlots, b.Transport().Stats().slotsInUse);
     if (i == 100) memoryAfterWarmUp = PrivateBytes();
   }

@@ -1,0 +1,125 @@
+#include "CMiradelHost.h"
+
+#include <windows.h>
+
+#include <ctime>
+#include <new>
+
+#include "KadrelVideo.h"  // WM_VIDEO_ARRIVED
+#include "MiradelVideo.h"
+
+int ReadEncoderIndexSetting(const std::string& folder) {
+  const std::string path = folder + "\\AudioVideo.ini";
+  return static_cast<int>(GetPrivateProfileIntA("video", "EncoderIndex", 2, path.c_str()));
+}
+
+void* CMiradelHost::CapCreate(const VIDEO_CAPENC_PARAM& params, void* context, VIDEO_DATA_CALLBACK callback) {
+  return VIDEO_CapDS_Create(params, context, callback, MIRADEL_ACCESS_STRING);
+}
+
+void CMiradelHost::CapDestroy(void*& capture) { VIDEO_CapDS_Destroy(capture); }
+
+int CMiradelHost::CapSetParam(void* capture, const VIDEO_CAPENC_PARAM& params) {
+  return VIDEO_CapDS_SetParam(capture, params);
+}
+
+void CMiradelHost::CapEnableDataCallback(void* capture, int enable) {
+  VIDEO_CapDS_EnableDataCallback(capture, enable);
+}
+
+unsigned int CMiradelHost::CapGetInputCount(void* capture) { return VIDEO_CapDS_GetInputCount(capture); }
+
+int CMiradelHost::CapSetInputIndex(void* capture, unsigned int index) {
+  return VIDEO_CapDS_SetInputIndex(capture, index);
+}
+
+void CMiradelHost::CapEnableOverlayRender(void* capture, int enable) {
+  VIDEO_CapDS_EnableOverlayRender(capture, enable);
+}
+
+void CMiradelHost::CapShowPropertyPage(void* capture, void* owner) {
+  VIDEO_CapDS_ShowPropertyPage(capture, static_cast<HWND>(owner));
+}
+
+unsigned long CMiradelHost::RenderCreate(void* window) {
+  return VIDEO_Render_Create(static_cast<HWND>(window), MIRADEL_ACCESS_STRING);
+}
+
+void CMiradelHost::RenderDestroy(unsigned long render) { VIDEO_Render_Destroy(render); }
+
+void CMiradelHost::RenderWrite(unsigned long render, unsigned char* packet, unsigned long length) {
+  VIDEO_Render_Write(render, packet, length);
+}
+
+void CMiradelHost::RenderSetWindowPos(unsigned long render, const tagVideoRect& rect) {
+  RECT r = {rect.left, rect.top, rect.right, rect.bottom};
+  VIDEO_Render_SetWindowPos(render, r);
+}
+
+void CMiradelHost::RenderOnEraseBk(unsigned long render) { VIDEO_Render_OnEraseBk(render); }
+
+void CMiradelHost::RenderEnableOverlay(int enable) { VIDEO_Render_EnableOverlay(enable); }
+
+void CMiradelHost::PostArrivalNotice(void* window) {
+  PostMessageA(static_cast<HWND>(window), WM_VIDEO_ARRIVED, 0, 0);
+}
+
+uint32_t CMiradelHost::TickMs() { return GetTickCount(); }
+
+uint32_t CMiradelHost::NowSeconds() { return static_cast<uint32_t>(time(nullptr)); }
+
+// ---- threads ----
+
+namespace {
+
+class CWin32KadrelThread : public IKadrelThread {
+ public:
+  CWin32KadrelThread(void (*entry)(void*), void* argument, uint32_t exitCode)
+      : m_entry(entry), m_argument(argument), m_exitCode(exitCode) {}
+  ~CWin32KadrelThread() override {
+    if (m_thread) CloseHandle(m_thread);
+    if (m_returned) CloseHandle(m_returned);
+  }
+  bool Start() {
+    m_returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!m_returned) return false;
+    m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, &m_id);
+    return m_thread != nullptr;
+  }
+  bool WaitExit(uint32_t ms) override { return WaitForSingleObject(m_returned, ms) == WAIT_OBJECT_0; }
+  bool IsCurrent() override { return GetCurrentThreadId() == m_id; }
+
+ private:
+  static DWORD WINAPI ThreadProc(LPVOID parameter) {
+    auto* self = static_cast<CWin32KadrelThread*>(parameter);
+    // The object may be deleted once the event is set: read first.
+    const DWORD code = self->m_exitCode;
+    HANDLE returned = self->m_returned;
+    HANDLE keep = nullptr;
+    DuplicateHandle(GetCurrentProcess(), returned, GetCurrentProcess(), &keep, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    self->m_entry(self->m_argument);
+    if (keep) {
+      SetEvent(keep);
+      CloseHandle(keep);
+    }
+    return code;
+  }
+  void (*m_entry)(void*);
+  void* m_argument;
+  uint32_t m_exitCode;
+  HANDLE m_thread = nullptr;
+  HANDLE m_returned = nullptr;
+  DWORD m_id = 0;
+};
+
+}  // namespace
+
+IKadrelThread* StartWin32KadrelThread(void (*entry)(void*), void* argument, uint32_t exitCode) {
+  auto* thread = new (std::nothrow) CWin32KadrelThread(entry, argument, exitCode);
+  if (!thread) return nullptr;
+  if (!thread->Start()) {
+    delete thread;
+    return nullptr;
+  }
+  return thread;
+}
