@@ -1,5 +1,6 @@
 // Figures of the message view under Wine: 1,000 messages appended one by one
-// (each drawn as it arrives, as in a conversation), then a full repaint.
+// (each drawn as it arrives, as in a conversation), then a full repaint, then
+// 1,000 stored messages put into a history view at once and drawn.
 // Prints "name: value" lines.
 #include <VeskAfx.h>
 
@@ -70,6 +71,24 @@ int main() {
     RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   }
   printf("view_repaint_ms: %.2f\n", Ms(t) / 20);
+
+  CHtmlCtrlWnd history;
+  if (!history.Create(3005, &frame)) return 1;
+  history.MoveWindow(0, 0, 580, 460);
+  history.GetHtmlCtrl()->LoadHtmlFromFile((ProgramFolder() + "\\CSS\\Histroy.html").c_str());
+  Pump();
+  t = std::chrono::steady_clock::now();
+  for (int n = 0; n < kMessages; ++n) {
+    hestel::ResetTextChat(r);
+    r.strNickName = n % 2 ? "回声" : "小维";
+    r.nTime = 1700000000 + 60 * n;
+    r.strText = "第" + std::to_string(n) + "条消息 {f105}";
+    history.GetHtmlCtrl()->AddHistoryMsg(&r, n % 2 == 0);
+  }
+  // Drawn whole, the scroll bar included.
+  RedrawWindow(history.GetSafeHwnd(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  printf("view_history_1000_at_once_ms: %.0f\n", Ms(t));
   frame.DestroyWindow();
   return 0;
 }

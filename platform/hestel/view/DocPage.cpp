@@ -16,7 +16,11 @@ namespace {
 
 const UINT_PTR kAnimTimer = 1;
 const UINT kAnimMs = 80;
-const int kPendingEvery = 12;  // ticks between looks for pictures not yet arrived
+const int kPendingEvery = 12;
+// The scroll bar is redrawn shortly after its range or position changed, once
+// for a burst of lines: drawing it takes longer than adding a message.
+const UINT_PTR kScrollBarTimer = 2;
+const UINT kScrollBarMs = 40;  // ticks between looks for pictures not yet arrived
 const int kMaxPictureHeight = 240;
 const int kIconSize = 16;
 const int kWheelLines = 3;
@@ -330,7 +334,8 @@ void CDocPage::UpdateScroll() {
   si.nMax = std::max(0, m_contentHeight - 1);
   si.nPage = static_cast<UINT>(client.Height());
   si.nPos = m_scrollY;
-  SetScrollInfo(SB_VERT, &si, TRUE);
+  SetScrollInfo(SB_VERT, &si, FALSE);
+  if (!m_scrollBarDue) m_scrollBarDue = SetTimer(kScrollBarTimer, kScrollBarMs, nullptr) != 0;
 }
 
 void CDocPage::ScrollTo(int y) {
@@ -1027,6 +1032,12 @@ void CDocPage::UpdateTimer() {
 }
 
 void CDocPage::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kScrollBarTimer) {
+    KillTimer(kScrollBarTimer);
+    m_scrollBarDue = false;
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    return;
+  }
   if (nIDEvent != kAnimTimer) {
     CWnd::OnTimer(nIDEvent);
     return;

@@ -128,6 +128,7 @@ class CDocPage : public CWnd, public CHtmlPage {
   int m_pressedLink = -1;
   DWORD m_startTick = 0;
   bool m_timer = false;
+  bool m_scrollBarDue = false;  // the scroll bar waits to be redrawn
   int m_pendingChecks = 0;
   HWND m_tips = nullptr;
   size_t m_tipCount = 0;

@@ -31,6 +31,22 @@ class HistoryStore : public ::testing::Test {
     CHistoryMsger::SetBaseFolder(m_folder.c_str());
   }
   std::string DbPath(int64_t own) const { return m_folder + "/Users/" + std::to_string(own) + "/History.db"; }
+  // Writes count messages with peer 100 into account 7's store in one
+  // transaction, straight through the database; fill makes message n.
+  template <typename Fill>
+  void WriteMany(int count, Fill fill) {
+    ASSERT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK);  // makes the folders
+    CHistoryMsger::CloseAll();
+    hestel::CHistoryDb db;
+    ASSERT_EQ(db.Open(DbPath(7)), hestel::CHistoryDb::STATE_OK);
+    ASSERT_TRUE(db.Begin());
+    _STRU_TEXT_CHAT r;
+    for (int n = 0; n < count; ++n) {
+      fill(r, n);
+      ASSERT_TRUE(db.Append(hestel::TABLE_CHAT_HISTORY, 100, 100, r.nTime, hestel::PackTextChat(r)));
+    }
+    ASSERT_TRUE(db.Commit());
+  }
   void TearDown() override { CHistoryMsger::SetBaseFolder(nullptr); }
   std::string m_folder;
 };
@@ -148,21 +164,12 @@ TEST_F(HistoryStore, GroupHistoriesAreDeletedOneOrAll) {
 TEST_F(HistoryStore, EnumeratesAHundredThousandMessagesInOrder) {
   Use("many");
   const int kCount = 100000;
-  {
-    ASSERT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK);  // makes the folders
-    CHistoryMsger::CloseAll();
-    hestel::CHistoryDb db;
-    ASSERT_EQ(db.Open(DbPath(7)), hestel::CHistoryDb::STATE_OK);
-    ASSERT_TRUE(db.Begin());
-    _STRU_TEXT_CHAT r;
+  WriteMany(kCount, [](_STRU_TEXT_CHAT& r, int n) {
     r.i64UserId = 100;
     r.strText = "a message of an ordinary length, with {f3} an emoticon";
-    for (int n = 0; n < kCount; ++n) {
-      r.nTime = 1700000000 + n;
-      ASSERT_TRUE(db.Append(hestel::TABLE_CHAT_HISTORY, 100, 100, r.nTime, hestel::PackTextChat(r)));
-    }
-    ASSERT_TRUE(db.Commit());
-  }
+    r.nTime = 1700000000 + n;
+  });
+  if (HasFatalFailure()) return;
   CHistoryMsger h;
   _STRU_TEXT_CHAT r;
   int n = 0;
@@ -259,10 +266,14 @@ TEST_F(HistoryStore, DamagedOrForeignFilesAreSetAsideNeverLost) {
 }
 
 #ifndef _WIN32
-// A writer killed in the middle of its work loses none of the messages whose
-// write had returned, and leaves a store that opens cleanly.
+// A store of 100,000 messages and a writer killed in the middle of its work:
+// after the restart the store opens cleanly and holds the 100,000 and every
+// message whose write had returned, in order.
 TEST_F(HistoryStore, AKilledWriterLosesNothingItHadWritten) {
   Use("killed");
+  const int kHeld = 100000;
+  WriteMany(kHeld, [](_STRU_TEXT_CHAT& r, int n) { FillText(r, 100, n); });
+  if (HasFatalFailure()) return;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   pid_t child = fork();
@@ -270,7 +281,7 @@ TEST_F(HistoryStore, AKilledWriterLosesNothingItHadWritten) {
   if (child == 0) {
     close(fds[0]);
     _STRU_TEXT_CHAT r;
-    for (int n = 0; n < 1000000; ++n) {
+    for (int n = kHeld; n < kHeld + 1000000; ++n) {
       FillText(r, 100, n);
       if (!CHistoryMsger::WriteChatHistoryMsg(7, 100, &r)) _exit(2);
       if (write(fds[1], &n, sizeof n) != sizeof n) _exit(3);
@@ -279,22 +290,31 @@ TEST_F(HistoryStore, AKilledWriterLosesNothingItHadWritten) {
   }
   close(fds[1]);
   int last = -1, n = 0;
-  while (last < 300 && read(fds[0], &n, sizeof n) == sizeof n) last = n;
+  while (last < kHeld + 300 && read(fds[0], &n, sizeof n) == sizeof n) last = n;
   kill(child, SIGKILL);
   while (read(fds[0], &n, sizeof n) == sizeof n) last = n;  // what was written before the end
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(last, kHeld + 300);
   EXPECT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK);
   CHistoryMsger h;
-  _STRU_TEXT_CHAT r;
+  _STRU_TEXT_CHAT r, expected;
   int count = 0;
-  bool ordered = true;
-  while (h.EnumChatHistoryMsg(7, 100, &r)) ordered = ordered && r.nTime == 1700000000 + count++;
+  bool ordered = true, whole = true;
+  while (h.EnumChatHistoryMsg(7, 100, &r)) {
+    ordered = ordered && r.nTime == 1700000000 + count;
+    if (count % 997 == 0 || count > kHeld) {
+      FillText(expected, 100, count);
+      whole = whole && Same(r, expected);
+    }
+    ++count;
+  }
   EXPECT_GE(count, last + 1);
   EXPECT_LE(count, last + 2) << "at most the message being written when the writer died";
   EXPECT_TRUE(ordered);
+  EXPECT_TRUE(whole);
 }
 #endif
 

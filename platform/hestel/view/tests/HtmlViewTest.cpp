@@ -245,6 +245,7 @@ TEST_F(HtmlView, WhatTheInputHoldsComesBackInTheMessageView) {
   out->GetHtmlCtrl()->AddRecord(&record, true, 0xFFFFFF);
   _STRU_TEXT_CHAT hostile;
   hostile.strNickName = "peer";
+  hostile.nTime = 1700000030;
   hostile.strText = "<script>alert(1)</script> <a href=\"javascript:x\">x</a>";
   out->GetHtmlCtrl()->AddRecord(&hostile, false, 0xFFFFFF);
   auto content = out->GetHtmlCtrl()->GetContent();
@@ -258,6 +259,17 @@ TEST_F(HtmlView, WhatTheInputHoldsComesBackInTheMessageView) {
   EXPECT_EQ(_stricmp(content[0].pictures[1].c_str(), shot.c_str()), 0) << "own pictures show from where they are";
   EXPECT_EQ(content[1].text, hostile.strText.str()) << "markup from a peer is only text";
   EXPECT_TRUE(content[1].links.empty());
+  // A conversation as a person sees it, for the screenshot.
+  out->GetHtmlCtrl()->AddTipString(0, "对方已经离开，消息将在对方上线后送达。", 0xFFFFFF);
+  _STRU_TEXT_CHAT reply;
+  reply.strNickName = "回声";
+  reply.nTime = 1700000060;
+  reply.strText = "收到了{f105}，图片很清楚。\n晚上见！{f108}";
+  out->GetHtmlCtrl()->AddRecord(&reply, false, 0xFFFFFF);
+  out->GetHtmlCtrl()->AddTipString(3, "文件 报告.doc 发送成功。", 0xFFFFFF);
+  EXPECT_EQ(out->GetHtmlCtrl()->GetContent().size(), 5u);
+  testsupport::PumpFor(200);
+  testsupport::SaveScreenshot(m_frame.GetSafeHwnd(), "hestel_conversation");
 
   input->ResetHtml();
   ASSERT_TRUE(input->GetRecord(&record));
@@ -355,6 +367,29 @@ TEST_F(HtmlView, KeyFilterSeesKeyDownsOnlyAndDecidesForTheEditor) {
   auto content = in->GetHtmlCtrl()->GetContent();
   ASSERT_EQ(content.size(), 1u);
   EXPECT_EQ(content[0].text, "A") << "a handled Enter leaves the editor alone";
+}
+
+// The input's context menu: its font item asks the host for the font bar;
+// with the menu switched off there is no menu at all.
+TEST_F(HtmlView, TheInputMenuOffersTheFont) {
+  CHtmlCtrlWnd* in = NewView(0, 0, 400, 100);
+  Load(in, "ChatIn.html");
+  ASSERT_TRUE(WaitCompletions(in, 1));
+  HWND editor = in->GetHtmlCtrl()->GetEditorWindow();
+  ASSERT_NE(editor, nullptr);
+  // A menu that never sees the key is closed after a while, so the test ends.
+  UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  in->GetHtmlCtrl()->EnabledMenu(0);
+  SendMessageA(editor, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(editor), MAKELPARAM(20, 20));
+  EXPECT_EQ(m_sink.fontMenus, 0);
+  in->GetHtmlCtrl()->EnabledMenu(1);
+  PostMessageA(editor, WM_CHAR, 'f', 1);  // the menu's own key for 字体(&F)
+  SendMessageA(editor, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(editor), MAKELPARAM(20, 20));
+  KillTimer(nullptr, guard);
+  EXPECT_EQ(m_sink.fontMenus, 1);
+  MSG msg;
+  while (PeekMessageA(&msg, editor, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+  }
 }
 
 TEST_F(HtmlView, DroppedFilesAndLinksReachTheHost) {
