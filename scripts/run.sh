@@ -3,7 +3,16 @@
 # user's display, or on a private Xvfb display when there is none. Where this
 # machine cannot run 32-bit code, the client started is the 64-bit build of
 # the same sources (see env.sh).
+#
+# scripts/run.sh --shared starts the service program (CorvanService.exe,
+# port $VESK_SHARED_PORT, default 4001, its data kept in shared-service/ of
+# the build folder) and two clients logged in through it as 10001 and 10005.
 set -euo pipefail
+shared=0
+if [ "${1:-}" = --shared ]; then
+  shared=1
+  shift
+fi
 source "$(dirname "$0")/env.sh"
 source "$VESK_ROOT/scripts/wine-session.sh"
 
@@ -23,4 +32,14 @@ if [ "${VESK_TEST_CAMERA:-0}" = 1 ]; then
 fi
 echo "Vesk: starting on display $DISPLAY"
 cd "$VESK_WIN_BUILD/bin"
-"$VESK_WINE" Vesk.exe "$@"
+if [ "$shared" = 1 ]; then
+  port="${VESK_SHARED_PORT:-4001}"
+  mkdir -p "$VESK_WIN_BUILD/shared-service"
+  "$VESK_WINE" CorvanService.exe --port "$port" --data '..\shared-service' &
+  service_pid=$!
+  trap 'kill "$service_pid" 2>/dev/null || true; wine_session_stop' EXIT
+  echo "Vesk: service on 127.0.0.1:$port (data in $VESK_WIN_BUILD/shared-service); clients log in with 服务器配置 set to it"
+  "$VESK_WINE" "$VESK_WIN_BUILD/tools/SharedDemo.exe" --port "$port"
+else
+  "$VESK_WINE" Vesk.exe "$@"
+fi

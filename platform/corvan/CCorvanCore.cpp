@@ -1,5 +1,7 @@
 #include "CCorvanCore.h"
 
+#include "RecordCodec.h"
+
 namespace corvan {
 
 CCorvanCore::CCorvanCore(IMsgQueueSink* sink) : m_delivery(sink) {}
@@ -52,20 +54,65 @@ void CCorvanCore::ScriptAnswers(int command) {
   }
 }
 
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t");
+  size_t b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+void CCorvanCore::UseServerSettings(const _STRU_SERVER_INFO_RQ& settings) {
+  m_target = tagServiceTarget();
+  m_target.host = Trimmed(settings.strServer);
+  m_target.port = settings.wServerPort;
+  if (settings.byUseProxy && (settings.byProxyType == PROXY_HTTP || settings.byProxyType == PROXY_SOCKS5)) {
+    m_target.proxy.type = settings.byProxyType;
+    m_target.proxy.host = Trimmed(settings.strProxyServer);
+    m_target.proxy.port = settings.wProxyPort;
+    m_target.proxy.user = settings.strProxyUser;
+    m_target.proxy.password = settings.strProxyPassword;
+  }
+  // No address: the built-in service answers, as for a new installation.
+  m_networkMode = !m_target.host.empty();
+}
+
+CServiceLink& CCorvanCore::Link() {
+  if (!m_link) m_link.reset(new CServiceLink(m_delivery, m_linkTimings));
+  return *m_link;
+}
+
 int CCorvanCore::SendCommand(int command, _STRU_BASE* record) {
   std::lock_guard<std::mutex> guard(m_lock);
   Capture(command, record);
   if (m_scriptMode) {
     ScriptAnswers(command);
-  } else {
-    NoticeList answers;
-    m_service.HandleRequest(command, record, answers);
-    for (auto& a : answers) m_delivery.Post(a.first, a.second);
+    return 1;
   }
+  if (command == _STRU_SERVER_INFO_RQ::COMMAND) {
+    if (record) UseServerSettings(*reinterpret_cast<const _STRU_SERVER_INFO_RQ*>(record));
+    return 1;
+  }
+  if (m_networkMode) {
+    if (command == _STRU_LOGIN_RQ::COMMAND) {
+      if (!RecordMatches(command, record)) return 0;
+      const auto& rq = *static_cast<const _STRU_LOGIN_RQ*>(record);
+      Link().LogIn(m_target, rq.strAccount, rq.strPassword, rq.byStatus);
+      return 1;
+    }
+    return m_link && m_link->Send(command, record) ? 1 : 0;
+  }
+  if (command == _STRU_LOGIN_RQ::COMMAND && m_link) m_link->Disconnect();
+  NoticeList answers;
+  m_service.HandleRequest(command, record, answers);
+  for (auto& a : answers) m_delivery.Post(a.first, a.second);
   return 1;
 }
 
 void CCorvanCore::Release() {
+  if (m_link) m_link->Stop();
   m_delivery.Stop();
   delete this;
 }

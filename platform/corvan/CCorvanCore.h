@@ -1,5 +1,6 @@
-// The protocol core behind IMsgtoIM: requests go to the built-in local
-// service or, in script mode, to the test script; every request can be
+// The protocol core behind IMsgtoIM: requests go to a shared service over
+// TCP when the login's server settings (1900) name one, else to the built-in
+// local service, or, in script mode, to the test script; every request can be
 // captured to a file, field by field with passwords masked; notices reach the
 // client's queue sink from the delivery thread. Portable.
 #pragma once
@@ -12,6 +13,7 @@
 
 #include "CDeliveryThread.h"
 #include "CLocalService.h"
+#include "CServiceLink.h"
 #include "CoreScript.h"
 #include "IMsgtoIM.h"
 
@@ -41,16 +43,24 @@ class CCorvanCore : public IMsgtoIM {
   ITAudioVideo* GetAudioVideo() override { return nullptr; }
 
   size_t DeliveredCount() const { return m_delivery.DeliveredCount(); }
+  // Timings of the link to a shared service (tests shorten them).
+  void SetLinkTimings(const CServiceLink::tagTimings& timings) { m_linkTimings = timings; }
 
  private:
   ~CCorvanCore();
   void Capture(int command, const void* record);
   void ScriptAnswers(int command);
+  void UseServerSettings(const _STRU_SERVER_INFO_RQ& settings);
+  CServiceLink& Link();
 
   CDeliveryThread m_delivery;
   std::mutex m_lock;
   bool m_scriptMode = false;
   CLocalService m_service;
+  bool m_networkMode = false;  // the server settings name a service
+  tagServiceTarget m_target;
+  CServiceLink::tagTimings m_linkTimings;
+  std::unique_ptr<CServiceLink> m_link;
   std::vector<ScriptNotice> m_script;
   FILE* m_capture = nullptr;
 };

@@ -11,18 +11,9 @@
 
 #include "CCorvanCore.h"
 #include "GbkText.h"
+#include "ServiceSettings.h"
 
 namespace {
-
-bool ReadFile(const std::string& path, std::string& text) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (8u << 20)) text.append(buf, n);
-  fclose(f);
-  return true;
-}
 
 std::string OwnFolder() {
   HMODULE self = nullptr;
@@ -61,12 +52,12 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
   if (script && *script) {
     if (capturePath.empty()) capturePath = std::string(script) + ".capture";
     core->CaptureTo(capturePath);
-    if (!ReadFile(script, text)) Report(core, capturePath, std::string("cannot read script ") + script);
+    if (!corvan::ReadSettingsFile(script, text)) Report(core, capturePath, std::string("cannot read script ") + script);
     else if (!core->UseScript(text, error)) Report(core, capturePath, error);
   } else {
     if (!capturePath.empty()) core->CaptureTo(capturePath);
     std::string settings = OwnFolder() + "\\CorvanService.ini";
-    if (!ReadFile(settings, text)) Report(core, capturePath, "cannot read " + settings);
+    if (!corvan::ReadSettingsFile(settings, text)) Report(core, capturePath, "cannot read " + settings);
     else if (!core->UseLocalService(text, error)) Report(core, capturePath, error);
   }
   *result = core;

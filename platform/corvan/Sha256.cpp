@@ -1,7 +1,6 @@
 #include "Sha256.h"
 
-#include <cstdint>
-#include <cstdio>
+#include <cstring>
 
 namespace {
 const uint32_t K[64] = {
@@ -16,7 +15,7 @@ const uint32_t K[64] = {
 
 uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-void Block(uint32_t h[8], const unsigned char* p) {
+void Block(uint32_t h[8], const uint8_t* p) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i)
     w[i] = uint32_t(p[4 * i]) << 24 | uint32_t(p[4 * i + 1]) << 16 | uint32_t(p[4 * i + 2]) << 8 | p[4 * i + 3];
@@ -33,18 +32,137 @@ void Block(uint32_t h[8], const unsigned char* p) {
   }
   h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
 }
+
+const char kHexDigits[] = "0123456789abcdef";
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 }  // namespace
 
-std::string Sha256Hex(const std::string& text) {
-  uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  std::string msg = text;
-  uint64_t bits = uint64_t(text.size()) * 8;
-  msg += char(0x80);
-  while (msg.size() % 64 != 56) msg += char(0);
-  for (int i = 7; i >= 0; --i) msg += char((bits >> (8 * i)) & 0xFF);
-  for (size_t i = 0; i < msg.size(); i += 64) Block(h, reinterpret_cast<const unsigned char*>(msg.data() + i));
-  char out[65];
-  for (int i = 0; i < 8; ++i) snprintf(out + 8 * i, 9, "%08x", h[i]);
-  return std::string(out, 64);
+CSha256::CSha256()
+    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void CSha256::Update(const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  m_total += size;
+  while (size > 0) {
+    size_t take = sizeof m_block - m_used;
+    if (take > size) take = size;
+    memcpy(m_block + m_used, p, take);
+    m_used += take;
+    p += take;
+    size -= take;
+    if (m_used == sizeof m_block) {
+      Block(m_state, m_block);
+      m_used = 0;
+    }
+  }
+}
+
+Sha256Digest CSha256::Final() {
+  uint64_t bits = m_total * 8;
+  m_block[m_used++] = 0x80;
+  if (m_used > 56) {
+    memset(m_block + m_used, 0, sizeof m_block - m_used);
+    Block(m_state, m_block);
+    m_used = 0;
+  }
+  memset(m_block + m_used, 0, 56 - m_used);
+  for (int i = 0; i < 8; ++i) m_block[56 + i] = uint8_t(bits >> (56 - 8 * i));
+  Block(m_state, m_block);
+  m_used = 0;
+  Sha256Digest out;
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 4; ++j) out[4 * i + j] = uint8_t(m_state[i] >> (24 - 8 * j));
+  return out;
+}
+
+Sha256Digest Sha256(const void* data, size_t size) {
+  CSha256 h;
+  h.Update(data, size);
+  return h.Final();
+}
+
+std::string Sha256Hex(const std::string& text) { return HexOf(Sha256(text)); }
+
+namespace {
+
+// The HMAC states after the padded key, made once per key.
+struct HmacKey {
+  CSha256 inner, outer;
+  HmacKey(const void* key, size_t keySize) {
+    uint8_t block[64] = {};
+    if (keySize > sizeof block) {
+      Sha256Digest k = Sha256(key, keySize);
+      memcpy(block, k.data(), k.size());
+    } else if (keySize > 0) {
+      memcpy(block, key, keySize);
+    }
+    uint8_t pad[64];
+    for (int i = 0; i < 64; ++i) pad[i] = block[i] ^ 0x36;
+    inner.Update(pad, sizeof pad);
+    for (int i = 0; i < 64; ++i) pad[i] = block[i] ^ 0x5c;
+    outer.Update(pad, sizeof pad);
+  }
+  Sha256Digest Mac(const void* data, size_t size) const {
+    CSha256 h1 = inner;
+    h1.Update(data, size);
+    Sha256Digest first = h1.Final();
+    CSha256 h2 = outer;
+    h2.Update(first.data(), first.size());
+    return h2.Final();
+  }
+};
+
+}  // namespace
+
+Sha256Digest HmacSha256(const void* key, size_t keySize, const void* data, size_t size) {
+  return HmacKey(key, keySize).Mac(data, size);
+}
+
+Sha256Digest Pbkdf2Sha256(const void* password, size_t passwordSize, const void* salt, size_t saltSize,
+                          uint32_t iterations) {
+  HmacKey key(password, passwordSize);
+  std::string first(static_cast<const char*>(salt), saltSize);
+  first.append("\0\0\0\1", 4);  // block number 1
+  Sha256Digest u = key.Mac(first.data(), first.size());
+  Sha256Digest out = u;
+  for (uint32_t i = 1; i < iterations; ++i) {
+    u = key.Mac(u.data(), u.size());
+    for (size_t j = 0; j < out.size(); ++j) out[j] ^= u[j];
+  }
+  return out;
+}
+
+std::string HexOf(const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  std::string out(size * 2, '0');
+  for (size_t i = 0; i < size; ++i) {
+    out[2 * i] = kHexDigits[p[i] >> 4];
+    out[2 * i + 1] = kHexDigits[p[i] & 15];
+  }
+  return out;
+}
+
+bool BytesFromHex(const std::string& text, void* out, size_t size) {
+  if (text.size() != size * 2) return false;
+  uint8_t* p = static_cast<uint8_t*>(out);
+  for (size_t i = 0; i < size; ++i) {
+    int hi = HexDigit(text[2 * i]), lo = HexDigit(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    p[i] = uint8_t(hi * 16 + lo);
+  }
+  return true;
+}
+
+bool SameBytes(const void* a, const void* b, size_t size) {
+  const uint8_t* x = static_cast<const uint8_t*>(a);
+  const uint8_t* y = static_cast<const uint8_t*>(b);
+  unsigned diff = 0;
+  for (size_t i = 0; i < size; ++i) diff |= unsigned(x[i] ^ y[i]);
+  return diff == 0;
 }

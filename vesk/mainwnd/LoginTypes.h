@@ -21,5 +21,7 @@ static_assert(sizeof(ProxyInfo) == 98, "ProxyInfo is one 98-byte block");
 enum { PROXY_NONE = 0, PROXY_HTTP = 1, PROXY_SOCKS5 = 2 };
 
 // The login server a new installation uses (a setting of the deployment).
-#define VESK_DEFAULT_LOGIN_SERVER "127.0.0.1"
+// No address: the protocol core's built-in service answers, so a new user
+// logs in without any server; an address names a shared service.
+#define VESK_DEFAULT_LOGIN_SERVER ""
 #define VESK_DEFAULT_LOGIN_PORT 4001

@@ -238,7 +238,7 @@ TEST_F(LoginDialogTest, CorruptOrTruncatedSettingsGiveEmptySettings) {
     Run(dlg, [&](HWND h) { listed = ComboItems(Item(h, IDC_LOGIN_ACCOUNT)); });
     EXPECT_TRUE(listed.empty());
     EXPECT_EQ(dlg.m_server.wPort, 4001);
-    EXPECT_STREQ(dlg.m_server.szAddress, "127.0.0.1");
+    EXPECT_STREQ(dlg.m_server.szAddress, "");
     EXPECT_EQ(dlg.m_byProxyType, 0);
     EXPECT_TRUE(dlg.m_strPassword.IsEmpty());
   }
@@ -314,7 +314,7 @@ TEST_F(LoginDialogTest, ServerDialogEditsCopiesAndRefusesBadPorts) {
         ::SendMessageA(h, WM_COMMAND, IDOK, 0);
       });
   EXPECT_EQ(port, "4001");
-  EXPECT_EQ(address, "127.0.0.1");
+  EXPECT_EQ(address, "");
   EXPECT_EQ(proxyType, "不使用代理");
   EXPECT_FALSE(proxyFieldsEnabledBefore);
   EXPECT_TRUE(openAfterBadPort);

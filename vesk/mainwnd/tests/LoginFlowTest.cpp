@@ -183,7 +183,7 @@ TEST_F(LoginFlowTest, AWrongPasswordShowsTheReasonAndReopensTheDialog) {
 
   std::vector<std::string> lines = Lines(ReadAll(m_capture));
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind("1900 server=127.0.0.1 port=4001 useproxy=0 proxytype=0", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind("1900 server= port=4001 useproxy=0 proxytype=0", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "1200 account=10001 password=*** status=0");
   EXPECT_EQ(ReadAll(m_capture).find("wrong-pw"), std::string::npos);
 }

@@ -1,0 +1,375 @@
+#include "CServiceLink.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "ImIdText.h"
+#include "LoginProof.h"
+#include "SecureRandom.h"
+
+namespace corvan {
+namespace {
+
+const size_t kMaxQueuedBytes = 4 << 20;
+
+void Wipe(std::string& secret) {
+  std::fill(secret.begin(), secret.end(), '\0');
+  secret.clear();
+}
+
+}  // namespace
+
+CServiceLink::CServiceLink(CDeliveryThread& delivery) : CServiceLink(delivery, tagTimings()) {}
+
+CServiceLink::CServiceLink(CDeliveryThread& delivery, const tagTimings& timings) : m_delivery(delivery), m_t(timings) {
+  m_thread = std::thread([this] { Run(); });
+}
+
+CServiceLink::~CServiceLink() { Stop(); }
+
+void CServiceLink::Stop() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stop = true;
+    m_wake.notify_all();
+  }
+  if (m_thread.joinable()) m_thread.join();
+  std::lock_guard<std::mutex> guard(m_lock);
+  Wipe(m_pending.password);
+  m_online = false;
+  m_socket.Close();
+}
+
+void CServiceLink::LogIn(const tagServiceTarget& target, const std::string& account, const std::string& password,
+                         uint8_t status) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  // The client's repeat timer may ask while the same login is under way.
+  if (m_attempting && m_attempt.account == account && m_attempt.target.SameAs(target)) return;
+  Wipe(m_pending.password);
+  m_pending.target = target;
+  m_pending.account = account;
+  m_pending.password = password;
+  m_pending.status = status;
+  m_hasPending = true;
+  m_disconnect = false;
+  m_wake.notify_all();
+}
+
+void CServiceLink::Disconnect() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  Wipe(m_pending.password);
+  m_hasPending = false;
+  m_disconnect = true;
+  m_wake.notify_all();
+}
+
+bool CServiceLink::IsOnline() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_online;
+}
+
+bool CServiceLink::Send(int command, const _STRU_BASE* record) {
+  std::string wire;
+  if (!EncodeRecord(command, record, wire)) return false;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_online || m_out.size() - m_outStart + wire.size() > kMaxQueuedBytes) return false;
+  QueueLocked(FRAME_RECORD, wire);
+  return FlushLocked();
+}
+
+void CServiceLink::QueueLocked(uint8_t kind, const std::string& payload) {
+  AppendFrame(m_out, kind, payload);
+  m_lastSent = Clock::now();
+}
+
+// Sends what the socket takes now; the thread sends the rest when it can.
+bool CServiceLink::FlushLocked() {
+  while (m_out.size() > m_outStart) {
+    int n = m_socket.Send(m_out.data() + m_outStart, m_out.size() - m_outStart);
+    if (n < 0) return false;
+    if (n == 0) break;
+    m_outStart += size_t(n);
+  }
+  if (m_outStart == m_out.size()) {
+    m_out.clear();
+    m_outStart = 0;
+  }
+  return true;
+}
+
+void CServiceLink::PostStatus(int code) {
+  auto* rs = new _STRU_STATUS_CODE_RS;
+  rs->nCode = code;
+  m_delivery.Post(rs, 0);
+}
+
+void CServiceLink::PostLoginResult(int result) {
+  auto* rs = new _STRU_LOGIN_RS;
+  rs->nResult = result;
+  m_delivery.Post(rs, 0);
+}
+
+void CServiceLink::CloseLink() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_online = false;
+  m_socket.Close();
+  m_out.clear();
+  m_outStart = 0;
+}
+
+void CServiceLink::Run() {
+  while (!m_stop) {
+    tagLogin login;
+    bool start = false;
+    bool disconnect = false;
+    {
+      std::unique_lock<std::mutex> lock(m_lock);
+      if (m_hasPending) {
+        login = m_pending;
+        Wipe(m_pending.password);
+        m_hasPending = false;
+        m_attempting = true;
+        m_attempt.account = login.account;
+        m_attempt.target = login.target;
+        start = true;
+      } else if (m_disconnect) {
+        m_disconnect = false;
+        disconnect = true;
+      } else if (m_mode == IDLE) {
+        m_wake.wait(lock);
+        continue;
+      } else if (m_mode == PROBING && Clock::now() < m_nextProbe) {
+        m_wake.wait_until(lock, m_nextProbe);
+        continue;
+      }
+    }
+    if (disconnect) {
+      CloseLink();
+      m_mode = IDLE;
+      continue;
+    }
+    if (start) {
+      if (m_mode == ONLINE) CloseLink();  // a new login replaces the link quietly
+      m_target = login.target;
+      EAttempt result = Attempt(login);
+      Wipe(login.password);
+      {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_attempting = false;
+      }
+      if (result == ATTEMPT_ONLINE) {
+        m_mode = ONLINE;
+      } else if (result == ATTEMPT_NO_SERVICE && m_everOnline) {
+        // After a lost link the client hears nothing: the service is looked for.
+        m_mode = PROBING;
+        m_probeDelayMs = m_t.probeFirstMs;
+        m_nextProbe = Clock::now() + std::chrono::milliseconds(m_probeDelayMs);
+      } else {
+        m_mode = IDLE;
+      }
+      continue;
+    }
+    if (m_mode == ONLINE) {
+      if (!ServeRound(100)) {
+        CloseLink();
+        if (m_kicked || m_stop) {
+          m_mode = IDLE;
+        } else {
+          PostStatus(1400);  // everyone off-line
+          PostStatus(1402);  // the user off-line, the client's repeat timer runs
+          m_mode = PROBING;
+          m_probeDelayMs = m_t.probeFirstMs;
+          m_nextProbe = Clock::now() + std::chrono::milliseconds(m_probeDelayMs);
+        }
+      }
+    } else if (m_mode == PROBING) {
+      if (Probe()) {
+        PostStatus(1401);  // the service is back: the client logs in again
+        m_mode = IDLE;
+      } else {
+        m_probeDelayMs = std::min(m_probeDelayMs * 2, m_t.probeMaxMs);
+        m_nextProbe = Clock::now() + std::chrono::milliseconds(m_probeDelayMs);
+      }
+    }
+  }
+  CloseLink();
+}
+
+bool CServiceLink::Probe() {
+  CTcpSocket probe;
+  std::string error;
+  bool viaProxy = m_target.proxy.type != PROXY_NONE;
+  return probe.Connect(viaProxy ? m_target.proxy.host : m_target.host,
+                       viaProxy ? m_target.proxy.port : m_target.port, std::min(m_t.connectTimeoutMs, 3000), error,
+                       &m_stop);
+}
+
+bool CServiceLink::ReadFrame(CTcpSocket& socket, tagFrame& frame, int timeoutMs) {
+  auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  char buffer[4096];
+  for (;;) {
+    CFrameReader::EResult r = m_reader.Next(frame);
+    if (r == CFrameReader::FRAME) return true;
+    if (r == CFrameReader::TOO_LARGE) return false;
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    if (left <= 0 || !socket.WaitReady(false, left, &m_stop)) return false;
+    int n = socket.Receive(buffer, sizeof buffer);
+    if (n < 0) return false;
+    m_reader.Append(buffer, size_t(n));
+  }
+}
+
+CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
+  int64_t id = ImIdFromText(login.account.c_str());
+  if (id <= 0) {
+    PostLoginResult(1);  // no such account can exist
+    return ATTEMPT_REFUSED;
+  }
+  std::string accountText = ImIdText(id);
+  const tagServiceTarget& t = login.target;
+  bool viaProxy = t.proxy.type != PROXY_NONE;
+  CTcpSocket socket;
+  std::string error;
+  m_reader = CFrameReader();
+  bool connected = socket.Connect(viaProxy ? t.proxy.host : t.host, viaProxy ? t.proxy.port : t.port,
+                                  m_t.connectTimeoutMs, error, &m_stop) &&
+                   (!viaProxy || ProxyTunnel(socket, t.proxy, t.host, t.port, m_t.connectTimeoutMs, error, &m_stop));
+  auto noService = [&]() {
+    if (m_stop) return ATTEMPT_STOPPED;
+    if (!m_everOnline) PostLoginResult(-1);  // "登录失败,请重新登录"
+    return ATTEMPT_NO_SERVICE;
+  };
+  if (!connected) return noService();
+
+  std::string clientNonce = SecureRandomHex(16);
+  if (clientNonce.empty()) return noService();
+  CWireWriter hello;
+  hello.Text(accountText).Text(clientNonce).U8(login.status == 1 ? 1 : 0);
+  std::string frames;
+  AppendFrame(frames, FRAME_HELLO, hello.Out());
+  tagFrame challenge;
+  if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
+      !ReadFrame(socket, challenge, m_t.handshakeTimeoutMs) || challenge.kind != FRAME_CHALLENGE)
+    return noService();
+  CWireReader r(challenge.payload);
+  std::string salt, serverNonce;
+  uint32_t iterations = 0;
+  if (!r.Text(salt, 256) || !r.U32(iterations) || !r.Text(serverNonce, 128) || !r.AtEnd() || iterations < 1 ||
+      iterations > kMaxLoginIterations || serverNonce.size() < 16)
+    return noService();
+  Sha256Digest salted = SaltedPassword(salt, login.password, iterations);
+  Wipe(login.password);
+  std::string authMessage = LoginAuthMessage(accountText, clientNonce, serverNonce, salt, iterations);
+  Sha256Digest proof = LoginClientProof(salted, authMessage);
+  CWireWriter proofFrame;
+  proofFrame.Bytes(proof.data(), proof.size());
+  frames.clear();
+  AppendFrame(frames, FRAME_PROOF, proofFrame.Out());
+  tagFrame answer;
+  if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
+      !ReadFrame(socket, answer, m_t.handshakeTimeoutMs))
+    return noService();
+  if (answer.kind == FRAME_REFUSED) {
+    CWireReader refused(answer.payload);
+    uint32_t code = 2;
+    refused.U32(code);
+    PostLoginResult(code == 1 ? 1 : 2);
+    return ATTEMPT_REFUSED;
+  }
+  // The service proves it holds the keys of this account, too.
+  Sha256Digest expected = LoginServerSignature(HmacSha256(salted, "Server Key"), authMessage);
+  if (answer.kind != FRAME_WELCOME || answer.payload.size() != expected.size() ||
+      !SameBytes(answer.payload.data(), expected.data(), expected.size())) {
+    PostLoginResult(-1);
+    return ATTEMPT_REFUSED;
+  }
+  if (id != m_account) m_lastStored = 0;
+  m_account = id;
+  m_everOnline = true;
+  m_kicked = false;
+  m_lastHeard = Clock::now();
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_socket = std::move(socket);
+  m_out.clear();
+  m_outStart = 0;
+  m_lastSent = Clock::now();
+  m_online = true;
+  return ATTEMPT_ONLINE;
+}
+
+bool CServiceLink::ServeRound(int timeoutMs) {
+  // Notices that came with the login's answer are already in the reader.
+  tagFrame frame;
+  for (;;) {
+    CFrameReader::EResult r = m_reader.Next(frame);
+    if (r == CFrameReader::TOO_LARGE) return false;
+    if (r != CFrameReader::FRAME) break;
+    HandleFrame(frame);
+  }
+  std::vector<tagPollItem> items(1);
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    items[0].handle = m_socket.Handle();
+    items[0].wantWrite = m_out.size() > m_outStart;
+  }
+  PollSockets(items, timeoutMs);
+  bool closed = false;
+  if (items[0].readable) {
+    char buffer[16384];
+    for (int round = 0; round < 64; ++round) {
+      int n = m_socket.Receive(buffer, sizeof buffer);
+      if (n < 0) closed = true;  // what came before the close is still read
+      if (n <= 0) break;
+      m_lastHeard = Clock::now();
+      m_reader.Append(buffer, size_t(n));
+      if (size_t(n) < sizeof buffer) break;  // drained for now
+    }
+    for (;;) {
+      CFrameReader::EResult r = m_reader.Next(frame);
+      if (r == CFrameReader::TOO_LARGE) return false;
+      if (r != CFrameReader::FRAME) break;
+      HandleFrame(frame);
+    }
+  }
+  if (closed) return false;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_ackDue) {
+    m_ackDue = false;
+    CWireWriter ack;
+    ack.U64(uint64_t(m_lastStored));
+    QueueLocked(FRAME_STORED_ACK, ack.Out());
+  }
+  if (Clock::now() - m_lastSent > std::chrono::milliseconds(m_t.pingMs)) QueueLocked(FRAME_PING, "");
+  if (!FlushLocked()) return false;
+  return Clock::now() - m_lastHeard <= std::chrono::milliseconds(m_t.silenceMs);
+}
+
+void CServiceLink::HandleFrame(const tagFrame& frame) {
+  if (frame.version != kWireVersion) return;
+  if (frame.kind == FRAME_RECORD) {
+    _STRU_BASE* record = DecodeRecord(frame.payload.data(), frame.payload.size());
+    if (!record) return;  // a notice this core cannot read is dropped
+    if (auto* code = dynamic_cast<_STRU_STATUS_CODE_RS*>(record))
+      if (code->nCode == 1403 || code->nCode == 1404) m_kicked = true;
+    m_delivery.Post(record, 0);
+  } else if (frame.kind == FRAME_STORED) {
+    CWireReader r(frame.payload);
+    uint64_t number = 0;
+    if (!r.U64(number)) return;
+    _STRU_BASE* record = DecodeRecord(r.Position(), r.Left());
+    if (!record) return;
+    m_ackDue = true;
+    // A notice shown before (its acknowledgement was lost) is not shown twice.
+    if (int64_t(number) <= m_lastStored) {
+      delete record;
+      return;
+    }
+    m_lastStored = int64_t(number);
+    m_delivery.Post(record, 0);
+  } else if (frame.kind == FRAME_PING) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    QueueLocked(FRAME_PONG, frame.payload.substr(0, 16));
+  }
+}
+
+}  // namespace corvan

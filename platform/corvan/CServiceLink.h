@@ -1,0 +1,126 @@
+// The protocol core's link to a shared service over TCP, directly or through
+// an HTTP or SOCKS5 proxy. A thread of its own connects, proves the password
+// with the challenge-response login (the password never crosses the wire and
+// is forgotten once the proof is made), then carries records both ways:
+// requests from SendCommand, notices to the delivery thread.
+//
+// When an established link is lost, the client hears notice 1400 with code
+// 1400 (everyone off-line) and 1402 (its repeat timer starts); the link then
+// looks for the service (backing off up to probeMaxMs) and, once it answers,
+// sends 1401 so the client logs in again at once. A link ended by a login
+// elsewhere (1403, 1404) does not come back by itself. Notices the service
+// stored for the account arrive at the login and are acknowledged, so none
+// is lost or shown twice. Portable.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "CDeliveryThread.h"
+#include "NetSocket.h"
+#include "ProxyConnect.h"
+#include "WireCodec.h"
+
+namespace corvan {
+
+struct tagServiceTarget {
+  std::string host;
+  uint16_t port = 0;
+  tagProxy proxy;
+  bool SameAs(const tagServiceTarget& o) const {
+    return host == o.host && port == o.port && proxy.type == o.proxy.type && proxy.host == o.proxy.host &&
+           proxy.port == o.proxy.port && proxy.user == o.proxy.user && proxy.password == o.proxy.password;
+  }
+};
+
+class CServiceLink {
+ public:
+  struct tagTimings {
+    int connectTimeoutMs = 10000;
+    int handshakeTimeoutMs = 15000;
+    int pingMs = 20000;     // a ping after this long without sending
+    int silenceMs = 60000;  // nothing heard for this long: the link is lost
+    int probeFirstMs = 1000;
+    int probeMaxMs = 15000;
+  };
+
+  explicit CServiceLink(CDeliveryThread& delivery);
+  CServiceLink(CDeliveryThread& delivery, const tagTimings& timings);
+  ~CServiceLink();
+  CServiceLink(const CServiceLink&) = delete;
+  CServiceLink& operator=(const CServiceLink&) = delete;
+
+  // Starts a login. Asked again while the same login is under way, it waits
+  // for that one; on an established link it logs in anew.
+  void LogIn(const tagServiceTarget& target, const std::string& account, const std::string& password,
+             uint8_t status);
+  // Ends the link quietly (the client turned to the built-in service).
+  void Disconnect();
+  // Queues a request; false when the link is not logged in or the record
+  // has no wire form.
+  bool Send(int command, const _STRU_BASE* record);
+  bool IsOnline() const;
+  // Ends the thread; nothing is delivered afterwards.
+  void Stop();
+
+ private:
+  typedef std::chrono::steady_clock Clock;
+  enum EMode { IDLE, ONLINE, PROBING };
+  enum EAttempt { ATTEMPT_ONLINE, ATTEMPT_NO_SERVICE, ATTEMPT_REFUSED, ATTEMPT_STOPPED };
+  struct tagLogin {
+    tagServiceTarget target;
+    std::string account, password;
+    uint8_t status = 0;
+  };
+
+  void Run();
+  EAttempt Attempt(tagLogin& login);
+  bool ReadFrame(CTcpSocket& socket, tagFrame& frame, int timeoutMs);
+  // One round on an established link; false once it is lost.
+  bool ServeRound(int timeoutMs);
+  void HandleFrame(const tagFrame& frame);
+  bool Probe();
+  void QueueLocked(uint8_t kind, const std::string& payload);
+  bool FlushLocked();
+  void CloseLink();
+  void PostStatus(int code);
+  void PostLoginResult(int result);
+
+  CDeliveryThread& m_delivery;
+  tagTimings m_t;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+
+  mutable std::mutex m_lock;  // guards the members below up to the thread-only ones
+  std::condition_variable m_wake;
+  bool m_hasPending = false;
+  tagLogin m_pending;
+  bool m_attempting = false;
+  tagLogin m_attempt;  // account and target of the login under way (no password)
+  bool m_disconnect = false;
+  bool m_online = false;
+  CTcpSocket m_socket;
+  std::string m_out;
+  size_t m_outStart = 0;
+  Clock::time_point m_lastSent;
+
+  // The thread's own.
+  EMode m_mode = IDLE;
+  bool m_everOnline = false;
+  bool m_kicked = false;
+  CFrameReader m_reader;
+  Clock::time_point m_lastHeard;
+  int64_t m_account = 0;
+  int64_t m_lastStored = 0;
+  bool m_ackDue = false;  // stored notices arrived since the last acknowledgement
+  tagServiceTarget m_target;
+  int m_probeDelayMs = 0;
+  Clock::time_point m_nextProbe;
+};
+
+}  // namespace corvan

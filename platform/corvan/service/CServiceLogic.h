@@ -1,0 +1,130 @@
+// The service's logic, shared by the built-in service of the protocol core
+// and the service program: sessions of logged-in accounts, and the answer to
+// every request, as notices to one or several sessions. Every request acts
+// as the session's own account only: ids in a record that name the sender
+// are set from the session, and group operations check the sender's role.
+//
+// Requests are dispatched through a table (command -> handler) that each
+// concern fills from its own file: ServiceLogin.cpp (sessions, login,
+// presence), ServiceContacts.cpp (details, signatures, friend groups and
+// friends, friend requests, the user directory), ServiceChat.cpp (messages,
+// commands, call signalling, the demo accounts' answers),
+// ServiceCommunity.cpp (groups and their directory). Single-threaded: the caller serialises the
+// calls. Portable.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "CServiceStore.h"
+#include "IServiceOutbox.h"
+
+namespace corvan {
+
+class CServiceLogic {
+ public:
+  enum ELoginResult { LOGIN_OK = 0, LOGIN_UNKNOWN = 1, LOGIN_WRONG_PASSWORD = 2 };
+
+  CServiceLogic(CServiceStore& store, IServiceOutbox& outbox);
+
+  // The check of the built-in service, which is handed the password.
+  ELoginResult CheckPassword(int64_t account, const std::string& password);
+  // After the login was proven: the login notices, the stored notices and
+  // the presence to others. An older session of the account ends (notice
+  // 1400 with code 1404); reusing a session id replaces it quietly.
+  void OpenSession(SessionId session, int64_t account, uint8_t loginStatus);
+  // The session's connection is gone: its presence goes off-line.
+  void CloseSession(SessionId session);
+  // False when the command is not a request the service takes (or the
+  // session is not logged in): nothing happened.
+  bool HandleRequest(SessionId session, int command, const _STRU_BASE* record);
+  // Every stored notice up to number has reached the session's client.
+  void AckStored(SessionId session, int64_t upToNumber);
+
+  int64_t AccountOf(SessionId session) const;
+  bool IsOnline(int64_t account) const { return m_byAccount.count(account) != 0; }
+  size_t SessionCount() const { return m_sessions.size(); }
+  CServiceStore& Store() { return m_store; }
+
+ private:
+  struct tagSession {
+    SessionId id = 0;
+    int64_t account = 0;
+    uint8_t presence = 2;  // the state the user chose
+    uint8_t shown = 0;     // what others were last told
+  };
+  typedef void (CServiceLogic::*Handler)(tagSession&, const _STRU_BASE&);
+
+  // The handler table, filled per concern.
+  void AddHandler(int command, Handler handler) { m_handlers[command] = handler; }
+  void RegisterLoginHandlers();
+  void RegisterContactHandlers();
+  void RegisterChatHandlers();
+  void RegisterCommunityHandlers();
+
+  // ServiceLogin.cpp
+  void SendLoginNotices(tagSession& s, uint8_t loginStatus);
+  void SendStoredNotices(tagSession& s);
+  void OnSetStatus(tagSession& s, const _STRU_BASE& record);
+  // Presence others see: an invisible user looks off-line; an account
+  // without a session shows off-line, a demo account its stored state.
+  uint8_t ShownPresence(int64_t account) const;
+  void AnnouncePresence(tagSession& s);
+
+  // ServiceContacts.cpp
+  _STRU_USER_DETAIL_RS* Details(int64_t id);
+  void OnFriendDetails(tagSession& s, const _STRU_BASE& record);
+  void OnUserInfo(tagSession& s, const _STRU_BASE& record);
+  void OnUserStatus(tagSession& s, const _STRU_BASE& record);
+  void OnSignatures(tagSession& s, const _STRU_BASE& record);
+  void OnSetSignature(tagSession& s, const _STRU_BASE& record);
+  void OnAnnounceSignature(tagSession& s, const _STRU_BASE& record);
+  void OnFriendGroup(tagSession& s, const _STRU_BASE& record);
+  void OnFriendChange(tagSession& s, const _STRU_BASE& record);
+  void OnAddFriend(tagSession& s, const _STRU_BASE& record);
+  void OnAddFriendAnswer(tagSession& s, const _STRU_BASE& record);
+  void OnFindUsers(tagSession& s, const _STRU_BASE& record);
+  void OnFindCommunities(tagSession& s, const _STRU_BASE& record);
+  bool IsBlackListed(int64_t owner, int64_t other);
+
+  // ServiceChat.cpp
+  void OnTextChat(tagSession& s, const _STRU_BASE& record);
+  void OnChatCommand(tagSession& s, const _STRU_BASE& record);
+  void OnCallInvite(tagSession& s, const _STRU_BASE& record);
+  void OnCallReply(tagSession& s, const _STRU_BASE& record);
+  void OnCallHangUp(tagSession& s, const _STRU_BASE& record);
+  void AnswerAsDemo(tagSession& s, const tagAccountRow& demo, const _STRU_TEXT_CHAT& chat);
+
+  // ServiceCommunity.cpp
+  void OnCommunityList(tagSession& s, const _STRU_BASE& record);
+  void OnCommunityData(tagSession& s, const _STRU_BASE& record);
+  void OnCommunityMembers(tagSession& s, const _STRU_BASE& record);
+  void OnCommunityState(tagSession& s, const _STRU_BASE& record);
+  void OnCommunityChat(tagSession& s, const _STRU_BASE& record);
+
+  // Delivery: to the account's session when it has one, else stored for
+  // its next login (when store is set). False when neither happened.
+  bool SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs = 0);
+  void Send(const tagSession& s, _STRU_BASE* record, int delayMs = 0) { m_outbox.Deliver(s.id, record, delayMs); }
+  tagSession* SessionOfAccount(int64_t account);
+
+  CServiceStore& m_store;
+  IServiceOutbox& m_outbox;
+  std::map<int, Handler> m_handlers;
+  std::unordered_map<SessionId, tagSession> m_sessions;
+  std::unordered_map<int64_t, SessionId> m_byAccount;
+};
+
+// A presence notice for one user: 1304 to a friend, 1257 (with the group)
+// to a group member.
+_STRU_STATUS_LIST_RS* PresenceNotice(int64_t id, uint8_t status, int32_t community = 0);
+
+// The fixed friend groups, compared byte for byte (GBK).
+extern const char kFriendsGroupName[];    // "我的好友"
+extern const char kStrangersGroupName[];  // "陌生人"
+extern const char kBlackListGroupName[];  // "黑名单"
+
+}  // namespace corvan

@@ -1,0 +1,412 @@
+#include "CServiceServer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ImIdText.h"
+#include "SecureRandom.h"
+
+namespace corvan {
+namespace {
+
+const size_t kReadChunk = 16 * 1024;
+const size_t kMaxReadPerRound = 256 * 1024;  // one busy link cannot starve the others
+const size_t kMinNonce = 16, kMaxNonce = 128;
+
+// The canonical decimal text of an id, and nothing else.
+bool ParseAccount(const std::string& text, int64_t& id) {
+  if (text.empty() || text.size() > 19) return false;
+  for (char c : text)
+    if (!isdigit(static_cast<unsigned char>(c))) return false;
+  id = ImIdFromText(text.c_str());
+  return id > 0 && ImIdText(id) == text;
+}
+
+}  // namespace
+
+CServiceServer::CServiceServer(CServiceStore& store, const tagServiceLimits& limits)
+    : m_limits(limits), m_store(store), m_logic(store, *this), m_lastSweep(Clock::now()) {}
+
+CServiceServer::~CServiceServer() {
+  while (!m_timers.empty()) {
+    delete m_timers.top().record;
+    m_timers.pop();
+  }
+}
+
+bool CServiceServer::Listen(const std::string& address, uint16_t port, std::string& error) {
+  if (!m_listener.Listen(address, port, error)) return false;
+  if (!m_poller.Add(m_listener.Handle(), 0, false)) {
+    error = "cannot watch the listening socket";
+    m_listener.Close();
+    return false;
+  }
+  return true;
+}
+
+void CServiceServer::Run(const std::atomic<bool>& stop) {
+  while (!stop.load()) RunOnce(100);
+}
+
+CServiceServer::tagLink* CServiceServer::Find(SessionId id) {
+  auto it = m_links.find(id);
+  return it == m_links.end() ? nullptr : it->second.get();
+}
+
+int CServiceServer::MsToNextTimer(int timeoutMs) const {
+  if (m_timers.empty()) return timeoutMs;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m_timers.top().due - Clock::now()).count();
+  if (ms < 0) ms = 0;
+  return ms < timeoutMs ? int(ms) : timeoutMs;
+}
+
+void CServiceServer::RunOnce(int timeoutMs) {
+  m_poller.Wait(m_events, MsToNextTimer(timeoutMs));
+  for (const CSocketPoller::tagEvent& e : m_events) {
+    if (e.key == 0) {
+      if (e.readable) AcceptAll();
+      continue;
+    }
+    tagLink* link = Find(e.key);
+    if (!link || link->state == CLOSING) continue;
+    if (e.writable) Flush(*link);
+    if (e.readable && link->state != CLOSING) ReadFrom(*link);
+  }
+  FireTimers();
+  if (Clock::now() - m_lastSweep > std::chrono::seconds(1)) {
+    m_lastSweep = Clock::now();
+    CheckTimeouts();
+  }
+  // Links closed during the round leave the logic now, outside its calls.
+  std::vector<SessionId> dead;
+  dead.swap(m_dead);
+  for (SessionId id : dead) {
+    auto it = m_links.find(id);
+    if (it == m_links.end()) continue;
+    bool open = it->second->sessionOpen;
+    m_links.erase(it);
+    if (open) m_logic.CloseSession(id);
+  }
+}
+
+void CServiceServer::AcceptAll() {
+  for (int n = 0; n < 256; ++n) {
+    std::string peer;
+    CTcpSocket socket = m_listener.Accept(&peer);
+    if (!socket.IsValid()) return;
+    if (m_links.size() >= m_limits.maxLinks) continue;  // closed at once
+    std::unique_ptr<tagLink> link(new tagLink);
+    link->id = m_nextId++;
+    link->socket = std::move(socket);
+    link->peer = peer;
+    link->opened = link->lastHeard = link->tokensAt = Clock::now();
+    link->tokens = m_limits.requestBurst;
+    if (!m_poller.Add(link->socket.Handle(), link->id, false)) continue;
+    ++m_counters.accepted;
+    m_links[link->id] = std::move(link);
+  }
+}
+
+void CServiceServer::ReadFrom(tagLink& link) {
+  char buffer[kReadChunk];
+  size_t total = 0;
+  while (total < kMaxReadPerRound) {
+    int n = link.socket.Receive(buffer, sizeof buffer);
+    if (n < 0) {
+      Close(link);
+      return;
+    }
+    if (n == 0) break;
+    total += size_t(n);
+    link.reader.Append(buffer, size_t(n));
+    bool drained = size_t(n) < sizeof buffer;  // the poller tells when more comes
+    tagFrame frame;
+    for (;;) {
+      CFrameReader::EResult r = link.reader.Next(frame);
+      if (r == CFrameReader::NEED_MORE) break;
+      if (r == CFrameReader::TOO_LARGE) {  // the stream cannot be followed
+        ++m_counters.oversized;
+        ++m_counters.closedForGarbage;
+        Close(link);
+        return;
+      }
+      HandleFrame(link, frame);
+      if (link.state == CLOSING) return;
+    }
+    if (drained) break;
+  }
+}
+
+void CServiceServer::HandleFrame(tagLink& link, const tagFrame& frame) {
+  ++m_counters.frames;
+  link.lastHeard = Clock::now();
+  if (frame.version != kWireVersion) {
+    ++m_counters.unknown;
+    Garbage(link);
+    return;
+  }
+  switch (link.state) {
+    case AWAIT_HELLO:
+    case AWAIT_PROOF:
+      // Before the login only the login's own frames; anything else ends it.
+      if (frame.kind == FRAME_HELLO && link.state == AWAIT_HELLO) {
+        OnHello(link, frame);
+      } else if (frame.kind == FRAME_PROOF && link.state == AWAIT_PROOF) {
+        OnProof(link, frame);
+      } else {
+        ++m_counters.unknown;
+        ++m_counters.closedForGarbage;
+        Close(link);
+      }
+      return;
+    case ONLINE:
+      if (!TakeToken(link)) {
+        ++m_counters.limited;
+        return;
+      }
+      switch (frame.kind) {
+        case FRAME_RECORD:
+          OnRecord(link, frame);
+          return;
+        case FRAME_STORED_ACK: {
+          CWireReader r(frame.payload);
+          uint64_t number = 0;
+          if (r.U64(number) && r.AtEnd()) {
+            m_logic.AckStored(link.id, int64_t(number));
+          } else {
+            ++m_counters.malformed;
+            Garbage(link);
+          }
+          return;
+        }
+        case FRAME_PING:
+          Queue(link, FRAME_PONG, frame.payload.substr(0, 16));
+          return;
+        case FRAME_PONG:
+          return;
+        default:
+          ++m_counters.unknown;
+          Garbage(link);
+          return;
+      }
+    case DRAINING:
+    case CLOSING:
+      return;
+  }
+}
+
+void CServiceServer::OnHello(tagLink& link, const tagFrame& frame) {
+  CWireReader r(frame.payload);
+  std::string account, clientNonce;
+  uint8_t status = 0;
+  if (!r.Text(account, 32) || !r.Text(clientNonce, kMaxNonce) || !r.U8(status) || !r.AtEnd() ||
+      clientNonce.size() < kMinNonce || !ParseAccount(account, link.account)) {
+    ++m_counters.malformed;
+    ++m_counters.closedForGarbage;
+    Close(link);
+    return;
+  }
+  link.loginStatus = status == 1 ? 1 : 0;
+  link.knownAccount = m_store.LoginKeys(link.account, link.keys);
+  if (!link.knownAccount) {
+    // An unknown account gets a challenge like any other, so answers do not
+    // tell which accounts exist; its proof can never match.
+    Sha256Digest fake = HmacSha256(m_store.Secret().data(), m_store.Secret().size(), account.data(), account.size());
+    link.keys = tagLoginKeys();
+    link.keys.salt = HexOf(fake.data(), 8);
+  }
+  std::string serverNonce = SecureRandomHex(16);
+  if (serverNonce.empty()) {
+    Close(link);
+    return;
+  }
+  link.authMessage = LoginAuthMessage(account, clientNonce, serverNonce, link.keys.salt, link.keys.iterations);
+  CWireWriter w;
+  w.Text(link.keys.salt).U32(link.keys.iterations).Text(serverNonce);
+  Queue(link, FRAME_CHALLENGE, w.Out());
+  link.state = AWAIT_PROOF;
+}
+
+void CServiceServer::OnProof(tagLink& link, const tagFrame& frame) {
+  Sha256Digest proof;
+  CWireReader r(frame.payload);
+  bool wellFormed = r.Bytes(proof.data(), proof.size()) && r.AtEnd();
+  // A locked account is refused like a wrong password, so guessing learns nothing.
+  bool locked = IsLocked(link.account);
+  bool proven = wellFormed && link.knownAccount && !locked && VerifyLoginProof(link.keys, link.authMessage, proof);
+  if (link.knownAccount && !locked) NoteLogin(link.account, proven);
+  if (!proven) {
+    ++m_counters.refusedLogins;
+    if (locked) ++m_counters.lockedLogins;
+    CWireWriter w;
+    w.U32(uint32_t(CServiceLogic::LOGIN_WRONG_PASSWORD));
+    Queue(link, FRAME_REFUSED, w.Out());
+    link.closeWhenFlushed = true;
+    if (link.state != CLOSING) link.state = DRAINING;
+    if (link.out.size() == link.outStart) Close(link);
+    link.authMessage.clear();
+    link.knownAccount = false;
+    return;
+  }
+  Sha256Digest signature = LoginServerSignature(link.keys.serverKey, link.authMessage);
+  link.authMessage.clear();
+  CWireWriter w;
+  w.Bytes(signature.data(), signature.size());
+  Queue(link, FRAME_WELCOME, w.Out());
+  if (link.state == CLOSING) return;
+  link.state = ONLINE;
+  link.sessionOpen = true;
+  ++m_counters.logins;
+  m_logic.OpenSession(link.id, link.account, link.loginStatus);
+}
+
+void CServiceServer::OnRecord(tagLink& link, const tagFrame& frame) {
+  int command = 0;
+  std::unique_ptr<_STRU_BASE> record(DecodeRecord(frame.payload.data(), frame.payload.size(), &command));
+  if (!record) {
+    ++m_counters.malformed;
+    Garbage(link);
+    return;
+  }
+  if (!m_logic.HandleRequest(link.id, command, record.get())) ++m_counters.ignored;
+}
+
+bool CServiceServer::IsLocked(int64_t account) {
+  auto it = m_failures.find(account);
+  return it != m_failures.end() && Clock::now() < it->second.lockedUntil;
+}
+
+void CServiceServer::NoteLogin(int64_t account, bool proven) {
+  if (proven) {
+    m_failures.erase(account);
+    return;
+  }
+  if (m_failures.size() > 100000) m_failures.clear();  // bounded; forgetting only eases the locks
+  tagFailures& f = m_failures[account];
+  if (++f.count < m_limits.failuresBeforeLock) return;
+  int shift = std::min(f.count - m_limits.failuresBeforeLock, 16);
+  int seconds = std::min(1 << shift, m_limits.maxLockSeconds);
+  f.lockedUntil = Clock::now() + std::chrono::seconds(seconds);
+}
+
+bool CServiceServer::TakeToken(tagLink& link) {
+  Clock::time_point now = Clock::now();
+  double seconds = std::chrono::duration<double>(now - link.tokensAt).count();
+  link.tokensAt = now;
+  link.tokens += seconds * m_limits.requestsPerSecond;
+  if (link.tokens > m_limits.requestBurst) link.tokens = m_limits.requestBurst;
+  if (link.tokens < 1) return false;
+  link.tokens -= 1;
+  return true;
+}
+
+void CServiceServer::Garbage(tagLink& link) {
+  if (++link.garbage >= m_limits.garbageLimit) {
+    ++m_counters.closedForGarbage;
+    Close(link);
+  }
+}
+
+void CServiceServer::Queue(tagLink& link, uint8_t kind, const std::string& payload) {
+  if (link.state == CLOSING) return;
+  AppendFrame(link.out, kind, payload);
+  if (link.out.size() - link.outStart > m_limits.maxPendingBytes) {
+    ++m_counters.closedForBacklog;
+    Close(link);
+    return;
+  }
+  Flush(link);
+}
+
+void CServiceServer::Flush(tagLink& link) {
+  while (link.state != CLOSING && link.out.size() > link.outStart) {
+    int n = link.socket.Send(link.out.data() + link.outStart, link.out.size() - link.outStart);
+    if (n < 0) {
+      Close(link);
+      return;
+    }
+    if (n == 0) break;
+    link.outStart += size_t(n);
+  }
+  bool pending = link.outStart < link.out.size();
+  if (!pending) {
+    link.out.clear();
+    link.outStart = 0;
+    if (link.closeWhenFlushed) {
+      Close(link);
+      return;
+    }
+  } else if (link.outStart > 64 * 1024) {
+    link.out.erase(0, link.outStart);
+    link.outStart = 0;
+  }
+  if (link.state != CLOSING && pending != link.watchingWrite) {
+    link.watchingWrite = pending;
+    m_poller.SetWantWrite(link.socket.Handle(), link.id, pending);
+  }
+}
+
+void CServiceServer::Close(tagLink& link) {
+  if (link.state == CLOSING) return;
+  link.state = CLOSING;
+  m_poller.Remove(link.socket.Handle());
+  link.socket.Close();
+  ++m_counters.closed;
+  m_dead.push_back(link.id);
+}
+
+void CServiceServer::CheckTimeouts() {
+  Clock::time_point now = Clock::now();
+  for (auto& entry : m_links) {
+    tagLink& link = *entry.second;
+    bool late = link.state == ONLINE ? now - link.lastHeard > std::chrono::milliseconds(m_limits.idleTimeoutMs)
+                                     : now - link.opened > std::chrono::milliseconds(m_limits.loginTimeoutMs);
+    if (link.state != CLOSING && late) {
+      ++m_counters.closedForTimeout;
+      Close(link);
+    }
+  }
+}
+
+void CServiceServer::FireTimers() {
+  Clock::time_point now = Clock::now();
+  while (!m_timers.empty() && m_timers.top().due <= now) {
+    tagTimer t = m_timers.top();
+    m_timers.pop();
+    Deliver(t.session, t.record, 0);
+  }
+}
+
+void CServiceServer::Deliver(SessionId to, _STRU_BASE* record, int delayMs) {
+  std::unique_ptr<_STRU_BASE> owned(record);
+  if (!record) return;
+  if (delayMs > 0) {
+    m_timers.push(tagTimer{Clock::now() + std::chrono::milliseconds(delayMs), m_timerSequence++, to, owned.release()});
+    return;
+  }
+  tagLink* link = Find(to);
+  std::string wire;
+  if (!link || link->state != ONLINE || !EncodeRecord(record->nCommand, record, wire)) return;
+  Queue(*link, FRAME_RECORD, wire);
+}
+
+bool CServiceServer::DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) {
+  std::unique_ptr<_STRU_BASE> owned(record);
+  tagLink* link = Find(to);
+  CWireWriter w;
+  w.U64(uint64_t(number));
+  if (!link || link->state != ONLINE || !EncodeRecord(record->nCommand, record, w.Out())) return false;
+  Queue(*link, FRAME_STORED, w.Out());
+  return false;  // forgotten once the client acknowledges it
+}
+
+void CServiceServer::EndSession(SessionId session) {
+  tagLink* link = Find(session);
+  if (!link) return;
+  link->sessionOpen = false;
+  link->closeWhenFlushed = true;
+  if (link->state != CLOSING) link->state = DRAINING;
+  if (link->out.size() == link->outStart) Close(*link);
+}
+
+}  // namespace corvan

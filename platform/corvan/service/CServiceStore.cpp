@@ -1,0 +1,474 @@
+#include "CServiceStore.h"
+
+#include <ctime>
+
+#include "SecureRandom.h"
+
+namespace corvan {
+namespace {
+
+// "我的好友": the friend group every account has.
+const char kFriendsGroup[] = "\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1";
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS accounts(id INTEGER PRIMARY KEY, nickname BLOB NOT NULL,"
+    " face INTEGER NOT NULL, signature BLOB NOT NULL, status INTEGER NOT NULL, answer BLOB NOT NULL,"
+    " salt BLOB, iterations INTEGER, stored_key BLOB, server_key BLOB);"
+    "CREATE TABLE IF NOT EXISTS friend_groups(account INTEGER NOT NULL, name BLOB NOT NULL,"
+    " position INTEGER NOT NULL, PRIMARY KEY(account, name));"
+    "CREATE TABLE IF NOT EXISTS friends(account INTEGER NOT NULL, friend INTEGER NOT NULL,"
+    " group_name BLOB NOT NULL, remark BLOB NOT NULL, PRIMARY KEY(account, friend));"
+    "CREATE INDEX IF NOT EXISTS friends_by_friend ON friends(friend);"
+    "CREATE TABLE IF NOT EXISTS communities(id INTEGER PRIMARY KEY, name BLOB NOT NULL,"
+    " intro BLOB NOT NULL, bulletin BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS members(community INTEGER NOT NULL, account INTEGER NOT NULL,"
+    " role INTEGER NOT NULL, PRIMARY KEY(community, account));"
+    "CREATE INDEX IF NOT EXISTS members_by_account ON members(account);"
+    "CREATE TABLE IF NOT EXISTS stored(number INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " receiver INTEGER NOT NULL, command INTEGER NOT NULL, record BLOB NOT NULL, created INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS stored_by_receiver ON stored(receiver, number);"
+    "CREATE TABLE IF NOT EXISTS friend_requests(asker INTEGER NOT NULL, asked INTEGER NOT NULL,"
+    " created INTEGER NOT NULL, PRIMARY KEY(asker, asked));";
+
+std::string Blob(const Sha256Digest& d) { return std::string(reinterpret_cast<const char*>(d.data()), d.size()); }
+
+bool DigestOf(const std::string& blob, Sha256Digest& d) {
+  if (blob.size() != d.size()) return false;
+  for (size_t i = 0; i < d.size(); ++i) d[i] = uint8_t(blob[i]);
+  return true;
+}
+
+}  // namespace
+
+struct CServiceStore::Statements {
+  CSqlStatement getMeta, setMeta;
+  CSqlStatement account, insertAccount, keys, setSignature, accountsAfter, communitiesAfter;
+  CSqlStatement groups, hasGroup, addGroup, deleteGroup, moveGroupFriends, renameGroup, maxPosition;
+  CSqlStatement friends, friendRow, setFriend, deleteFriend, watchers, blackList;
+  CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember;
+  CSqlStatement store, stored, removeStored, storedCount, trimStored;
+  CSqlStatement addRequest, takeRequest;
+};
+
+CServiceStore::CServiceStore() : m_st(new Statements) {}
+CServiceStore::~CServiceStore() { m_st.reset(); }
+
+bool CServiceStore::Open(const std::string& path, std::string& error) {
+  m_accounts.clear();
+  if (!m_db.Open(path, error)) return false;
+  // One service owns its store: an exclusive lock keeps a second one out and
+  // spares every read its file locks. The write-ahead journal with FULL
+  // syncs every commit, so a stored message survives a crash of the machine too.
+  if (!m_db.Execute("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error))
+    return false;
+  if (!CreateSchema(error)) return false;
+  Statements& s = *m_st;
+  struct { CSqlStatement* st; const char* sql; } all[] = {
+      {&s.getMeta, "SELECT value FROM meta WHERE key=?1"},
+      {&s.setMeta, "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)"},
+      {&s.account, "SELECT nickname, face, signature, status, answer, stored_key IS NOT NULL FROM accounts WHERE id=?1"},
+      {&s.insertAccount,
+       "INSERT OR REPLACE INTO accounts(id, nickname, face, signature, status, answer, salt, iterations,"
+       " stored_key, server_key) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"},
+      {&s.keys, "SELECT salt, iterations, stored_key, server_key FROM accounts WHERE id=?1 AND stored_key IS NOT NULL"},
+      {&s.setSignature, "UPDATE accounts SET signature=?2 WHERE id=?1"},
+      {&s.accountsAfter, "SELECT id FROM accounts WHERE id>?1 ORDER BY id LIMIT ?2"},
+      {&s.communitiesAfter, "SELECT id, name, intro, bulletin FROM communities WHERE id>?1 ORDER BY id LIMIT ?2"},
+      {&s.groups, "SELECT name FROM friend_groups WHERE account=?1 ORDER BY position"},
+      {&s.hasGroup, "SELECT 1 FROM friend_groups WHERE account=?1 AND name=?2"},
+      {&s.addGroup, "INSERT INTO friend_groups(account, name, position) VALUES(?1, ?2, ?3)"},
+      {&s.deleteGroup, "DELETE FROM friend_groups WHERE account=?1 AND name=?2"},
+      {&s.moveGroupFriends, "UPDATE friends SET group_name=?3 WHERE account=?1 AND group_name=?2"},
+      {&s.renameGroup, "UPDATE friend_groups SET name=?3 WHERE account=?1 AND name=?2"},
+      {&s.maxPosition, "SELECT COALESCE(MAX(position), 0) FROM friend_groups WHERE account=?1"},
+      {&s.friends, "SELECT friend, group_name, remark FROM friends WHERE account=?1 ORDER BY rowid"},
+      {&s.friendRow, "SELECT group_name, remark FROM friends WHERE account=?1 AND friend=?2"},
+      {&s.setFriend, "INSERT INTO friends(account, friend, group_name, remark) VALUES(?1, ?2, ?3, ?4)"
+                     " ON CONFLICT(account, friend) DO UPDATE SET group_name=?3, remark=?4"},
+      {&s.deleteFriend, "DELETE FROM friends WHERE account=?1 AND friend=?2"},
+      {&s.blackList, "SELECT friend FROM friends WHERE account=?1 AND group_name=?2"},
+      {&s.watchers, "SELECT account FROM friends WHERE friend=?1 AND group_name<>?2 ORDER BY account"},
+      {&s.community, "SELECT name, intro, bulletin FROM communities WHERE id=?1"},
+      {&s.insertCommunity, "INSERT OR REPLACE INTO communities(id, name, intro, bulletin) VALUES(?1, ?2, ?3, ?4)"},
+      {&s.communitiesOf,
+       "SELECT c.id, c.name, c.intro, c.bulletin FROM members m JOIN communities c ON c.id=m.community"
+       " WHERE m.account=?1 ORDER BY c.id"},
+      {&s.members, "SELECT account, role FROM members WHERE community=?1 ORDER BY rowid"},
+      {&s.memberRole, "SELECT role FROM members WHERE community=?1 AND account=?2"},
+      {&s.insertMember, "INSERT OR REPLACE INTO members(community, account, role) VALUES(?1, ?2, ?3)"},
+      {&s.store, "INSERT INTO stored(receiver, command, record, created) VALUES(?1, ?2, ?3, ?4)"},
+      {&s.stored, "SELECT number, command, record FROM stored WHERE receiver=?1 ORDER BY number"},
+      {&s.removeStored, "DELETE FROM stored WHERE receiver=?1 AND number<=?2"},
+      {&s.storedCount, "SELECT COUNT(*) FROM stored WHERE receiver=?1"},
+      {&s.trimStored,
+       "DELETE FROM stored WHERE receiver=?1 AND number NOT IN"
+       " (SELECT number FROM stored WHERE receiver=?1 ORDER BY number DESC LIMIT ?2)"},
+      {&s.addRequest, "INSERT OR REPLACE INTO friend_requests(asker, asked, created) VALUES(?1, ?2, ?3)"},
+      {&s.takeRequest, "DELETE FROM friend_requests WHERE asker=?1 AND asked=?2"},
+  };
+  for (auto& st : all) {
+    if (!st.st->Prepare(m_db, st.sql)) {
+      error = std::string("cannot prepare ") + st.sql + ": " + m_db.LastError();
+      return false;
+    }
+  }
+  s.getMeta.Bind(1, std::string("secret"));
+  m_secret = s.getMeta.Step() ? s.getMeta.Text(0) : std::string();
+  s.getMeta.Reset();
+  if (m_secret.empty()) {
+    m_secret = SecureRandomHex(32);
+    if (m_secret.empty() || !s.setMeta.Bind(1, std::string("secret")).Bind(2, m_secret).Run()) {
+      error = "cannot make the store's secret";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CServiceStore::CreateSchema(std::string& error) {
+  if (!m_db.Execute(kSchema, error)) return false;
+  return m_db.Execute("INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1')", error);
+}
+
+bool CServiceStore::IsImported() {
+  m_st->getMeta.Bind(1, std::string("imported"));
+  bool imported = m_st->getMeta.Step();
+  m_st->getMeta.Reset();
+  return imported;
+}
+
+bool CServiceStore::ImportAccount(const tagSeedAccount& a, std::string& error) {
+  Statements& s = *m_st;
+  std::string salt, storedKey, serverKey;
+  int64_t iterations = 0;
+  bool keyed = !a.hash.empty();
+  if (keyed) {
+    uint32_t count = a.iterations ? a.iterations : uint32_t(kDefaultLoginIterations);
+    Sha256Digest salted;
+    if (!SaltedPasswordFromHash(a.salt, a.hash, count, salted)) {
+      error = "account " + std::to_string(a.id) + ": password.sha256 is not a SHA-256 digest";
+      return false;
+    }
+    tagLoginKeys keys = KeysFromSalted(a.salt, count, salted);
+    salt = keys.salt;
+    iterations = keys.iterations;
+    storedKey = Blob(keys.storedKey);
+    serverKey = Blob(keys.serverKey);
+  }
+  s.insertAccount.Bind(1, a.id).Bind(2, a.nickName).Bind(3, int64_t(a.face)).Bind(4, a.signature)
+      .Bind(5, int64_t(a.status)).Bind(6, a.answer);
+  if (keyed) {
+    s.insertAccount.BindBlob(7, salt.data(), salt.size()).Bind(8, iterations)
+        .BindBlob(9, storedKey.data(), storedKey.size()).BindBlob(10, serverKey.data(), serverKey.size());
+  }
+  if (!s.insertAccount.Run()) {
+    error = "cannot store account " + std::to_string(a.id) + ": " + m_db.LastError();
+    return false;
+  }
+  std::vector<std::string> groups = a.groups;
+  if (groups.empty()) groups.push_back(kFriendsGroup);
+  int position = 0;
+  for (const std::string& g : groups) {
+    if (g.empty() || HasFriendGroup(a.id, g)) continue;
+    s.addGroup.Bind(1, a.id).Bind(2, g).Bind(3, int64_t(++position)).Run();
+  }
+  for (const tagSeedFriend& f : a.friends) {
+    tagFriendRow row;
+    row.id = f.id;
+    row.group = f.group;
+    row.remark = f.remark;
+    SetFriend(a.id, row);
+  }
+  return true;
+}
+
+bool CServiceStore::ImportSeed(const tagServiceSeed& seed, std::string& error) {
+  if (IsImported()) return true;
+  CSqlTransaction tx(m_db);
+  for (const tagSeedAccount& a : seed.accounts)
+    if (!ImportAccount(a, error)) return false;
+  Statements& s = *m_st;
+  for (const tagSeedCommunity& c : seed.communities) {
+    if (!s.insertCommunity.Bind(1, int64_t(c.id)).Bind(2, c.name).Bind(3, c.intro).Bind(4, c.bulletin).Run()) {
+      error = "cannot store group " + std::to_string(c.id);
+      return false;
+    }
+    for (int64_t m : c.members) s.insertMember.Bind(1, int64_t(c.id)).Bind(2, m).Bind(3, int64_t(ROLE_MEMBER)).Run();
+    for (size_t i = 0; i < c.managers.size(); ++i)
+      s.insertMember.Bind(1, int64_t(c.id)).Bind(2, c.managers[i])
+          .Bind(3, int64_t(i == 0 ? ROLE_OWNER : ROLE_MANAGER)).Run();
+  }
+  s.setMeta.Bind(1, std::string("imported")).Bind(2, std::to_string(long(time(nullptr)))).Run();
+  if (!tx.Commit()) {
+    error = "cannot commit the import: " + m_db.LastError();
+    return false;
+  }
+  m_accounts.clear();
+  return true;
+}
+
+const tagAccountRow* CServiceStore::Account(int64_t id) {
+  auto it = m_accounts.find(id);
+  if (it != m_accounts.end()) return &it->second;
+  CSqlStatement& st = m_st->account;
+  st.Bind(1, id);
+  if (!st.Step()) {
+    st.Reset();
+    return nullptr;
+  }
+  tagAccountRow row;
+  row.id = id;
+  row.nickName = st.Text(0);
+  row.face = int(st.Int(1));
+  row.signature = st.Text(2);
+  row.status = uint8_t(st.Int(3));
+  row.answer = st.Text(4);
+  row.canLogIn = st.Int(5) != 0;
+  st.Reset();
+  return &(m_accounts[id] = row);
+}
+
+bool CServiceStore::LoginKeys(int64_t id, tagLoginKeys& keys) {
+  CSqlStatement& st = m_st->keys;
+  st.Bind(1, id);
+  bool ok = st.Step();
+  if (ok) {
+    keys.salt = st.Text(0);
+    keys.iterations = uint32_t(st.Int(1));
+    ok = DigestOf(st.Text(2), keys.storedKey) && DigestOf(st.Text(3), keys.serverKey);
+  }
+  st.Reset();
+  return ok;
+}
+
+bool CServiceStore::SetSignature(int64_t id, const std::string& text) {
+  if (!m_st->setSignature.Bind(1, id).Bind(2, text).Run()) return false;
+  auto it = m_accounts.find(id);
+  if (it != m_accounts.end()) it->second.signature = text;
+  return true;
+}
+
+std::vector<int64_t> CServiceStore::AccountsAfter(int64_t lastId, size_t limit) {
+  std::vector<int64_t> ids;
+  CSqlStatement& st = m_st->accountsAfter;
+  st.Bind(1, lastId).Bind(2, int64_t(limit));
+  while (st.Step()) ids.push_back(st.Int(0));
+  st.Reset();
+  return ids;
+}
+
+std::vector<tagCommunityRow> CServiceStore::CommunitiesAfter(int32_t lastId, size_t limit) {
+  std::vector<tagCommunityRow> rows;
+  CSqlStatement& st = m_st->communitiesAfter;
+  st.Bind(1, int64_t(lastId)).Bind(2, int64_t(limit));
+  while (st.Step()) {
+    tagCommunityRow row;
+    row.id = int32_t(st.Int(0));
+    row.name = st.Text(1);
+    row.intro = st.Text(2);
+    row.bulletin = st.Text(3);
+    rows.push_back(row);
+  }
+  st.Reset();
+  return rows;
+}
+
+std::vector<std::string> CServiceStore::FriendGroups(int64_t account) {
+  std::vector<std::string> names;
+  CSqlStatement& st = m_st->groups;
+  st.Bind(1, account);
+  while (st.Step()) names.push_back(st.Text(0));
+  st.Reset();
+  return names;
+}
+
+bool CServiceStore::HasFriendGroup(int64_t account, const std::string& name) {
+  CSqlStatement& st = m_st->hasGroup;
+  st.Bind(1, account).Bind(2, name);
+  bool found = st.Step();
+  st.Reset();
+  return found;
+}
+
+bool CServiceStore::AddFriendGroup(int64_t account, const std::string& name) {
+  CSqlStatement& st = m_st->maxPosition;
+  st.Bind(1, account);
+  int64_t last = st.Step() ? st.Int(0) : 0;
+  st.Reset();
+  return m_st->addGroup.Bind(1, account).Bind(2, name).Bind(3, last + 1).Run();
+}
+
+bool CServiceStore::DeleteFriendGroup(int64_t account, const std::string& name, const std::string& movedTo) {
+  CSqlTransaction tx(m_db);
+  if (!m_st->moveGroupFriends.Bind(1, account).Bind(2, name).Bind(3, movedTo).Run()) return false;
+  if (!m_st->deleteGroup.Bind(1, account).Bind(2, name).Run()) return false;
+  return tx.Commit();
+}
+
+bool CServiceStore::RenameFriendGroup(int64_t account, const std::string& from, const std::string& to) {
+  CSqlTransaction tx(m_db);
+  if (!m_st->renameGroup.Bind(1, account).Bind(2, from).Bind(3, to).Run()) return false;
+  if (!m_st->moveGroupFriends.Bind(1, account).Bind(2, from).Bind(3, to).Run()) return false;
+  return tx.Commit();
+}
+
+std::vector<tagFriendRow> CServiceStore::Friends(int64_t account) {
+  std::vector<tagFriendRow> rows;
+  CSqlStatement& st = m_st->friends;
+  st.Bind(1, account);
+  while (st.Step()) {
+    tagFriendRow row;
+    row.id = st.Int(0);
+    row.group = st.Text(1);
+    row.remark = st.Text(2);
+    rows.push_back(row);
+  }
+  st.Reset();
+  return rows;
+}
+
+bool CServiceStore::Friend(int64_t account, int64_t other, tagFriendRow& row) {
+  CSqlStatement& st = m_st->friendRow;
+  st.Bind(1, account).Bind(2, other);
+  bool found = st.Step();
+  if (found) {
+    row.id = other;
+    row.group = st.Text(0);
+    row.remark = st.Text(1);
+  }
+  st.Reset();
+  return found;
+}
+
+bool CServiceStore::SetFriend(int64_t account, const tagFriendRow& row) {
+  m_blackLists.erase(account);
+  return m_st->setFriend.Bind(1, account).Bind(2, row.id).Bind(3, row.group).Bind(4, row.remark).Run();
+}
+
+bool CServiceStore::DeleteFriend(int64_t account, int64_t other) {
+  m_blackLists.erase(account);
+  return m_st->deleteFriend.Bind(1, account).Bind(2, other).Run();
+}
+
+bool CServiceStore::IsBlackListed(int64_t owner, int64_t other) {
+  auto it = m_blackLists.find(owner);
+  if (it == m_blackLists.end()) {
+    std::unordered_set<int64_t> ids;
+    CSqlStatement& st = m_st->blackList;
+    st.Bind(1, owner).Bind(2, std::string("\xBA\xDA\xC3\xFB\xB5\xA5"));  // "黑名单"
+    while (st.Step()) ids.insert(st.Int(0));
+    st.Reset();
+    it = m_blackLists.emplace(owner, std::move(ids)).first;
+  }
+  return it->second.count(other) != 0;
+}
+
+std::vector<int64_t> CServiceStore::Watchers(int64_t id, const std::string& blackList) {
+  std::vector<int64_t> ids;
+  CSqlStatement& st = m_st->watchers;
+  st.Bind(1, id).Bind(2, blackList);
+  while (st.Step()) ids.push_back(st.Int(0));
+  st.Reset();
+  return ids;
+}
+
+bool CServiceStore::Community(int32_t id, tagCommunityRow& row) {
+  CSqlStatement& st = m_st->community;
+  st.Bind(1, int64_t(id));
+  bool found = st.Step();
+  if (found) {
+    row.id = id;
+    row.name = st.Text(0);
+    row.intro = st.Text(1);
+    row.bulletin = st.Text(2);
+  }
+  st.Reset();
+  return found;
+}
+
+std::vector<tagCommunityRow> CServiceStore::CommunitiesOf(int64_t account) {
+  std::vector<tagCommunityRow> rows;
+  CSqlStatement& st = m_st->communitiesOf;
+  st.Bind(1, account);
+  while (st.Step()) {
+    tagCommunityRow row;
+    row.id = int32_t(st.Int(0));
+    row.name = st.Text(1);
+    row.intro = st.Text(2);
+    row.bulletin = st.Text(3);
+    rows.push_back(row);
+  }
+  st.Reset();
+  return rows;
+}
+
+std::vector<tagMemberRow> CServiceStore::Members(int32_t id) {
+  std::vector<tagMemberRow> rows;
+  CSqlStatement& st = m_st->members;
+  st.Bind(1, int64_t(id));
+  while (st.Step()) {
+    tagMemberRow row;
+    row.id = st.Int(0);
+    row.role = int(st.Int(1));
+    rows.push_back(row);
+  }
+  st.Reset();
+  return rows;
+}
+
+int CServiceStore::MemberRole(int32_t id, int64_t account) {
+  CSqlStatement& st = m_st->memberRole;
+  st.Bind(1, int64_t(id)).Bind(2, account);
+  int role = st.Step() ? int(st.Int(0)) : 0;
+  st.Reset();
+  return role;
+}
+
+bool CServiceStore::Store(int64_t receiver, int command, const std::string& record) {
+  if (!m_st->store.Bind(1, receiver).Bind(2, int64_t(command)).BindBlob(3, record.data(), record.size())
+           .Bind(4, int64_t(time(nullptr))).Run())
+    return false;
+  if (StoredCount(receiver) > kMaxStoredPerReceiver)
+    m_st->trimStored.Bind(1, receiver).Bind(2, int64_t(kMaxStoredPerReceiver)).Run();
+  return true;
+}
+
+std::vector<tagStoredRow> CServiceStore::Stored(int64_t receiver) {
+  std::vector<tagStoredRow> rows;
+  CSqlStatement& st = m_st->stored;
+  st.Bind(1, receiver);
+  while (st.Step()) {
+    tagStoredRow row;
+    row.number = st.Int(0);
+    row.command = int(st.Int(1));
+    row.record = st.Text(2);
+    rows.push_back(row);
+  }
+  st.Reset();
+  return rows;
+}
+
+bool CServiceStore::RemoveStored(int64_t receiver, int64_t upToNumber) {
+  return m_st->removeStored.Bind(1, receiver).Bind(2, upToNumber).Run();
+}
+
+size_t CServiceStore::StoredCount(int64_t receiver) {
+  CSqlStatement& st = m_st->storedCount;
+  st.Bind(1, receiver);
+  size_t n = st.Step() ? size_t(st.Int(0)) : 0;
+  st.Reset();
+  return n;
+}
+
+bool CServiceStore::AddFriendRequest(int64_t asker, int64_t asked) {
+  return m_st->addRequest.Bind(1, asker).Bind(2, asked).Bind(3, int64_t(time(nullptr))).Run();
+}
+
+bool CServiceStore::TakeFriendRequest(int64_t asker, int64_t asked) {
+  CSqlStatement& st = m_st->takeRequest;
+  if (!st.Bind(1, asker).Bind(2, asked).Run()) return false;
+  return m_db.Changes() > 0;
+}
+
+}  // namespace corvan

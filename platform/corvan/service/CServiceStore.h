@@ -1,0 +1,120 @@
+// What the service keeps: accounts with their login keys, friend groups and
+// friends, groups with members and roles, stored notices for off-line
+// receivers and pending friend requests, in one SQLite database (a file
+// with a write-ahead journal for the service program, memory for the
+// built-in service). Texts are GBK bytes as the records carry them. Every
+// statement is prepared once and takes its values as bound parameters.
+// Portable.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "CSqlite.h"
+#include "LoginProof.h"
+#include "ServiceSettings.h"
+
+namespace corvan {
+
+enum ECommunityRole { ROLE_MEMBER = 1, ROLE_MANAGER = 2, ROLE_OWNER = 3 };
+
+struct tagAccountRow {
+  int64_t id = 0;
+  std::string nickName, signature, answer;
+  int face = 1;
+  uint8_t status = 0;     // presence shown while the account has no session
+  bool canLogIn = false;  // has login keys
+};
+
+struct tagFriendRow {
+  int64_t id = 0;
+  std::string group, remark;
+};
+
+struct tagCommunityRow {
+  int32_t id = 0;
+  std::string name, intro, bulletin;
+};
+
+struct tagMemberRow {
+  int64_t id = 0;
+  int role = ROLE_MEMBER;
+};
+
+struct tagStoredRow {
+  int64_t number = 0;
+  int command = 0;
+  std::string record;  // the record's wire form
+};
+
+class CServiceStore {
+ public:
+  enum { kMaxStoredPerReceiver = 1000 };
+
+  CServiceStore();
+  ~CServiceStore();
+  // path is UTF-8; ":memory:" keeps everything in memory.
+  bool Open(const std::string& path, std::string& error);
+  // Imports the seed once, into an empty store; later opens keep what is there.
+  bool ImportSeed(const tagServiceSeed& seed, std::string& error);
+  bool IsImported();
+
+  // Accounts (cached; the cache follows every change made here).
+  const tagAccountRow* Account(int64_t id);
+  bool LoginKeys(int64_t id, tagLoginKeys& keys);
+  bool SetSignature(int64_t id, const std::string& text);
+  // Ids of accounts after lastId in order, at most limit (the directory's pages).
+  std::vector<int64_t> AccountsAfter(int64_t lastId, size_t limit);
+  // A secret of this store, for answers that must not tell accounts apart.
+  const std::string& Secret() const { return m_secret; }
+
+  // Friend groups in their order, and friends.
+  std::vector<std::string> FriendGroups(int64_t account);
+  bool HasFriendGroup(int64_t account, const std::string& name);
+  bool AddFriendGroup(int64_t account, const std::string& name);
+  bool DeleteFriendGroup(int64_t account, const std::string& name, const std::string& movedTo);
+  bool RenameFriendGroup(int64_t account, const std::string& from, const std::string& to);
+  std::vector<tagFriendRow> Friends(int64_t account);
+  bool Friend(int64_t account, int64_t other, tagFriendRow& row);
+  bool SetFriend(int64_t account, const tagFriendRow& row);
+  bool DeleteFriend(int64_t account, int64_t other);
+  // Whether owner keeps other in his black list (cached per owner).
+  bool IsBlackListed(int64_t owner, int64_t other);
+  // Accounts that list id as a friend outside their black list.
+  std::vector<int64_t> Watchers(int64_t id, const std::string& blackList);
+
+  // Groups.
+  bool Community(int32_t id, tagCommunityRow& row);
+  std::vector<tagCommunityRow> CommunitiesOf(int64_t account);
+  std::vector<tagCommunityRow> CommunitiesAfter(int32_t lastId, size_t limit);
+  std::vector<tagMemberRow> Members(int32_t id);
+  int MemberRole(int32_t id, int64_t account);  // 0 when not a member
+
+  // Stored notices, in the order stored; the oldest go beyond the limit.
+  bool Store(int64_t receiver, int command, const std::string& record);
+  std::vector<tagStoredRow> Stored(int64_t receiver);
+  bool RemoveStored(int64_t receiver, int64_t upToNumber);
+  size_t StoredCount(int64_t receiver);
+
+  // Friend requests waiting for an answer.
+  bool AddFriendRequest(int64_t asker, int64_t asked);
+  bool TakeFriendRequest(int64_t asker, int64_t asked);
+
+ private:
+  struct Statements;
+  bool CreateSchema(std::string& error);
+  bool ImportAccount(const tagSeedAccount& a, std::string& error);
+
+  CSqlDatabase m_db;
+  std::unique_ptr<Statements> m_st;
+  std::map<int64_t, tagAccountRow> m_accounts;
+  std::unordered_map<int64_t, std::unordered_set<int64_t>> m_blackLists;  // by owner, filled on demand
+  std::string m_secret;
+};
+
+}  // namespace corvan

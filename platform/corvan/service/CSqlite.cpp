@@ -1,0 +1,115 @@
+#include "CSqlite.h"
+
+#include <sqlite3.h>
+
+namespace corvan {
+
+CSqlDatabase::~CSqlDatabase() { Close(); }
+
+bool CSqlDatabase::Open(const std::string& path, std::string& error) {
+  Close();
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+    error = "cannot open " + path + ": " + LastError();
+    Close();
+    return false;
+  }
+  sqlite3_busy_timeout(m_db, 2000);
+  return true;
+}
+
+void CSqlDatabase::Close() {
+  if (m_db) sqlite3_close_v2(m_db);
+  m_db = nullptr;
+}
+
+bool CSqlDatabase::Execute(const char* sql, std::string& error) {
+  char* message = nullptr;
+  if (!m_db || sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : "no database";
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+int CSqlDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
+
+std::string CSqlDatabase::LastError() const { return m_db ? sqlite3_errmsg(m_db) : "no database"; }
+
+CSqlStatement::~CSqlStatement() {
+  if (m_stmt) sqlite3_finalize(m_stmt);
+}
+
+bool CSqlStatement::Prepare(CSqlDatabase& db, const char* sql) {
+  if (m_stmt) sqlite3_finalize(m_stmt);
+  m_stmt = nullptr;
+  return db.Handle() && sqlite3_prepare_v3(db.Handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) == SQLITE_OK;
+}
+
+CSqlStatement& CSqlStatement::Bind(int index, int64_t value) {
+  if (m_stmt && sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) m_failed = true;
+  return *this;
+}
+
+CSqlStatement& CSqlStatement::Bind(int index, const std::string& text) {
+  if (m_stmt && sqlite3_bind_text(m_stmt, index, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    m_failed = true;
+  return *this;
+}
+
+CSqlStatement& CSqlStatement::BindBlob(int index, const void* data, size_t size) {
+  if (m_stmt && sqlite3_bind_blob(m_stmt, index, size ? data : "", int(size), SQLITE_TRANSIENT) != SQLITE_OK)
+    m_failed = true;
+  return *this;
+}
+
+bool CSqlStatement::Step() {
+  if (!m_stmt || m_failed) return false;
+  return sqlite3_step(m_stmt) == SQLITE_ROW;
+}
+
+bool CSqlStatement::Run() {
+  if (!m_stmt || m_failed) {
+    Reset();
+    return false;
+  }
+  int rc = sqlite3_step(m_stmt);
+  Reset();
+  return rc == SQLITE_DONE || rc == SQLITE_ROW;
+}
+
+void CSqlStatement::Reset() {
+  if (!m_stmt) return;
+  sqlite3_reset(m_stmt);
+  sqlite3_clear_bindings(m_stmt);
+  m_failed = false;
+}
+
+int64_t CSqlStatement::Int(int column) const { return m_stmt ? sqlite3_column_int64(m_stmt, column) : 0; }
+
+std::string CSqlStatement::Text(int column) const {
+  if (!m_stmt) return std::string();
+  const void* data = sqlite3_column_blob(m_stmt, column);
+  int size = sqlite3_column_bytes(m_stmt, column);
+  return data && size > 0 ? std::string(static_cast<const char*>(data), size_t(size)) : std::string();
+}
+
+CSqlTransaction::CSqlTransaction(CSqlDatabase& db) : m_db(db) {
+  std::string error;
+  m_open = m_db.Execute("BEGIN IMMEDIATE", error);
+}
+
+CSqlTransaction::~CSqlTransaction() {
+  std::string error;
+  if (m_open) m_db.Execute("ROLLBACK", error);
+}
+
+bool CSqlTransaction::Commit() {
+  std::string error;
+  if (!m_open) return false;
+  m_open = false;
+  return m_db.Execute("COMMIT", error);
+}
+
+}  // namespace corvan

@@ -1,0 +1,74 @@
+// A thin layer over SQLite for the service's store: one connection, prepared
+// statements with bound parameters only. Portable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace corvan {
+
+class CSqlStatement;
+
+class CSqlDatabase {
+ public:
+  CSqlDatabase() = default;
+  ~CSqlDatabase();
+  CSqlDatabase(const CSqlDatabase&) = delete;
+  CSqlDatabase& operator=(const CSqlDatabase&) = delete;
+
+  // path is UTF-8 (":memory:" for a private database in memory).
+  bool Open(const std::string& path, std::string& error);
+  void Close();
+  // Runs statements without parameters (schema, pragmas).
+  bool Execute(const char* sql, std::string& error);
+  sqlite3* Handle() const { return m_db; }
+  std::string LastError() const;
+  // Rows changed by the last statement.
+  int Changes() const;
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+// One statement, prepared once and run many times.
+class CSqlStatement {
+ public:
+  CSqlStatement() = default;
+  ~CSqlStatement();
+  CSqlStatement(const CSqlStatement&) = delete;
+  CSqlStatement& operator=(const CSqlStatement&) = delete;
+
+  bool Prepare(CSqlDatabase& db, const char* sql);
+  // Parameters count from 1; every Bind resets the statement first time.
+  CSqlStatement& Bind(int index, int64_t value);
+  CSqlStatement& Bind(int index, const std::string& text);
+  CSqlStatement& BindBlob(int index, const void* data, size_t size);
+  // True while a row is available.
+  bool Step();
+  // Runs a statement that returns no rows; false on an error.
+  bool Run();
+  void Reset();
+  int64_t Int(int column) const;
+  std::string Text(int column) const;
+
+ private:
+  sqlite3_stmt* m_stmt = nullptr;
+  bool m_failed = false;
+};
+
+// Commits on Commit(); rolls back when destroyed otherwise.
+class CSqlTransaction {
+ public:
+  explicit CSqlTransaction(CSqlDatabase& db);
+  ~CSqlTransaction();
+  bool Commit();
+
+ private:
+  CSqlDatabase& m_db;
+  bool m_open = false;
+};
+
+}  // namespace corvan

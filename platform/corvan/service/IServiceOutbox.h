@@ -1,0 +1,27 @@
+// Where the service logic's notices go: the client's delivery thread for the
+// built-in service, the connections of the service program.
+#pragma once
+
+#include <cstdint>
+
+#include "ProtocolRecords.h"
+
+namespace corvan {
+
+typedef uint64_t SessionId;
+
+class IServiceOutbox {
+ public:
+  virtual ~IServiceOutbox() = default;
+  // Takes the record; it reaches the session delayMs from now, unless the
+  // session has ended by then.
+  virtual void Deliver(SessionId to, _STRU_BASE* record, int delayMs) = 0;
+  // Takes a notice that was stored for the session's account. True when it
+  // has reached the client (the service forgets it now); false when the
+  // client will acknowledge it (CServiceLogic::AckStored).
+  virtual bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) = 0;
+  // The logic has ended the session (its account logged in elsewhere).
+  virtual void EndSession(SessionId session) = 0;
+};
+
+}  // namespace corvan

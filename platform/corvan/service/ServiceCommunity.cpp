@@ -1,0 +1,169 @@
+// Groups: lists, data, members, presence of members and group messages.
+#include <ctime>
+#include <memory>
+
+#include "CServiceLogic.h"
+#include "ImIdText.h"
+#include "WireCodec.h"
+
+namespace corvan {
+namespace {
+
+const size_t kMaxChatText = 16 * 1024;
+const size_t kMaxPictures = 32;
+const size_t kFindPage = 10;    // groups in one answer of the directory
+const size_t kFindScan = 5000;  // groups one search looks at
+
+int32_t Now() { return int32_t(time(nullptr)); }
+
+}  // namespace
+
+void CServiceLogic::RegisterCommunityHandlers() {
+  AddHandler(1250, &CServiceLogic::OnCommunityList);
+  AddHandler(1252, &CServiceLogic::OnCommunityData);
+  AddHandler(1254, &CServiceLogic::OnCommunityMembers);
+  AddHandler(1256, &CServiceLogic::OnCommunityState);
+  AddHandler(1262, &CServiceLogic::OnCommunityChat);
+  AddHandler(500, &CServiceLogic::OnFindCommunities);
+}
+
+void CServiceLogic::OnCommunityList(tagSession& s, const _STRU_BASE&) {
+  auto* rs = new _STRU_COMMUNITY_LIST_RS;
+  for (const tagCommunityRow& c : m_store.CommunitiesOf(s.account)) {
+    auto* item = new _STRU_COMMUNITY_LIST_ITEM;
+    item->nCommunityId = c.id;
+    item->strName = c.name;
+    rs->lstCommunities.Add(item);
+  }
+  Send(s, rs);
+}
+
+// Only members see a group's data, members and their presence.
+void CServiceLogic::OnCommunityData(tagSession& s, const _STRU_BASE& record) {
+  int32_t id = static_cast<const _STRU_COMMUNITY_DATA_RQ&>(record).nCommunityId;
+  tagCommunityRow c;
+  if (!m_store.MemberRole(id, s.account) || !m_store.Community(id, c)) return;
+  auto* rs = new _STRU_COMMUNITY_DATA_RS;
+  rs->nCommunityId = c.id;
+  rs->strName = c.name;
+  rs->wClass = 10006;  // members are sent with the data
+  rs->strIntroduction = c.intro;
+  rs->strBulletin = c.bulletin;
+  std::vector<tagMemberRow> members = m_store.Members(id);
+  for (const tagMemberRow& m : members)
+    if (m.role == ROLE_OWNER) rs->i64Owner = m.id;
+  if (rs->i64Owner) rs->lstManagers.Add(rs->i64Owner);
+  for (const tagMemberRow& m : members)
+    if (m.role == ROLE_MANAGER) rs->lstManagers.Add(m.id);
+  Send(s, rs);
+}
+
+void CServiceLogic::OnCommunityMembers(tagSession& s, const _STRU_BASE& record) {
+  int32_t id = static_cast<const _STRU_COMMUNITY_MEMBERS_RQ&>(record).nCommunityId;
+  if (!m_store.MemberRole(id, s.account)) return;
+  std::vector<tagMemberRow> members = m_store.Members(id);
+  auto* rs = new _STRU_COMMUNITY_MEMBERS_RS;
+  rs->nCommunityId = id;
+  rs->wTotal = uint16_t(members.size() > 0xFFFF ? 0xFFFF : members.size());
+  for (const tagMemberRow& m : members) {
+    const tagAccountRow* a = m_store.Account(m.id);
+    auto* item = new _STRU_COMMUNITY_MEMBER_ITEM;
+    item->i64UserId = m.id;
+    item->strNickName = a ? a->nickName : ImIdText(m.id);
+    item->wFace = uint16_t(a ? a->face : 1);
+    item->byRole = uint8_t(m.role);
+    rs->lstMembers.Add(item);
+  }
+  Send(s, rs);
+}
+
+void CServiceLogic::OnCommunityState(tagSession& s, const _STRU_BASE& record) {
+  int32_t id = static_cast<const _STRU_COMMUNITY_STATE_RQ&>(record).nCommunityId;
+  if (!m_store.MemberRole(id, s.account)) return;
+  auto* rs = new _STRU_STATUS_LIST_RS;
+  rs->nCommand = 1257;
+  rs->nCommunityId = id;
+  for (const tagMemberRow& m : m_store.Members(id)) {
+    auto* item = new _STRU_STATUS_ITEM;
+    item->i64UserId = m.id;
+    item->byStatus = m.id == s.account ? s.presence : ShownPresence(m.id);
+    rs->lstStatus.Add(item);
+  }
+  Send(s, rs);
+}
+
+// A member's message goes to every other member: at once to those on line,
+// stored for the others.
+void CServiceLogic::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
+  const auto& cm = static_cast<const _STRU_CMM_CHAT_CM&>(record);
+  const tagAccountRow* own = m_store.Account(s.account);
+  if (!own || !m_store.MemberRole(cm.nCommunityId, s.account)) return;
+  if (cm.oChat.strText.size() > kMaxChatText || cm.oChat.lstPictures.size() > kMaxPictures) return;
+  std::unique_ptr<_STRU_BASE> copy(CloneRecord(1262, &cm));
+  auto* out = dynamic_cast<_STRU_CMM_CHAT_CM*>(copy.get());
+  if (!out) return;
+  out->i64UserId = s.account;
+  out->oChat.i64UserId = s.account;
+  out->oChat.strNickName = own->nickName;
+  out->oChat.nFace = own->face;
+  out->oChat.nStatus = s.shown;
+  out->oChat.nTime = Now();
+  out->oChat.nReserved = 0;
+  for (const tagMemberRow& m : m_store.Members(cm.nCommunityId)) {
+    if (m.id == s.account) continue;
+    const tagAccountRow* a = m_store.Account(m.id);
+    if (!a || !a->canLogIn) continue;
+    SendToAccount(m.id, 1262, CloneRecord(1262, out), true);
+  }
+}
+
+// The group directory: one group by number, or groups whose name holds the
+// keyword, page wPosition of the matches.
+void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_FIND_COMMUNITY_RQ&>(record);
+  std::vector<tagCommunityRow> matches;
+  if (rq.byFlags & _STRU_FIND_COMMUNITY_RQ::FLAG_EXACT) {
+    tagCommunityRow c;
+    if (m_store.Community(rq.nCommunityId, c)) matches.push_back(c);
+  } else {
+    const std::string& keyword = rq.strKeyword;
+    int32_t last = 0;
+    for (size_t scanned = 0; scanned < kFindScan && matches.size() < 255;) {
+      std::vector<tagCommunityRow> rows = m_store.CommunitiesAfter(last, 500);
+      if (rows.empty()) break;
+      for (const tagCommunityRow& c : rows) {
+        if (c.name.find(keyword) != std::string::npos && matches.size() < 255) matches.push_back(c);
+        last = c.id;
+      }
+      scanned += rows.size();
+    }
+  }
+  auto* rs = new _STRU_FIND_COMMUNITY_RS;
+  rs->wPosition = rq.wPosition;
+  rs->byTotal = uint8_t(matches.size());
+  size_t first = size_t(rq.wPosition) * kFindPage;
+  for (size_t i = first; i < matches.size() && i < first + kFindPage; ++i) {
+    const tagCommunityRow& c = matches[i];
+    std::vector<tagMemberRow> members = m_store.Members(c.id);
+    auto* item = new _STRU_FIND_COMMUNITY_INFO;
+    item->nCommunityId = c.id;
+    item->strName = c.name;
+    item->wMembers = uint16_t(members.size() > 0xFFFF ? 0xFFFF : members.size());
+    for (const tagMemberRow& m : members) {
+      const tagAccountRow* a = m_store.Account(m.id);
+      if (m.role == ROLE_OWNER) {
+        item->i64CreatorId = m.id;
+        item->strCreatorNick = a ? a->nickName : ImIdText(m.id);
+      }
+      if (m.role >= ROLE_MANAGER && !item->i64AdminId) {
+        item->i64AdminId = m.id;
+        item->strAdminNick = a ? a->nickName : ImIdText(m.id);
+      }
+    }
+    rs->lstCommunities.Add(item);
+  }
+  rs->byResult = rs->lstCommunities.empty() ? 2 : 0;
+  Send(s, rs);
+}
+
+}  // namespace corvan

@@ -1,0 +1,160 @@
+// Sessions, the login notices and presence.
+#include <ctime>
+
+#include "CServiceLogic.h"
+#include "ImIdText.h"
+#include "SecureRandom.h"
+#include "WireCodec.h"
+
+namespace corvan {
+namespace {
+
+int32_t Now() { return int32_t(time(nullptr)); }
+
+int32_t LoginKey() {
+  uint32_t key = 0;
+  if (!FillSecureRandom(&key, sizeof key)) key = uint32_t(Now());
+  return int32_t(key & 0x7FFFFFFF);
+}
+
+}  // namespace
+
+void CServiceLogic::RegisterLoginHandlers() { AddHandler(1202, &CServiceLogic::OnSetStatus); }
+
+void CServiceLogic::OpenSession(SessionId session, int64_t account, uint8_t loginStatus) {
+  auto old = m_byAccount.find(account);
+  if (old != m_byAccount.end() && old->second != session) {
+    // The account logged in elsewhere: the older client is told and let go
+    // without an off-line announcement, since the account stays on line.
+    SessionId gone = old->second;
+    auto* code = new _STRU_STATUS_CODE_RS;
+    code->nCode = 1404;
+    m_outbox.Deliver(gone, code, 0);
+    m_sessions.erase(gone);
+    m_byAccount.erase(old);
+    m_outbox.EndSession(gone);
+  }
+  auto same = m_sessions.find(session);
+  if (same != m_sessions.end() && same->second.account != account) CloseSession(session);
+
+  tagSession& s = m_sessions[session];
+  uint8_t shownBefore = s.account == account ? s.shown : ShownPresence(account);
+  s.id = session;
+  s.account = account;
+  s.presence = loginStatus == 1 ? 1 : 2;
+  s.shown = shownBefore;
+  m_byAccount[account] = session;
+  SendLoginNotices(s, loginStatus);
+  SendStoredNotices(s);
+  AnnouncePresence(s);
+}
+
+void CServiceLogic::CloseSession(SessionId session) {
+  auto it = m_sessions.find(session);
+  if (it == m_sessions.end()) return;
+  tagSession s = it->second;
+  m_sessions.erase(it);
+  auto a = m_byAccount.find(s.account);
+  if (a != m_byAccount.end() && a->second == session) m_byAccount.erase(a);
+  s.presence = 0;
+  AnnouncePresence(s);
+}
+
+void CServiceLogic::SendLoginNotices(tagSession& s, uint8_t) {
+  const tagAccountRow* own = m_store.Account(s.account);
+  if (!own) return;
+  auto* reply = new _STRU_LOGIN_RS;
+  reply->i64UserId = s.account;
+  reply->nLoginTime = Now();
+  reply->wMaxFriends = 300;
+  reply->nLoginKey = LoginKey();
+  reply->wCurLevel = 1;
+  reply->i64UserLevel = 1;
+  Send(s, reply);
+
+  auto* groups = new _STRU_GROUP_LIST_RS;
+  std::vector<std::string> names = m_store.FriendGroups(s.account);
+  if (names.empty()) names.push_back(kFriendsGroupName);
+  for (const std::string& name : names) {
+    auto* item = new _STRU_GROUP_ITEM;
+    item->strName = name;
+    item->byType = name == kFriendsGroupName ? 2 : 3;
+    groups->lstGroups.Add(item);
+  }
+  Send(s, groups);
+
+  auto* friends = new _STRU_FRIEND_LIST_RS;
+  auto* self = new _STRU_FRIEND_ITEM;
+  self->i64UserId = s.account;
+  self->strNickName = own->nickName;
+  self->wFace = uint16_t(own->face);
+  friends->lstFriends.Add(self);
+  auto* status = new _STRU_STATUS_LIST_RS;
+  for (const tagFriendRow& f : m_store.Friends(s.account)) {
+    const tagAccountRow* other = m_store.Account(f.id);
+    auto* item = new _STRU_FRIEND_ITEM;
+    item->i64UserId = f.id;
+    item->strNickName = other ? other->nickName : ImIdText(f.id);
+    item->strRemark = f.remark;
+    item->strGroup = f.group;
+    item->wFace = uint16_t(other ? other->face : 1);
+    friends->lstFriends.Add(item);
+    auto* presence = new _STRU_STATUS_ITEM;
+    presence->i64UserId = f.id;
+    presence->byStatus = f.group == kBlackListGroupName ? 0 : ShownPresence(f.id);
+    status->lstStatus.Add(presence);
+  }
+  Send(s, friends);
+  Send(s, new _STRU_LOGIN_OK_RS);
+  Send(s, status);
+}
+
+void CServiceLogic::SendStoredNotices(tagSession& s) {
+  int64_t delivered = 0;
+  for (const tagStoredRow& row : m_store.Stored(s.account)) {
+    _STRU_BASE* record = DecodeRecord(row.record.data(), row.record.size());
+    if (!record) {  // unreadable: it can never be delivered
+      delivered = row.number;
+      continue;
+    }
+    if (m_outbox.DeliverStored(s.id, row.number, record)) delivered = row.number;
+  }
+  if (delivered > 0) m_store.RemoveStored(s.account, delivered);
+}
+
+uint8_t CServiceLogic::ShownPresence(int64_t account) const {
+  auto a = m_byAccount.find(account);
+  if (a != m_byAccount.end()) {
+    auto s = m_sessions.find(a->second);
+    if (s != m_sessions.end()) return s->second.presence == 1 ? 0 : s->second.presence;
+  }
+  const tagAccountRow* row = const_cast<CServiceStore&>(m_store).Account(account);
+  if (!row || row->canLogIn) return 0;
+  return row->status == 1 ? 0 : row->status;
+}
+
+void CServiceLogic::AnnouncePresence(tagSession& s) {
+  uint8_t shown = s.presence == 1 ? 0 : s.presence;
+  if (shown == s.shown) return;
+  s.shown = shown;
+  for (int64_t watcher : m_store.Watchers(s.account, kBlackListGroupName)) {
+    tagSession* w = SessionOfAccount(watcher);
+    if (w && w->account != s.account) Send(*w, PresenceNotice(s.account, shown));
+  }
+  for (const tagCommunityRow& c : m_store.CommunitiesOf(s.account)) {
+    for (const tagMemberRow& m : m_store.Members(c.id)) {
+      tagSession* w = m.id == s.account ? nullptr : SessionOfAccount(m.id);
+      if (w) Send(*w, PresenceNotice(s.account, shown, c.id));
+    }
+  }
+}
+
+void CServiceLogic::OnSetStatus(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_USER_STATUS_RQ&>(record);
+  // Only the user's own presence, and only the five states.
+  if ((rq.i64UserId != s.account && rq.i64UserId != 0) || rq.nStatus < 0 || rq.nStatus > 4) return;
+  s.presence = uint8_t(rq.nStatus);
+  AnnouncePresence(s);
+}
+
+}  // namespace corvan

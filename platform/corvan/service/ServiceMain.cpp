@@ -1,0 +1,155 @@
+// The service program: several clients reach each other through it.
+//
+//   CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE]
+//                 [--port-file FILE]
+//
+// It keeps its data in FOLDER/CorvanService.db (default: the program's
+// folder); at its first start it imports the accounts, friends and groups of
+// the settings file (default: CorvanService.ini beside the program). It
+// listens on A (default 127.0.0.1; 0.0.0.0 serves every interface) and port N
+// (default 4001; 0 picks a free port, written to the port file when given).
+// Ctrl+C or SIGTERM ends it; nothing is lost, every change is committed when
+// it is made.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CServiceServer.h"
+#include "CServiceStore.h"
+#include "ServiceSettings.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+#ifdef _WIN32
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  g_stop = true;
+  return TRUE;
+}
+const char kSeparator = '\\';
+#else
+void OnSignal(int) { g_stop = true; }
+const char kSeparator = '/';
+#endif
+
+std::string FolderOf(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+
+std::string ProgramFolder(const char* argv0) {
+#ifdef _WIN32
+  char path[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return FolderOf(path);
+#endif
+  return FolderOf(argv0 ? argv0 : ".");
+}
+
+// SQLite takes UTF-8 paths; Windows hands the program ANSI (GBK) text.
+std::string Utf8Path(const std::string& path) {
+#ifdef _WIN32
+  int wide = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (wide <= 0) return path;
+  std::wstring w(size_t(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &w[0], wide);
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return path;
+  std::string out(size_t(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+  out.resize(size_t(bytes - 1));
+  return out;
+#else
+  return path;
+#endif
+}
+
+int Usage() {
+  fprintf(stderr,
+          "usage: CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE] [--port-file FILE]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
+  std::string address = "127.0.0.1", data = folder, settings, portFile;
+  long port = 4001;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!value) return Usage();
+    if (arg == "--address") address = value;
+    else if (arg == "--port") port = strtol(value, nullptr, 10);
+    else if (arg == "--data") data = value;
+    else if (arg == "--settings") settings = value;
+    else if (arg == "--port-file") portFile = value;
+    else return Usage();
+    ++i;
+  }
+  if (port < 0 || port > 65535) return Usage();
+  if (settings.empty()) settings = folder + kSeparator + "CorvanService.ini";
+
+  corvan::CServiceStore store;
+  std::string error, database = data + kSeparator + "CorvanService.db";
+  if (!store.Open(Utf8Path(database), error)) {
+    fprintf(stderr, "CorvanService: %s\n", error.c_str());
+    return 1;
+  }
+  if (!store.IsImported()) {
+    std::string text;
+    corvan::tagServiceSeed seed;
+    if (!corvan::ReadSettingsFile(settings, text)) {
+      fprintf(stderr, "CorvanService: cannot read %s\n", settings.c_str());
+      return 1;
+    }
+    if (!corvan::ParseServiceSettings(text, seed, error) || !store.ImportSeed(seed, error)) {
+      fprintf(stderr, "CorvanService: %s: %s\n", settings.c_str(), error.c_str());
+      return 1;
+    }
+    printf("CorvanService: imported %zu accounts and %zu groups from %s\n", seed.accounts.size(),
+           seed.communities.size(), settings.c_str());
+  }
+  corvan::CServiceServer server(store);
+  if (!server.Listen(address, uint16_t(port), error)) {
+    fprintf(stderr, "CorvanService: %s\n", error.c_str());
+    return 1;
+  }
+  if (!portFile.empty()) {
+    FILE* f = fopen(portFile.c_str(), "wb");
+    if (f) {
+      fprintf(f, "%u\n", unsigned(server.Port()));
+      fclose(f);
+    }
+  }
+#ifdef _WIN32
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+#else
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = OnSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+#endif
+  printf("CorvanService: listening on %s:%u, data in %s\n", address.c_str(), unsigned(server.Port()),
+         database.c_str());
+  fflush(stdout);
+  server.Run(g_stop);
+  const corvan::tagServiceCounters& c = server.Counters();
+  printf("CorvanService: stopped; %llu logins, %llu refused, %llu frames, %llu malformed, %llu unknown, "
+         "%llu oversized, %llu over the rate, %llu links closed for garbage\n",
+         (unsigned long long)c.logins, (unsigned long long)c.refusedLogins, (unsigned long long)c.frames,
+         (unsigned long long)c.malformed, (unsigned long long)c.unknown, (unsigned long long)c.oversized,
+         (unsigned long long)c.limited, (unsigned long long)c.closedForGarbage);
+  return 0;
+}

@@ -1,0 +1,158 @@
+#include "CVeskClient.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "WindowDriver.h"
+#include "res/PanelResource.h"
+#include "res/mainwnd_resource.h"
+
+namespace corvan {
+namespace {
+
+const char kLoginTitle[] = "Vesk2010-用户登陆";
+const char kServerTitle[] = "服务器配置";
+
+// A visible top-level window of the process with this title.
+HWND WaitForTitled(DWORD pid, HANDLE process, const char* title, DWORD timeoutMs) {
+  return testsupport::WaitForProcessWindow(pid, [&](HWND h) {
+    return ::IsWindowVisible(h) && testsupport::GetText(h) == title;
+  }, timeoutMs, process);
+}
+
+bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs) {
+  DWORD start = ::GetTickCount();
+  while (!cond()) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    ::Sleep(50);
+  }
+  return true;
+}
+
+void SetItemText(HWND dlg, int id, const std::string& text) {
+  ::SendMessageA(::GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+}  // namespace
+
+CVeskClient::~CVeskClient() { Stop(); }
+
+bool CVeskClient::Start(const std::string& folder, const std::string& capture) {
+  std::string cmd = "\"" + folder + "\\Vesk.exe\"";
+  STARTUPINFOA si = {sizeof si};
+  // The child inherits the capture setting; this process's own is put back.
+  ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", capture.empty() ? nullptr : capture.c_str());
+  BOOL ok = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &m_pi);
+  ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", nullptr);
+  return ok != FALSE;
+}
+
+bool CVeskClient::IsRunning() const {
+  return m_pi.hProcess && ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool CVeskClient::LogInThroughService(const std::string& host, uint16_t port, const char* account,
+                                      const char* password, DWORD timeoutMs) {
+  HWND login = WaitForTitled(m_pi.dwProcessId, m_pi.hProcess, kLoginTitle, timeoutMs);
+  if (!login) return false;
+  // 服务器配置 runs modally from the login dialog.
+  ::PostMessageA(login, WM_COMMAND, IDC_LOGIN_NETSET, 0);
+  HWND settings = WaitForTitled(m_pi.dwProcessId, m_pi.hProcess, kServerTitle, timeoutMs);
+  if (!settings) return false;
+  SetItemText(settings, IDC_SET_SRVADDR, host);
+  SetItemText(settings, IDC_SET_SRVPORT, std::to_string(port));
+  ::PostMessageA(settings, WM_COMMAND, IDOK, 0);
+  if (!WaitUntil([&] { return !::IsWindow(settings) || !::IsWindowVisible(settings); }, timeoutMs)) return false;
+  SetItemText(login, IDC_LOGIN_ACCOUNT, account);
+  SetItemText(login, IDC_LOGIN_PASSWORD, password);
+  ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
+HWND CVeskClient::WaitForPanel(DWORD timeoutMs) {
+  m_panel = testsupport::WaitForProcessWindow(m_pi.dwProcessId, [](HWND h) {
+    if (!::IsWindowVisible(h) || !::GetDlgItem(h, IDC_SIGNATURE_BUTTON)) return false;
+    HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
+    std::string text = testsupport::GetText(status);
+    return ::IsWindowVisible(status) && !text.empty() && text != "状态";
+  }, timeoutMs, m_pi.hProcess);
+  return m_panel;
+}
+
+void CVeskClient::PlacePanel(bool left) {
+  RECT r;
+  if (!m_panel || !::GetWindowRect(m_panel, &r)) return;
+  int width = r.right - r.left, screen = ::GetSystemMetrics(SM_CXSCREEN);
+  ::SetWindowPos(m_panel, nullptr, left ? 20 : screen - width - 20, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+std::string CVeskClient::StatusText() {
+  return m_panel ? testsupport::GetText(::GetDlgItem(m_panel, IDC_STATUS_BUTTON)) : std::string();
+}
+
+void CVeskClient::Stop() {
+  if (!m_pi.hProcess) return;
+  if (IsRunning()) {
+    // The panel's 退出, else the end of the hidden main window's loop.
+    if (m_panel && ::IsWindow(m_panel)) {
+      ::PostMessageA(m_panel, WM_COMMAND, ID_TRAY_EXIT, 0);
+    } else if (HWND main = testsupport::WaitForProcessWindow(m_pi.dwProcessId, [](HWND h) {
+                 return testsupport::GetClassNameOf(h) == "IMMAIN";
+               }, 1000, m_pi.hProcess)) {
+      ::PostMessageA(main, WM_QUIT, 0, 0);
+    }
+  }
+  if (::WaitForSingleObject(m_pi.hProcess, 15000) == WAIT_TIMEOUT) ::TerminateProcess(m_pi.hProcess, 99);
+  ::CloseHandle(m_pi.hThread);
+  ::CloseHandle(m_pi.hProcess);
+  m_pi = PROCESS_INFORMATION();
+  m_panel = nullptr;
+}
+
+bool CVeskClient::IsLoggedIn(const char* account) {
+  HANDLE mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, (std::string("IM$") + account).c_str());
+  if (mutex) ::CloseHandle(mutex);
+  return mutex != nullptr;
+}
+
+bool CServiceProcess::Start(const std::string& folder, const std::string& dataFolder, uint16_t port,
+                            DWORD timeoutMs) {
+  Kill();
+  ::CreateDirectoryA(dataFolder.c_str(), nullptr);
+  std::string portFile = dataFolder + "\\port.txt";
+  DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < timeoutMs) {
+    ::DeleteFileA(portFile.c_str());
+    std::string cmd = "\"" + folder + "\\CorvanService.exe\" --port " + std::to_string(port) + " --data \"" +
+                      dataFolder + "\" --port-file \"" + portFile + "\"";
+    STARTUPINFOA si = {sizeof si};
+    if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
+                          &m_pi))
+      return false;
+    // Listening once the port file is there; an exit means the port is not free yet.
+    while (::GetTickCount() - start < timeoutMs && ::WaitForSingleObject(m_pi.hProcess, 100) == WAIT_TIMEOUT) {
+      FILE* f = fopen(portFile.c_str(), "rb");
+      unsigned value = 0;
+      bool read = f && fscanf(f, "%u", &value) == 1;
+      if (f) fclose(f);
+      if (read && value) {
+        m_port = uint16_t(value);
+        return true;
+      }
+    }
+    Kill();
+    ::Sleep(300);
+  }
+  return false;
+}
+
+void CServiceProcess::Kill() {
+  if (!m_pi.hProcess) return;
+  ::TerminateProcess(m_pi.hProcess, 9);
+  ::WaitForSingleObject(m_pi.hProcess, 10000);
+  ::CloseHandle(m_pi.hThread);
+  ::CloseHandle(m_pi.hProcess);
+  m_pi = PROCESS_INFORMATION();
+}
+
+}  // namespace corvan

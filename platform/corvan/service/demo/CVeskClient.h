@@ -1,0 +1,63 @@
+// Drives a real Vesk.exe from outside, as a person at the screen would: starts
+// it, points its login dialog at a shared service through 服务器配置 and logs
+// in. Used by the end-to-end test of the shared service and by the demo that
+// scripts/run.sh --shared starts. Windows only.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace corvan {
+
+class CVeskClient {
+ public:
+  ~CVeskClient();
+  // Starts Vesk.exe from folder; capture (when not empty) names the file
+  // that receives every request the client sends (passwords masked).
+  bool Start(const std::string& folder, const std::string& capture = std::string());
+  // Sets the service's address in the login dialog's server settings, then
+  // logs in with the account. False when a window did not come in time.
+  bool LogInThroughService(const std::string& host, uint16_t port, const char* account, const char* password,
+                           DWORD timeoutMs);
+  // The main panel once it shows its normal view (the status button shows a
+  // presence); null after the time.
+  HWND WaitForPanel(DWORD timeoutMs);
+  // Puts the panel on the left or right side of the screen, so two clients
+  // stand side by side.
+  void PlacePanel(bool left);
+  // The presence the panel's status button shows ("在线", "离线" ...).
+  std::string StatusText();
+  // Ends the client: asks its hidden main window to quit, else terminates it.
+  void Stop();
+  DWORD Pid() const { return m_pi.dwProcessId; }
+  HANDLE Process() const { return m_pi.hProcess; }
+  bool IsRunning() const;
+
+  // Whether the account's login mutex exists (made on notice 1303).
+  static bool IsLoggedIn(const char* account);
+
+ private:
+  PROCESS_INFORMATION m_pi = {};
+  HWND m_panel = nullptr;
+};
+
+// The service program as a child process.
+class CServiceProcess {
+ public:
+  ~CServiceProcess() { Kill(); }
+  // Starts CorvanService.exe of folder with its data in dataFolder on port
+  // (0: a free one); waits until it listens. Retries while the port is still
+  // held by an earlier run.
+  bool Start(const std::string& folder, const std::string& dataFolder, uint16_t port, DWORD timeoutMs);
+  uint16_t Port() const { return m_port; }
+  // Ends it the hard way, as a crash would.
+  void Kill();
+
+ private:
+  PROCESS_INFORMATION m_pi = {};
+  uint16_t m_port = 0;
+};
+
+}  // namespace corvan

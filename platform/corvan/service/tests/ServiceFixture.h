@@ -1,0 +1,98 @@
+// What the service's tests share: demo settings, a store in memory or in a
+// file, and an outbox that records what each session received.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CServiceLogic.h"
+#include "CServiceStore.h"
+#include "RecordCodec.h"
+#include "ServiceSettings.h"
+#include "Sha256.h"
+
+namespace corvan {
+namespace test {
+
+// "我的好友", "同事", "黑名单"
+#define T_FRIENDS "\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1"
+#define T_COLLEAGUES "\xCD\xAC\xCA\xC2"
+#define T_BLACKLIST "\xBA\xDA\xC3\xFB\xB5\xA5"
+
+// Accounts 1, 2 and 3 log in with "pw"; 9 is a demo account that answers;
+// group 50 holds 1, 2 and 9 (1 owns it).
+inline std::string Settings() {
+  auto keyed = [](const char* salt) {
+    return std::string("password.salt=") + salt + "\npassword.sha256=" + Sha256Hex(std::string(salt) + "pw") +
+           "\npassword.iterations=16\n";
+  };
+  return "[account 1]\n" + keyed("s1") + "nickname=one\nsignature=sig one\ngroups=" T_FRIENDS "," T_COLLEAGUES "\n"
+         "friend=2," T_FRIENDS ",two's remark\nfriend=9," T_COLLEAGUES ",\n"
+         "[account 2]\n" + keyed("s2") + "nickname=two\nface=4\nfriend=1," T_FRIENDS ",\n"
+         "[account 3]\n" + keyed("s3") + "nickname=three\nfriend=1,,\n"
+         "[account 9]\nnickname=echo\nstatus=2\nanswer=re:\n"
+         "[community 50]\nname=g\nmembers=1,2,9\nmanagers=1\n";
+}
+
+inline bool OpenSeeded(CServiceStore& store, const std::string& path = ":memory:") {
+  tagServiceSeed seed;
+  std::string error;
+  return ParseServiceSettings(Settings(), seed, error) && store.Open(path, error) && store.ImportSeed(seed, error);
+}
+
+struct tagDelivered {
+  SessionId session;
+  int command;
+  std::string fields;  // DescribeRecord
+  int delayMs;
+  int64_t stored;      // number of a stored notice, else 0
+  std::shared_ptr<_STRU_BASE> record;
+};
+
+class CRecordingOutbox : public IServiceOutbox {
+ public:
+  void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override { Add(to, record, delayMs, 0); }
+  bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) override {
+    Add(to, record, 0, number);
+    return ackAtOnce;
+  }
+  void EndSession(SessionId session) override { ended.insert(session); }
+
+  // Commands a session received, in order; Take also forgets them.
+  std::vector<int> Commands(SessionId s) const {
+    std::vector<int> c;
+    for (const auto& d : delivered)
+      if (d.session == s) c.push_back(d.command);
+    return c;
+  }
+  std::vector<tagDelivered> Take(SessionId s) {
+    std::vector<tagDelivered> mine, rest;
+    for (auto& d : delivered) (d.session == s ? mine : rest).push_back(d);
+    delivered.swap(rest);
+    return mine;
+  }
+  template <class T>
+  T* Last(SessionId s, int command) const {
+    for (auto it = delivered.rbegin(); it != delivered.rend(); ++it)
+      if (it->session == s && it->command == command) return dynamic_cast<T*>(it->record.get());
+    return nullptr;
+  }
+  void Clear() { delivered.clear(); }
+
+  std::vector<tagDelivered> delivered;
+  std::set<SessionId> ended;
+  bool ackAtOnce = true;
+
+ private:
+  void Add(SessionId to, _STRU_BASE* record, int delayMs, int64_t stored) {
+    int command = record->nCommand;
+    delivered.push_back({to, command, DescribeRecord(command, record), delayMs, stored,
+                         std::shared_ptr<_STRU_BASE>(record)});
+  }
+};
+
+}  // namespace test
+}  // namespace corvan

@@ -1,0 +1,612 @@
+// The service program's network side on 127.0.0.1: the login exchange, what
+// happens to garbage, the limits, and protocol cores that reach each other
+// through it, also across a restart of the service.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "CCorvanCore.h"
+#include "CServiceServer.h"
+#include "LoginProof.h"
+#include "ServiceFixture.h"
+#include "TestOutput.h"
+
+using namespace corvan;
+using namespace corvan::test;
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+// The service on its own thread, over a database file.
+class CRunningService {
+ public:
+  explicit CRunningService(const tagServiceLimits& limits = tagServiceLimits()) : m_limits(limits) {}
+  ~CRunningService() { Stop(); }
+  bool Start(const std::string& path, uint16_t port = 0) {
+    std::string error;
+    m_store.reset(new CServiceStore);
+    if (!OpenSeeded(*m_store, path)) return false;
+    m_server.reset(new CServiceServer(*m_store, m_limits));
+    for (int i = 0; i < 50 && !m_server->Listen("127.0.0.1", port, error); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the old port may linger briefly
+    if (!m_server->Port()) return false;
+    m_port = m_server->Port();
+    m_stop = false;
+    m_thread = std::thread([this] { m_server->Run(m_stop); });
+    return true;
+  }
+  // Ends the service the hard way: every link drops at once.
+  void Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_server) m_counters = m_server->Counters();
+    m_server.reset();
+    m_store.reset();
+  }
+  uint16_t Port() const { return m_port; }
+  const tagServiceCounters& Counters() const { return m_counters; }  // after Stop
+  CServiceStore& Store() { return *m_store; }  // while stopped: reopen to read
+
+ private:
+  tagServiceLimits m_limits;
+  std::unique_ptr<CServiceStore> m_store;
+  std::unique_ptr<CServiceServer> m_server;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+  uint16_t m_port = 0;
+  tagServiceCounters m_counters;
+};
+
+std::string FreshDatabase(const char* name) {
+  std::string path = testoutput::Path(name);
+  for (const char* extra : {"", "-wal", "-shm"}) remove((path + extra).c_str());
+  return path;
+}
+
+// A client speaking the wire by hand.
+class CRawClient {
+ public:
+  bool Connect(uint16_t port) {
+    std::string error;
+    return m_socket.Connect("127.0.0.1", port, 2000, error);
+  }
+  bool SendFrame(uint8_t kind, const std::string& payload) {
+    std::string out;
+    AppendFrame(out, kind, payload);
+    return SendBytes(out);
+  }
+  bool SendBytes(const std::string& bytes) { return m_socket.SendAll(bytes.data(), bytes.size(), 2000); }
+  // The next frame within the time; false when none came or the link closed.
+  bool Read(tagFrame& frame, int timeoutMs = 3000) {
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[4096];
+    for (;;) {
+      if (m_reader.Next(frame) == CFrameReader::FRAME) return true;
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+      if (left <= 0 || !m_socket.WaitReady(false, left)) return false;
+      int n = m_socket.Receive(buffer, sizeof buffer);
+      if (n < 0) return false;
+      m_reader.Append(buffer, size_t(n));
+    }
+  }
+  // Whether the service closed the link within the time.
+  bool Closed(int timeoutMs = 3000) {
+    tagFrame f;
+    while (Read(f, timeoutMs)) {
+    }
+    char c;
+    return m_socket.Receive(&c, 1) < 0;
+  }
+  // Hello and challenge: the challenge's salt, count and nonce.
+  bool Hello(const std::string& account, const std::string& nonce, std::string& salt, uint32_t& iterations,
+             std::string& serverNonce) {
+    CWireWriter w;
+    w.Text(account).Text(nonce).U8(0);
+    tagFrame f;
+    if (!SendFrame(FRAME_HELLO, w.Out()) || !Read(f) || f.kind != FRAME_CHALLENGE) return false;
+    CWireReader r(f.payload);
+    return r.Text(salt) && r.U32(iterations) && r.Text(serverNonce) && r.AtEnd();
+  }
+  // A whole login; the frame that answered the proof.
+  tagFrame LogIn(const std::string& account, const std::string& password, Sha256Digest* proofOut = nullptr,
+                 std::string* messageOut = nullptr) {
+    std::string salt, serverNonce, nonce = "client-nonce-0123456789";
+    uint32_t iterations = 0;
+    tagFrame answer;
+    if (!Hello(account, nonce, salt, iterations, serverNonce)) return answer;
+    std::string message = LoginAuthMessage(account, nonce, serverNonce, salt, iterations);
+    Sha256Digest proof = LoginClientProof(SaltedPassword(salt, password, iterations), message);
+    if (proofOut) *proofOut = proof;
+    if (messageOut) *messageOut = message;
+    SendFrame(FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
+    Read(answer);
+    return answer;
+  }
+  CTcpSocket m_socket;
+  CFrameReader m_reader;
+};
+
+TEST(ServiceServer, TheLoginProvesThePasswordAndTheServiceProvesItself) {
+  CRunningService service;
+  ASSERT_TRUE(service.Start(FreshDatabase("server_login.db")));
+  CRawClient good;
+  ASSERT_TRUE(good.Connect(service.Port()));
+  std::string message;
+  tagFrame welcome = good.LogIn("1", "pw", nullptr, &message);
+  ASSERT_EQ(welcome.kind, FRAME_WELCOME);
+  // The service's signature over this exchange, from the password's keys.
+  std::string salt, nonce;
+  Sha256Digest salted = SaltedPassword("s1", "pw", 16);
+  Sha256Digest expected = LoginServerSignature(HmacSha256(salted, "Server Key"), message);
+  EXPECT_EQ(welcome.payload, std::string(reinterpret_cast<const char*>(expected.data()), expected.size()));
+  tagFrame f;
+  ASSERT_TRUE(good.Read(f));
+  ASSERT_EQ(f.kind, FRAME_RECORD);
+  std::unique_ptr<_STRU_BASE> first(DecodeRecord(f.payload.data(), f.payload.size()));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->nCommand, 1300);
+
+  struct Case { const char* what; const char* account; const char* password; } refused[] = {
+      {"wrong password", "1", "PW"}, {"unknown account", "424242", "pw"}, {"demo account", "9", ""}};
+  for (const auto& c : refused) {
+    CRawClient again;
+    ASSERT_TRUE(again.Connect(service.Port()));
+    tagFrame answer = again.LogIn(c.account, c.password);
+    EXPECT_EQ(answer.kind, FRAME_REFUSED) << c.what;
+    EXPECT_TRUE(again.Closed()) << c.what;
+  }
+
+  // An unknown account is challenged like an account of the shipped
+  // settings (16 hex digits of salt, the default count), with the same salt
+  // every time, so the answers do not tell which accounts exist.
+  std::string salts[2];
+  for (std::string& salt : salts) {
+    CRawClient client;
+    ASSERT_TRUE(client.Connect(service.Port()));
+    std::string serverNonce;
+    uint32_t iterations = 0;
+    ASSERT_TRUE(client.Hello("424242", "client-nonce-0123456789", salt, iterations, serverNonce));
+    EXPECT_EQ(salt.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(salt.size(), 16u);
+    EXPECT_EQ(iterations, uint32_t(kDefaultLoginIterations));
+  }
+  EXPECT_EQ(salts[0], salts[1]);
+
+  // A proof seen on the wire does not open another exchange.
+  CRawClient eavesdropped;
+  ASSERT_TRUE(eavesdropped.Connect(service.Port()));
+  Sha256Digest proof;
+  ASSERT_EQ(eavesdropped.LogIn("2", "pw", &proof).kind, FRAME_WELCOME);
+  CRawClient replay;
+  ASSERT_TRUE(replay.Connect(service.Port()));
+  std::string salt3, serverNonce3;
+  uint32_t iterations3 = 0;
+  ASSERT_TRUE(replay.Hello("2", "client-nonce-0123456789", salt3, iterations3, serverNonce3));
+  replay.SendFrame(FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
+  ASSERT_TRUE(replay.Read(f));
+  EXPECT_EQ(f.kind, FRAME_REFUSED);
+  service.Stop();
+  EXPECT_EQ(service.Counters().logins, 2u);
+  EXPECT_EQ(service.Counters().refusedLogins, 4u);
+}
+
+TEST(ServiceServer, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+  tagServiceLimits limits;
+  limits.failuresBeforeLock = 3;
+  limits.maxLockSeconds = 60;
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_lock.db")));
+  for (int i = 0; i < 3; ++i) {
+    CRawClient guess;
+    ASSERT_TRUE(guess.Connect(service.Port()));
+    EXPECT_EQ(guess.LogIn("1", "guess" + std::to_string(i)).kind, FRAME_REFUSED);
+  }
+  CRawClient right;  // the right password too, while the lock lasts
+  ASSERT_TRUE(right.Connect(service.Port()));
+  EXPECT_EQ(right.LogIn("1", "pw").kind, FRAME_REFUSED);
+  CRawClient other;  // another account is not touched
+  ASSERT_TRUE(other.Connect(service.Port()));
+  EXPECT_EQ(other.LogIn("2", "pw").kind, FRAME_WELCOME);
+  service.Stop();
+  EXPECT_EQ(service.Counters().lockedLogins, 1u);
+}
+
+TEST(ServiceServer, GarbageIsDroppedCountedAndEndsTheLink) {
+  tagServiceLimits limits;
+  limits.garbageLimit = 3;
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_garbage.db")));
+
+  CRawClient bad;
+  ASSERT_TRUE(bad.Connect(service.Port()));
+  ASSERT_EQ(bad.LogIn("1", "pw").kind, FRAME_WELCOME);
+  _STRU_USER_LIST_FLAG_RQ unanswered;  // well formed, not answered: the link stays
+  std::string wire;
+  ASSERT_TRUE(EncodeRecord(615, &unanswered, wire));
+  bad.SendFrame(FRAME_RECORD, wire);
+  bad.SendFrame(FRAME_RECORD, "\x07\x05");      // malformed record
+  bad.SendFrame(FRAME_RECORD, wire + "junk");   // trailing bytes
+  bad.SendFrame(99, "");                        // unknown kind
+  EXPECT_TRUE(bad.Closed());
+
+  CRawClient huge;
+  ASSERT_TRUE(huge.Connect(service.Port()));
+  ASSERT_EQ(huge.LogIn("2", "pw").kind, FRAME_WELCOME);
+  huge.SendBytes(std::string("\xFF\xFF\xFF\x7F\x01\x01", 6));  // 2 GiB claimed
+  EXPECT_TRUE(huge.Closed());
+
+  CRawClient early;  // a record before the login
+  ASSERT_TRUE(early.Connect(service.Port()));
+  early.SendFrame(FRAME_RECORD, wire);
+  EXPECT_TRUE(early.Closed());
+
+  CRawClient silent;  // says nothing at all: the login times out
+  ASSERT_TRUE(silent.Connect(service.Port()));
+  service.Stop();
+  const tagServiceCounters& c = service.Counters();
+  EXPECT_EQ(c.malformed, 2u);
+  EXPECT_EQ(c.unknown, 2u);
+  EXPECT_EQ(c.oversized, 1u);
+  EXPECT_EQ(c.ignored, 1u);
+  EXPECT_EQ(c.closedForGarbage, 3u);
+}
+
+TEST(ServiceServer, RequestRateIsLimitedPerLink) {
+  tagServiceLimits limits;
+  limits.requestsPerSecond = 5;
+  limits.requestBurst = 10;
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_rate.db")));
+  CRawClient client;
+  ASSERT_TRUE(client.Connect(service.Port()));
+  ASSERT_EQ(client.LogIn("1", "pw").kind, FRAME_WELCOME);
+  std::string burst;
+  for (int i = 0; i < 100; ++i) AppendFrame(burst, FRAME_PING, "p");
+  client.SendBytes(burst);
+  int pongs = 0;
+  tagFrame f;
+  while (client.Read(f, 500))
+    if (f.kind == FRAME_PONG) ++pongs;
+  EXPECT_GE(pongs, 10);
+  EXPECT_LE(pongs, 15);
+  service.Stop();
+  EXPECT_GE(service.Counters().limited, 85u);
+}
+
+// Records what a core delivers.
+class CCoreSink : public IMsgQueueSink {
+ public:
+  int OnCoreMsg(int, _STRU_BASE* record) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_records.push_back(record);
+    m_changed.notify_all();
+    return 1;
+  }
+  // The first record at or after position from for which match holds,
+  // waited for up to timeoutMs; null when none came.
+  _STRU_BASE* Find(const std::function<bool(_STRU_BASE*)>& match, size_t from = 0, int timeoutMs = 10000) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    _STRU_BASE* found = nullptr;
+    m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+      for (size_t i = from; i < m_records.size() && !found; ++i)
+        if (match(m_records[i])) found = m_records[i];
+      return found != nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  T* WaitFor(int command, size_t from = 0, int timeoutMs = 10000) {
+    return static_cast<T*>(Find([&](_STRU_BASE* r) { return r->nCommand == command && dynamic_cast<T*>(r); },
+                                from, timeoutMs));
+  }
+  bool WaitForCode(int code, size_t from = 0, int timeoutMs = 10000) {
+    return Find([&](_STRU_BASE* r) {
+      auto* c = dynamic_cast<_STRU_STATUS_CODE_RS*>(r);
+      return c && c->nCode == code;
+    }, from, timeoutMs) != nullptr;
+  }
+  _STRU_TEXT_CHAT* WaitForText(const std::string& text, size_t from = 0, int timeoutMs = 10000) {
+    return static_cast<_STRU_TEXT_CHAT*>(Find([&](_STRU_BASE* r) {
+      auto* chat = dynamic_cast<_STRU_TEXT_CHAT*>(r);
+      return chat && chat->strText == text;
+    }, from, timeoutMs));
+  }
+  bool WaitForPresence(int64_t who, int status, size_t from = 0) {
+    return Find([&](_STRU_BASE* r) {
+      auto* list = r->nCommand == 1304 ? dynamic_cast<_STRU_STATUS_LIST_RS*>(r) : nullptr;
+      if (!list) return false;
+      for (auto* item : list->lstStatus)
+        if (item->i64UserId == who && item->byStatus == status) return true;
+      return false;
+    }, from) != nullptr;
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_records.size();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::vector<_STRU_BASE*> m_records;  // the core keeps them valid until Release
+};
+
+// A protocol core in network mode, as the client drives it.
+struct CNetworkClient {
+  CCoreSink sink;
+  CCorvanCore* core = nullptr;
+  uint16_t port = 0;
+  explicit CNetworkClient(uint16_t servicePort) : port(servicePort) {
+    core = new CCorvanCore(&sink);
+    CServiceLink::tagTimings t;
+    t.connectTimeoutMs = 2000;
+    t.handshakeTimeoutMs = 5000;
+    t.probeFirstMs = 100;
+    t.probeMaxMs = 400;
+    core->SetLinkTimings(t);
+  }
+  ~CNetworkClient() { core->Release(); }
+  // What the client's SendLogin sends; proxyType 1 HTTP, 2 SOCKS5.
+  uint8_t proxyType = 0;
+  uint16_t proxyPort = 0;
+  std::string proxyUser, proxyPassword;
+  void SendLogin(const char* account, const char* password = "pw") {
+    _STRU_SERVER_INFO_RQ server;
+    server.strServer = "127.0.0.1";
+    server.wServerPort = port;
+    if (proxyType) {
+      server.byUseProxy = 1;
+      server.byProxyType = proxyType;
+      server.strProxyServer = "127.0.0.1";
+      server.wProxyPort = proxyPort;
+      server.strProxyUser = proxyUser;
+      server.strProxyPassword = proxyPassword;
+    }
+    core->SendCommand(1900, reinterpret_cast<_STRU_BASE*>(&server));
+    _STRU_LOGIN_RQ login;
+    login.strAccount = account;
+    login.strPassword = password;
+    core->SendCommand(1200, &login);
+  }
+  bool LogIn(const char* account) {
+    size_t from = sink.Count();
+    SendLogin(account);
+    return sink.WaitFor<_STRU_LOGIN_OK_RS>(1303, from) != nullptr;
+  }
+  // A question answered by the service: everything sent before it was handled.
+  bool RoundTrip() {
+    size_t from = sink.Count();
+    _STRU_USER_QUERY_RQ rq;
+    rq.i64UserId = 1;
+    return core->SendCommand(655, &rq) == 1 && sink.WaitFor<_STRU_USER_STATUS_RS>(656, from) != nullptr;
+  }
+  int Chat(int64_t to, const char* text) {
+    _STRU_TEXT_CHAT chat;
+    chat.i64UserId = to;
+    chat.strText = text;
+    return core->SendCommand(1207, &chat);
+  }
+};
+
+TEST(ServiceServer, TwoCoresTalkAndAnOffLineMessageWaitsForTheNextLogin) {
+  CRunningService service;
+  ASSERT_TRUE(service.Start(FreshDatabase("server_talk.db")));
+  CNetworkClient one(service.Port());
+  ASSERT_TRUE(one.LogIn("1"));
+  {
+    CNetworkClient two(service.Port());
+    size_t seen = one.sink.Count();
+    ASSERT_TRUE(two.LogIn("2"));
+    EXPECT_TRUE(one.sink.WaitForPresence(2, 2, seen));  // 1 sees 2 come on line
+    EXPECT_EQ(one.Chat(2, "hello two"), 1);
+    _STRU_TEXT_CHAT* got = two.sink.WaitForText("hello two");
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->i64UserId, 1);
+    EXPECT_EQ(two.Chat(1, "hello one"), 1);
+    ASSERT_NE(one.sink.WaitForText("hello one"), nullptr);
+    seen = one.sink.Count();
+  }  // 2 leaves
+  EXPECT_TRUE(one.sink.WaitForPresence(2, 0));
+  EXPECT_EQ(one.Chat(2, "are you there?"), 1);
+  ASSERT_TRUE(one.RoundTrip());  // stored by now
+  CNetworkClient twoAgain(service.Port());
+  ASSERT_TRUE(twoAgain.LogIn("2"));
+  _STRU_TEXT_CHAT* offline = twoAgain.sink.WaitForText("are you there?");
+  ASSERT_NE(offline, nullptr);
+  EXPECT_EQ(offline->i64UserId, 1);
+  ASSERT_TRUE(twoAgain.RoundTrip());  // its acknowledgement was handled
+  // A third login no longer finds it; it ends the second one, which hears
+  // 1404 and does not look for the service again.
+  CNetworkClient twoThird(service.Port());
+  ASSERT_TRUE(twoThird.LogIn("2"));
+  ASSERT_TRUE(twoThird.RoundTrip());
+  EXPECT_EQ(twoThird.sink.WaitForText("are you there?", 0, 0), nullptr);
+  EXPECT_TRUE(twoAgain.sink.WaitForCode(1404));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(twoAgain.sink.WaitForCode(1402, 0, 0));
+}
+
+TEST(ServiceServer, CoresLogInAgainAfterTheServiceRestartsAndNothingStoredIsLost) {
+  std::string path = FreshDatabase("server_restart.db");
+  CRunningService service;
+  ASSERT_TRUE(service.Start(path));
+  uint16_t port = service.Port();
+  CNetworkClient one(port), two(port);
+  ASSERT_TRUE(one.LogIn("1"));
+  ASSERT_TRUE(two.LogIn("2"));
+  one.Chat(3, "for three, who is away");
+  ASSERT_TRUE(one.RoundTrip());
+  size_t mark1 = one.sink.Count(), mark2 = two.sink.Count();
+  service.Stop();
+  // Both hear that everyone went off-line and that they are off-line.
+  ASSERT_TRUE(one.sink.WaitForCode(1402, mark1));
+  ASSERT_TRUE(two.sink.WaitForCode(1402, mark2));
+  EXPECT_TRUE(one.sink.WaitForCode(1400, mark1, 0));
+  EXPECT_EQ(one.Chat(2, "lost"), 0);  // nothing to send it on
+  ASSERT_TRUE(service.Start(path, port));
+  // Once it answers again, they are told to log in again, and do.
+  ASSERT_TRUE(one.sink.WaitForCode(1401, mark1));
+  ASSERT_TRUE(two.sink.WaitForCode(1401, mark2));
+  ASSERT_TRUE(one.LogIn("1"));
+  ASSERT_TRUE(two.LogIn("2"));
+  size_t mark = two.sink.Count();
+  one.Chat(2, "after the restart");
+  ASSERT_NE(two.sink.WaitForText("after the restart", mark), nullptr);
+  service.Stop();
+  CServiceStore store;
+  std::string error;
+  ASSERT_TRUE(store.Open(path, error));
+  EXPECT_EQ(store.StoredCount(3), 1u);
+}
+
+TEST(ServiceServer, ALoginWithoutAServiceFailsAsAServerWould) {
+  CRunningService service;
+  ASSERT_TRUE(service.Start(FreshDatabase("server_gone.db")));
+  uint16_t port = service.Port();
+  service.Stop();
+  CNetworkClient client(port);
+  client.SendLogin("1");
+  auto* rs = client.sink.WaitFor<_STRU_LOGIN_RS>(1300);
+  ASSERT_NE(rs, nullptr);
+  EXPECT_EQ(rs->nResult, -1);
+  CRunningService other;
+  ASSERT_TRUE(other.Start(FreshDatabase("server_gone2.db")));
+  CNetworkClient refused(other.Port());
+  refused.SendLogin("1", "nope");
+  auto* no = refused.sink.WaitFor<_STRU_LOGIN_RS>(1300);
+  ASSERT_NE(no, nullptr);
+  EXPECT_EQ(no->nResult, 2);
+}
+
+// A proxy of one connection at a time on 127.0.0.1: SOCKS5 with a user name
+// and password, or HTTP CONNECT with Basic authorisation; it checks what the
+// client says, then relays bytes both ways.
+class CTestProxy {
+ public:
+  CTestProxy(uint8_t type, const std::string& user, const std::string& password)
+      : m_type(type), m_user(user), m_password(password) {
+    std::string error;
+    m_listener.Listen("127.0.0.1", 0, error);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~CTestProxy() { Finish(); }
+  uint16_t Port() const { return m_listener.LocalPort(); }
+  // Ends the proxy's thread; target and refused may be read afterwards.
+  void Finish() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  std::string target, refused;  // what the client asked for; why it was refused
+
+ private:
+  void Run() {
+    CTcpSocket client;
+    while (!m_stop && !client.IsValid()) {
+      std::vector<tagPollItem> items(1);
+      items[0].handle = m_listener.Handle();
+      if (PollSockets(items, 50) > 0) client = m_listener.Accept();
+    }
+    if (!client.IsValid() || !Handshake(client)) return;
+    CTcpSocket upstream;
+    std::string error;
+    size_t colon = target.rfind(':');
+    if (!upstream.Connect(target.substr(0, colon), uint16_t(atoi(target.c_str() + colon + 1)), 2000, error)) return;
+    if (m_type == PROXY_SOCKS5) client.SendAll("\x05\x00\x00\x01\x7f\x00\x00\x01\x00\x00", 10, 2000);
+    else SendText(client, "HTTP/1.1 200 Connection established\r\n\r\n");
+    char buffer[8192];
+    while (!m_stop) {
+      std::vector<tagPollItem> items(2);
+      items[0].handle = client.Handle();
+      items[1].handle = upstream.Handle();
+      PollSockets(items, 50);
+      CTcpSocket* from[2] = {&client, &upstream};
+      for (int i = 0; i < 2; ++i) {
+        if (!items[i].readable) continue;
+        int n = from[i]->Receive(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && !from[1 - i]->SendAll(buffer, size_t(n), 2000))) return;
+      }
+    }
+  }
+  bool Handshake(CTcpSocket& c) {
+    unsigned char b[512];
+    if (m_type == PROXY_SOCKS5) {
+      if (!c.ReceiveAll(b, 2, 2000) || b[0] != 5 || !c.ReceiveAll(b + 2, b[1], 2000)) return Refuse("greeting");
+      c.SendAll("\x05\x02", 2, 2000);  // user name and password
+      if (!c.ReceiveAll(b, 2, 2000) || !c.ReceiveAll(b + 2, b[1] + 1, 2000)) return Refuse("login");
+      std::string user(reinterpret_cast<char*>(b + 2), b[1]);
+      size_t plen = b[2 + b[1]];
+      if (!c.ReceiveAll(b, plen, 2000)) return Refuse("password");
+      bool ok = user == m_user && std::string(reinterpret_cast<char*>(b), plen) == m_password;
+      c.SendAll(ok ? "\x01\x00" : "\x01\x01", 2, 2000);
+      if (!ok) return Refuse("wrong login");
+      if (!c.ReceiveAll(b, 5, 2000) || b[1] != 1 || b[3] != 3 || !c.ReceiveAll(b + 5, b[4] + 2, 2000))
+        return Refuse("request");
+      target = std::string(reinterpret_cast<char*>(b + 5), b[4]) + ":" + std::to_string(b[5 + b[4]] * 256 + b[6 + b[4]]);
+      return true;
+    }
+    std::string head;
+    while (head.size() < 4000 && head.find("\r\n\r\n") == std::string::npos) {
+      char ch;
+      if (!c.ReceiveAll(&ch, 1, 2000)) return Refuse("head");
+      head += ch;
+    }
+    if (head.find("Proxy-Authorization: Basic " + Base64(m_user + ":" + m_password) + "\r\n") == std::string::npos) {
+      SendText(c, "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n");
+      return Refuse("wrong login");
+    }
+    target = head.substr(8, head.find(' ', 8) - 8);
+    return true;
+  }
+  static void SendText(CTcpSocket& c, const std::string& text) { c.SendAll(text.data(), text.size(), 2000); }
+  bool Refuse(const char* why) {
+    refused = why;
+    return false;
+  }
+
+  uint8_t m_type;
+  std::string m_user, m_password;
+  CTcpSocket m_listener;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+TEST(ServiceServer, CoresReachTheServiceThroughHttpAndSocks5Proxies) {
+  CRunningService service;
+  ASSERT_TRUE(service.Start(FreshDatabase("server_proxy.db")));
+  for (uint8_t type : {uint8_t(PROXY_SOCKS5), uint8_t(PROXY_HTTP)}) {
+    {
+      CTestProxy proxy(type, "proxy-user", "proxy-pass");
+      CNetworkClient client(service.Port());
+      client.proxyType = type;
+      client.proxyPort = proxy.Port();
+      client.proxyUser = "proxy-user";
+      client.proxyPassword = "proxy-pass";
+      EXPECT_TRUE(client.LogIn("1")) << int(type);
+      proxy.Finish();
+      EXPECT_EQ(proxy.target, "127.0.0.1:" + std::to_string(service.Port()));
+    }
+    CTestProxy strict(type, "proxy-user", "other");
+    CNetworkClient refused(service.Port());
+    refused.proxyType = type;
+    refused.proxyPort = strict.Port();
+    refused.proxyUser = "proxy-user";
+    refused.proxyPassword = "proxy-pass";
+    refused.SendLogin("1");
+    auto* rs = refused.sink.WaitFor<_STRU_LOGIN_RS>(1300);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->nResult, -1) << int(type);
+    strict.Finish();
+    EXPECT_EQ(strict.refused, "wrong login");
+  }
+  EXPECT_EQ(Base64("Aladdin:open sesame"), "QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+  EXPECT_EQ(Base64("ab"), "YWI=");
+}
+
+}  // namespace
