@@ -1,7 +1,8 @@
 // Two real Vesk.exe processes under Wine reach each other through the service
-// program: each points its login dialog at the service, logs in, and sees
-// the other come on line; when the service dies and comes back on the same
-// data, both log in again by themselves.
+// program CorvanService.exe on 127.0.0.1: each points its login dialog at the
+// service and logs in. A third user, 测试员 (10006), is a protocol core of
+// the test's own on the same service: it talks to the real clients while they
+// have no chat window to type into. Every wait is bounded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "CVeskClient.h"
+#include "CoreClient.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
 
@@ -18,8 +20,28 @@ namespace {
 
 using corvan::CServiceProcess;
 using corvan::CVeskClient;
+using corvan::test::CNetworkClient;
 
 const DWORD kWait = 30000;
+
+// The service's data: the two demo logins with their demo keys (password
+// "demo"), and 10006, a friend of both, with the same password.
+const char kSettings[] =
+    "[account 10001]\n"
+    "password.salt=ada07407e54c685b\n"
+    "password.sha256=87e9258762f9e8db1190949fdcd47e417ebeb480ebcf4d8b6b1c24bffd444594\n"
+    "nickname=小维\nface=1\ngroups=我的好友\n"
+    "friend=10005,我的好友,\nfriend=10006,我的好友,\n"
+    "[account 10005]\n"
+    "password.salt=1738dcbde7e599a9\n"
+    "password.sha256=9bc4bef86574c3b1abaa83ad4300471d4879296d25abf640cbc58c8d7db2f9e4\n"
+    "nickname=小斯\nface=9\ngroups=我的好友\n"
+    "friend=10001,我的好友,\nfriend=10006,我的好友,\n"
+    "[account 10006]\n"
+    "password.salt=5e1f0c9a7b3d2e48\n"
+    "password.sha256=897cfea4cd9ee6c1524049817c0ae22299d3955e4f00eea6cf6687998019bcdb\n"
+    "nickname=测试员\nface=5\ngroups=我的好友\n"
+    "friend=10001,我的好友,\nfriend=10005,我的好友,\n";
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,7 +61,7 @@ bool CaptureHas(const std::string& path, const std::string& what, size_t count =
   return testsupport::PumpUntil([&] { return CountOf(ReadAll(path), what) >= count; }, kWait);
 }
 
-// A pop-up of the process whose static text is text (the tray's notice).
+// A pop-up of the process whose static text holds text (the tray's notice).
 HWND WaitForNotice(DWORD pid, const std::string& text) {
   return testsupport::WaitForProcessWindow(pid, [&](HWND h) {
     if (!::IsWindowVisible(h)) return false;
@@ -55,19 +77,24 @@ void RemoveFolder(const std::string& folder) {
   ::RemoveDirectoryA(folder.c_str());
 }
 
-TEST(SharedService, TwoClientsSeeEachOtherAndComeBackAfterTheServiceRestarts) {
+TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAfterARestart) {
   std::string folder = testsupport::ProgramFolder();
   ::DeleteFileA((folder + "\\Base.dat").c_str());
   std::string data = testoutput::Path("shared_service_data");
+  std::string settings = testoutput::Path("shared_service.ini");
   ASSERT_FALSE(data.empty());
   RemoveFolder(data);
+  {
+    std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+    out << kSettings;
+  }
   std::string captureA = testoutput::Path("shared_client_10001.capture");
   std::string captureB = testoutput::Path("shared_client_10005.capture");
   ::DeleteFileA(captureA.c_str());
   ::DeleteFileA(captureB.c_str());
 
   CServiceProcess service;
-  ASSERT_TRUE(service.Start(folder, data, 0, kWait));
+  ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
   uint16_t port = service.Port();
 
   CVeskClient a, b;
@@ -79,30 +106,57 @@ TEST(SharedService, TwoClientsSeeEachOtherAndComeBackAfterTheServiceRestarts) {
   // The password went to the core only, never into the capture or onto the wire.
   EXPECT_EQ(ReadAll(captureA).find("demo"), std::string::npos);
 
+  // 测试员 logs in, sees 小维 on line and sends a message: the real client
+  // shows its notice.
+  CNetworkClient tester(port);
+  ASSERT_TRUE(tester.LogIn("10006", "demo"));
+  EXPECT_TRUE(tester.sink.Find([](_STRU_BASE* r) {
+    auto* list = r->nCommand == 1304 ? dynamic_cast<_STRU_STATUS_LIST_RS*>(r) : nullptr;
+    if (list)
+      for (auto* item : list->lstStatus)
+        if (item->i64UserId == 10001 && item->byStatus == 2) return true;
+    return false;
+  }, 0, kWait)) << "测试员 did not see 小维 on line";
+  EXPECT_EQ(tester.Chat(10001, "你好，小维"), 1);
+  EXPECT_NE(WaitForNotice(a.Pid(), "您有好友测试员(10006)的消息"), nullptr) << "10001 got no message";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_live_message");
+
+  // A message for 小斯, who has not logged in yet: the service keeps it.
+  EXPECT_EQ(tester.Chat(10005, "小斯，回来请回电"), 1);
+  ASSERT_TRUE(tester.RoundTrip(10006));
+
+  // The service dies mid-conversation: the client goes off-line, and logs in
+  // again by itself once the service is back on the same data and port.
+  size_t mark = tester.sink.Count();
+  service.Kill();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return a.StatusText() == "离线"; }, kWait));
+  EXPECT_TRUE(tester.sink.WaitForCode(1402, mark, int(kWait)));
+  ASSERT_TRUE(service.Start(folder, data, port, kWait, settings));
+  EXPECT_TRUE(CaptureHas(captureA, "1200 account=10001", 2));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return a.StatusText() == "在线"; }, kWait));
+  ASSERT_TRUE(tester.sink.WaitForCode(1401, mark, int(kWait)));
+  ASSERT_TRUE(tester.LogIn("10006", "demo"));
+
+  // 小斯 logs in: the message kept across the restart arrives as an
+  // off-line message, and the presence crosses both ways.
+  mark = tester.sink.Count();
   ASSERT_TRUE(b.Start(folder, captureB));
   ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
   ASSERT_NE(b.WaitForPanel(kWait), nullptr) << "10005 did not log in";
   b.PlacePanel(false);
-
-  // Presence: 10001 is told that 小斯 came on line, and each client
-  // announced its signature to the other one it saw come on line.
-  HWND notice = WaitForNotice(a.Pid(), "小斯");
-  EXPECT_NE(notice, nullptr);
-  if (notice) testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_two_clients");
+  EXPECT_NE(WaitForNotice(b.Pid(), "您有好友测试员(10006)的消息"), nullptr) << "the off-line message did not arrive";
+  EXPECT_NE(WaitForNotice(a.Pid(), "好友(小斯)上线"), nullptr) << "10001 did not see 10005 come on line";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_two_clients");
+  EXPECT_TRUE(tester.sink.WaitForPresence(10005, 2, mark));
+  // Each client announced its signature to the other one it saw come on line.
   EXPECT_TRUE(CaptureHas(captureA, "users=[10005]"));
   EXPECT_TRUE(CaptureHas(captureB, "users=[10001]"));
 
-  // The service dies: both clients go off-line, and log in again by
-  // themselves once it is back on the same data and port.
-  service.Kill();
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return a.StatusText() == "离线" && b.StatusText() == "离线"; }, kWait));
-  ASSERT_TRUE(service.Start(folder, data, port, kWait));
-  EXPECT_TRUE(CaptureHas(captureA, "1200 account=10001", 2));
-  EXPECT_TRUE(CaptureHas(captureB, "1200 account=10005", 2));
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return a.StatusText() == "在线" && b.StatusText() == "在线"; }, kWait));
-  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_after_restart");
-
+  // 小斯 leaves: 小维 and 测试员 see it.
   b.Stop();
+  EXPECT_NE(WaitForNotice(a.Pid(), "好友(小斯) 下线"), nullptr) << "10001 did not see 10005 go off-line";
+  EXPECT_TRUE(tester.sink.WaitForPresence(10005, 0, mark));
+
   a.Stop();
   service.Kill();
   ::DeleteFileA((folder + "\\Base.dat").c_str());

@@ -116,7 +116,7 @@ bool CVeskClient::IsLoggedIn(const char* account) {
 }
 
 bool CServiceProcess::Start(const std::string& folder, const std::string& dataFolder, uint16_t port,
-                            DWORD timeoutMs) {
+                            DWORD timeoutMs, const std::string& settings) {
   Kill();
   ::CreateDirectoryA(dataFolder.c_str(), nullptr);
   std::string portFile = dataFolder + "\\port.txt";
@@ -125,6 +125,7 @@ bool CServiceProcess::Start(const std::string& folder, const std::string& dataFo
     ::DeleteFileA(portFile.c_str());
     std::string cmd = "\"" + folder + "\\CorvanService.exe\" --port " + std::to_string(port) + " --data \"" +
                       dataFolder + "\" --port-file \"" + portFile + "\"";
+    if (!settings.empty()) cmd += " --settings \"" + settings + "\"";
     STARTUPINFOA si = {sizeof si};
     if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
                           &m_pi))

@@ -49,8 +49,10 @@ class CServiceProcess {
   ~CServiceProcess() { Kill(); }
   // Starts CorvanService.exe of folder with its data in dataFolder on port
   // (0: a free one); waits until it listens. Retries while the port is still
-  // held by an earlier run.
-  bool Start(const std::string& folder, const std::string& dataFolder, uint16_t port, DWORD timeoutMs);
+  // held by an earlier run. settings (when not empty) names the settings
+  // file imported at the first start instead of the program folder's.
+  bool Start(const std::string& folder, const std::string& dataFolder, uint16_t port, DWORD timeoutMs,
+             const std::string& settings = std::string());
   uint16_t Port() const { return m_port; }
   // Ends it the hard way, as a crash would.
   void Kill();
