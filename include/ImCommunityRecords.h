@@ -60,6 +60,14 @@ VESK_PIN_OFFSET(_STRU_COMMUNITY_JOIN_RQ, strCommunityName, 24);
 VESK_PIN_OFFSET(_STRU_COMMUNITY_JOIN_RQ, strNickName, 84);
 VESK_PIN_OFFSET(_STRU_COMMUNITY_JOIN_RQ, strCommunityName2, 112);
 
+// 505: the result of joining a group (1 joined).
+struct _STRU_COMMUNITY_JOIN_RS : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_JOIN_RS, 505)
+  uint8_t byResult = 0;
+  int32_t nCommunityId = 0;
+  CImString strCommunityName;
+};
+
 // 506: ask to join a group with a text; also an incoming join request.
 struct _STRU_COMMUNITY_JOIN_ASK_RQ : _STRU_BASE {
   IM_RECORD(_STRU_COMMUNITY_JOIN_ASK_RQ, 506)
@@ -83,6 +91,7 @@ VESK_PIN_OFFSET(_STRU_COMMUNITY_JOIN_ASK_RQ, i64UserId, 88);
 VESK_PIN_OFFSET(_STRU_COMMUNITY_JOIN_ASK_RQ, strNickName, 96);
 VESK_PIN_OFFSET(_STRU_COMMUNITY_JOIN_ASK_RQ, wFace, 124);
 VESK_PIN_OFFSET(_STRU_COMMUNITY_JOIN_ASK_RQ, strRequest, 128);
+VESK_PIN_SIZE(_STRU_COMMUNITY_JOIN_ASK_RQ, 160);  // 156 bytes of fields, 8-aligned
 
 // 507: the owner's answer to a join request.
 struct _STRU_COMMUNITY_JOIN_ANSWER_RQ : _STRU_BASE {

@@ -13,6 +13,13 @@ struct _STRU_FIND_USER_INFO {
   CImString strProvince;
   uint8_t byAddPolicy = 0;  // 1 asks a text, 2 accepts nobody
 };
+VESK_PIN_OFFSET(_STRU_FIND_USER_INFO, strNickName, 8);
+VESK_PIN_OFFSET(_STRU_FIND_USER_INFO, wFace, 36);
+VESK_PIN_OFFSET(_STRU_FIND_USER_INFO, bySex, 38);
+VESK_PIN_OFFSET(_STRU_FIND_USER_INFO, byStatus, 39);
+VESK_PIN_OFFSET(_STRU_FIND_USER_INFO, strProvince, 40);
+VESK_PIN_OFFSET(_STRU_FIND_USER_INFO, byAddPolicy, 68);
+VESK_PIN_SIZE(_STRU_FIND_USER_INFO, 72);
 
 // The group record of a find-group answer (plain, no base; 120 bytes).
 struct _STRU_FIND_COMMUNITY_INFO {
@@ -159,3 +166,12 @@ VESK_PIN_OFFSET(_STRU_ADD_FRIEND_ANSWER_RQ, i64OwnId, 24);
 VESK_PIN_OFFSET(_STRU_ADD_FRIEND_ANSWER_RQ, strNickName, 32);
 VESK_PIN_OFFSET(_STRU_ADD_FRIEND_ANSWER_RQ, wFace, 60);
 VESK_PIN_OFFSET(_STRU_ADD_FRIEND_ANSWER_RQ, strText, 64);
+VESK_PIN_SIZE(_STRU_ADD_FRIEND_ANSWER_RQ, 96);  // 92 bytes of fields, 8-aligned
+
+// 1318: somebody added the user as a friend (the notice a server sends).
+struct _STRU_ADDED_FRIEND_RS : _STRU_BASE {
+  IM_RECORD(_STRU_ADDED_FRIEND_RS, 1318)
+  int64_t i64UserId = 0;
+  CImString strNickName;
+  uint16_t wFace = 0;
+};

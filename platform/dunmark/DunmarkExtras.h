@@ -9,13 +9,15 @@
 #include "DunmarkApi.h"
 
 // The user level as the login reply carries it: the low byte is the level of
-// the tab list; bit 8 set means the level shows no adverts.
+// the tab list; bit 8 set means the level shows no adverts; bits 16 to 23
+// give how many groups the user may create.
 class DUNMARK_API CIMUserLevel {
  public:
   void SetUserLevel(int64_t level) { m_i64Level = level; }
   int64_t GetUserLevel() const { return m_i64Level; }
   uint8_t GetLevelTabInfo() const { return uint8_t(m_i64Level & 0xFF); }
   int GetLevelAD() const { return (m_i64Level & 0x100) ? 0 : 1; }  // 0 = no adverts
+  uint8_t GetLevelCommunity() const { return uint8_t((m_i64Level >> 16) & 0xFF); }
 
  private:
   int64_t m_i64Level = 0;
