@@ -40,3 +40,38 @@ TEST(SettingManager, RunsAsAHiddenChildAndRecordsRequests) {
 }
 
 }  // namespace
+
+#include <string>
+
+#include "CAreaManager.h"
+
+namespace {
+
+// The area files the build wrote beside the test program.
+std::string TestFolder() {
+  char path[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\'));
+}
+
+TEST(AreaManager, LoadsTheFourFilesAndLooksUpByNumber) {
+  CAreaManager areas;
+  const char* files[] = {"province.dat", "city.dat", "area.dat", "College.dat"};
+  for (int kind = 1; kind <= 4; ++kind)
+    ASSERT_TRUE(areas.LoadFromFile((TestFolder() + "\\" + files[kind - 1]).c_str(), kind)) << files[kind - 1];
+  ASSERT_EQ(areas.GetProvinceCount(), 34);
+  EXPECT_STREQ(areas.GetProvinceName(0), "北京市");
+  EXPECT_EQ(areas.GetProvinceName(34), nullptr);
+  // Hebei's second city is Tangshan; its first district is Lunan.
+  int tangshan = areas.GetAreaIndex(2, 1);
+  ASSERT_GT(tangshan, 0);
+  EXPECT_STREQ(areas.GetCityName(tangshan), "唐山市");
+  EXPECT_STREQ(areas.GetAreaName(areas.GetCity(tangshan)->firstArea), "路南区");
+  EXPECT_EQ(areas.GetAreaIndex(2, 99), -1);
+  EXPECT_GT(areas.GetCollegeCount(), 100);
+  EXPECT_FALSE(areas.LoadFromFile((TestFolder() + "\\no-such.dat").c_str(), 2));
+  EXPECT_EQ(areas.GetAreaIndex(2, 1), -1);  // a failed city file leaves no cities
+}
+
+}  // namespace
