@@ -61,8 +61,8 @@ CCoreBridge::CCoreBridge() {
   m_pShowOther.reset(new CShowOtherDlgReactions(m_links, *m_pChat));
   m_pPictures.reset(new CPictureReactions(m_links, *m_pChat));
   m_pLogin.reset(new CLoginReactions(m_links, *m_pShowOther, *m_pPictures));
-  m_pGroups.reset(new CGroupReactions(m_links, *m_pChat));
   m_pSearch.reset(new CSearchReactions(m_links));
+  m_pGroups.reset(new CGroupReactions(m_links, *m_pChat, *m_pSearch));
   m_pDownloads.reset(new CDownloadReactions(m_links));
 
   m_links.pFindMainDlg = new (std::nothrow) CFindMainDlg(nullptr);

@@ -106,6 +106,7 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   void ShowMsgManagerForGroup(int64_t groupId);
   void ShowFindMainDlg();
   void ShowFindGroupPage();
+  bool ShowCreateGroupDlg();
   void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override;
   int ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override;
   void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text);

@@ -1,6 +1,8 @@
 // The controller's group notices. The dispatcher fills the data model before
-// each call; group messages go to the chat reactions. The reactions on the
-// group windows and lists come with the group windows: until then these
+// each call; group messages go to the chat reactions, join requests, answers,
+// invitations and creations to the search and request reactions, and a
+// group's data puts its item into the group tree. The reactions on the group
+// windows and member lists come with the group windows: until then those
 // notices change nothing beyond the data model.
 #pragma once
 
@@ -8,10 +10,12 @@
 #include "ICoreEventSinks.h"
 
 class CChatReactions;
+class CSearchReactions;
 
 class CGroupReactions : public ICommunityEventSink {
  public:
-  CGroupReactions(tagCoreLinks& links, CChatReactions& chat) : m_links(links), m_chat(chat) {}
+  CGroupReactions(tagCoreLinks& links, CChatReactions& chat, CSearchReactions& requests)
+      : m_links(links), m_chat(chat), m_requests(requests) {}
   virtual ~CGroupReactions() = default;
 
   bool OnGroupList(int32_t communityId, const char* name) override;
@@ -44,4 +48,5 @@ class CGroupReactions : public ICommunityEventSink {
  private:
   tagCoreLinks& m_links;
   CChatReactions& m_chat;
+  CSearchReactions& m_requests;
 };

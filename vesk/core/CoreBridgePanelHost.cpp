@@ -58,6 +58,18 @@ class CCoreBridgePanelHost : public IMainPanelHost {
   void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override {
     if (Bridge()) Bridge()->ShowGroupFriendDlg(user, flag);
   }
+  void ShowAddBevyRSDlg(_STRU_COMMUNITY_JOIN_ASK_RQ* request) override {
+    if (Bridge()) Bridge()->ShowAddBevyRSDlg(request);
+  }
+  void ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* invitation) override {
+    if (Bridge()) Bridge()->ShowFrdInviteDlg(invitation);
+  }
+  void ShowFindMainDlg() override {
+    if (Bridge()) Bridge()->ShowFindMainDlg();
+  }
+  void ShowMsgManagerDlg() override {
+    if (Bridge()) Bridge()->ShowMsgManagerDlg();
+  }
 
  private:
   static CCoreBridge* Bridge() { return GetCoreBridge(); }

@@ -12,10 +12,20 @@
 #include "IMainPanel.h"
 
 bool CCoreBridge::ShowMsgManagerDlg() {
+  // Made on first use; made again when its window is gone (an initialisation
+  // without own data, before a login, fails and destroys it).
+  if (m_pMsgManager && !::IsWindow(m_pMsgManager->GetSafeHwnd())) {
+    delete m_pMsgManager;
+    m_pMsgManager = nullptr;
+  }
   if (!m_pMsgManager) {
     m_pMsgManager = new (std::nothrow) CMSGManagerDlg(nullptr);
     if (!m_pMsgManager) return false;
-    m_pMsgManager->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow());
+    if (!m_pMsgManager->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()) || !m_pMsgManager->GetSafeHwnd()) {
+      delete m_pMsgManager;
+      m_pMsgManager = nullptr;
+      return false;
+    }
     CRect rect;
     m_pMsgManager->GetWindowRect(&rect);
     m_pMsgManager->SetWindowPos(nullptr, ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - rect.Width() / 2,
@@ -47,6 +57,15 @@ void CCoreBridge::ShowFindMainDlg() {
 void CCoreBridge::ShowFindGroupPage() {
   ShowFindMainDlg();
   if (m_links.pFindMainDlg) m_links.pFindMainDlg->ShowGroupPage();
+}
+
+// Groups are created through the protocol core (command 520): the find
+// wizard's own create-group pages, on its group tab.
+bool CCoreBridge::ShowCreateGroupDlg() {
+  ShowFindGroupPage();
+  if (!m_links.pFindMainDlg || !m_links.pFindMainDlg->GetSafeHwnd()) return false;
+  m_links.pFindMainDlg->StartCreateGroup();
+  return true;
 }
 
 void CCoreBridge::ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) {

@@ -20,6 +20,18 @@ struct tagFriendItem {
   uint8_t camera = 0;
 };
 
+// A system notice with every field a request or group notice carries; the
+// panel queues it and opens the matching window when the user clicks it.
+struct tagSystemNotice {
+  int64_t userId = 0;
+  int16_t extra = 0;
+  std::string name;
+  int32_t groupId = 0;
+  int32_t param1 = 0, param2 = 0, param3 = 0;
+  std::string name2;
+  std::string text;
+};
+
 class IMainPanel {
  public:
   virtual ~IMainPanel() = default;
@@ -60,6 +72,10 @@ class IMainPanel {
   // The group flashes and a tray notice is queued.
   virtual bool NotifyGroupMessage(int64_t groupId) = 0;
   virtual void AddSystemNotice(uint16_t type, int64_t userId, const char* text) = 0;
+  virtual void AddSystemNotice(uint16_t type, const tagSystemNotice& notice) = 0;
+  // A group's item in the group tree (and the local cache); false when the
+  // data model does not hold the group.
+  virtual bool AddCommunityItem(int64_t groupId, const char* name, bool flag) = 0;
   virtual void PlayNoticeSound(int sound) = 0;
   virtual void UpdateOwnInfo() = 0;
   virtual void SetTrayTip(const char* text) = 0;

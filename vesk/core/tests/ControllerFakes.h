@@ -62,6 +62,15 @@ class CFakeMainPanel : public IMainPanel, public CFakeCalls {
   void AddSystemNotice(uint16_t type, int64_t id, const char* text) override {
     Add("AddSystemNotice " + Num(type) + " " + Num(id) + " " + text);
   }
+  void AddSystemNotice(uint16_t type, const tagSystemNotice& n) override {
+    Add("AddSystemNotice " + Num(type) + " user=" + Num(n.userId) + " extra=" + Num(n.extra) + " name=" + n.name +
+        " group=" + Num(n.groupId) + " params=" + Num(n.param1) + "," + Num(n.param2) + "," + Num(n.param3) +
+        " name2=" + n.name2 + " text=" + n.text);
+  }
+  bool AddCommunityItem(int64_t id, const char* name, bool flag) override {
+    Add("AddCommunityItem " + Num(id) + " " + name + " " + Num(flag));
+    return true;
+  }
   void PlayNoticeSound(int sound) override { Add("PlayNoticeSound " + Num(sound)); }
   void UpdateOwnInfo() override { Add("UpdateOwnInfo"); }
   void SetTrayTip(const char*) override {}

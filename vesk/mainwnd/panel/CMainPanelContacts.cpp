@@ -12,6 +12,7 @@
 #include "CoreGlobals.h"
 #include "GbkText.h"
 #include "IMainPanelHost.h"
+#include "ImCommunityRecords.h"
 #include "ImFindRecords.h"
 #include "PanelRules.h"
 #include "ProgramFolder.h"
@@ -157,6 +158,34 @@ void CMainPanelDlg::OnTrayNoticeOpen(uint16_t type, NoticeInfo n) {
       Tip(groupId, n.Text, 0);
       RemoveNotice(type, groupId);
       break;
+    case 506: {
+      _STRU_COMMUNITY_JOIN_ASK_RQ request;
+      request.nCommunityId = n.GroupId;
+      request.nNumber = n.Param1;
+      request.i64UserId = n.UserId;
+      request.strNickName = static_cast<const char*>(n.Name);
+      request.wFace = static_cast<uint16_t>(n.Extra);
+      request.i64AdminId = (static_cast<int64_t>(n.Param3) << 32) | static_cast<uint32_t>(n.Param2);
+      request.strCommunityName = static_cast<const char*>(n.Name2);
+      request.strRequest = static_cast<const char*>(n.Text);
+      if (host) host->ShowAddBevyRSDlg(&request);
+      RemoveNotice(type, groupId);
+      break;
+    }
+    case 508: {
+      _STRU_COMMUNITY_ANSWER_RQ invitation;
+      invitation.i64UserId = n.UserId;
+      invitation.nNumber = n.Param2;
+      invitation.i64Value = n.Param3;
+      invitation.nCommunityId = n.GroupId;
+      invitation.strCommunityName = static_cast<const char*>(n.Name2);
+      invitation.strText = static_cast<const char*>(n.Text);
+      invitation.strNickName = static_cast<const char*>(n.Name);
+      invitation.wValue = static_cast<uint16_t>(n.Extra);
+      if (host) host->ShowFrdInviteDlg(&invitation);
+      RemoveNotice(type, groupId);
+      break;
+    }
     case 507:
       if (!n.Name.IsEmpty())  // "%s, 拒绝理由：%s"
         snprintf(text, sizeof text, "%s, \xBE\xDC\xBE\xF8\xC0\xED\xD3\xC9\xA3\xBA%s", static_cast<const char*>(n.Text),
@@ -290,6 +319,22 @@ void CMainPanelDlg::AddSystemNotice(uint16_t type, int64_t userId, const char* t
   NoticeInfo notice;
   notice.UserId = userId;
   notice.Text = text ? text : "";
+  AddSystemNotice(type, &notice);
+}
+
+void CMainPanelDlg::AddSystemNotice(uint16_t type, const tagSystemNotice& in) {
+  m_notices.push_back("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(in.userId)) + " " +
+                      in.text);
+  NoticeInfo notice;
+  notice.UserId = in.userId;
+  notice.Extra = in.extra;
+  notice.Name = in.name.c_str();
+  notice.GroupId = in.groupId;
+  notice.Param1 = in.param1;
+  notice.Param2 = in.param2;
+  notice.Param3 = in.param3;
+  notice.Name2 = in.name2.c_str();
+  notice.Text = in.text.c_str();
   AddSystemNotice(type, &notice);
 }
 

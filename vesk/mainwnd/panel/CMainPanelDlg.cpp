@@ -75,6 +75,8 @@ BEGIN_MESSAGE_MAP(CMainPanelDlg, CDialog)
   ON_BN_CLICKED(IDC_ADVERT_LEFT, OnAdvertLeft)
   ON_BN_CLICKED(IDC_ADVERT_RIGHT, OnAdvertRight)
   ON_BN_CLICKED(IDC_MIN_BUTTON, OnMinimize)
+  ON_BN_CLICKED(IDC_FIND_BUTTON, OnFindButton)
+  ON_BN_CLICKED(IDC_MESSAGE_BUTTON, OnMessageButton)
 END_MESSAGE_MAP()
 
 CMainPanelDlg::CMainPanelDlg(CWnd* pParent) : CDialog(IDD_MAIN_PANEL, pParent), m_strFolder(panel::ProgramFolder()) {}
@@ -337,6 +339,15 @@ void CMainPanelDlg::OnTabScrollDown() {
 void CMainPanelDlg::OnAdvertLeft() { m_advert.Next(); }
 void CMainPanelDlg::OnAdvertRight() { m_advert.Previous(); }
 void CMainPanelDlg::OnMinimize() { ShowWindow(SW_HIDE); }
+
+// The find wizard and the message manager.
+void CMainPanelDlg::OnFindButton() {
+  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowFindMainDlg();
+}
+
+void CMainPanelDlg::OnMessageButton() {
+  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowMsgManagerDlg();
+}
 void CMainPanelDlg::OnCancel() { ShowWindow(SW_HIDE); }
 
 // ---- own information, presence and signature ----

@@ -57,7 +57,7 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
                      const char* nick, const char* remark, const char* signature, uint8_t status, bool flagA,
                      bool flagB, int32_t ignored);
   bool UpdateFriendItem(int64_t userId);
-  bool AddCommunityItem(int64_t groupId, const char* name, bool flag);
+  bool AddCommunityItem(int64_t groupId, const char* name, bool flag) override;
   void NotifyChatMessage(int64_t userId, const char* text, uint8_t status, const char* picturePath) override;
   bool ClearChatNotice(int64_t userId);
   bool NotifyGroupMessage(int64_t groupId) override;
@@ -84,6 +84,7 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   void SetFriendGroupVisible(const char* name, bool visible) override;
   bool SetGroupItemText(int64_t groupId, const char* text) override;
   void AddSystemNotice(uint16_t type, int64_t userId, const char* text) override;
+  void AddSystemNotice(uint16_t type, const tagSystemNotice& notice) override;
   void PlayNoticeSound(int sound) override;
   void QuitNow() override;
   // What was asked of the panel, for the controller's tests: the friend tree
@@ -130,6 +131,8 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   afx_msg void OnAdvertLeft();
   afx_msg void OnAdvertRight();
   afx_msg void OnMinimize();
+  afx_msg void OnFindButton();
+  afx_msg void OnMessageButton();
 
  private:
   void SkinControls();

@@ -9,6 +9,8 @@
 
 class ISystemMain;
 class CTabPurview;
+struct _STRU_COMMUNITY_ANSWER_RQ;
+struct _STRU_COMMUNITY_JOIN_ASK_RQ;
 struct _STRU_FIND_USER_INFO;
 
 class IMainPanelHost {
@@ -34,6 +36,12 @@ class IMainPanelHost {
   // Friend requests: somebody asks to add me; my request was accepted.
   virtual void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* /*user*/, const char* /*text*/) {}
   virtual void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* /*user*/, uint8_t /*flag*/) {}
+  // Somebody asks to join a group of mine; a friend invites me into a group.
+  virtual void ShowAddBevyRSDlg(_STRU_COMMUNITY_JOIN_ASK_RQ* /*request*/) {}
+  virtual void ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* /*invitation*/) {}
+  // The find wizard and the message manager.
+  virtual void ShowFindMainDlg() {}
+  virtual void ShowMsgManagerDlg() {}
 };
 
 // The host the panel windows use (null before one is set).

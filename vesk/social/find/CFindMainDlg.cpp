@@ -1,0 +1,273 @@
+#include "CFindMainDlg.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CCoreBridge.h"
+#include "Dunmark.h"
+#include "ImIdText.h"
+#include "OrnalSkin.h"
+
+using namespace social;
+
+namespace {
+
+const char kCaptionAddUser[] = "用户添加";
+const char kCaptionTip[] = "提示";
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CFindMainDlg, CSocialDialog)
+  ON_BN_CLICKED(IDC_FIND_STEP, OnNextStep)
+  ON_BN_CLICKED(IDC_FIND_PREVIOUS, OnPrevStep)
+END_MESSAGE_MAP()
+
+CFindMainDlg::CFindMainDlg(CWnd* pParent) : CSocialDialog(IDD, pParent) {}
+
+BOOL CFindMainDlg::OnInitDialog() {
+  CSocialDialog::OnInitDialog();
+  m_oTab.SubclassDlgItem(IDC_FIND_TAB, this);
+  m_oModePage.Create(CPerFindModeDlg::IDD, &m_oTab);
+  m_oBevyFind.Create(CBevyFindDlg::IDD, &m_oTab);
+  m_oFindShow.Create(CFindShowDlg::IDD, &m_oTab);
+  m_oCommentSel.Create(CCommentSelDlg::IDD, &m_oTab);
+  m_oSetBevy.Create(CSetBevyfDlg::IDD, &m_oTab);
+  m_oFindBevyShow.Create(CFindBevyShowDlg::IDD, &m_oTab);
+  m_oFindBevyShow.SetCreateGroupStarter(this);
+  m_oFindShow.SetAreas(&m_oModePage.GetHighPage().GetAreas());
+
+  // Tabs of 200 by 27 pixels, narrower where two of them would not fit.
+  CRect rc;
+  m_oTab.GetClientRect(&rc);
+  m_oTab.SetTabItemSize(std::min(200, static_cast<int>(rc.Width()) / 2 - 4), 27);
+  m_oTab.SetTabCtrlEventSink(this);
+  m_oTab.InsertPage(&m_oModePage, kTitleUsers);
+  m_oTab.InsertPage(&m_oBevyFind, kTitleGroups);
+  m_oTab.SetCurSel(TAB_USERS);
+  m_oTab.SelectPageChanged();
+
+  m_bCreated = true;
+  m_byCreateStep = 0;
+  dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "nomaxdialog", 0);
+  ModifyStyleEx(WS_EX_TOOLWINDOW, WS_EX_APPWINDOW);
+  return TRUE;
+}
+
+void CFindMainDlg::OnCancel() {
+  m_bCreated = false;
+  EndDialog(IDCANCEL);
+}
+
+EWizardPage CFindMainDlg::PageKind(CWnd* page) {
+  if (page == &m_oModePage) return PAGE_MODE;
+  if (page == &m_oBevyFind) return PAGE_GROUP_SEARCH;
+  if (page == &m_oFindShow) return PAGE_USER_RESULT;
+  if (page == &m_oCommentSel) return PAGE_CATEGORY;
+  if (page == &m_oSetBevy) return PAGE_SETTINGS;
+  if (page == &m_oFindBevyShow) return PAGE_GROUP_RESULT;
+  return PAGE_NONE;
+}
+
+CWnd* CFindMainDlg::PageWindow(EWizardPage page) {
+  switch (page) {
+    case PAGE_MODE: return &m_oModePage;
+    case PAGE_GROUP_SEARCH: return &m_oBevyFind;
+    case PAGE_USER_RESULT: return &m_oFindShow;
+    case PAGE_CATEGORY: return &m_oCommentSel;
+    case PAGE_SETTINGS: return &m_oSetBevy;
+    case PAGE_GROUP_RESULT: return &m_oFindBevyShow;
+    default: return nullptr;
+  }
+}
+
+tagWizardState CFindMainDlg::CurrentState() {
+  tagWizardState s;
+  s.tab = m_oTab.GetCurSel() == TAB_GROUPS ? TAB_GROUPS : TAB_USERS;
+  for (int tab = 0; tab < 2; ++tab) {
+    s.pages[tab] = PageKind(m_oTab.GetPageOfTab(tab));
+    s.titles[tab] = m_oTab.GetTabTitle(tab);
+  }
+  s.previousVisible = ::IsWindowVisible(::GetDlgItem(m_hWnd, IDC_FIND_PREVIOUS)) != FALSE;
+  s.stepText = GetItemText(this, IDC_FIND_STEP);
+  s.createStep = m_byCreateStep;
+  return s;
+}
+
+void CFindMainDlg::Apply(const tagWizardMove& m) {
+  if (m.selectTab >= 0) {
+    m_oTab.SetCurSel(m.selectTab);
+    m_oTab.SelectPageChanged();
+  }
+  if (m.renameTab) m_oTab.SetCurItemText(m.renameTab);
+  if (m.showPage != PAGE_NONE) m_oTab.ChangePage(PageWindow(m.showPage), m.pageName);
+  if (m.previous >= 0) ShowItem(this, IDC_FIND_PREVIOUS, m.previous != 0);
+  if (m.stepText) SetItemText(this, IDC_FIND_STEP, m.stepText);
+  if (m.createStep >= 0) m_byCreateStep = static_cast<uint8_t>(m.createStep);
+}
+
+void CFindMainDlg::ShowGroupPage() { Apply(ShowGroupPageMove()); }
+
+void CFindMainDlg::OnTabPageChanged() { Apply(TabPageChangedMove(PageKind(m_oTab.GetActivePage()))); }
+
+void CFindMainDlg::StartCreateGroup() { Apply(StartCreateGroupMove()); }
+
+void CFindMainDlg::OnPrevStep() { Apply(PreviousStepMove(CurrentState())); }
+
+void CFindMainDlg::OnNextStep() {
+  tagWizardMove m = NextStepMove(CurrentState());
+  switch (m.action) {
+    case ACTION_FIND_USERS:
+      m_oFindShow.ClearResult();
+      if (FindUser()) Apply(m);
+      break;
+    case ACTION_FIND_GROUPS:
+      m_oFindBevyShow.ClearResult();
+      if (FindGroup()) Apply(m);
+      break;
+    case ACTION_ADD_FRIEND:
+      AddSelectedUser();
+      break;
+    case ACTION_CREATE_GROUP:
+      OnCreateGroup();
+      break;
+    case ACTION_JOIN_GROUP:
+      JoinSelectedGroup();
+      break;
+    default:
+      Apply(m);
+      break;
+  }
+}
+
+bool CFindMainDlg::FindUser() {
+  tagUserSearchInput in;
+  m_oModePage.Read(in);
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  tagDate today;
+  today.year = now.wYear;
+  today.month = now.wMonth;
+  today.day = now.wDay;
+  tagUserCriteria criteria;
+  EUserSearchCheck check = MakeUserCriteria(in, today, criteria);
+  if (check != USER_SEARCH_OK) {
+    Box(this, UserSearchRefusal(check), kCaptionTip);
+    return false;
+  }
+  ISystemFind* find = Bridge() ? Bridge()->GetSystemFind() : nullptr;
+  if (!find) return false;
+  _STRU_FIND_USER_RQ rq;
+  FillUserRequest(criteria, 0, 0, rq);
+  find->FindUsers(&rq);
+  m_oFindShow.SetCriteria(criteria);
+  return true;
+}
+
+bool CFindMainDlg::FindGroup() {
+  tagGroupSearchInput in;
+  m_oBevyFind.Read(in);
+  _STRU_FIND_COMMUNITY_RQ rq;
+  if (!MakeGroupSearch(in, rq)) {
+    Box(this, kBadGroupNumber, kCaptionTip);
+    return false;
+  }
+  if (ISystemFind* find = Bridge() ? Bridge()->GetSystemFind() : nullptr) find->FindCommunities(&rq);
+  return true;
+}
+
+void CFindMainDlg::AddSelectedUser() {
+  const _STRU_FIND_USER_INFO* user = m_oFindShow.GetSelUser();
+  if (!user) return;
+  CUserPrimaryInfo* own = OwnInfo();
+  bool isFriend = User() && User()->IsFriend(ImIdText(user->i64UserId).c_str());
+  _STRU_FIND_USER_INFO copy = *user;
+  switch (DecideAddFriend(own ? own->GetUserId() : 0, user->i64UserId, isFriend, user->byAddPolicy)) {
+    case ADD_SELF:
+      Box(this, "不能添加自己为好友!    ", kCaptionAddUser);
+      break;
+    case ADD_ALREADY_FRIEND:
+      Box(this, "他(她)已经是你的好友!    ", kCaptionAddUser);
+      break;
+    case ADD_PICK_GROUP:
+      if (Bridge()) Bridge()->ShowGroupFriendDlg(&copy, 2);  // no request was made: a neutral text
+      break;
+    case ADD_ASK_TEXT:
+      if (Bridge()) Bridge()->ShowAddFriendDlg(&copy);
+      break;
+    case ADD_REFUSED:
+      Box(this, "该用户不允许任何人添加!    ", kCaptionAddUser);
+      break;
+    default:
+      break;
+  }
+}
+
+void CFindMainDlg::JoinSelectedGroup() {
+  const _STRU_FIND_COMMUNITY_INFO* group = m_oFindBevyShow.GetSelGroup();
+  if (!group) return;
+  bool member = User() && User()->GetCommunityByID(group->nCommunityId);
+  switch (DecideJoin(member, group->byJoinPolicy)) {
+    case JOIN_ALREADY:
+      Box(this, "你已经在该群里面了", kCaptionTip);
+      break;
+    case JOIN_DIRECT:
+      if (ISystemCommunity* community = Bridge() ? Bridge()->GetSystemCommunity() : nullptr) {
+        CUserPrimaryInfo* own = OwnInfo();
+        _STRU_COMMUNITY_JOIN_RQ rq;
+        rq.nNumber = group->wTrailing;
+        rq.nCommunityId = group->nCommunityId;
+        rq.strCommunityName = group->strName;
+        rq.strCommunityName2 = group->strName;
+        rq.strNickName = own ? own->GetNickName() : std::string();
+        community->JoinCommunity(&rq);
+      }
+      break;
+    case JOIN_ASK: {
+      _STRU_FIND_COMMUNITY_INFO copy = *group;
+      if (Bridge()) Bridge()->ShowAddBevyDlg(&copy);
+      break;
+    }
+    case JOIN_REFUSED:
+      Box(this, "该群不允许任何人添加!    ", kCaptionAddUser);
+      break;
+    default:
+      break;
+  }
+}
+
+void CFindMainDlg::OnCreateGroup() {
+  CCurrentUser* user = User();
+  CUserPrimaryInfo* own = OwnInfo();
+  if (!user || !user->GetIMUserLevel() || !own) return;
+  int created = 0;
+  std::vector<std::string> names;
+  for (int i = 0; i < user->GetCommunityCount(); ++i) {
+    CCommunity* c = user->GetCommunityByIndex(i);
+    if (!c) continue;
+    names.push_back(c->GetName());
+    if (c->GetOwnerIdText() == own->GetUserIdText()) ++created;
+  }
+  if (!CanCreateGroup(created, user->GetIMUserLevel()->GetLevelCommunity())) {
+    Box(this, kGroupQuotaReached, kCaptionTip);
+    return;
+  }
+  tagCreateGroupInput in;
+  in.ownNickName = own->GetNickName();
+  in.category = m_oCommentSel.GetCategory();
+  m_oSetBevy.Read(in);
+  _STRU_CREATE_COMMUNITY_RQ rq;
+  ECreateGroupCheck check = MakeCreateGroup(in, names, rq);
+  if (check == CREATE_NO_NAME) {
+    Box(this, CreateGroupRefusal(check), kCaptionTip);
+    return;
+  }
+  if (check == CREATE_BAD_PASSWORD) {
+    Box(this, CreateGroupRefusal(check), "警告", MB_ICONSTOP);
+    return;
+  }
+  ISystemCommunity* community = Bridge() ? Bridge()->GetSystemCommunity() : nullptr;
+  if (!community) return;
+  community->CreateCommunity(&rq);
+  OnCancel();
+}

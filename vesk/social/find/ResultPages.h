@@ -1,0 +1,110 @@
+// The find wizard's result pages: users of a user search and groups of a
+// group search, ten a page, with the selected row's record for adding a
+// friend or joining a group, the profile or group card, and further pages.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "CImageListCtrl.h"
+#include "ImFindRecords.h"
+#include "ResultPaging.h"
+#include "SocialCommon.h"
+#include "UserSearch.h"
+#include "social_resource.h"
+
+class CAreaManager;
+
+// Started by the group result page's "创建群".
+class ICreateGroupStarter {
+ public:
+  virtual void StartCreateGroup() = 0;
+
+ protected:
+  ~ICreateGroupStarter() = default;
+};
+
+class CFindShowDlg : public social::CSocialPage {
+  DECLARE_MESSAGE_MAP()
+ public:
+  enum { IDD = IDD_FIND_SHOW, kMaxUsers = 10000 };
+  CFindShowDlg() : CSocialPage(IDD) {}
+
+  // A find-user answer (the core's record): ignored for result 2 or none.
+  void OnFindUserResult(const _STRU_FIND_USER_RS* answer);
+  void ClearResult();
+  // The criteria of the search just sent: further pages keep them.
+  void SetCriteria(const social::tagUserCriteria& criteria) { m_oCriteria = criteria; }
+  // Where province names come from (the advanced page's area lists).
+  void SetAreas(const CAreaManager* areas) { m_pAreas = areas; }
+  const _STRU_FIND_USER_INFO* GetSelUser() const;
+  const std::vector<_STRU_FIND_USER_INFO>& GetUsers() const { return m_vUsers; }
+  int GetPage() const { return m_oPaging.GetPage(); }
+  CImageListCtrl& GetList() { return m_oList; }
+
+  afx_msg void ShowUserInfo();
+  afx_msg void OnPrevPage();
+  afx_msg void OnNextPage();
+
+ protected:
+  BOOL OnInitDialog() override;
+  afx_msg void OnListClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnListDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnListChanged(NMHDR* pNMHDR, LRESULT* pResult);
+
+ private:
+  void InsertUserRow(int row, const _STRU_FIND_USER_INFO& user);
+  void ShowRows(size_t first, size_t count);
+  std::string ProvinceName(const CImString& areaText) const;
+
+  CImageListCtrl m_oList;
+  CFont m_oFont;
+  int32_t m_nCount = 0;
+  int64_t m_i64LastId = 0;
+  social::CUserPaging m_oPaging;
+  social::tagUserCriteria m_oCriteria;
+  std::vector<_STRU_FIND_USER_INFO> m_vUsers;
+  int m_nSel = -1;
+  const CAreaManager* m_pAreas = nullptr;
+};
+
+class CFindBevyShowDlg : public social::CSocialPage {
+  DECLARE_MESSAGE_MAP()
+ public:
+  enum { IDD = IDD_FIND_BEVY_SHOW, kMaxGroups = 10000 };
+  CFindBevyShowDlg() : CSocialPage(IDD) {}
+
+  void SetCreateGroupStarter(ICreateGroupStarter* starter) { m_pStarter = starter; }
+  // A find-group answer (the core's record): ignored for result 2.
+  void OnFindGroupResult(const _STRU_FIND_COMMUNITY_RS* answer);
+  void ClearResult();
+  const _STRU_FIND_COMMUNITY_INFO* GetSelGroup() const;
+  const std::vector<_STRU_FIND_COMMUNITY_INFO>& GetGroups() const { return m_vGroups; }
+  int GetPage() const { return m_oPaging.GetPage(); }
+  int GetPageCount() const { return m_oPaging.GetPageCount(); }
+  CImageListCtrl& GetList() { return m_oList; }
+
+  afx_msg void ShowGroupInfo();
+  afx_msg void OnPrevPage();
+  afx_msg void OnNextPage();
+  afx_msg void OnCreateGroup();
+  void UpdatePageButtons();
+
+ protected:
+  BOOL OnInitDialog() override;
+  afx_msg void OnListClick(NMHDR* pNMHDR, LRESULT* pResult);
+  afx_msg void OnListChanged(NMHDR* pNMHDR, LRESULT* pResult);
+
+ private:
+  void InsertGroupRow(int row, const _STRU_FIND_COMMUNITY_INFO& group);
+  void ShowRows(size_t first, size_t count);
+
+  CImageListCtrl m_oList;
+  CFont m_oFont;
+  uint16_t m_wPosition = 0;
+  uint8_t m_byEcho = 0;
+  social::CGroupPaging m_oPaging;
+  std::vector<_STRU_FIND_COMMUNITY_INFO> m_vGroups;
+  int m_nSel = -1;
+  ICreateGroupStarter* m_pStarter = nullptr;
+};
