@@ -71,6 +71,7 @@ void CFtRelay::Take(IUdpSocket* socket, bool toB) {
   for (int burst = 0; burst < 64; ++burst) {
     int length = sizeof(buffer), port = 0, flag = 0;
     if (!socket->ReceiveFrom(buffer, &length, from, &port, &flag)) return;
+    if (toB && port != 0 && port == m_goneA.load()) continue;
     if (toB && m_portA.load() == 0) m_portA = static_cast<unsigned short>(port);
     ++m_forwarded[15];
     if (m_blackhole.load()) continue;

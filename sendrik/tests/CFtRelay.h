@@ -34,7 +34,12 @@ class CFtRelay {
   unsigned short PortForA() { return m_facingA->GetLocalPort(); }
   unsigned short PortForB() { return m_facingB->GetLocalPort(); }
   // Side A's port is learned again from the next datagram it sends (a restarted peer).
-  void ForgetA() { m_portA = 0; }
+  // A's process has gone: what it sent and the relay has not read yet is
+  // dropped, so the next A is learned from its own first datagram.
+  void ForgetA() {
+    m_goneA = m_portA.load();
+    m_portA = 0;
+  }
   void SetRule(DropRule rule);
   void SetBlackhole(bool on) { m_blackhole = on; }
   int Forwarded(int kind) { return m_forwarded[kind & 15].load(); }
@@ -59,6 +64,7 @@ class CFtRelay {
   IUdpSocket* m_facingA;
   IUdpSocket* m_facingB;
   std::atomic<unsigned short> m_portA{0};
+  std::atomic<unsigned short> m_goneA{0};
   unsigned short m_portB = 0;
   std::mutex m_ruleMutex;
   DropRule m_rule;

@@ -88,7 +88,10 @@ TEST(TwoProcesses, AKilledSenderIsResumedByTheNextOne) {
   ASSERT_TRUE(second.Start(arguments));
   ASSERT_TRUE(receiver->StartFile("k.bin", static_cast<int>(size)));
   EXPECT_EQ(receiver.log.Count(FT_STATUS_FILE_EXISTS), 1);
-  ASSERT_TRUE(receiver.log.WaitFor(FT_STATUS_RECEIVED, 60000));
+  ASSERT_TRUE(receiver.log.WaitFor(FT_STATUS_RECEIVED, 60000))
+      << "receiver's codes: " << ::testing::PrintToString(receiver.log.Codes())
+      << ", next block " << receiver.Core()->RecvSession()->NextBlock() << ", first block relayed "
+      << relay.FirstDataBlock();
   EXPECT_EQ(second.Wait(30000), 0);
   EXPECT_GE(relay.FirstDataBlock(), 300);
   std::vector<uint8_t> got;
