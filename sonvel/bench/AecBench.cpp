@@ -4,12 +4,14 @@
 // the same simulated room, and prints `name: value` lines.
 //
 //   sonvel_aec_bench [far.raw near.raw]   (16 kHz signed 16-bit mono speech)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,7 +134,13 @@ std::vector<Candidate> Candidates() {
   return c;
 }
 
+std::map<std::string, double>& Figures() {
+  static std::map<std::string, double> figures;
+  return figures;
+}
+
 void Print(const std::string& name, double value, const char* format = "%.2f") {
+  Figures()[name] = value;
   std::printf("%s: ", name.c_str());
   std::printf(format, value);
   std::printf("\n");
@@ -176,6 +184,81 @@ void RunCancellers(const std::vector<double>& farSpeech, const std::vector<doubl
     Print(p + "erle_double_talk_db", room::RatioToDifference(echo, a, only, 32.0, 36.0, c.outDelay));
     Print(p + "near_speech_attenuation_double_talk_db",
           room::RatioToDifference(withTalk.talk, a, b, 32.0, 36.0, c.outDelay));
+  }
+}
+
+// A path that gets shorter: 30 ms (ERL 9 dB) until 50 s, then 4 ms (ERL
+// 9 dB), 110 s in all, on four room seeds. Our delay control sets a bulk delay
+// for the 30 ms path when it finds the echo peak after its 30 s hold (in some
+// rooms it does, in others the peak is not steady enough and no bulk delay is
+// set); once set, it can be taken back only when the hold ends again. The
+// peers have no such hold. Figures are the means over the seeds; for ours the
+// number of runs in which a bulk delay was set and taken back is printed too.
+void RunShorteningPath(const std::vector<double>& farSpeech) {
+  const int kSeeds = 4;
+  for (const Candidate& c : Candidates()) {
+    double before = 0.0, during = 0.0, after = 0.0;
+    int set = 0, back = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      room::Scenario s;
+      s.seconds = 110.0;
+      s.delayMs = 30;
+      s.erlDb = 9.0;
+      s.changeAt = 50.0;
+      s.delayMs2 = 4;
+      s.erlDb2 = 9.0;
+      s.farSource = &farSpeech;
+      s.seed = static_cast<uint32_t>(seed);
+      const room::Signals sig = room::Make(s);
+      double cpu = 0.0;
+      std::vector<int16_t> out;
+      if (c.pipelineAligned) {
+        room::PipelineRun run = room::RunPipeline(sig);
+        bool wasSet = false, cameBack = false;
+        for (size_t p = 50 * 50; p < run.bulkDelay.size(); ++p) {  // from the change on
+          if (p == 50 * 50) wasSet = run.bulkDelay[p] != 0;
+          if (wasSet && run.bulkDelay[p] == 0) cameBack = true;
+        }
+        set += wasSet;
+        back += cameBack;
+        out = std::move(run.out);
+      } else {
+        out = c.run(sig, s.delayMs, s.delayMs2, s.changeAt, &cpu);
+      }
+      const std::vector<double>& echo = c.pipelineAligned ? sig.echo : sig.echoAligned;
+      const std::vector<int16_t>& near = c.pipelineAligned ? sig.near : sig.nearAligned;
+      before += room::Erle(echo, near, out, 40.0, 50.0, c.outDelay) / kSeeds;
+      during += room::Erle(echo, near, out, 52.0, 68.0, c.outDelay) / kSeeds;
+      after += room::Erle(echo, near, out, 80.0, 110.0, c.outDelay) / kSeeds;
+    }
+    const std::string p = "aec." + c.name + ".shorter_path.";
+    Print(p + "erle_before_change_db", before);
+    Print(p + "erle_52_to_68s_db", during);
+    Print(p + "erle_80_to_110s_db", after);
+    if (c.pipelineAligned) {
+      Print(p + "runs_with_bulk_delay_at_change", set, "%.0f");
+      Print(p + "runs_bulk_delay_taken_back", back, "%.0f");
+    }
+  }
+}
+
+// Ours against each peer: CPU as a ratio (ours / peer, below 1 is cheaper)
+// and echo reduction as a difference (ours - peer, in dB).
+void PrintRatios(const std::map<std::string, double>& figures) {
+  static const char* kPeers[] = {"speex", "speex_pp", "webrtc"};
+  for (const char* peer : kPeers) {
+    const std::string p = std::string("aec.") + peer + ".";
+    auto ours = figures.find("aec.sonvel.cpu_per_20ms_frame_us");
+    auto theirs = figures.find(p + "cpu_per_20ms_frame_us");
+    if (ours == figures.end() || theirs == figures.end() || theirs->second <= 0.0) continue;
+    Print(std::string("aec.ratio.cpu_sonvel_over_") + peer, ours->second / theirs->second, "%.2f");
+    for (const char* measure : {"erle_steady_db", "erle_after_path_change_db", "erle_double_talk_db",
+                                "shorter_path.erle_80_to_110s_db"}) {
+      auto a = figures.find(std::string("aec.sonvel.") + measure);
+      auto b = figures.find(p + measure);
+      if (a != figures.end() && b != figures.end())
+        Print(std::string("aec.diff.") + measure + "_sonvel_minus_" + peer, a->second - b->second, "%+.1f");
+    }
   }
 }
 
@@ -273,6 +356,8 @@ int main(int argc, char** argv) {
   }
   std::printf("signals: %s\n", farSpeech.empty() ? "synthetic speech-like" : "recorded speech");
   RunCancellers(farSpeech, nearSpeech, cpuOnly);
+  if (!cpuOnly) RunShorteningPath(farSpeech);
+  PrintRatios(Figures());
   RunResamplers(cpuOnly);
   return 0;
 }

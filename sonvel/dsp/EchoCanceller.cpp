@@ -1,5 +1,6 @@
 #include "EchoCanceller.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,7 @@ int EchoCanceller::Init(int rate, int ms) {
   notReady_ = 0;
   dropNextFar_ = dropNextNear_ = 0;
   droppedFar_ = droppedNear_ = 0;
+  recentIn_ = recentOut_ = 0.0;
   // Bad core parameters are reported by the result only; frames then pass
   // through unprocessed because the core refuses every block.
   if (!core_.Init(16000, 2.0f, 128.0f)) return 0;
@@ -70,6 +72,7 @@ int EchoCanceller::OnNearFrame(AudioFrame** frame) {
   if (dropNextNear_) {
     dropNextNear_ = 0;
     ++droppedNear_;
+    if (aecOn_) SuppressSkippedFrame(q->data);
     if (callback_) callback_(user_, q, q->data, q->len);
     pool_->Remove(pool_->Count() - 1);
     return 1;
@@ -79,6 +82,20 @@ int EchoCanceller::OnNearFrame(AudioFrame** frame) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   Pair();
   return 1;
+}
+
+namespace {
+double FramePower(const int16_t* samples) {
+  double sum = 0.0;
+  for (int i = 0; i < EchoCanceller::kFrameSamples; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  return sum / EchoCanceller::kFrameSamples;
+}
+}  // namespace
+
+void EchoCanceller::SuppressSkippedFrame(int16_t* samples) {
+  if (!(recentIn_ > 0.0) || recentOut_ >= recentIn_) return;
+  const double gain = std::sqrt(recentOut_ / recentIn_);
+  for (int i = 0; i < kFrameSamples; ++i) samples[i] = static_cast<int16_t>(std::lround(samples[i] * gain));
 }
 
 namespace {
@@ -122,10 +139,13 @@ void EchoCanceller::ProcessPair(AudioFrame* far, AudioFrame* near) {
     // last block's.
     int state = 0;
     const int block = kFrameSamples / kBlocksPerFrame;
+    const double in = FramePower(holding_);
     for (int b = 0; b < kBlocksPerFrame; ++b) {
       core_.Process(reference + b * block, holding_ + b * block, holding_ + b * block, block);
       if (core_.State() != 0) state = core_.State();
     }
+    recentIn_ = 0.8 * recentIn_ + 0.2 * in;
+    recentOut_ = 0.8 * recentOut_ + 0.2 * FramePower(holding_);
     if (state > 0) dropNextNear_ = 1;
     if (state < 0) dropNextFar_ = 1;
   }

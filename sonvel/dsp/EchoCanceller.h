@@ -61,6 +61,9 @@ class EchoCanceller {
   bool Exchange(AudioFrame** frame, int kind);
   void Pair();
   void ProcessPair(AudioFrame* far, AudioFrame* near);
+  // Scales a near frame that skips the core by the echo reduction of the
+  // recent processed frames, so that no burst of raw echo goes out.
+  void SuppressSkippedFrame(int16_t* samples);
 
   EchoCancellerCore core_;
   int aecOn_ = 0;
@@ -79,5 +82,7 @@ class EchoCanceller {
   AutoGain autoGain_;
   int autoGainOn_ = 1;
   int16_t holding_[kFrameSamples] = {};
+  // Smoothed power of the recent frames before and after the core.
+  double recentIn_ = 0.0, recentOut_ = 0.0;
   std::recursive_mutex lock_;
 };

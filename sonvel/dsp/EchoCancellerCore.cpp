@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// Far-end sound without an echo peak for this long (steady cancelling on
+// speech goes up to about 7 s without one) means the echo now arrives before
+// the delayed reference: the path got shorter than the bulk delay.
+const double kNoPeakSeconds = 15.0;
+// A far block below this level (about -50 dBFS) is silence or dither.
+const double kFarActiveRms = 100.0;
+}  // namespace
+
 EchoCancellerCore::EchoCancellerCore() = default;
 EchoCancellerCore::~EchoCancellerCore() = default;
 
@@ -51,17 +60,21 @@ bool EchoCancellerCore::Init(int rate, float blockMs, float tailMs) {
   lastEstimate_ = -1;
   holdPeriod_ = static_cast<int>(std::ceil(30.0 / (blockMs / 1000.0)));
   holdCountdown_ = holdPeriod_;
+  noPeakBlocks_ = 0;
+  noPeakLimit_ = static_cast<int>(std::ceil(kNoPeakSeconds / (blockMs / 1000.0)));
   state_ = 0;
   return true;
 }
 
 bool EchoCancellerCore::Process(const int16_t* far, const int16_t* nearIn, int16_t* out, int n) {
   if (!filter_ || n != blockSize_ || !far || !nearIn || !out) return false;
+  double farEnergy = 0.0;
   for (int i = 0; i < n; ++i) {
     delayLine_[writeIndex_] = far[i];
     writeIndex_ = (writeIndex_ + 1) & mask_;
+    farEnergy += static_cast<double>(far[i]) * far[i];
   }
-  RunDelayControl(filter_->Lattice().DelayEstimate(nullptr));
+  RunDelayControl(filter_->Lattice().DelayEstimate(nullptr), farEnergy > kFarActiveRms * kFarActiveRms * n);
   const int start = writeIndex_ - bulkDelay_ - n;
   for (int i = 0; i < n; ++i) {
     const double x = delayLine_[(start + i) & mask_] / 32768.0;
@@ -75,9 +88,22 @@ bool EchoCancellerCore::Process(const int16_t* far, const int16_t* nearIn, int16
 
 // Moves the reference so that the echo peak falls about 12 ms into the
 // filter, or asks the pipeline to drop a frame when the peak lies outside
-// what a bulk delay can reach. Acts at most once per hold period.
-void EchoCancellerCore::RunDelayControl(int estimate) {
+// what a bulk delay can reach. Acts at most once per hold period. A bulk
+// delay is taken back to 0 after a long stretch of far-end sound without a
+// peak: the echo then precedes the delayed reference, where no estimate can
+// ever find it.
+void EchoCancellerCore::RunDelayControl(int estimate, bool farActive) {
   state_ = 0;
+  if (estimate != -1 || bulkDelay_ == 0)
+    noPeakBlocks_ = 0;
+  else if (farActive && noPeakBlocks_ < noPeakLimit_)
+    ++noPeakBlocks_;
+  if (holdCountdown_ <= 0 && bulkDelay_ != 0 && noPeakBlocks_ >= noPeakLimit_) {
+    bulkDelay_ = 0;
+    noPeakBlocks_ = 0;
+    lastEstimate_ = -1;  // the estimate that set it may be the right one again
+    holdCountdown_ = holdPeriod_;
+  }
   if (holdCountdown_ <= 0) {
     if (estimate != -1 && estimate != lastEstimate_) {
       const double d = estimate * static_cast<double>(blockMs_);

@@ -22,12 +22,17 @@ class EchoCancellerCore {
   // -1: drop a far frame, +1: drop a near frame, 0: nothing.
   int State() const { return state_; }
   // The delay control, given the lattice's echo-peak estimate (a stage or
-  // -1); Process runs it on every block before filtering.
-  void RunDelayControl(int estimate);
+  // -1) and whether the far end is playing in this block; Process runs it on
+  // every block before filtering.
+  void RunDelayControl(int estimate, bool farActive = true);
 
   int BlockSize() const { return blockSize_; }
   int BulkDelay() const { return bulkDelay_; }
   int HoldCountdown() const { return holdCountdown_; }
+  // Blocks of far-end sound without an echo peak while a bulk delay is set,
+  // and how many of them make the delay control take the bulk delay back.
+  int NoPeakBlocks() const { return noPeakBlocks_; }
+  int NoPeakLimit() const { return noPeakLimit_; }
   void SetPostFilter(bool on) { postFilter_ = on; }
   SubbandEchoFilter* Filter() { return filter_.get(); }
 
@@ -47,6 +52,8 @@ class EchoCancellerCore {
   int lastEstimate_ = -1;
   int holdPeriod_ = 0;
   int holdCountdown_ = 0;
+  int noPeakBlocks_ = 0;
+  int noPeakLimit_ = 0;
   int state_ = 0;
   bool postFilter_ = true;
   std::unique_ptr<SubbandEchoFilter> filter_;

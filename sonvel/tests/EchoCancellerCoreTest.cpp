@@ -75,6 +75,46 @@ TEST(EchoCancellerCore, DelayControlFollowsTheEstimateAfterTheHoldPeriod) {
   }
 }
 
+// A bulk delay, once set, is taken back to 0 after a long stretch of far-end
+// sound without an echo peak, but only once the hold period is over; blocks
+// of far silence do not count, and any peak starts the count again.
+TEST(EchoCancellerCore, DelayControlTakesTheBulkDelayBackWithoutAPeak) {
+  struct Case {
+    const char* name;
+    bool farActive;
+    int peakEvery;  // blocks between estimates that still find a peak (0: never)
+    bool back;
+  } cases[] = {{"far playing, no peak", true, 0, true},
+               {"far silent", false, 0, false},
+               {"peaks now and then", true, 5000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EchoCancellerCore core;
+    ASSERT_TRUE(core.Init(16000, 2.0f, 128.0f));
+    for (int block = 0; block < 15000; ++block) core.RunDelayControl(-1);
+    core.RunDelayControl(15);  // 30 ms: bulk delay 18 ms, hold restarts
+    ASSERT_EQ(18 * 16, core.BulkDelay());
+    ASSERT_LT(core.NoPeakLimit(), 15000);
+    int backAt = -1;
+    for (int block = 1; block <= 2 * 15000 && backAt < 0; ++block) {
+      const bool peak = c.peakEvery > 0 && block % c.peakEvery == 0;
+      core.RunDelayControl(peak ? 15 : -1, c.farActive);
+      ASSERT_EQ(0, core.State());
+      if (core.BulkDelay() == 0) backAt = block;
+    }
+    if (!c.back) {
+      EXPECT_EQ(-1, backAt);
+      continue;
+    }
+    EXPECT_EQ(15000, backAt);  // the count is full long before; the hold decides
+    // The estimate that set the bulk delay counts again after the hold.
+    for (int block = 1; block < 15000; ++block) core.RunDelayControl(15);
+    EXPECT_EQ(0, core.BulkDelay());
+    core.RunDelayControl(15);
+    EXPECT_EQ(18 * 16, core.BulkDelay());
+  }
+}
+
 // Far silence and no echo: the output follows the high-passed near signal
 // after the filter bank's delay (the lattice does not touch the near
 // spectrum; the residual suppression stays at its floor of 0 dB and -6 dB).

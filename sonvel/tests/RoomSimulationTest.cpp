@@ -131,8 +131,15 @@ TEST(RoomSimulation, DelayControlActsOnlyAfterThirtySeconds) {
     EXPECT_EQ(1, BulkChanges(run, &first));
     EXPECT_GE(first, run.droppedNear[0] + kPeriodsIn30s);
     EXPECT_EQ(0, run.droppedFar);
-    std::printf("50 ms room: near frame dropped at %.1f s, bulk delay %d ms from %.1f s, ERLE %.1f dB at the end\n",
-                run.droppedNear[0] / 50.0, run.bulkDelay.back() / 16, first / 50.0,
+    // The dropped frame skips the core but not the cancelling: it goes out
+    // with the reduction of the frames before it, not as raw echo.
+    const size_t at = static_cast<size_t>(run.droppedNear[0]) * room::kFrame;
+    const double skipped = testsig::Db(testsig::Power(&sig.near[at], room::kFrame) /
+                                       (testsig::Power(&run.out[at], room::kFrame) + 1e-9));
+    EXPECT_GT(skipped, 20.0);
+    std::printf("50 ms room: near frame dropped at %.1f s (echo reduced %.1f dB), bulk delay %d ms from %.1f s, "
+                "ERLE %.1f dB at the end\n",
+                run.droppedNear[0] / 50.0, skipped, run.bulkDelay.back() / 16, first / 50.0,
                 room::Erle(sig.echo, sig.near, run.out, 65.0, 70.0, kBankDelay));
   }
   {
@@ -148,4 +155,35 @@ TEST(RoomSimulation, DelayControlActsOnlyAfterThirtySeconds) {
     EXPECT_TRUE(run.droppedNear.empty());
     std::printf("0 ms room: far frame dropped at %.1f s\n", run.firstDropFarPeriod / 50.0);
   }
+}
+
+// A path that gets shorter after the delay control has set a bulk delay: the
+// echo then arrives before the delayed reference and no estimate can find
+// it. The long stretch of far-end sound without a peak takes the bulk delay
+// back once the hold period allows, and the canceller converges again.
+TEST(RoomSimulation, BulkDelayComesBackWhenThePathShortens) {
+  Scenario s;
+  s.delayMs = 30;
+  s.changeAt = 32.0;
+  s.delayMs2 = 4;
+  s.erlDb2 = 9.0;
+  s.seconds = 70.0;
+  s.seed = 7;
+  const Signals sig = room::Make(s);
+  const PipelineRun run = room::RunPipeline(sig);
+  int first = -1;
+  EXPECT_EQ(2, BulkChanges(run, &first));
+  EXPECT_GE(first, kPeriodsIn30s);
+  EXPECT_GE(run.bulkDelay[static_cast<size_t>(31 * 50)], 10 * 16);  // set for the 30 ms path
+  int back = -1;
+  for (size_t p = first; p < run.bulkDelay.size() && back < 0; ++p)
+    if (run.bulkDelay[p] == 0) back = static_cast<int>(p);
+  ASSERT_GE(back, first + kPeriodsIn30s);  // not before the hold period is over
+  EXPECT_EQ(0, run.bulkDelay.back());
+  const double shortened = room::Erle(sig.echo, sig.near, run.out, 40.0, 55.0, kBankDelay);
+  const double recovered = room::Erle(sig.echo, sig.near, run.out, back / 50.0 + 5.0, 70.0, kBankDelay);
+  std::printf("shorter path: bulk delay back to 0 at %.1f s; ERLE %.1f dB before, %.1f dB after\n", back / 50.0,
+              shortened, recovered);
+  EXPECT_LT(back / 50.0, 64.0);
+  EXPECT_GT(recovered, 25.0);
 }
