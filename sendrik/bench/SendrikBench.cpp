@@ -2,6 +2,9 @@
 // (native sockets in the host build, Portly under Wine), compared with a raw
 // UDP blast of the same datagram size and a TCP copy with 1 KiB and 64 KiB
 // writes; then the same file with 5 % of the datagrams lost both ways.
+// The blast and the transfer run with equal socket buffers: the transfer's
+// own 131,072 bytes, and 4 MiB (the bench widens the transfer's buffers
+// through its socket wrapper), so each ratio compares like with like.
 // Prints one "name: value" line per figure.
 #include "FtPacket.h"
 #include "CUdpSocketBase.h"
@@ -40,6 +43,8 @@ static void CloseNative(NativeSocket s) { close(s); }
 namespace {
 
 const size_t kFileSize = 64u << 20;
+const int kSpecifiedBuffer = 131072;  // what the transfer sets on its socket
+const int kLargeBuffer = 4 << 20;
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -56,8 +61,8 @@ struct tagCounters {
 
 class CCountingSocket final : public CUdpSocketBase {
  public:
-  CCountingSocket(IUdpSocket* inner, tagCounters* counters, double loss, uint32_t seed)
-      : m_inner(inner), m_counters(counters), m_loss(loss), m_random(seed) {}
+  CCountingSocket(IUdpSocket* inner, tagCounters* counters, double loss, uint32_t seed, int buffer)
+      : m_inner(inner), m_counters(counters), m_loss(loss), m_random(seed), m_buffer(buffer) {}
   int GetKind() override { return m_inner->GetKind(); }
   void Release() override { m_inner->Release(); delete this; }
   int SetProxyType(unsigned short t) override { return m_inner->SetProxyType(t); }
@@ -83,7 +88,12 @@ class CCountingSocket final : public CUdpSocketBase {
   bool SetReceiveTimeout(int ms) override { return m_inner->SetReceiveTimeout(ms); }
   bool ReceiveFrom(void* b, int* n, char* a, int* p, int* f) override { return m_inner->ReceiveFrom(b, n, a, p, f); }
   bool GetOption(int l, int o, int* v, int* s) override { return m_inner->GetOption(l, o, v, s); }
-  bool SetOption(int l, int o, const int* v, int s) override { return m_inner->SetOption(l, o, v, s); }
+  bool SetOption(int l, int o, const int* v, int s) override {
+    // The buffer sizes under test replace the transfer's own.
+    if (m_buffer > 0 && l == PORTLY_SOL_SOCKET && (o == PORTLY_SO_RCVBUF || o == PORTLY_SO_SNDBUF))
+      return m_inner->SetOption(l, o, &m_buffer, sizeof(m_buffer));
+    return m_inner->SetOption(l, o, v, s);
+  }
   void Shutdown() override { m_inner->Shutdown(); }
   void CloseSocket() override { m_inner->CloseSocket(); }
   unsigned short GetProxyPort() override { return m_inner->GetProxyPort(); }
@@ -95,20 +105,23 @@ class CCountingSocket final : public CUdpSocketBase {
   double m_loss;
   std::mutex m_mutex;
   std::mt19937 m_random;
+  int m_buffer;
 };
 
 class CBenchSystem : public CFtPlatformSystem {
  public:
-  CBenchSystem(tagCounters* counters, double loss, uint32_t seed) : m_counters(counters), m_loss(loss), m_seed(seed) {}
+  CBenchSystem(tagCounters* counters, double loss, uint32_t seed, int buffer)
+      : m_counters(counters), m_loss(loss), m_seed(seed), m_buffer(buffer) {}
   IUdpSocket* CreateSocket() override {
     IUdpSocket* inner = CFtPlatformSystem::CreateSocket();
-    return inner ? new CCountingSocket(inner, m_counters, m_loss, m_seed++) : nullptr;
+    return inner ? new CCountingSocket(inner, m_counters, m_loss, m_seed++, m_buffer) : nullptr;
   }
 
  private:
   tagCounters* m_counters;
   double m_loss;
   uint32_t m_seed;
+  int m_buffer;
 };
 
 struct tagFinal {
@@ -150,13 +163,14 @@ struct tagTransferFigures {
   bool intact = false;
 };
 
-tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, const char* label) {
+// buffer: the socket buffer sizes to use instead of the transfer's own (0: its own).
+tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, const char* label, int buffer) {
   tagTransferFigures figures;
   tagCounters sendCounters, receiveCounters;
   IUdpFileTransfer* sender = nullptr;
   IUdpFileTransfer* receiver = nullptr;
-  FtCreateTransfer("FT_INIT", new CBenchSystem(&sendCounters, loss, 1), &sender);
-  FtCreateTransfer("FT_INIT", new CBenchSystem(&receiveCounters, loss, 1001), &receiver);
+  FtCreateTransfer("FT_INIT", new CBenchSystem(&sendCounters, loss, 1, buffer), &sender);
+  FtCreateTransfer("FT_INIT", new CBenchSystem(&receiveCounters, loss, 1001, buffer), &receiver);
   const std::string out = TempFolder((std::string(label) + "out").c_str());
   const std::string in = TempFolder((std::string(label) + "in").c_str());
   FILE* f = fopen(Native(out + "bench.bin").c_str(), "wb");
@@ -199,16 +213,19 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
 }
 
 // As many 1034-byte datagrams as the file has blocks, as fast as they go; the
-// rate is what arrived over the time until the receiver fell quiet.
-double RawUdpBlast() {
+// rate is what arrived over the time until the receiver fell quiet. Both
+// sockets get the given send and receive buffer sizes, as a transfer's do.
+double RawUdpBlast(int buffer) {
   IUdpSocket* from = PortlyCreateUdpSocket();
   IUdpSocket* to = PortlyCreateUdpSocket();
-  int buffer = 4 << 20;
   from->Create();
   to->Create();
   from->Bind("127.0.0.1", 0);
   to->Bind("127.0.0.1", 0);
-  to->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_RCVBUF, &buffer, sizeof(buffer));
+  for (IUdpSocket* s : {from, to}) {
+    s->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_RCVBUF, &buffer, sizeof(buffer));
+    s->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_SNDBUF, &buffer, sizeof(buffer));
+  }
   to->SetReceiveTimeout(200);
   std::atomic<double> received{0};
   std::atomic<bool> started{false};
@@ -285,24 +302,32 @@ int main() {
   std::mt19937 random(2024);
   for (auto& b : bytes) b = static_cast<uint8_t>(random());
 
-  const double raw = RawUdpBlast();
+  const double raw = RawUdpBlast(kSpecifiedBuffer);
+  const double rawLarge = RawUdpBlast(kLargeBuffer);
   const double tcpSmall = TcpCopy(1024);
   const double tcpLarge = TcpCopy(64 * 1024);
-  const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean");
-  const tagTransferFigures lossy = RunTransfer(bytes, 0.05, "loss");
+  const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
+  const tagTransferFigures large = RunTransfer(bytes, 0.0, "large", kLargeBuffer);
+  const tagTransferFigures lossy = RunTransfer(bytes, 0.05, "loss", 0);
 
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
   printf("raw_udp_mb_per_s: %.1f\n", raw);
+  printf("raw_udp_4mib_buffers_mb_per_s: %.1f\n", rawLarge);
   printf("tcp_1k_writes_mb_per_s: %.1f\n", tcpSmall);
   printf("tcp_64k_writes_mb_per_s: %.1f\n", tcpLarge);
   printf("transfer_mb_per_s: %.1f\n", clean.mbPerSecond);
-  printf("ratio_vs_raw_udp: %.3f\n", raw > 0 ? clean.mbPerSecond / raw : 0);
+  printf("ratio_vs_raw_udp: %.3f\n", ratio(clean.mbPerSecond, raw));
   printf("datagrams_per_block: %.4f\n", clean.datagramsPerBlock);
   printf("resend_fraction: %.4f\n", clean.resendFraction);
   printf("transfer_intact: %d\n", clean.intact ? 1 : 0);
+  printf("transfer_4mib_buffers_mb_per_s: %.1f\n", large.mbPerSecond);
+  printf("ratio_vs_raw_udp_4mib_buffers: %.3f\n", ratio(large.mbPerSecond, rawLarge));
+  printf("datagrams_per_block_4mib_buffers: %.4f\n", large.datagramsPerBlock);
+  printf("transfer_4mib_buffers_intact: %d\n", large.intact ? 1 : 0);
   printf("loss5_transfer_mb_per_s: %.1f\n", lossy.mbPerSecond);
-  printf("loss5_ratio_vs_clean: %.3f\n", clean.mbPerSecond > 0 ? lossy.mbPerSecond / clean.mbPerSecond : 0);
+  printf("loss5_ratio_vs_clean: %.3f\n", ratio(lossy.mbPerSecond, clean.mbPerSecond));
   printf("loss5_datagrams_per_block: %.4f\n", lossy.datagramsPerBlock);
   printf("loss5_resend_fraction: %.4f\n", lossy.resendFraction);
   printf("loss5_transfer_intact: %d\n", lossy.intact ? 1 : 0);
-  return clean.intact && lossy.intact ? 0 : 1;
+  return clean.intact && large.intact && lossy.intact ? 0 : 1;
 }
