@@ -31,25 +31,70 @@ bool SmallDft::Setup(int size) {
       if (i & (1 << b)) r |= 1 << (bits - 1 - b);
     bitReverse_[i] = r;
   }
+  stageTwiddle_.clear();
+  const int stride = size / pow2_;  // twiddle step for the P-point kernel
+  for (int half = 1; half < pow2_; half *= 2)
+    for (int j = 0; j < half; ++j) stageTwiddle_.push_back(twiddle_[j * stride * (pow2_ / (2 * half))]);
+  rowTwiddle_.resize(size);
+  for (int m2 = 0; m2 < odd_; ++m2)
+    for (int k1 = 0; k1 < pow2_; ++k1) rowTwiddle_[m2 * pow2_ + k1] = twiddle_[(m2 * k1) % size];
+  oddKernel_.resize(odd_ * odd_);
+  for (int k2 = 0; k2 < odd_; ++k2)
+    for (int m2 = 0; m2 < odd_; ++m2) oddKernel_[k2 * odd_ + m2] = twiddle_[(m2 * k2 * pow2_) % size];
   work_.assign(size, ComplexF());
   return true;
 }
 
 // In-place radix-2 transform of P values (input in bit-reversed order).
 void SmallDft::Radix2(ComplexF* data) const {
-  const int stride = size_ / pow2_;  // twiddle step for the P-point kernel
-  for (int half = 1; half < pow2_; half *= 2) {
-    const int step = stride * (pow2_ / (2 * half));
+  const ComplexF* factors = stageTwiddle_.data();
+  for (int half = 1; half < pow2_; factors += half, half *= 2) {
     for (int start = 0; start < pow2_; start += 2 * half) {
+      ComplexF* lo = data + start;
+      ComplexF* hi = lo + half;
       for (int j = 0; j < half; ++j) {
-        const ComplexF w = twiddle_[j * step];
-        ComplexF& a = data[start + j];
-        ComplexF& b = data[start + j + half];
-        const float tr = b.real() * w.real() - b.imag() * w.imag();
-        const float ti = b.real() * w.imag() + b.imag() * w.real();
-        b = ComplexF(a.real() - tr, a.imag() - ti);
-        a = ComplexF(a.real() + tr, a.imag() + ti);
+        const ComplexF w = factors[j];
+        const float tr = hi[j].real() * w.real() - hi[j].imag() * w.imag();
+        const float ti = hi[j].real() * w.imag() + hi[j].imag() * w.real();
+        const float ar = lo[j].real(), ai = lo[j].imag();
+        hi[j] = ComplexF(ar - tr, ai - ti);
+        lo[j] = ComplexF(ar + tr, ai + ti);
       }
+    }
+  }
+}
+
+// The direct transforms of the odd factor across the Q rows: out[k1 + P k2]
+// = sum over m2 of W_Q^(m2 k2) row m2 at k1. Q = 3 has its own butterfly.
+void SmallDft::CombineOdd(ComplexF* out) const {
+  const int p = pow2_, q = odd_;
+  if (q == 1) {
+    std::copy(work_.begin(), work_.begin() + p, out);
+    return;
+  }
+  if (q == 3) {
+    const float s = 0.866025403784438647f;  // sin(2 pi / 3)
+    const ComplexF *v0 = work_.data(), *v1 = v0 + p, *v2 = v1 + p;
+    for (int k1 = 0; k1 < p; ++k1) {
+      const float tr = v1[k1].real() + v2[k1].real(), ti = v1[k1].imag() + v2[k1].imag();
+      const float dr = s * (v1[k1].real() - v2[k1].real()), di = s * (v1[k1].imag() - v2[k1].imag());
+      const float mr = v0[k1].real() - 0.5f * tr, mi = v0[k1].imag() - 0.5f * ti;
+      out[k1] = ComplexF(v0[k1].real() + tr, v0[k1].imag() + ti);
+      out[k1 + p] = ComplexF(mr - di, mi + dr);
+      out[k1 + 2 * p] = ComplexF(mr + di, mi - dr);
+    }
+    return;
+  }
+  for (int k2 = 0; k2 < q; ++k2) {
+    const ComplexF* kernel = &oddKernel_[k2 * q];
+    for (int k1 = 0; k1 < p; ++k1) {
+      float re = 0.0f, im = 0.0f;
+      for (int m2 = 0; m2 < q; ++m2) {
+        const ComplexF v = work_[m2 * p + k1];
+        re += v.real() * kernel[m2].real() - v.imag() * kernel[m2].imag();
+        im += v.real() * kernel[m2].imag() + v.imag() * kernel[m2].real();
+      }
+      out[k1 + p * k2] = ComplexF(re, im);
     }
   }
 }
@@ -62,20 +107,15 @@ void SmallDft::Transform(const ComplexF* in, ComplexF* out) {
     ComplexF* row = &work_[m2 * p];
     for (int m1 = 0; m1 < p; ++m1) row[bitReverse_[m1]] = in[q * m1 + m2];
     Radix2(row);
-    for (int k1 = 1; m2 > 0 && k1 < p; ++k1) row[k1] *= twiddle_[(m2 * k1) % size_];
-  }
-  for (int k1 = 0; k1 < p; ++k1) {
-    for (int k2 = 0; k2 < q; ++k2) {
-      float re = 0.0f, im = 0.0f;
-      for (int m2 = 0; m2 < q; ++m2) {
-        const ComplexF v = work_[m2 * p + k1];
-        const ComplexF w = twiddle_[(m2 * k2 * p) % size_];
-        re += v.real() * w.real() - v.imag() * w.imag();
-        im += v.real() * w.imag() + v.imag() * w.real();
-      }
-      out[k1 + p * k2] = ComplexF(re, im);
+    if (m2 == 0) continue;
+    const ComplexF* w = &rowTwiddle_[m2 * p];
+    for (int k1 = 1; k1 < p; ++k1) {
+      const float re = row[k1].real() * w[k1].real() - row[k1].imag() * w[k1].imag();
+      const float im = row[k1].real() * w[k1].imag() + row[k1].imag() * w[k1].real();
+      row[k1] = ComplexF(re, im);
     }
   }
+  CombineOdd(out);
 }
 
 std::vector<float> MakePrototypeWindow(int transformSize) {
@@ -163,18 +203,24 @@ bool SubbandSynthesizer::Setup(int transformSize, int blockSize, const float* wi
   rotation_.resize(k_);
   for (int i = 0; i < k_; ++i) rotation_[i] = std::polar(1.0f, static_cast<float>(-2.0 * kPi * i / k_));
   accumulator_.assign(length_, 0.0f);
+  unrolled_.assign(length_, ComplexF());
   return true;
 }
 
 bool SubbandSynthesizer::Synthesize(const ComplexF* spectrum, int transformSize, float* out, int blockSize) {
   if (length_ == 0 || transformSize != k_ || blockSize != n_ || !spectrum || !out) return false;
-  for (int k = 0; k < k_; ++k) rotated_[k] = spectrum[k] * rotation_[(k * n_ * counter_) % k_];
-  dft_.Transform(rotated_.data(), z_.data());
-  const int d = (counter_ * n_) % k_;
-  for (int n = 0; n < length_; ++n) {
-    const ComplexF& z = z_[(n % k_ + d) % k_];
-    accumulator_[n] += z.real() * window_[n].real() - z.imag() * window_[n].imag();
+  const int step = (n_ * counter_) % k_;
+  for (int k = 0, at = 0; k < k_; ++k, at = at + step >= k_ ? at + step - k_ : at + step) {
+    const ComplexF a = spectrum[k], w = rotation_[at];
+    rotated_[k] = ComplexF(a.real() * w.real() - a.imag() * w.imag(), a.real() * w.imag() + a.imag() * w.real());
   }
+  dft_.Transform(rotated_.data(), z_.data());
+  // The transform rotated left by d, repeated over the window's length.
+  const int d = (counter_ * n_) % k_;
+  for (int m = 0; m < k_; ++m) unrolled_[m] = z_[m + d < k_ ? m + d : m + d - k_];
+  for (int n = k_; n < length_; ++n) unrolled_[n] = unrolled_[n - k_];
+  for (int n = 0; n < length_; ++n)
+    accumulator_[n] += unrolled_[n].real() * window_[n].real() - unrolled_[n].imag() * window_[n].imag();
   std::copy(accumulator_.begin(), accumulator_.begin() + n_, out);
   std::copy(accumulator_.begin() + n_, accumulator_.end(), accumulator_.begin());
   std::fill(accumulator_.end() - n_, accumulator_.end(), 0.0f);

@@ -18,11 +18,16 @@ class SmallDft {
  private:
   void Radix2(ComplexF* data) const;
 
+  void CombineOdd(ComplexF* out) const;
+
   int size_ = 0;
   int pow2_ = 1;
   int odd_ = 1;
   std::vector<ComplexF> twiddle_;   // e^(+j 2 pi i / K), i < K
   std::vector<int> bitReverse_;     // for the power-of-two part
+  std::vector<ComplexF> stageTwiddle_;  // the radix-2 stages' factors, stage after stage
+  std::vector<ComplexF> rowTwiddle_;    // W_K^(m2 k1), Q rows of P values
+  std::vector<ComplexF> oddKernel_;     // W_Q^(m2 k2), Q x Q values
   std::vector<ComplexF> work_;      // Q rows of P values
 };
 
@@ -57,7 +62,7 @@ class SubbandSynthesizer {
 
  private:
   int k_ = 0, n_ = 0, length_ = 0, counter_ = 0;
-  std::vector<ComplexF> window_, z_, rotated_, rotation_;
+  std::vector<ComplexF> window_, z_, rotated_, rotation_, unrolled_;
   std::vector<float> accumulator_;
   SmallDft dft_;
 };
