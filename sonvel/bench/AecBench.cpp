@@ -21,6 +21,12 @@
 #include "RoomSimulator.h"
 #include "TestSignals.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#undef near  // old segment keywords, names of signals here
+#undef far
+#endif
+
 #ifdef SONVEL_BENCH_PEERS
 #include <speex/speex_echo.h>
 #include <speex/speex_preprocess.h>
@@ -34,7 +40,20 @@ namespace {
 
 const size_t kBankDelay = 353;
 
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+// The process's processor time. The Windows C runtime's clock() gives wall
+// time since the start, which a busy machine inflates; the process times do not.
+double CpuSeconds() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    auto seconds = [](const FILETIME& t) {
+      return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+  }
+#endif
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 std::vector<double> ReadSpeech(const char* path, double rms) {
   std::vector<double> x;
