@@ -1,6 +1,7 @@
 #include "CMiradelHost.h"
 
 #include <windows.h>
+#include <objbase.h>
 
 #include <ctime>
 #include <new>
@@ -97,7 +98,11 @@ class CWin32KadrelThread : public IKadrelThread {
     HANDLE returned = self->m_returned;
     HANDLE keep = nullptr;
     DuplicateHandle(GetCurrentProcess(), returned, GetCurrentProcess(), &keep, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    // New encoder parameters reach Miradel from these threads, and a
+    // changed input index re-routes the card's crossbar through COM.
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     self->m_entry(self->m_argument);
+    if (com) CoUninitialize();
     if (keep) {
       SetEvent(keep);
       CloseHandle(keep);
