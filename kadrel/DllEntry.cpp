@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CMiradelHost.h"
 #include "KadrelLibrary.h"
 
 // Loading starts Winsock and builds the library's one video session;
@@ -24,6 +25,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
       return FALSE;
     }
   } else if (reason == DLL_PROCESS_DETACH && !reserved) {
+    KadrelThreadsUnloading();
     KadrelLibraryEnd();
     WSACleanup();
   }

@@ -65,6 +65,19 @@ VideoSession::~VideoSession() {
   m_transport.Close();
 }
 
+void VideoSession::LeaveForUnload() {
+  StopSend();
+  {
+    std::lock_guard<std::mutex> guard(m_receiveLock);
+    StopWorker(m_receiveWorker);
+    m_receiveRender = 0;
+  }
+  std::lock_guard<std::recursive_mutex> guard(m_paramLock);
+  if (m_capture) m_host->CapEnableDataCallback(m_capture, 0);
+  m_capture = nullptr;
+  m_previewRender = 0;
+}
+
 bool VideoSession::StartWorker(std::shared_ptr<tagWorker>& worker, void (*entry)(void*), uint32_t exitCode) {
   std::shared_ptr<tagWorker> created(new (std::nothrow) tagWorker);
   if (!created) return false;
@@ -80,9 +93,9 @@ bool VideoSession::StopWorker(std::shared_ptr<tagWorker>& worker) {
   std::shared_ptr<tagWorker> stopping;
   stopping.swap(worker);
   stopping->run = false;
-  // A thread past its loop needs no wait (at unload it may be waiting for
-  // the loader lock that the caller holds).
-  if (stopping->ended) return true;
+  // Even a thread past its loop is waited for, so that none runs the
+  // library's code once a stop has returned (the thread object knows how to
+  // wait at unload, when the thread cannot end before the loader lock is free).
   if (stopping->thread->IsCurrent()) {
     // Asked from the thread itself (a callback): it ends when it returns.
     std::lock_guard<std::mutex> guard(g_stragglerLock);

@@ -71,6 +71,13 @@ class VideoSession {
   static long FrameCallback(void* context, unsigned char* data, unsigned long length, unsigned char key);
   void OnEncodedFrame(const unsigned char* data, int length, bool key);
 
+  // Before the library is unloaded with a call still running (the caller did
+  // not stop it): stops the send and receive threads and switches the
+  // capture's data callback off, but leaves the capture and the render
+  // channels to Miradel, which outlives the library (destroying them would
+  // wait for Miradel's threads, which cannot end during an unload).
+  void LeaveForUnload();
+
   // True while a send or receive thread may still run (a stop that timed out).
   bool ThreadsAlive();
   tagVideoSessionStats Stats() const;

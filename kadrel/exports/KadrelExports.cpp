@@ -32,6 +32,7 @@ bool KadrelLibraryStart(const std::string& folder) {
 }
 
 void KadrelLibraryEnd() {
+  if (g_session) g_session->LeaveForUnload();
   delete g_session;
   g_session = nullptr;
   delete g_host;

@@ -165,6 +165,32 @@ TEST_F(VideoSessionTest, FramesGoFromTheCaptureCallbackToTheReceiveRenderOnASelf
   EXPECT_TRUE(keepAlive);
 }
 
+TEST_F(VideoSessionTest, AnUnloadWithACallRunningStopsTheThreadsAndLeavesMiradelsObjects) {
+  const uint16_t port = static_cast<uint16_t>(m_session.InitRTP(6000));
+  ASSERT_EQ(1, m_session.StartReceive(kReceiveWindow));
+  const unsigned long receiveRender = m_host.LastRender();
+  ASSERT_EQ(1, m_session.StartCapture(kPreview));
+  const unsigned long previewRender = m_host.LastRender();
+  ASSERT_EQ(1, m_session.SendVideo(kLoopback, port));
+  ASSERT_TRUE(m_host.Deliver(MiradelPacket(100, 1, true), true));
+  ASSERT_TRUE(m_host.WaitPackets(receiveRender, 1, 5000));
+
+  m_session.LeaveForUnload();
+  EXPECT_FALSE(m_session.ThreadsAlive());
+  ASSERT_NE(nullptr, m_host.LiveCapture());
+  EXPECT_FALSE(m_host.LiveCapture()->dataEnabled);  // Miradel calls into the library no more
+  EXPECT_TRUE(m_host.RenderAlive(receiveRender));
+  EXPECT_TRUE(m_host.RenderAlive(previewRender));
+  EXPECT_FALSE(m_host.Deliver(MiradelPacket(100, 2, false), false));
+  // The session no longer knows them: the test's stop destroys nothing of Miradel's.
+  m_session.StopCapture();
+  m_session.StopReceive();
+  EXPECT_NE(nullptr, m_host.LiveCapture());
+  EXPECT_TRUE(m_host.RenderAlive(receiveRender));
+  void* capture = m_host.LiveCapture();  // Miradel's own clean-up
+  m_host.CapDestroy(capture);
+}
+
 TEST_F(VideoSessionTest, AKeyFrameLeavesOnlyItselfQueuedAndAFullQueueDropsFrames) {
   ASSERT_EQ(1, m_session.StartCapture(kPreview));
   for (int i = 0; i < 3; ++i) m_host.Deliver(MiradelPacket(100, i, false), false);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <atomic>
 #include <ctime>
 #include <new>
 
@@ -73,6 +74,8 @@ uint32_t CMiradelHost::NowSeconds() { return static_cast<uint32_t>(time(nullptr)
 
 namespace {
 
+std::atomic<bool> g_unloading{false};
+
 class CWin32KadrelThread : public IKadrelThread {
  public:
   CWin32KadrelThread(void (*entry)(void*), void* argument, uint32_t exitCode)
@@ -87,12 +90,29 @@ class CWin32KadrelThread : public IKadrelThread {
     m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, &m_id);
     return m_thread != nullptr;
   }
-  bool WaitExit(uint32_t ms) override { return WaitForSingleObject(m_returned, ms) == WAIT_OBJECT_0; }
+  // Normally until the thread has ended, so that it runs none of the
+  // library's code afterwards. At unload the caller holds the loader lock
+  // that an ending thread needs: then until its entry function has returned.
+  // A thread that has not yet reached the library's code cannot reach it
+  // during the unload (a new thread needs the loader lock to begin); it holds
+  // none of the library's locks, so it is ended before it runs into a
+  // library that is gone. No other thread is ever killed.
+  bool WaitExit(uint32_t ms) override {
+    if (!g_unloading) return WaitForSingleObject(m_thread, ms) == WAIT_OBJECT_0;
+    int expected = kNotStarted;
+    if (m_state.compare_exchange_strong(expected, kCancelled)) {
+      TerminateThread(m_thread, m_exitCode);
+      return true;
+    }
+    return WaitForSingleObject(m_returned, ms) == WAIT_OBJECT_0;
+  }
   bool IsCurrent() override { return GetCurrentThreadId() == m_id; }
 
  private:
   static DWORD WINAPI ThreadProc(LPVOID parameter) {
     auto* self = static_cast<CWin32KadrelThread*>(parameter);
+    int expected = kNotStarted;
+    if (!self->m_state.compare_exchange_strong(expected, kRunning)) return 0;  // cancelled at unload
     // The object may be deleted once the event is set: read first.
     const DWORD code = self->m_exitCode;
     HANDLE returned = self->m_returned;
@@ -102,13 +122,17 @@ class CWin32KadrelThread : public IKadrelThread {
     // changed input index re-routes the card's crossbar through COM.
     const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     self->m_entry(self->m_argument);
-    if (com) CoUninitialize();
+    // At unload COM is left to the thread's end: leaving it may need the
+    // loader lock that the unloading caller holds.
+    if (com && !g_unloading) CoUninitialize();
     if (keep) {
       SetEvent(keep);
       CloseHandle(keep);
     }
     return code;
   }
+  enum { kNotStarted, kRunning, kCancelled };
+  std::atomic<int> m_state{kNotStarted};
   void (*m_entry)(void*);
   void* m_argument;
   uint32_t m_exitCode;
@@ -118,6 +142,8 @@ class CWin32KadrelThread : public IKadrelThread {
 };
 
 }  // namespace
+
+void KadrelThreadsUnloading() { g_unloading = true; }
 
 IKadrelThread* StartWin32KadrelThread(void (*entry)(void*), void* argument, uint32_t exitCode) {
   auto* thread = new (std::nothrow) CWin32KadrelThread(entry, argument, exitCode);
