@@ -1,7 +1,16 @@
-#include <windows.h>
+// The chat library registers its resources (dialogs, menus, its icon) with
+// the class layer's resource chain when it loads.
+#include <VeskAfx.h>
 
-// The library keeps no per-process state of its own at load time.
+void SetTolvanModule(HMODULE module);
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  if (reason == DLL_PROCESS_ATTACH) {
+    ::DisableThreadLibraryCalls(instance);
+    SetTolvanModule(instance);
+    AfxAddResourceModule(instance);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    AfxRemoveResourceModule(instance);
+  }
   return TRUE;
 }

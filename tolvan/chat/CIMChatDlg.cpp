@@ -1,0 +1,548 @@
+// The one-to-one chat window: set-up, layout, the peer panel, window
+// messages, adverts and closing. Sending, receiving and the tool-bar actions
+// are in the ChatDlg*.cpp files beside it.
+#include "CIMChatDlg.h"
+
+#include <memory>
+
+#include "CChatSideDlg.h"
+#include "CGifCtrl.h"
+#include "CHtmlCtrl.h"
+#include "CHtmlCtrlWnd.h"
+#include "ChatLayout.h"
+#include "ChatMessages.h"
+#include "ChatRules.h"
+#include "ChatTexts.h"
+#include "Dunmark.h"
+#include "IShowOtherDlg.h"
+#include "ICustomFileControl.h"
+#include "OrnalSkin.h"
+#include "Scrivel.h"
+#include "TolvanFolders.h"
+#include "TolvanGlobals.h"
+
+namespace {
+
+const int kMenuIds[] = {IDR_MENU_SENDFILE, IDR_MENU_SENDAUDIO, IDR_MENU_SENDVIDEO, IDR_MENU_STATUS,
+                        IDR_MENU_SENDKEY,  IDR_MENU_EFFECT,    IDR_MENU_REPLY};
+
+// The peer's primary data, when the peer, its friend data and its primary
+// data all exist.
+CUserPrimaryInfo* PeerPrimary(int64_t peer) {
+  CCurrentUser* user = TolvanCurrentUser();
+  CUser* entry = user ? user->GetUser(peer) : nullptr;
+  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+  return f ? f->GetUserPrimaryInfo() : nullptr;
+}
+
+bool RemarkNamesOn() {
+  CCurrentUser* user = TolvanCurrentUser();
+  return user && user->GetConfig()->get_moStyleCfg()->get_mbRemarkName();
+}
+
+// Pops a menu's first sub-menu at the cursor.
+void PopMenuAtCursor(CMenu& menu, HWND owner) {
+  HMENU sub = menu.GetSafeHmenu() ? ::GetSubMenu(menu.GetSafeHmenu(), 0) : nullptr;
+  if (!sub) return;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  dsSkinTrackPopupMenu(sub, TPM_RIGHTBUTTON, pt.x, pt.y, owner, nullptr);
+}
+
+void Place(HDWP& batch, HWND child, const chat::tagBox& box) {
+  if (!batch || !child) return;
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (box.w < 0) flags |= SWP_NOSIZE;
+  batch = ::DeferWindowPos(batch, child, nullptr, box.x, box.y, box.w < 0 ? 0 : box.w, box.h < 0 ? 0 : box.h,
+                           flags);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CIMChatDlg, CDialog)
+  ON_WM_SIZE()
+  ON_WM_GETMINMAXINFO()
+  ON_WM_TIMER()
+  ON_WM_MOVE()
+  ON_BN_CLICKED(IDC_CHAT_SEND, OnBtnSendClicked)
+  ON_BN_CLICKED(IDC_CHAT_SIDE_TOGGLE, OnBtnSpliterChecked)
+  ON_STN_CLICKED(IDC_CHAT_NAME, OnNameClicked)
+  ON_BN_CLICKED(IDC_CHAT_STATUS, OnStatusButton)
+  ON_BN_CLICKED(IDC_CHAT_MAP, OnMapButton)
+  ON_BN_CLICKED(IDC_CHAT_VIDEO, OnVideoChat)
+  ON_BN_CLICKED(IDC_CHAT_AUDIO, OnAudioChat)
+  ON_BN_CLICKED(IDC_CHAT_FILE, OnSendFileMsg)
+END_MESSAGE_MAP()
+
+CIMChatDlg::CIMChatDlg(int64_t peerId, CWnd* pParent)
+    : CDialog(IDD, pParent), m_i64PeerId(peerId), m_toolBar(1, nullptr), m_fontBar(nullptr) {}
+
+CIMChatDlg::~CIMChatDlg() {
+  if (m_pSide) {
+    if (m_pSide->GetSafeHwnd()) m_pSide->DestroyWindow();
+    delete m_pSide;
+    m_pSide = nullptr;
+  }
+  for (CHtmlCtrlWnd** view : {&m_pInputView, &m_pMessageView}) {
+    if (!*view) continue;
+    if ((*view)->GetSafeHwnd()) (*view)->DestroyWindow();
+    delete *view;
+    *view = nullptr;
+  }
+  delete m_pAdvert;
+  m_pAdvert = nullptr;
+  delete m_pPicker;
+  m_pPicker = nullptr;
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+BOOL CIMChatDlg::Create(UINT nIDTemplate, CWnd* pParentWnd) {
+  if (!pParentWnd || !pParentWnd->GetSafeHwnd()) return FALSE;
+  CAfxResourceScope tolvan(TolvanModule());
+  return CDialog::Create(nIDTemplate, pParentWnd);
+}
+
+CHtmlCtrl* CIMChatDlg::Input() const { return m_pInputView ? m_pInputView->GetHtmlCtrl() : nullptr; }
+CHtmlCtrl* CIMChatDlg::Messages() const { return m_pMessageView ? m_pMessageView->GetHtmlCtrl() : nullptr; }
+
+void CIMChatDlg::Tip(int kind, const char* text) {
+  if (CHtmlCtrl* view = Messages()) view->AddTipString(static_cast<BYTE>(kind), text, 0xFFFFFF);
+}
+
+void CIMChatDlg::LoadMenus() {
+  for (int i = 0; i < MENU_COUNT; ++i) m_menus[i].LoadMenu(kMenuIds[i]);
+}
+
+void CIMChatDlg::CreateViews() {
+  const char* pages[2] = {"%s\\CSS\\ChatIn.html", "%s\\CSS\\ChatOut.html"};
+  CHtmlCtrlWnd** views[2] = {&m_pInputView, &m_pMessageView};
+  for (int i = 0; i < 2; ++i) {
+    CHtmlCtrlWnd* view = new CHtmlCtrlWnd(nullptr);
+    *views[i] = view;
+    view->SetHtmlCtrlSink(this);
+    view->Create(CHtmlCtrlWnd::IDD, this);
+    CHtmlCtrl* html = view->GetHtmlCtrl();
+    if (!html) continue;
+    html->SetAllowDrop(1);
+    html->EnabledMenu(1);
+    char page[MAX_PATH];
+    snprintf(page, sizeof page, pages[i], m_strModuleFolder.c_str());
+    html->LoadHtmlFromFile(page);
+  }
+  Tip(1, TXT_SAFETY_TIP);
+}
+
+BOOL CIMChatDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  LoadMenus();
+  m_hIcon = static_cast<HICON>(::LoadImageA(TolvanModule(), MAKEINTRESOURCEA(IDI_CHAT), IMAGE_ICON, 0, 0, 0));
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+  m_strModuleFolder = TolvanFolder();
+
+  m_fontBar.Create(CFontBarDlg::IDD, this);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_NOTICE), SW_HIDE);
+  m_face.SetProgramFolder(m_strModuleFolder.c_str());
+  m_face.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this, IDC_CHAT_FACE);
+  m_face.SetFaceEventSink(this);
+  m_toolBar.SetToolBarSink(this);
+  m_toolBar.Create(CChatToolBarDlg::IDD, this);
+
+  m_pSide = new CChatSideDlg(nullptr);
+  m_pSide->SetPeerId(m_i64PeerId);
+  m_pSide->Create(CChatSideDlg::IDD, this);
+
+  CreateViews();
+
+  m_pAdvert = new CGifCtrl;
+  m_pAdvert->Create(CRect(0, 0, 0, 0), this, IDC_CHAT_ADVERT);
+  m_advertText.SubclassDlgItem(IDC_CHAT_ADVERT_TEXT, this);
+  CCurrentUser* user = TolvanCurrentUser();
+  bool adverts = user && user->GetIMUserLevel()->GetLevelAD() != 0;
+  if (user) {
+    CAdvertDownloadInfo* list = user->GetAdvertDownloadInfo();
+    for (int i = 0; i < list->Size(); ++i) {
+      tagAdvertDownload* a = list->GetAdvert(i);
+      if (a && a->nKind == 1 && !a->bPicture) m_advertText.AddAdvertInfo(a->strText.c_str(), a->strName.c_str(),
+                                                                         a->strLink.c_str());
+    }
+  }
+  m_advertText.Play();
+  if (!adverts) m_advertText.ShowWindow(SW_HIDE);
+
+  m_name.SubclassDlgItem(IDC_CHAT_NAME, this);
+  m_mood.SubclassDlgItem(IDC_CHAT_MOOD, this);
+  m_typing.SubclassDlgItem(IDC_CHAT_TYPING, this);
+  if (CUserPrimaryInfo* peer = PeerPrimary(m_i64PeerId))
+    m_strPeerName = chat::PeerDisplayName(RemarkNamesOn(), peer->GetLocalName(), peer->GetNickName());
+
+  SkinControls();
+  ShowAdvert();
+  ::PostMessageA(m_hWnd, WM_FONT_CHANGED, 0, 0);
+  ::PostMessageA(m_hWnd, WM_REFRESH_PEER, 0, 0);
+
+  if (user) {
+    std::string face;
+    uint8_t size = 0;
+    uint32_t colour = 0;
+    user->GetConfig()->get_moChatCfg()->get_TextChatFont(face, size, m_fontBar.m_bBold, m_fontBar.m_bItalic,
+                                                         m_fontBar.m_bUnderline, colour);
+    m_fontBar.m_strFace = face.empty() ? m_fontBar.m_strFace : face;
+    m_fontBar.m_nSize = chat::ClampFontSize(size);
+    m_fontBar.m_crColour = colour;
+    m_fontBar.ShowFont();
+  }
+  if (m_strPeerName.empty()) return FALSE;
+
+  char caption[256];
+  snprintf(caption, sizeof caption, TXT_CHAT_CAPTION, m_strPeerName.c_str());
+  SetWindowText(caption);
+  SetTimer(FONT_TIMER, 200, nullptr);
+  SetWindowPos(nullptr, 0, 0, 600, 490, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ModifyStyleEx(0, WS_EX_APPWINDOW);
+  CenterWindow(CWnd::GetDesktopWindow());
+  return TRUE;
+}
+
+void CIMChatDlg::SkinControls() {
+  dsSkinWindowEx(m_hWnd, 100, "chatdialog", 0);
+  const struct { int id, kind; const char* skin; } skins[] = {
+      {IDC_CHAT_SEND, 123, "splitbutton_send"},    {IDCANCEL, 103, "splitbutton_close"},
+      {IDC_CHAT_VIDEO, 123, "splitbutton_camera"}, {IDC_CHAT_AUDIO, 123, "splitbutton_mike"},
+      {IDC_CHAT_FILE, 123, "splitbutton_file"},    {IDC_CHAT_ADVERT_TEXT, 106, "Emotelink"},
+      {IDC_CHAT_NAME, 106, "UserNamelink"},        {IDC_CHAT_MOOD, 106, "Emotelink"},
+      {IDC_CHAT_STATUS, 103, "statusbutton"},      {IDC_CHAT_TYPING, 106, nullptr},
+      {IDC_CHAT_SIDE_TOGGLE, 104, "chatsplitebtn"}, {IDC_CHAT_SPACE, 103, "spacebtn"},
+      {IDC_CHAT_MAP, 103, "chatbtnsearch"},        {IDC_CHAT_REPORT, 103, "chatbtnreport"},
+  };
+  for (const auto& s : skins) dsSkinWindowEx(::GetDlgItem(m_hWnd, s.id), s.kind, s.skin, 0);
+}
+
+void CIMChatDlg::ShowAdvert() {
+  if (!m_pAdvert) return;
+  std::string fallback = m_strModuleFolder + "\\Images\\Advert\\default.gif";
+  CCurrentUser* user = TolvanCurrentUser();
+  CAdvertDownloadInfo* list = user ? user->GetAdvertDownloadInfo() : nullptr;
+  bool shown = false;
+  if (list && list->Size() > 0) {
+    for (int i = 0; i < list->Size(); ++i) {
+      tagAdvertDownload* a = list->GetAdvert(i);
+      if (!a || a->nKind != 3 || !a->bPicture) continue;
+      if (a->bDownloaded) m_pAdvert->AddAdvertInfo((m_strModuleFolder + "\\Images\\Advert\\" + a->strName).c_str(),
+                                                   a->strLink.c_str());
+      else m_pAdvert->AddAdvertInfo(fallback.c_str(), "");
+      shown = true;
+    }
+  }
+  if (!shown) m_pAdvert->AddAdvertInfo(fallback.c_str(), "");
+  m_pAdvert->Play();
+  if (!user || user->GetIMUserLevel()->GetLevelAD() == 0) m_pAdvert->ShowWindow(SW_HIDE);
+}
+
+// A new window comes into view once both of its views have loaded. A view
+// whose page failed to load counts too (and is logged by the view), so a
+// missing page never keeps the window hidden for good.
+bool CIMChatDlg::OnNavigateComplete(HWND view, bool ok) {
+  bool isInput = m_pInputView && view == m_pInputView->GetSafeHwnd();
+  if (!ok) WriteLog(2, "system", "chat window: the %s page did not load", isInput ? "input" : "message");
+  // The message view is not emptied here: what was added while it loaded
+  // (the safety tip, messages that waited) stays.
+  if (ok && isInput) {
+    if (CHtmlCtrl* input = Input()) {
+      input->EnabledEditer(1);
+      input->ResetHtml();
+    }
+  }
+  if (++m_nLoadedViews == 2) {
+    ShowWindow(SW_SHOW);
+    CRect rc;
+    GetClientRect(&rc);
+    RectifyChildWnd(rc.Width(), rc.Height());
+    Invalidate();
+  }
+  return true;
+}
+
+long CIMChatDlg::JsFuncCall(CStringArray&) { return 1; }
+
+bool CIMChatDlg::OnFontSet() {
+  OnFontBtnChecked(SW_SHOW);
+  return true;
+}
+
+void CIMChatDlg::OnFaceLBtnChecked() { ::PostMessageA(m_hWnd, WM_SHOW_FRIEND_INFO, 0, 0); }
+
+void CIMChatDlg::OnFullChildItem() {
+  CUserPrimaryInfo* peer = PeerPrimary(m_i64PeerId);
+  if (!peer) return;
+  std::string customFace = m_strModuleFolder + "\\Images\\CustomFace\\" + peer->GetCustomFaceFile();
+  if (peer->GetCustomFace() && !peer->GetCustomFaceFile().empty() &&
+      ::GetFileAttributesA(customFace.c_str()) != INVALID_FILE_ATTRIBUTES)
+    m_face.SetCustomFace(peer->GetCustomFaceFile().c_str());
+  else
+    m_face.SetStandadFace(peer->GetFace());
+  m_strPeerName = chat::PeerDisplayName(RemarkNamesOn(), peer->GetLocalName(), peer->GetNickName());
+  m_name.SetWindowText(m_strPeerName.c_str(), true);
+  m_mood.SetWindowText(chat::MoodText(peer->GetEmotion()).c_str(), true);
+  m_typing.ShowWindow(SW_HIDE);
+  m_typing.SetWindowText(TXT_PEER_TYPING, false);
+  char caption[256];
+  snprintf(caption, sizeof caption, TXT_CHAT_CAPTION, m_strPeerName.c_str());
+  SetWindowText(caption);
+  CCurrentUser* user = TolvanCurrentUser();
+  chat::tagPresence presence =
+      chat::PeerPresence(peer->GetStatus(), user && user->GetTmpState()->GetActiveState(m_i64PeerId));
+  m_face.SetFaceStatus(presence.faceStatus);
+  ::SetDlgItemTextA(m_hWnd, IDC_CHAT_STATUS, presence.text);
+  CRect rc;
+  GetClientRect(&rc);
+  RectifyChildWnd(rc.Width(), rc.Height());
+}
+
+void CIMChatDlg::RectifyChildWnd(int width, int height) {
+  if (!m_toolBar.GetSafeHwnd() || !m_name.GetSafeHwnd()) return;
+  SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  chat::tagChatLayoutInput in;
+  in.width = width;
+  in.height = height;
+  in.sideHidden = m_bSideHidden;
+  in.sideWidth = m_pSide ? m_pSide->GetPanelWidth() : 0;
+  in.fontBarVisible = m_fontBar.GetSafeHwnd() && m_fontBar.IsWindowVisible();
+  HWND notice = ::GetDlgItem(m_hWnd, IDC_CHAT_NOTICE);
+  in.noticeVisible = notice && ::IsWindowVisible(notice);
+  CRect nameRect;
+  m_name.GetWindowRect(&nameRect);
+  ScreenToClient(&nameRect);
+  // The status sits right of the name as it is now drawn.
+  CString nameText;
+  m_name.GetWindowText(nameText);
+  HDC dc = ::GetDC(m_name.GetSafeHwnd());
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(m_name.SendMessage(WM_GETFONT)));
+  SIZE extent = {0, 0};
+  ::GetTextExtentPoint32A(dc, nameText, nameText.GetLength(), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(m_name.GetSafeHwnd(), dc);
+  in.nameRight = 75 + extent.cx + 8;
+  if (m_pAdvert && m_pAdvert->GetSafeHwnd() && m_pAdvert->IsWindowVisible()) {
+    in.advertWidth = 120;
+    in.advertHeight = 30;
+  }
+  chat::tagChatLayout l = chat::LayOutChatWindow(in);
+  l.name.w = extent.cx + 4;
+  l.name.h = nameRect.Height();
+
+  HDWP batch = ::BeginDeferWindowPos(32);
+  Place(batch, m_name.GetSafeHwnd(), l.name);
+  Place(batch, ::GetDlgItem(m_hWnd, IDC_CHAT_SPACE), l.space);
+  Place(batch, m_mood.GetSafeHwnd(), l.mood);
+  Place(batch, ::GetDlgItem(m_hWnd, IDC_CHAT_STATUS), l.status);
+  Place(batch, m_typing.GetSafeHwnd(), l.status);
+  Place(batch, m_face.GetSafeHwnd(), l.face);
+  const int buttons[5] = {IDC_CHAT_VIDEO, IDC_CHAT_AUDIO, IDC_CHAT_FILE, IDC_CHAT_MAP, IDC_CHAT_REPORT};
+  for (int i = 0; i < 5; ++i) Place(batch, ::GetDlgItem(m_hWnd, buttons[i]), l.buttons[i]);
+  Place(batch, m_fontBar.GetSafeHwnd(), l.fontBar);
+  Place(batch, m_toolBar.GetSafeHwnd(), l.toolBar);
+  Place(batch, ::GetDlgItem(m_hWnd, IDC_CHAT_SEND), l.send);
+  Place(batch, ::GetDlgItem(m_hWnd, IDCANCEL), l.close);
+  if (m_pInputView) Place(batch, m_pInputView->GetSafeHwnd(), l.input);
+  if (in.noticeVisible) Place(batch, notice, l.notice);
+  if (m_pMessageView) Place(batch, m_pMessageView->GetSafeHwnd(), l.messages);
+  Place(batch, ::GetDlgItem(m_hWnd, IDC_CHAT_SIDE_TOGGLE), l.sideToggle);
+  if (m_pSide) Place(batch, m_pSide->GetSafeHwnd(), l.side);
+  if (m_pAdvert) Place(batch, m_pAdvert->GetSafeHwnd(), l.advert);
+  Place(batch, m_advertText.GetSafeHwnd(), l.advertText);
+  if (batch) ::EndDeferWindowPos(batch);
+  Invalidate();
+}
+
+void CIMChatDlg::OnSize(UINT nType, int cx, int cy) {
+  CDialog::OnSize(nType, cx, cy);
+  if (nType != SIZE_MINIMIZED) RectifyChildWnd(cx, cy);
+}
+
+void CIMChatDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
+  info->ptMinTrackSize.x = chat::MinTrackWidth(m_bSideHidden, m_pSide ? m_pSide->GetPanelWidth() : 0);
+  info->ptMinTrackSize.y = chat::kMinTrackHeight;
+}
+
+void CIMChatDlg::OnMove(int x, int y) {
+  CDialog::OnMove(x, y);
+  if (m_pSide && m_pSide->GetSafeHwnd()) ::PostMessageA(m_pSide->GetSafeHwnd(), WM_REFRESH_HISTORY, 0, 0);
+}
+
+void CIMChatDlg::OnResizeWidth() {
+  if (!m_pMessageView || !m_pMessageView->GetSafeHwnd() || !m_pSide) return;
+  CRect view, client;
+  m_pMessageView->GetClientRect(&view);
+  GetClientRect(&client);
+  int width = m_pSide->GetPanelWidth() + view.Width() + 15;
+  CRect window;
+  GetWindowRect(&window);
+  int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
+  SetWindowPos(nullptr, 0, 0, width + frameW, client.Height() + frameH, SWP_NOMOVE | SWP_NOZORDER);
+  Invalidate();
+}
+
+// The side panel comes and goes while the chat area keeps its width.
+void CIMChatDlg::OnBtnSpliterChecked() {
+  m_bSideHidden = !m_bSideHidden;
+  if (!m_pMessageView || !m_pSide) return;
+  CRect view, side, client, window;
+  m_pMessageView->GetClientRect(&view);
+  m_pSide->GetClientRect(&side);
+  GetClientRect(&client);
+  GetWindowRect(&window);
+  int width = m_bSideHidden ? view.Width() + 10 : view.Width() + side.Width() + 15;
+  ::CheckDlgButton(m_hWnd, IDC_CHAT_SIDE_TOGGLE, m_bSideHidden ? BST_CHECKED : BST_UNCHECKED);
+  int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
+  SetWindowPos(nullptr, 0, 0, width + frameW, client.Height() + frameH, SWP_NOMOVE | SWP_NOZORDER);
+  GetClientRect(&client);
+  RectifyChildWnd(client.Width(), client.Height());
+}
+
+void CIMChatDlg::OnNameClicked() {
+  if (m_pShowOther) ::PostMessageA(m_hWnd, WM_SHOW_FRIEND_INFO, 0, 0);
+}
+
+void CIMChatDlg::OnStatusButton() { PopMenuAtCursor(m_menus[MENU_STATUS], m_hWnd); }
+
+void CIMChatDlg::OnMapButton() {
+  if (m_pShowOther) m_pShowOther->ShowUserOnMap(m_i64PeerId);
+}
+
+LRESULT CIMChatDlg::OnSplitButtonDown(WPARAM wParam, LPARAM) {
+  HWND button = reinterpret_cast<HWND>(wParam);
+  int id = ::GetDlgCtrlID(button);
+  switch (id) {
+    case IDC_CHAT_SEND: {
+      HMENU sub = ::GetSubMenu(m_menus[MENU_SENDKEY].GetSafeHmenu(), 0);
+      CCurrentUser* user = TolvanCurrentUser();
+      int key = user ? user->GetConfig()->get_moChatCfg()->get_mbyTCSendShotCutStyle() : 0;
+      if (sub && (key == 1 || key == 2))
+        ::CheckMenuRadioItem(sub, ID_SENDKEY_ENTER, ID_SENDKEY_CTRL_ENTER,
+                             key == 1 ? ID_SENDKEY_ENTER : ID_SENDKEY_CTRL_ENTER, MF_BYCOMMAND);
+      PopMenuAtCursor(m_menus[MENU_SENDKEY], m_hWnd);
+      break;
+    }
+    case IDC_CHAT_VIDEO: PopMenuAtCursor(m_menus[MENU_VIDEO], m_hWnd); break;
+    case IDC_CHAT_AUDIO: PopMenuAtCursor(m_menus[MENU_AUDIO], m_hWnd); break;
+    case IDC_CHAT_FILE: PopMenuAtCursor(m_menus[MENU_FILE], m_hWnd); break;
+    default: break;
+  }
+  return 0;
+}
+
+LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_FONT_CHANGED) return OnFontSetChange();
+  if (message == WM_SIDE_RESIZED) {
+    OnResizeWidth();
+    return 0;
+  }
+  if (message == WM_EMOTICON_PICKED && (wParam == 0 || wParam == 1)) return OnEmoticonPicked(wParam);
+  if (message == WM_SHOW_FRIEND_INFO) {
+    if (m_pShowOther) m_pShowOther->ShowFriendInfo(m_i64PeerId);
+    return 0;
+  }
+  if (message == WM_RING_VIDEO || message == WM_RING_AUDIO) {
+    // The call pages are not built yet: the manager has already told the
+    // call controller to refuse the call; the window says so.
+    Tip(2, message == WM_RING_VIDEO ? TXT_VIDEO_CALL_REFUSED : TXT_AUDIO_CALL_REFUSED);
+    return 0;
+  }
+  if (message == WM_REFRESH_PEER) {
+    OnFullChildItem();
+    return 0;
+  }
+  if (message == WM_SHOW_APPRAISAL) {
+    if (m_pShowOther) m_pShowOther->DownloadAppraisal(m_i64PeerId);
+    return 0;
+  }
+  if (message == WM_SPLIT_DROPDOWN) return OnSplitButtonDown(wParam, lParam);
+  if (message == WM_NOTICE_CLOSED) {
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_NOTICE), SW_HIDE);
+    CRect rc;
+    GetClientRect(&rc);
+    RectifyChildWnd(rc.Width(), rc.Height());
+    return 0;
+  }
+  if (message == WM_COMMAND && HIWORD(wParam) == 0) {
+    UINT id = LOWORD(wParam);
+    switch (id) {
+      case ID_STATUS_HISTORY: OnMsgRecordBtnChecked(); return 0;
+      case ID_STATUS_PROFILE:
+        if (m_pShowOther) ::PostMessageA(m_hWnd, WM_SHOW_FRIEND_INFO, 0, 0);
+        return 0;
+      case ID_SENDKEY_ENTER:
+      case ID_SENDKEY_CTRL_ENTER: OnSendKey(id); return 0;
+      case ID_EFFECT_NONE:
+      case ID_EFFECT_SHADOW:
+      case ID_EFFECT_WATERCOLOUR:
+      case ID_EFFECT_EMBOSS: OnEffectCommand(id); return 0;
+      case ID_REPLY_KNOW:
+      case ID_REPLY_SO:
+      case ID_REPLY_JOKING:
+      case ID_REPLY_OK: OnQuickReply(id); return 0;
+      case ID_VIDEO_CHAT: OnVideoChat(); return 0;
+      case ID_AUDIO_CHAT: OnAudioChat(); return 0;
+      case ID_FILE_SEND: OnSendFileMsg(); return 0;
+      case ID_FILE_SETTINGS: Tip(2, TXT_FILES_NOT_AVAILABLE); return 0;
+      case ID_AUDIO_SETTINGS:
+        if (m_pShowOther) m_pShowOther->ShowAudioSetting();
+        return 0;
+      case ID_VIDEO_SETTINGS:
+        if (m_pShowOther) m_pShowOther->ShowVideoSetting();
+        return 0;
+      default: break;
+    }
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CIMChatDlg::OnTimer(UINT_PTR nIDEvent) {
+  switch (nIDEvent) {
+    case SHAKE_TIMER: ShakeStep(); return;
+    case TYPING_TIMER:
+      KillTimer(TYPING_TIMER);
+      ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_STATUS), SW_SHOWNORMAL);
+      m_typing.ShowWindow(SW_HIDE);
+      return;
+    case FONT_TIMER:
+      KillTimer(FONT_TIMER);
+      ApplySavedFont();
+      return;
+    default: CDialog::OnTimer(nIDEvent);
+  }
+}
+
+// The program ends: whatever the window still runs is ended first, before
+// the window and the objects it borrows go away.
+void CIMChatDlg::ShutDown() {
+  if (m_pCustomFile) m_pCustomFile->CloseChat(m_i64PeerId);
+  m_pCustomFile = nullptr;
+  KillTimer(SHAKE_TIMER);
+  KillTimer(TYPING_TIMER);
+  KillTimer(FONT_TIMER);
+}
+
+// Closing: every question is asked before anything is ended, so a "No"
+// leaves the chat, its transfers and its calls as they were.
+void CIMChatDlg::OnCancel() {
+  if (m_pSide) {
+    if (m_pSide->HasFilePage() &&
+        dsSkinMessageBox(m_hWnd, TXT_CLOSE_FILES, TXT_WARNING, MB_YESNO | MB_ICONERROR) != IDYES)
+      return;
+    if (m_pSide->HasVideoPage() &&
+        dsSkinMessageBox(m_hWnd, TXT_CLOSE_VIDEO, TXT_WARNING, MB_YESNO | MB_ICONERROR) != IDYES)
+      return;
+    if (m_pSide->HasAudioPage() &&
+        dsSkinMessageBox(m_hWnd, TXT_CLOSE_AUDIO, TXT_WARNING, MB_YESNO | MB_ICONERROR) != IDYES)
+      return;
+  }
+  if (m_pCustomFile) m_pCustomFile->CloseChat(m_i64PeerId);
+  if (m_pManager && m_pManager->GetSafeHwnd()) {
+    ::PostMessageA(m_pManager->GetSafeHwnd(), WM_CHAT_CLOSED, reinterpret_cast<WPARAM>(this), 0);
+    ShowWindow(SW_HIDE);
+  } else {
+    DestroyWindow();
+  }
+}

@@ -1,0 +1,312 @@
+#include "CIMChatManager.h"
+
+#include <ctime>
+
+#include "CHistoryMsger.h"
+#include "ChatRecordText.h"
+#include "CIMChatDlg.h"
+#include "ChatMessages.h"
+#include "ChatRouting.h"
+#include "ChatTexts.h"
+#include "Dunmark.h"
+#include "ICustomFileControl.h"
+#include "IMsgtoIM.h"
+#include "ISystemFacade.h"
+#include "ImIdText.h"
+#include "ProtocolRecords.h"
+#include "Purlin.h"
+#include "Scrivel.h"
+#include "TolvanFolders.h"
+#include "TolvanGlobals.h"
+#include "../res/tolvan_resource.h"
+
+namespace {
+
+#define TXT_SONGTI "宋体"
+
+CUserPrimaryInfo* OwnPrimary() {
+  CCurrentUser* user = TolvanCurrentUser();
+  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CIMChatManager, CWnd)
+  ON_MESSAGE(WM_CHAT_CLOSED, OnRemoveChatDlg)
+  ON_MESSAGE(WM_COMMENT_CLOSED, OnRemoveCommentDlg)
+  ON_MESSAGE(WM_INCOMING_CALL, OnCreateAVDlg)
+END_MESSAGE_MAP()
+
+CIMChatManager::CIMChatManager() = default;
+
+CIMChatManager::~CIMChatManager() {
+  std::vector<CIMChatDlg*> chats;
+  chats.swap(m_chatDlgs);
+  for (CIMChatDlg* dlg : chats) {
+    dlg->ShutDown();
+    DeleteChatDlg(dlg);
+  }
+  m_commentDlgs.clear();
+  if (m_pFilter) DestroyFilterObject(m_pFilter);
+  m_pFilter = nullptr;
+}
+
+void CIMChatManager::DeleteChatDlg(CIMChatDlg* dlg) {
+  try {
+    delete dlg;
+  } catch (...) {
+  }
+}
+
+BOOL CIMChatManager::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                            CWnd* pParentWnd, UINT nID, void* pContext) {
+  m_strFolder = TolvanFolder();
+  m_pFilter = CreateFilterObject();
+  if (!m_pFilter) WriteLog(2, "system", "chat: no word filter");
+  return CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+}
+
+bool CIMChatManager::CreateManagerWnd(void* hWndParent, unsigned int nID) {
+  CWnd* parent = CWnd::FromHandle(static_cast<HWND>(hWndParent));
+  return Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), parent, nID, nullptr) != FALSE;
+}
+
+void CIMChatManager::SetSystemChat(ISystemChat* chat, ISystemCommunity* community) {
+  m_pSystemChat = chat;
+  m_pSystemCommunity = community;
+}
+
+void CIMChatManager::SetCurrentUser(CCurrentUser* user) { SetTolvanCurrentUser(user); }
+
+void CIMChatManager::SetMsgtoIM(IMsgtoIM* core) {
+  if (!core) return;
+  m_pMsgtoIM = core;
+  // The call controller comes with the call pages.
+  m_pCustomFile = core->GetCustomFileControl();
+  if (m_pCustomFile) {
+    m_pCustomFile->SetEventCallback(&CIMChatManager::FileControlEventCallBack, this);
+    std::string folder = m_strFolder + "\\Users\\Images";
+    ::CreateDirectoryA((m_strFolder + "\\Users").c_str(), nullptr);
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    m_pCustomFile->SetPictureFolder(folder.c_str());
+  }
+  if (CCurrentUser* user = TolvanCurrentUser()) user->GetConfig()->get_moRevertCfg()->SetRevertID(ID_REPLY_KNOW);
+}
+
+void CIMChatManager::SetShowOtherDlg(IShowOtherDlg* show) { m_pShowOther = show; }
+
+int CIMChatManager::FileControlEventCallBack(void*, int64_t, int, const char*) { return 0; }
+
+CIMChatDlg* CIMChatManager::FindIMChatDlg(int64_t userId) const {
+  for (CIMChatDlg* dlg : m_chatDlgs)
+    if (dlg->GetPeerId() == userId) return dlg;
+  return nullptr;
+}
+
+CIMCommentDlg* CIMChatManager::FindIMCommentDlg(int64_t) const { return nullptr; }
+
+CIMChatDlg* CIMChatManager::OnShowChatDlg(int64_t userId) {
+  CCurrentUser* user = TolvanCurrentUser();
+  if (!user || !user->GetAUser(ImIdText(userId).c_str())) return nullptr;
+  if (CIMChatDlg* open = FindIMChatDlg(userId)) {
+    open->ShowWindow(SW_RESTORE);
+    open->SetForegroundWindow();
+    return open;
+  }
+  CIMChatDlg* dlg = new CIMChatDlg(userId, nullptr);
+  dlg->Create(CIMChatDlg::IDD, CWnd::GetDesktopWindow());
+  dlg->SetParentWnd(this);
+  dlg->SetSystemChat(m_pSystemChat);
+  dlg->SetMsgtoIM(m_pMsgtoIM);
+  dlg->RequestPeerInfo();
+  dlg->SetAVChatControl(m_pAVControl);
+  dlg->SetShowOtherDlg(m_pShowOther);
+  dlg->SetCustomFile(m_pCustomFile);
+  dlg->SetFilterText(m_pFilter);
+  m_chatDlgs.push_back(dlg);
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return nullptr;
+  // The messages that waited for this window, oldest first.
+  for (;;) {
+    _STRU_TEXT_CHAT record;
+    if (!CHistoryMsger::PopChatTempMsg(own->GetUserId(), userId, &record)) break;
+    dlg->ResolveTextInfo(&record, false);
+  }
+  return dlg;
+}
+
+// Group windows come with the group chat; until then a group's messages wait
+// in the store (see OnResvCmmMsg) and no window opens.
+CIMCommentDlg* CIMChatManager::OnShowCommentDlg(int64_t groupId) {
+  WriteLog(2, "system", "group chat window for %lld not available yet", static_cast<long long>(groupId));
+  return nullptr;
+}
+
+bool CIMChatManager::MarkSender(int64_t senderId) {
+  CCurrentUser* user = TolvanCurrentUser();
+  CUser* entry = user ? user->GetAUser(ImIdText(senderId).c_str()) : nullptr;
+  if (!entry) return true;
+  CFriendUser* f = entry->GetFriendUser();
+  if (!f) return false;
+  user->GetTmpState()->InsertTmpStateUser(senderId, f->GetUserPrimaryInfo()->GetStatus(), true);
+  return true;
+}
+
+bool CIMChatManager::StoreChatMessage(_STRU_TEXT_CHAT* record) {
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return false;
+  if (!CHistoryMsger::WriteChatTempMsg(own->GetUserId(), record))
+    WriteLog(2, "system", "chat: a message from %lld could not be stored", static_cast<long long>(record->i64UserId));
+  return false;
+}
+
+bool CIMChatManager::OnResvChatMsg(_STRU_TEXT_CHAT* record) {
+  if (!record) return true;
+  const int64_t sender = record->i64UserId;
+  CCurrentUser* user = TolvanCurrentUser();
+  chat::tagRouteFacts facts;
+  facts.senderKnown = user && user->GetAUser(ImIdText(sender).c_str());
+  facts.senderHasData = MarkSender(sender);
+  facts.windowOpen = FindIMChatDlg(sender) != nullptr;
+  facts.autoPopUp = user && user->GetConfig()->get_moChatCfg()->get_mbEnableAutoPopWnd();
+  facts.haveOwnData = OwnPrimary() != nullptr;
+  chat::EChatRoute route = chat::RouteChatMessage(facts);
+  if (route == chat::ROUTE_DROP) {
+    WriteLog(2, "system", "chat: message from %lld without friend data dropped", static_cast<long long>(sender));
+    return true;
+  }
+  if (!record->byAutoReply) AutoRevertInfo(sender);
+  switch (route) {
+    case chat::ROUTE_SHOW:
+      FindIMChatDlg(sender)->ResolveTextInfo(record, false);
+      return true;
+    case chat::ROUTE_OPEN:
+      if (CIMChatDlg* dlg = OnShowChatDlg(sender)) {
+        dlg->ResolveTextInfo(record, false);
+        return true;
+      }
+      // No window resulted: the message waits in the store and is announced.
+      return StoreChatMessage(record);
+    case chat::ROUTE_STORE:
+      return StoreChatMessage(record);
+    default:
+      return false;
+  }
+}
+
+void CIMChatManager::AutoRevertInfo(int64_t peerId) {
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return;
+  CChatConfig config = *TolvanCurrentUser()->GetConfig()->get_moChatCfg();
+  chat::tagAutoReply reply = chat::BuildAutoReply(own->GetStatus(), config.get_FastResponse(),
+                                                  config.get_LeftResponse(), config.get_BusyResponse());
+  if (!reply.send) return;
+  _STRU_TEXT_CHAT record;
+  record.i64UserId = peerId;
+  record.strNickName = own->GetNickName();
+  record.nStatus = own->GetStatus();
+  record.nFace = own->GetFace();
+  record.nTime = static_cast<int32_t>(time(nullptr));
+  record.strText = reply.text;
+  record.byAutoReply = 1;
+  hestel::tagChatFontSpec font;
+  font.face = TXT_SONGTI;
+  font.size = 2;
+  font.colour = 0;
+  record.pFont = new _STRU_CHAT_FONT;
+  hestel::PackChatFont(font, *record.pFont);
+  if (m_pSystemChat) m_pSystemChat->SendTextChat(&record);
+}
+
+// Group messages: the group windows come with the group chat. Until then a
+// message of a group whose setting does not refuse it is stored, and the
+// controller announces it.
+bool CIMChatManager::OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) {
+  CCurrentUser* user = TolvanCurrentUser();
+  CCommunity* group = user && record ? user->GetCommunityByID(record->nCommunityId) : nullptr;
+  if (!group || group->GetMessageSetting() == 2) return true;
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return false;
+  CHistoryMsger::WriteCommTempMsg(own->GetUserId(), record);
+  group->SetUnreadCount(group->GetUnreadCount() + 1);
+  return false;
+}
+
+void CIMChatManager::OnResvFileMsg(_STRU_FILE_FT_RQ* record) {
+  if (!record) return;
+  if (CIMChatDlg* dlg = FindIMChatDlg(record->i64SenderId)) dlg->OnResvFileMsg(record);
+}
+
+void CIMChatManager::OnRecvCommand(_STRU_CHAT_COMMAND_ID* record) {
+  if (!record) return;
+  const int64_t sender = record->i64SenderId;
+  if (record->byFlags & _STRU_CHAT_COMMAND_ID::FLAG_SHAKE) {
+    if (!MarkSender(sender)) return;
+    if (CIMChatDlg* dlg = OnShowChatDlg(sender)) dlg->OnRecvShake();
+  } else if (record->byFlags & _STRU_CHAT_COMMAND_ID::FLAG_TYPING) {
+    if (CIMChatDlg* dlg = FindIMChatDlg(sender)) dlg->OnRecvTyping();
+  }
+}
+
+void CIMChatManager::OnAudioChat(int64_t userId) {
+  if (CIMChatDlg* dlg = OnShowChatDlg(userId)) dlg->OnAudioChat();
+}
+
+void CIMChatManager::OnVideoChat(int64_t userId) {
+  if (CIMChatDlg* dlg = OnShowChatDlg(userId)) dlg->OnVideoChat();
+}
+
+void CIMChatManager::OnSendFileMsg(int64_t userId) {
+  if (CIMChatDlg* dlg = OnShowChatDlg(userId)) dlg->OnSendFileMsg();
+}
+
+void CIMChatManager::ExitChatDlg(int64_t userId) {
+  if (CIMChatDlg* dlg = FindIMChatDlg(userId)) dlg->OnCancel();
+}
+
+void CIMChatManager::ExitCommentDlg(int32_t) {}
+
+void CIMChatManager::ModifyUserName(int64_t userId, const char* name) {
+  if (CIMChatDlg* dlg = FindIMChatDlg(userId)) dlg->ModifyUserName(name);
+}
+
+void CIMChatManager::OnUpdataUserInfo(int64_t userId) {
+  if (CIMChatDlg* dlg = FindIMChatDlg(userId)) dlg->OnUpdataUserInfo();
+}
+
+void CIMChatManager::UpdateUserInfo(int64_t userId) {
+  if (CIMChatDlg* dlg = FindIMChatDlg(userId)) dlg->UpdateUserInfo();
+}
+
+// Open group windows only; none exist until the group chat comes.
+void CIMChatManager::InsertCommentMemberNotify(int32_t, int64_t) {}
+void CIMChatManager::DelCommentMemberNotify(int32_t, int64_t) {}
+void CIMChatManager::UpdateCommentMemberNotity(int32_t, int64_t) {}
+void CIMChatManager::UpdateCommentMemberNotity(int64_t) {}
+void CIMChatManager::UpdateCommentInfo(int32_t) {}
+
+LRESULT CIMChatManager::OnRemoveChatDlg(WPARAM wParam, LPARAM) {
+  CIMChatDlg* closed = reinterpret_cast<CIMChatDlg*>(wParam);
+  for (size_t i = 0; i < m_chatDlgs.size(); ++i) {
+    if (m_chatDlgs[i] != closed) continue;
+    m_chatDlgs.erase(m_chatDlgs.begin() + static_cast<long>(i));
+    DeleteChatDlg(closed);
+    break;
+  }
+  return 0;
+}
+
+LRESULT CIMChatManager::OnRemoveCommentDlg(WPARAM, LPARAM) { return 0; }
+
+// An incoming call from the call controller, with the caller's full id. The
+// call pages are not built yet, so no call is presented: the caller's window
+// says that the call was refused and the result 0 tells the call controller
+// to refuse the invitation.
+LRESULT CIMChatManager::OnCreateAVDlg(WPARAM, LPARAM lParam) {
+  const tagIncomingCall* call = reinterpret_cast<const tagIncomingCall*>(lParam);
+  CCurrentUser* user = TolvanCurrentUser();
+  if (!call || !user || user->IsBlackList(ImIdText(call->i64CallerId).c_str())) return 0;
+  if (CIMChatDlg* dlg = OnShowChatDlg(call->i64CallerId))
+    dlg->PostMessage(call->byVideo ? WM_RING_VIDEO : WM_RING_AUDIO, 0, 0);
+  return 0;
+}

@@ -1,0 +1,175 @@
+// Sending from the one-to-one chat window: the send with its checks, the
+// keys and menus that send, the quick replies and the typing notice.
+#include <cstdio>
+#include <ctime>
+
+#include "CHtmlCtrl.h"
+#include "CHtmlCtrlWnd.h"
+#include "CIMChatDlg.h"
+#include "ChatMessages.h"
+#include "ChatRules.h"
+#include "ChatTexts.h"
+#include "Dunmark.h"
+#include "ICustomFileControl.h"
+#include "ISystemFacade.h"
+#include "OrnalSkin.h"
+#include "ProtocolRecords.h"
+#include "Purlin.h"
+#include "Scrivel.h"
+#include "TolvanGlobals.h"
+
+namespace {
+
+CCurrentUser* User() { return TolvanCurrentUser(); }
+
+CUserPrimaryInfo* OwnPrimary() {
+  CCurrentUser* user = User();
+  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
+}
+
+int SendKey() {
+  CCurrentUser* user = User();
+  return user ? user->GetConfig()->get_moChatCfg()->get_mbyTCSendShotCutStyle() : 0;
+}
+
+bool Down(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
+
+// The size of a file to send, or -1 when it cannot be opened.
+long long FileSize(const CString& path) {
+  HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  LARGE_INTEGER size;
+  BOOL ok = ::GetFileSizeEx(file, &size);
+  ::CloseHandle(file);
+  return ok ? size.QuadPart : -1;
+}
+
+}  // namespace
+
+bool CIMChatDlg::OnBtnSendChecked() {
+  CUserPrimaryInfo* own = OwnPrimary();
+  CHtmlCtrl* input = Input();
+  if (!own || !input) return false;
+  if (own->GetStatus() == 0) {
+    Tip(1, chat::SendRefusalTip(chat::SEND_OFFLINE));
+    input->ResetHtml();
+    return false;
+  }
+  _STRU_TEXT_CHAT record;
+  record.i64UserId = m_i64PeerId;
+  record.nStatus = own->GetStatus();
+  record.strNickName = own->GetNickName();
+  record.nFace = own->GetFace();
+  record.nTime = static_cast<int32_t>(time(nullptr));
+  input->GetRecord(&record);
+
+  // A missing word filter lets the text pass (the window logs it once).
+  chat::EFilterVerdict verdict = chat::FILTER_MISSING;
+  if (m_pFilter) verdict = m_pFilter->CheckText(record.strText.c_str()) ? chat::FILTER_PASSES : chat::FILTER_REFUSES;
+  chat::ESendCheck check = chat::CheckSend(own->GetStatus(), record.lstPictures.size(), record.strText.str(), verdict);
+  if (check == chat::SEND_EMPTY) return true;
+  if (check != chat::SEND_OK) {
+    Tip(1, chat::SendRefusalTip(check));
+    input->ResetHtml();
+    return false;
+  }
+  if (verdict == chat::FILTER_MISSING) {
+    static bool logged = false;
+    if (!logged) WriteLog(2, "system", "no word filter: messages are sent unfiltered");
+    logged = true;
+  }
+
+  if (m_pCustomFile) {
+    CStringArray pictures;
+    input->GetCustomImageArray(pictures);
+    for (int i = 0; i < pictures.GetSize(); ++i) {
+      long long size = FileSize(pictures[i]);
+      if (size >= 0) m_pCustomFile->SendCustomFile(m_i64PeerId, pictures[i], static_cast<long>(size));
+    }
+  }
+  record.byAutoReply = 0;
+  // A message the core did not take is not shown or stored as sent: the
+  // user keeps the text and is told.
+  int sent = m_pSystemChat ? m_pSystemChat->SendTextChat(&record) : 0;
+  if (sent <= 0) {
+    Tip(2, TXT_SEND_FAILED);
+    return false;
+  }
+  input->ResetHtml();
+  ResolveTextInfo(&record, true);
+  return false;
+}
+
+void CIMChatDlg::OnBtnSendClicked() {
+  if (!OnBtnSendChecked()) return;
+  CMenu& replies = m_menus[MENU_REPLY];
+  HMENU sub = replies.GetSafeHmenu() ? ::GetSubMenu(replies.GetSafeHmenu(), 0) : nullptr;
+  if (!sub) return;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  dsSkinTrackPopupMenu(sub, TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd, nullptr);
+}
+
+void CIMChatDlg::OnQuickReply(UINT id) {
+  if (CCurrentUser* user = User()) user->GetConfig()->get_moRevertCfg()->SetRevertID(static_cast<int>(id));
+  HMENU sub = m_menus[MENU_REPLY].GetSafeHmenu() ? ::GetSubMenu(m_menus[MENU_REPLY].GetSafeHmenu(), 0) : nullptr;
+  char text[255] = "";
+  if (sub) ::GetMenuStringA(sub, id, text, sizeof text, MF_BYCOMMAND);
+  if (CHtmlCtrl* input = Input()) input->InsertString(text);
+  OnBtnSendClicked();
+}
+
+void CIMChatDlg::OnSendKey(UINT id) {
+  CCurrentUser* user = User();
+  if (user) user->GetConfig()->get_moChatCfg()->set_mbyTCSendShotCutStyle(id == ID_SENDKEY_ENTER ? 1 : 2);
+  HMENU sub = m_menus[MENU_SENDKEY].GetSafeHmenu() ? ::GetSubMenu(m_menus[MENU_SENDKEY].GetSafeHmenu(), 0) : nullptr;
+  if (sub) ::CheckMenuRadioItem(sub, ID_SENDKEY_ENTER, ID_SENDKEY_CTRL_ENTER, id, MF_BYCOMMAND);
+}
+
+void CIMChatDlg::ActOnKey(int action) {
+  if (action == chat::KEY_SEND) OnBtnSendChecked();
+  else if (action == chat::KEY_CLOSE) OnCancel();
+}
+
+BOOL CIMChatDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN &&
+      chat::DialogKey(true, static_cast<unsigned>(pMsg->wParam), SendKey(), Down(VK_CONTROL)) == chat::KEY_SEND) {
+    OnBtnSendChecked();
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+bool CIMChatDlg::OnBeforeEdit(MSG* msg) {
+  if (!msg) return false;
+  bool handled = false;
+  chat::EKeyAction action =
+      chat::EditorKey(msg->message, static_cast<unsigned>(msg->wParam), static_cast<uint32_t>(msg->lParam),
+                      SendKey(), Down(VK_CONTROL), (::GetKeyState(VK_MENU) & 0x8000) != 0, handled);
+  ActOnKey(action);
+  if (handled) return true;
+  SendTypingNotice();
+  return false;
+}
+
+void CIMChatDlg::SendTypingNotice() {
+  long long now = static_cast<long long>(time(nullptr));
+  chat::CTypingThrottle& throttle = TolvanTypingThrottle();
+  if (!throttle.Ready(now)) return;
+  if (!m_pManager) {
+    throttle.Touch(now);
+    return;
+  }
+  CCurrentUser* user = User();
+  CUser* entry = user ? user->GetUser(m_i64PeerId) : nullptr;
+  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+  CUserPrimaryInfo* peer = f ? f->GetUserPrimaryInfo() : nullptr;
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!peer || peer->GetStatus() == 0 || !own) return;
+  throttle.Touch(now);
+  _STRU_CHAT_COMMAND_ID command;
+  command.i64SenderId = own->GetUserId();
+  command.i64ReceiverId = m_i64PeerId;
+  command.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_TYPING;
+  if (m_pSystemChat) m_pSystemChat->SendChatCommand(&command);
+}

@@ -1,0 +1,198 @@
+// The tool-bar actions of the one-to-one chat window: the font bar and the
+// input view's font, the text effects, the emoticon picker, the window shake
+// and inserting a picture file.
+#include <ctime>
+#include <string>
+
+#include "CHtmlCtrl.h"
+#include "CHtmlCtrlWnd.h"
+#include "CIMChatDlg.h"
+#include "ChatMessages.h"
+#include "ChatRules.h"
+#include "ChatTexts.h"
+#include "Dunmark.h"
+#include "ISystemFacade.h"
+#include "OrnalSkin.h"
+#include "ProtocolRecords.h"
+#include "TolvanGlobals.h"
+
+#if __has_include("CExpressionShow.h")
+#include "CExpressionShow.h"
+#define TOLVAN_HAVE_PICKER 1
+#endif
+
+namespace {
+
+CCurrentUser* User() { return TolvanCurrentUser(); }
+
+CUserPrimaryInfo* OwnPrimary() {
+  CCurrentUser* user = User();
+  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
+}
+
+const char* EffectName(int effect) {
+  switch (effect) {
+    case 1: return TXT_EFFECT_SHADOW;
+    case 2: return TXT_EFFECT_WATERCOLOUR;
+    case 3: return TXT_EFFECT_EMBOSS;
+    default: return TXT_EFFECT_NONE;
+  }
+}
+
+}  // namespace
+
+void CIMChatDlg::OnFontBtnChecked(int show) {
+  if (m_fontBar.GetSafeHwnd()) m_fontBar.ShowWindow(show);
+  CRect rc;
+  GetClientRect(&rc);
+  RectifyChildWnd(rc.Width(), rc.Height());
+}
+
+void CIMChatDlg::ApplyFontToInput() {
+  CHtmlCtrl* input = Input();
+  const CFontBarDlg& f = m_fontBar;
+  if (input)
+    input->SetFtFormat(f.m_strFace.c_str(), static_cast<uint16_t>(f.m_nSize), static_cast<uint32_t>(f.m_crColour),
+                       f.m_bBold, f.m_bItalic, f.m_bUnderline);
+}
+
+LRESULT CIMChatDlg::OnFontSetChange() {
+  ApplyFontToInput();
+  const CFontBarDlg& f = m_fontBar;
+  if (CCurrentUser* user = User()) {
+    user->GetConfig()->get_moChatCfg()->set_TextChatFont(f.m_strFace, static_cast<uint8_t>(f.m_nSize), f.m_bBold,
+                                                        f.m_bItalic, f.m_bUnderline, static_cast<uint32_t>(f.m_crColour));
+    user->GetConfig()->SaveChatCfg();
+  }
+  return 0;
+}
+
+void CIMChatDlg::ApplySavedFont() {
+  ApplyFontToInput();
+  CHtmlCtrl* input = Input();
+  CCurrentUser* user = User();
+  int effect = user ? user->GetConfig()->get_moChatCfg()->get_TextSpecific() : 0;
+  if (effect < 1 || effect > 3) return;
+  if (input) input->SetEditEffect(static_cast<uint8_t>(effect));
+  m_toolBar.SetEffectText(EffectName(effect));
+}
+
+void CIMChatDlg::OnFontEffectBnClicked() {
+  HMENU sub = m_menus[MENU_EFFECT].GetSafeHmenu() ? ::GetSubMenu(m_menus[MENU_EFFECT].GetSafeHmenu(), 0) : nullptr;
+  if (!sub) return;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  dsSkinTrackPopupMenu(sub, TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd, nullptr);
+}
+
+void CIMChatDlg::OnEffectCommand(UINT id) {
+  int effect = id == ID_EFFECT_SHADOW ? 1 : id == ID_EFFECT_WATERCOLOUR ? 2 : id == ID_EFFECT_EMBOSS ? 3 : 0;
+  m_toolBar.SetEffectText(EffectName(effect));
+  if (CHtmlCtrl* input = Input()) input->SetEditEffect(static_cast<uint8_t>(effect));
+  if (CCurrentUser* user = User()) user->GetConfig()->get_moChatCfg()->set_TextSpecific(effect);
+}
+
+// The emoticon picker of the emoticon library, placed above the tool bar.
+void CIMChatDlg::OnExpressionBtnChecked() {
+#ifdef TOLVAN_HAVE_PICKER
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return;
+  if (!m_pPicker) m_pPicker = new CExpressionShow(nullptr);
+  CExpressionShow* picker = static_cast<CExpressionShow*>(m_pPicker);
+  picker->SetId(own->GetUserIdText().c_str());
+  if (picker->GetSafeHwnd()) picker->DestroyWindow();
+  picker->CreateGlimra(this);
+  if (!picker->GetSafeHwnd()) return;
+  CRect tools, box;
+  m_toolBar.GetWindowRect(&tools);
+  picker->GetWindowRect(&box);
+  int x = tools.left - box.Width() / 2 + 15;
+  if (x < 0) x = 0;
+  picker->SetWindowPos(nullptr, x, tools.top - box.Height(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  picker->ShowWindow(SW_SHOW);
+#else
+  Tip(2, TXT_EMOTICONS_NOT_AVAILABLE);
+#endif
+}
+
+LRESULT CIMChatDlg::OnEmoticonPicked(WPARAM wParam) {
+#ifdef TOLVAN_HAVE_PICKER
+  if (!m_pPicker || !m_pPicker->GetSafeHwnd()) return 0;
+  if (wParam == 1) {
+    tagSmpImageItem item;
+    if (!static_cast<CExpressionShow*>(m_pPicker)->GetCurSelInfo(item)) return 0;
+    char path[MAX_PATH] = "";
+    ::WideCharToMultiByte(CP_ACP, 0, item.wstrPath.c_str(), -1, path, MAX_PATH - 1, nullptr, nullptr);
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
+    if (CHtmlCtrl* input = Input()) input->InsertImage(path);
+  }
+  m_pPicker->ShowWindow(SW_HIDE);
+#else
+  (void)wParam;
+#endif
+  return 0;
+}
+
+void CIMChatDlg::OnShakeWndBtnChecked() {
+  CCurrentUser* user = User();
+  CUser* entry = user ? user->GetUser(m_i64PeerId) : nullptr;
+  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+  CUserPrimaryInfo* peer = f ? f->GetUserPrimaryInfo() : nullptr;
+  if (!peer) return;
+  uint8_t status = peer->GetStatus();
+  if (status == 0 || (status == 1 && !user->GetTmpState()->GetActiveState(m_i64PeerId))) {
+    Tip(1, TXT_SHAKE_OFFLINE);
+    return;
+  }
+  long long now = static_cast<long long>(time(nullptr));
+  if (now - m_llLastShake < chat::kShakeSeconds) {
+    Tip(2, TXT_SHAKE_TOO_OFTEN);
+    return;
+  }
+  m_llLastShake = now;
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return;
+  _STRU_CHAT_COMMAND_ID command;
+  command.i64SenderId = own->GetUserId();
+  command.i64ReceiverId = m_i64PeerId;
+  command.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
+  if (m_pSystemChat) m_pSystemChat->SendChatCommand(&command);
+  m_nShakeStep = 0;
+  SetTimer(SHAKE_TIMER, 10, nullptr);
+}
+
+// One step of this window's shake: 4 pixels left, up, right or down.
+void CIMChatDlg::ShakeStep() {
+  CRect rc;
+  GetWindowRect(&rc);
+  chat::tagShakeStep step = chat::ShakeStep(m_nShakeStep);
+  SetWindowPos(&CWnd::wndTop, rc.left + step.dx, rc.top + step.dy, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+  if (++m_nShakeStep >= chat::kShakeSteps) {
+    m_nShakeStep = 0;
+    KillTimer(SHAKE_TIMER);
+  }
+}
+
+void CIMChatDlg::OnSendPicBtnChecked() { InsertPictureFile(); }
+
+void CIMChatDlg::InsertPictureFile() {
+  char file[260] = "";
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFilter = TXT_PICTURE_FILTER;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = TXT_PICTURE_FOLDER;
+  ofn.lpstrTitle = TXT_PICTURE_TITLE;
+  ofn.lpstrDefExt = "gif;jpg;jpeg;bmp";
+  ofn.Flags = OFN_HIDEREADONLY;
+  if (!AfxGetOpenFileName(&ofn)) return;
+  if (CHtmlCtrl* input = Input()) input->InsertImage(file);
+}
+
+void CIMChatDlg::OnCutScreenBtnChecked() { Tip(2, TXT_CAPTURE_NOT_AVAILABLE); }
+
+void CIMChatDlg::OnFormulaBtnChecked() { Tip(2, TXT_FORMULA_NOT_AVAILABLE); }
+
+void CIMChatDlg::OnMsgRecordBtnChecked() { Tip(2, TXT_HISTORY_NOT_AVAILABLE); }

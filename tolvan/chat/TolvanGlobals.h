@@ -1,0 +1,16 @@
+// What every window of the chat library shares: the data model's current
+// user that the chat manager was given, and the typing-notice throttle of
+// all one-to-one windows together.
+#pragma once
+
+#include "TolvanApi.h"
+
+class CCurrentUser;
+namespace chat {
+class CTypingThrottle;
+}
+
+CCurrentUser* TolvanCurrentUser();
+void SetTolvanCurrentUser(CCurrentUser* user);
+// Exported for tests, which start each case with a throttle that lets a notice out.
+TOLVAN_API chat::CTypingThrottle& TolvanTypingThrottle();

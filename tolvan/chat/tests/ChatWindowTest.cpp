@@ -1,0 +1,386 @@
+// The one-to-one chat window and its manager under Xvfb: the window shows
+// once both views loaded; sending with its checks and the failure of a send;
+// receiving with the store of waiting messages; automatic answers; typing
+// notices and shakes both ways; the layout at 600 x 490 with the side panel
+// hidden and shown; the font bar and effects; closing. Screenshots of the
+// window empty, with a conversation with pictures, and with the font bar.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CChatSideDlg.h"
+#include "ChatLayout.h"
+#include "ChatMessages.h"
+#include "ChatTestFixture.h"
+#include "TestOutput.h"
+#include "WindowDriver.h"
+
+namespace chattest {
+namespace {
+
+#define TXT_ECHO "\xBB\xD8\xC9\xF9"  // 回声
+
+HWND Child(CIMChatDlg* dlg, int id) { return ::GetDlgItem(dlg->GetSafeHwnd(), id); }
+
+RECT ClientRectOf(HWND child, HWND parent) {
+  RECT rc;
+  ::GetWindowRect(child, &rc);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
+}
+
+TEST_F(ChatWindowTest, AWindowShowsOnceBothViewsLoadedAndIsOpenedOnce) {
+  CIMChatDlg* dlg = m_manager->OnShowChatDlg(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_FALSE(dlg->IsWindowVisible()) << "hidden until its pages have loaded";
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
+  EXPECT_EQ(dlg->GetLoadedViewCount(), 2);
+  EXPECT_EQ(testsupport::GetText(dlg->GetSafeHwnd()), TXT_ECHO " \xC1\xC4\xCC\xEC\xD6\xD0");  // 回声 聊天中
+  CRect window;
+  dlg->GetWindowRect(&window);
+  EXPECT_EQ(window.Width(), 600);
+  EXPECT_EQ(window.Height(), 490);
+  EXPECT_TRUE(dlg->GetExStyle() & WS_EX_APPWINDOW);
+  // The peer panel: name, mood, presence; the safety tip first in the view.
+  EXPECT_EQ(testsupport::GetText(Child(dlg, IDC_CHAT_NAME)), TXT_ECHO);
+  EXPECT_EQ(testsupport::GetText(Child(dlg, IDC_CHAT_MOOD)), "\xD3\xD0\xCE\xCA\xB1\xD8\xB4\xF0");
+  EXPECT_EQ(testsupport::GetText(Child(dlg, IDC_CHAT_STATUS)), "\xD4\xDA\xCF\xDF");  // 在线
+  ASSERT_FALSE(Lines(dlg).empty());
+  EXPECT_EQ(Lines(dlg)[0].rfind("tip|1|", 0), 0u);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_empty");
+
+  EXPECT_EQ(m_manager->OnShowChatDlg(kEcho), dlg) << "one window per peer";
+  EXPECT_EQ(m_manager->GetChatDlgCount(), 1u);
+  EXPECT_EQ(m_manager->OnShowChatDlg(777), nullptr) << "not in the data model: no window";
+  // A friend without details is asked for them; a stranger is not.
+  EXPECT_EQ(m_chat.infoRequests, std::vector<int64_t>{kEcho});
+  Open(kStranger);
+  EXPECT_EQ(m_chat.infoRequests, std::vector<int64_t>{kEcho});
+
+  // The remark is shown for a friend who has one; invisible shows off-line.
+  Friend(kQing)->SetStatus(1);
+  CIMChatDlg* qing = Open(kQing);
+  EXPECT_EQ(testsupport::GetText(Child(qing, IDC_CHAT_NAME)), "Q");
+  EXPECT_EQ(testsupport::GetText(Child(qing, IDC_CHAT_STATUS)), "\xC0\xEB\xCF\xDF");  // 离线
+  EXPECT_EQ(testsupport::GetText(Child(qing, IDC_CHAT_MOOD)), "...");
+}
+
+TEST_F(ChatWindowTest, ClosingTellsTheManagerWhichDeletesTheWindow) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  HWND hWnd = dlg->GetSafeHwnd();
+  ::SendMessageA(hWnd, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000));
+  EXPECT_FALSE(::IsWindow(hWnd));
+  // A close message for a window that is gone changes nothing.
+  ::SendMessageA(m_manager->GetSafeHwnd(), WM_CHAT_CLOSED, reinterpret_cast<WPARAM>(dlg), 0);
+  // From outside: the manager closes the peer's window.
+  Open(kEcho);
+  m_manager->ExitChatDlg(kEcho);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000));
+}
+
+TEST_F(ChatWindowTest, EnterSendsShowsAndKeepsTheMessage) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  TypeAndEnter(dlg, "\xC4\xE3\xBA\xC3 hello");  // 你好 hello
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  const tagSentText& sent = m_chat.texts[0];
+  EXPECT_EQ(sent.peer, kEcho);
+  EXPECT_EQ(sent.nick, "me");
+  EXPECT_EQ(sent.status, 2);
+  EXPECT_EQ(sent.autoReply, 0);
+  EXPECT_EQ(sent.text, "\xC4\xE3\xBA\xC3 hello");
+  EXPECT_TRUE(sent.font);
+  EXPECT_EQ(LastLine(dlg), "own|me|\xC4\xE3\xBA\xC3 hello");
+  EXPECT_EQ(History(kEcho), std::vector<std::string>{"me|\xC4\xE3\xBA\xC3 hello"});
+  EXPECT_TRUE(Input(dlg)->GetContent().empty() || Input(dlg)->GetContent()[0].text.empty()) << "the input is emptied";
+
+  // Ctrl+Enter only, once chosen in the send button's menu.
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, ID_SENDKEY_CTRL_ENTER, 0);
+  EXPECT_EQ(m_user.GetConfig()->get_moChatCfg()->get_mbyTCSendShotCutStyle(), 2);
+  TypeAndEnter(dlg, "line");
+  EXPECT_EQ(m_chat.texts.size(), 1u) << "Enter alone makes a new line";
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, ID_SENDKEY_ENTER, 0);
+  EXPECT_EQ(m_user.GetConfig()->get_moChatCfg()->get_mbyTCSendShotCutStyle(), 1);
+}
+
+TEST_F(ChatWindowTest, RefusalsAndAFailedSendAreShownAndNothingIsKeptAsSent) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  // The core does not take the message: the user is told, the text stays.
+  m_chat.result = 0;
+  TypeAndEnter(dlg, "lost?");
+  EXPECT_EQ(LastLine(dlg), "tip|2|\xCC\xE1\xCA\xBE \xB7\xA2\xCB\xCD\xCA\xA7\xB0\xDC");  // 提示 发送失败
+  EXPECT_TRUE(History(kEcho).empty());
+  ASSERT_FALSE(Input(dlg)->GetContent().empty());
+  EXPECT_EQ(Input(dlg)->GetContent()[0].text, "lost?");
+  m_chat.result = 1;
+  Input(dlg)->ResetHtml();
+
+  struct Case {
+    const char* name;
+    std::string text;
+    uint8_t ownStatus;
+    const char* tip;
+  } cases[] = {
+      {"off-line", "hi", 0, "\xCC\xE1\xCA\xBE \xC4\xFA\xD2\xD1\xC0\xEB\xCF\xDF"},                     // 提示 您已离线
+      {"too long", std::string(701, 'x'), 2, "\xCC\xE1\xCA\xBE \xD7\xD6\xB7\xFB\xC4\xDA\xC8\xDD"},   // 提示 字符内容
+      {"a refused word", "\xB4\xFA\xBF\xAA\xB7\xA2\xC6\xB1", 2, "\xCC\xE1\xCA\xBE \xB2\xBB\xC4\xDC"},  // 代开发票 / 提示 不能
+  };
+  for (const Case& c : cases) {
+    Own()->SetStatus(c.ownStatus);
+    TypeAndEnter(dlg, c.text.c_str());
+    EXPECT_EQ(LastLine(dlg).rfind(std::string("tip|1|") + c.tip, 0), 0u) << c.name << ": " << LastLine(dlg);
+    EXPECT_TRUE(Input(dlg)->GetContent().empty() || Input(dlg)->GetContent()[0].text.empty()) << c.name;
+  }
+  Own()->SetStatus(2);
+  // Blanks only: nothing is sent and nothing is said.
+  size_t lines = Lines(dlg).size(), sent = m_chat.texts.size();
+  TypeAndEnter(dlg, "    ");
+  EXPECT_EQ(Lines(dlg).size(), lines);
+  EXPECT_EQ(m_chat.texts.size(), sent);
+  EXPECT_TRUE(History(kEcho).empty());
+}
+
+TEST_F(ChatWindowTest, AQuickReplyIsRememberedAndSentAtOnce) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(m_user.GetConfig()->get_moRevertCfg()->GetRevertID(), ID_REPLY_KNOW) << "the manager's default";
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, ID_REPLY_OK, 0);
+  EXPECT_EQ(m_user.GetConfig()->get_moRevertCfg()->GetRevertID(), ID_REPLY_OK);
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  EXPECT_EQ(m_chat.texts[0].text, "OK!");
+}
+
+TEST_F(ChatWindowTest, MessagesForAClosedWindowWaitAndComeInOrder) {
+  _STRU_TEXT_CHAT first, second;
+  Incoming(first, kEcho, "one");
+  Incoming(second, kEcho, "two");
+  EXPECT_FALSE(m_manager->OnResvChatMsg(&first)) << "stored, not shown: the controller announces it";
+  EXPECT_FALSE(m_manager->OnResvChatMsg(&second));
+  EXPECT_EQ(m_manager->GetChatDlgCount(), 0u);
+  EXPECT_TRUE(CHistoryMsger::FindChatTempMsg(kOwn, kEcho));
+  EXPECT_TRUE(m_user.GetTmpState()->GetActiveState(kEcho));
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  std::vector<std::string> lines = Lines(dlg);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "peer|sender-nick|one");
+  EXPECT_EQ(lines.back(), "peer|sender-nick|two");
+  EXPECT_FALSE(CHistoryMsger::FindChatTempMsg(kOwn, kEcho));
+  EXPECT_EQ(History(kEcho), (std::vector<std::string>{"sender-nick|one", "sender-nick|two"}));
+
+  // With the window open a message is shown at once, under the remark when
+  // the friend has one.
+  CIMChatDlg* qing = Open(kQing);
+  _STRU_TEXT_CHAT third;
+  Incoming(third, kQing, "three");
+  EXPECT_TRUE(m_manager->OnResvChatMsg(&third));
+  EXPECT_EQ(LastLine(qing), "peer|Q|three");
+
+  // Automatic pop-up: the window opens for a message.
+  m_user.GetConfig()->get_moChatCfg()->set_mbEnableAutoPopWnd(true);
+  _STRU_TEXT_CHAT fourth;
+  Incoming(fourth, kStranger, "four");
+  EXPECT_TRUE(m_manager->OnResvChatMsg(&fourth));
+  ASSERT_NE(m_manager->FindIMChatDlg(kStranger), nullptr);
+}
+
+TEST_F(ChatWindowTest, AwayOrBusyAnswersAutomaticallyButNeverAnAutomaticAnswer) {
+  Own()->SetStatus(3);
+  _STRU_TEXT_CHAT message;
+  Incoming(message, kEcho, "there?");
+  m_manager->OnResvChatMsg(&message);
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  EXPECT_EQ(m_chat.texts[0].autoReply, 1);
+  EXPECT_EQ(m_chat.texts[0].peer, kEcho);
+  EXPECT_EQ(m_chat.texts[0].text.rfind("[\xD7\xD4\xB6\xAF\xBB\xD8\xB8\xB4]", 0), 0u);  // [自动回复]
+  EXPECT_TRUE(m_chat.texts[0].font);
+  message.byAutoReply = 1;
+  m_manager->OnResvChatMsg(&message);
+  EXPECT_EQ(m_chat.texts.size(), 1u) << "an automatic answer is not answered";
+  m_user.GetConfig()->get_moChatCfg()->set_FastResponse(false);
+  message.byAutoReply = 0;
+  m_manager->OnResvChatMsg(&message);
+  EXPECT_EQ(m_chat.texts.size(), 1u) << "quick answers off";
+}
+
+TEST_F(ChatWindowTest, TypingNoticesAndShakesBothWays) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  PressKey(dlg, WM_KEYDOWN, 'A');
+  PressKey(dlg, WM_KEYDOWN, 'B');
+  ASSERT_EQ(m_chat.commands.size(), 1u) << "one typing notice every 5 seconds";
+  EXPECT_EQ(m_chat.commands[0].flags, _STRU_CHAT_COMMAND_ID::FLAG_TYPING);
+  EXPECT_EQ(m_chat.commands[0].sender, kOwn);
+  EXPECT_EQ(m_chat.commands[0].receiver, kEcho);
+
+  // The peer types: the presence gives way to "对方正在输入".
+  _STRU_CHAT_COMMAND_ID typing;
+  typing.i64SenderId = kEcho;
+  typing.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_TYPING;
+  m_manager->OnRecvCommand(&typing);
+  EXPECT_TRUE(::IsWindowVisible(Child(dlg, IDC_CHAT_TYPING)));
+  EXPECT_FALSE(::IsWindowVisible(Child(dlg, IDC_CHAT_STATUS)));
+
+  // A shake: sent, the window shakes and ends where it began; a second one
+  // within 5 seconds is refused.
+  CRect before;
+  dlg->GetWindowRect(&before);
+  dlg->GetToolBar().SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TOOL_SHAKE, BN_CLICKED),
+                                reinterpret_cast<LPARAM>(::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_SHAKE)));
+  ASSERT_EQ(m_chat.commands.size(), 2u);
+  EXPECT_EQ(m_chat.commands[1].flags, _STRU_CHAT_COMMAND_ID::FLAG_SHAKE);
+  testsupport::PumpFor(600);
+  CRect after;
+  dlg->GetWindowRect(&after);
+  EXPECT_EQ(after, before);
+  dlg->OnShakeWndBtnChecked();
+  EXPECT_EQ(m_chat.commands.size(), 2u);
+  EXPECT_EQ(LastLine(dlg).rfind("tip|2|", 0), 0u);
+
+  // The peer shakes a closed window: it opens and says so.
+  _STRU_CHAT_COMMAND_ID shake;
+  shake.i64SenderId = kQing;
+  shake.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
+  m_manager->OnRecvCommand(&shake);
+  CIMChatDlg* qing = m_manager->FindIMChatDlg(kQing);
+  ASSERT_NE(qing, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return qing->IsWindowVisible() != FALSE; }, 5000));
+  EXPECT_NE(Lines(qing).back().find("\xB6\xD4\xB7\xBD\xB8\xF8\xC4\xE3\xB7\xA2\xC1\xCB\xD2\xBB\xB8\xF6\xD5\xF0\xB6\xAF"),
+            std::string::npos);  // 对方给你发了一个震动
+  // An off-line friend cannot be shaken.
+  CIMChatDlg* zhou = Open(kOffline);
+  zhou->OnShakeWndBtnChecked();
+  EXPECT_EQ(m_chat.commands.size(), 2u);
+}
+
+TEST_F(ChatWindowTest, LayoutAt600By490WithTheSidePanelHiddenAndShown) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  CRect client;
+  dlg->GetClientRect(&client);
+  chat::tagChatLayoutInput in;
+  in.width = client.Width();
+  in.height = client.Height();
+  in.sideWidth = dlg->GetSidePanel()->GetPanelWidth();
+  chat::tagChatLayout expected = chat::LayOutChatWindow(in);
+  HWND hWnd = dlg->GetSafeHwnd();
+  RECT send = ClientRectOf(Child(dlg, IDC_CHAT_SEND), hWnd);
+  EXPECT_EQ(send.left, expected.send.x);
+  EXPECT_EQ(send.top, expected.send.y);
+  RECT input = ClientRectOf(dlg->GetInputView()->GetSafeHwnd(), hWnd);
+  EXPECT_EQ(input.top, expected.input.y);
+  EXPECT_EQ(input.right - input.left, expected.input.w);
+  RECT messages = ClientRectOf(dlg->GetMessageView()->GetSafeHwnd(), hWnd);
+  EXPECT_EQ(messages.top, 73);
+  EXPECT_EQ(messages.bottom - messages.top, client.Height() - 229);
+  RECT side = ClientRectOf(dlg->GetSidePanel()->GetSafeHwnd(), hWnd);
+  EXPECT_EQ(side.left, client.Width() - 168 - 5);
+  // The buttons at the bottom are not covered by anything else shown.
+  for (int id : {IDCANCEL, IDC_CHAT_SEND}) {
+    RECT button = ClientRectOf(Child(dlg, id), hWnd);
+    for (HWND other = ::GetWindow(hWnd, GW_CHILD); other; other = ::GetWindow(other, GW_HWNDNEXT)) {
+      RECT r = ClientRectOf(other, hWnd), both;
+      if (other == Child(dlg, id) || !::IsWindowVisible(other)) continue;
+      EXPECT_FALSE(::IntersectRect(&both, &button, &r))
+          << id << " covered by " << ::GetDlgCtrlID(other) << " " << testsupport::GetClassNameOf(other) << " at "
+          << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+  }
+  MINMAXINFO limits = {};
+  ::SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, 600);
+  EXPECT_EQ(limits.ptMinTrackSize.y, 490);
+
+  // Hiding the side panel narrows the window; the chat area keeps its width.
+  int chatWidth = messages.right - messages.left;
+  ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(IDC_CHAT_SIDE_TOGGLE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Child(dlg, IDC_CHAT_SIDE_TOGGLE)));
+  EXPECT_TRUE(dlg->IsSideHidden());
+  RECT narrower = ClientRectOf(dlg->GetMessageView()->GetSafeHwnd(), hWnd);
+  EXPECT_EQ(narrower.right - narrower.left, chatWidth);
+  dlg->GetClientRect(&client);
+  EXPECT_EQ(client.Width(), chatWidth + 10);
+  ::SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, 427);
+  testsupport::SaveScreenshot(hWnd, "chat_window_side_hidden");
+  ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(IDC_CHAT_SIDE_TOGGLE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Child(dlg, IDC_CHAT_SIDE_TOGGLE)));
+  EXPECT_FALSE(dlg->IsSideHidden());
+  dlg->GetClientRect(&client);
+  EXPECT_EQ(client.Width(), chatWidth + 168 + 15);
+}
+
+TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  CFontBarDlg& bar = dlg->GetFontBar();
+  EXPECT_FALSE(bar.IsWindowVisible());
+  HWND fontButton = ::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_FONT);
+  testsupport::Click(fontButton);
+  EXPECT_TRUE(bar.IsWindowVisible());
+  RECT messages = ClientRectOf(dlg->GetMessageView()->GetSafeHwnd(), dlg->GetSafeHwnd());
+  CRect client;
+  dlg->GetClientRect(&client);
+  EXPECT_EQ(messages.bottom - messages.top, client.Height() - 251) << "the message view makes room";
+
+  testsupport::Click(::GetDlgItem(bar.GetSafeHwnd(), IDC_FONT_BOLD));
+  testsupport::Click(::GetDlgItem(bar.GetSafeHwnd(), IDC_FONT_ITALIC));
+  HWND sizes = ::GetDlgItem(bar.GetSafeHwnd(), IDC_FONT_SIZE);
+  ::SendMessageA(sizes, CB_SETCURSEL, 6, 0);  // "16"
+  ::SendMessageA(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_FONT_SIZE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sizes));
+  testsupport::PumpFor(100);
+  std::string face;
+  uint8_t size = 0;
+  bool bold = false, italic = false, underline = true;
+  uint32_t colour = 1;
+  m_user.GetConfig()->get_moChatCfg()->get_TextChatFont(face, size, bold, italic, underline, colour);
+  EXPECT_TRUE(bold);
+  EXPECT_TRUE(italic);
+  EXPECT_FALSE(underline);
+  EXPECT_EQ(size, 16);
+
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, ID_EFFECT_WATERCOLOUR, 0);
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_EFFECT)),
+            "\xCB\xAE\xB2\xCA\xB5\xD7\xCE\xC6");  // 水彩底纹
+  EXPECT_EQ(m_user.GetConfig()->get_moChatCfg()->get_TextSpecific(), 2);
+  TypeAndEnter(dlg, "styled");
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  testsupport::PumpFor(200);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_font_bar");
+
+  // A window opened later applies the saved font and effect.
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+  testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000);
+  CIMChatDlg* again = Open(kEcho);
+  EXPECT_TRUE(again->GetFontBar().m_bBold);
+  EXPECT_EQ(again->GetFontBar().m_nSize, 16);
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(again->GetToolBar().GetSafeHwnd(), IDC_TOOL_EFFECT)),
+            "\xCB\xAE\xB2\xCA\xB5\xD7\xCE\xC6");
+}
+
+TEST_F(ChatWindowTest, AConversationWithPictures) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  std::string bin = testsupport::ProgramFolder();
+  Input(dlg)->InsertString("\xBF\xB4\xD5\xE2\xB8\xF6 ");  // 看这个
+  Input(dlg)->InsertImage((bin + "\\Images\\UserFace\\3.bmp").c_str());
+  Input(dlg)->InsertString(" \xBA\xCD ");  // 和
+  Input(dlg)->InsertImage((bin + "\\Images\\UserFace\\7.bmp").c_str());
+  PressKey(dlg, WM_KEYDOWN, VK_RETURN);
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  EXPECT_EQ(m_chat.texts[0].pictures, 2u);
+  ASSERT_FALSE(Messages(dlg)->GetContent().empty());
+  EXPECT_EQ(Messages(dlg)->GetContent().back().pictures.size(), 2u);
+  _STRU_TEXT_CHAT reply;
+  Incoming(reply, kEcho, "\xBB\xD8\xC9\xF9\xA3\xBA\xCA\xD5\xB5\xBD");  // 回声：收到
+  m_manager->OnResvChatMsg(&reply);
+  testsupport::PumpFor(300);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_conversation");
+}
+
+}  // namespace
+}  // namespace chattest
