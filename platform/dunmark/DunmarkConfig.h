@@ -54,7 +54,7 @@ class DUNMARK_API CStyleConfig : public CConfigSection {
 class DUNMARK_API CChatConfig : public CConfigSection {
  public:
   DUNMARK_CFG_INT(mbyTCSendShotCutStyle, 1)  // 1 Enter sends, 2 Ctrl+Enter
-  DUNMARK_CFG_FLAG(mbEnableAutoPopWnd, 1)
+  DUNMARK_CFG_FLAG(mbEnableAutoPopWnd, 0)  // off: a message for a closed window flashes and waits
   DUNMARK_CFG_FLAG(mbAVSetting, 0)
   std::string get_mstrAcpFilePath() const { return GetText("mstrAcpFilePath", ""); }
   void set_mstrAcpFilePath(const std::string& v) { SetText("mstrAcpFilePath", v); }

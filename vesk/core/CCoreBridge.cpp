@@ -10,6 +10,7 @@
 #include "CDownLoadManager.h"
 #include "CDownloadReactions.h"
 #include "CFindMainDlg.h"
+#include "CIMChatManager.h"
 #include "CGroupReactions.h"
 #include "CLoginDlg.h"
 #include "CLoginReactions.h"
@@ -29,7 +30,6 @@
 namespace {
 
 CCoreBridge* g_pCoreBridge = nullptr;
-IChatManager* (*g_pfnCreateChatManager)() = nullptr;
 
 // Child ids under the main panel and the hidden main window.
 const UINT kSettingManagerId = 218;
@@ -51,8 +51,6 @@ void DeleteGuarded(T*& object) {
 }  // namespace
 
 CCoreBridge* GetCoreBridge() { return g_pCoreBridge; }
-
-void CCoreBridge::SetChatManagerFactory(IChatManager* (*factory)()) { g_pfnCreateChatManager = factory; }
 
 CCoreBridge::CCoreBridge() {
   g_pCoreBridge = this;
@@ -113,8 +111,8 @@ bool CCoreBridge::CreateMainWindows() {
 }
 
 bool CCoreBridge::CreateChatManager() {
-  if (m_links.pChatManager || !g_pfnCreateChatManager) return m_links.pChatManager != nullptr;
-  IChatManager* manager = g_pfnCreateChatManager();
+  if (m_links.pChatManager) return true;
+  CIMChatManager* manager = new (std::nothrow) CIMChatManager;
   if (!manager) return false;
   m_links.pChatManager = manager;
   CWnd* main = AfxGetMainWnd();

@@ -64,9 +64,6 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   ISettingEventSink* GetSettingEventSink() const;
   IDownloadSink* GetDownloadSink() const;
 
-  // The chat-windows library registers how its manager is made.
-  static void SetChatManagerFactory(IChatManager* (*factory)());
-
   // Start-up steps of the hidden main window, in this order.
   bool CreateMainWindows();
   bool CreateChatManager();

@@ -9,6 +9,7 @@
 #include "IChatManager.h"
 #include "IShowOtherDlg.h"
 #include "ISystemFacade.h"
+#include "CHistoryMsger.h"
 #include "CIMMainDlg.h"
 #include "CLoginDlg.h"
 #include "CSettingManager.h"
@@ -188,12 +189,23 @@ void CLoginReactions::BuildFriendTree() {
     tagFriendItem item = ItemOf(*friendUser);
     if (!m_bLoggedInOnce) {
       m_links.pMainPanel->AddFriendItem(group->GetGroupInfo()->get_mstrName().c_str(), item);
-      // Queued offline messages become notices once the history store exists.
+      AnnounceStoredMessages(*friendUser);
     } else {
       m_links.pMainPanel->SetFriendStatus(item.userId, item.status);
       if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(item.userId);
     }
   }
+}
+
+// Messages that waited in the store (they came while the user was away, or
+// while the sender's window was closed in an earlier run) flash their sender
+// and queue a tray notice, as a new one does.
+void CLoginReactions::AnnounceStoredMessages(CFriendUser& sender) {
+  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* p = sender.GetUserPrimaryInfo();
+  if (!own || !m_links.pMainPanel || !CHistoryMsger::FindChatTempMsg(own->GetUserId(), p->GetUserId())) return;
+  m_links.pMainPanel->NotifyChatMessage(p->GetUserId(), p->GetNickName().c_str(), p->GetStatus(),
+                                        mainwnd::FaceFileFor(*p).c_str());
 }
 
 bool CLoginReactions::OnLoginResult(int8_t code, const char* text) {

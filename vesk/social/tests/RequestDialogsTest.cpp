@@ -8,6 +8,7 @@
 #include "CoreGlobals.h"
 #include "FriendRequestDlgs.h"
 #include "GroupRequestDlgs.h"
+#include "IChatManager.h"
 #include "IMainPanel.h"
 #include "IShowOtherDlg.h"
 #include "SocialTestEnv.h"
@@ -231,7 +232,10 @@ TEST(ControllerWindows, CreationStepsRunOnceAndHostTheManagersUnderThePanel) {
     ASSERT_TRUE(bridge.CreateSettingManager());
     ASSERT_TRUE(bridge.CreateRequestManager());
     ASSERT_TRUE(bridge.CreateDownloadManager());
-    EXPECT_FALSE(bridge.CreateChatManager());  // the chat library is not loaded here
+    ASSERT_TRUE(bridge.CreateChatManager());
+    IChatManager* chat = bridge.GetChatManager();
+    ASSERT_TRUE(bridge.CreateChatManager());  // made once
+    EXPECT_EQ(bridge.GetChatManager(), chat);
     HWND panelWnd = panel->GetPanelWnd()->GetSafeHwnd();
     // Without a protocol core the settings manager has no audio and video object.
     EXPECT_EQ(bridge.GetSettingManager()->GetAudioVideo(), nullptr);

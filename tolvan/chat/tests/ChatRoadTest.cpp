@@ -1,0 +1,264 @@
+// The user's road through a one-to-one chat in the real Vesk.exe under Wine:
+// log in as 10001/demo, double-click 回声, write with a chosen font and press
+// Enter; 回声's answer comes after a typing notice and both are kept in the
+// history. A message that arrives while the window is closed waits in the
+// store and comes when the window opens again. Against the built-in
+// service, and against a script whose capture shows the message sent.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CHistoryMsger.h"
+#include "WindowDriver.h"
+#include "mainwnd_resource.h"
+#include "res/PanelResource.h"
+#include "../../res/tolvan_resource.h"
+
+namespace {
+
+const int64_t kOwn = 10001, kEcho = 10002;
+#define TXT_ECHO "\xBB\xD8\xC9\xF9"                          // 回声
+#define TXT_CHAT_WITH_ECHO TXT_ECHO " \xC1\xC4\xCC\xEC\xD6\xD0"  // 回声 聊天中
+
+// A visible top-level window of the process once ready() holds, for up to 30 s.
+HWND WaitFor(DWORD pid, const std::function<bool(HWND)>& ready, HANDLE process) {
+  return testsupport::WaitForProcessWindow(pid, [&](HWND h) { return ::IsWindowVisible(h) && ready(h); }, 30000,
+                                           process);
+}
+
+bool WaitUntil(const std::function<bool()>& cond, DWORD ms) {
+  DWORD start = ::GetTickCount();
+  while (!cond()) {
+    if (::GetTickCount() - start > ms) return false;
+    ::Sleep(100);
+  }
+  return true;
+}
+
+// The editable RichEdit of a chat window: the input view's editor.
+HWND InputEditor(HWND chat) {
+  HWND found = nullptr;
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+    if (testsupport::GetClassNameOf(h) != "RichEdit20A") return TRUE;
+    if (::GetWindowLongA(h, GWL_STYLE) & ES_READONLY) return TRUE;
+    *reinterpret_cast<HWND*>(p) = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A control of one of the chat window's bars. The bars reuse ids of the
+// window's own controls, so the bar is found first by a control only it has.
+HWND BarControl(HWND chat, int barMarkerId, int id) {
+  HWND marker = testsupport::FindDescendantById(chat, barMarkerId);
+  return marker ? ::GetDlgItem(::GetParent(marker), id) : nullptr;
+}
+
+// How many shakes the window made within ms: movements away from where it
+// stands, apart from each other by a third of a second at rest (one shake
+// passes its place several times).
+int CountShakes(HWND window, DWORD ms) {
+  RECT home;
+  ::GetWindowRect(window, &home);
+  int episodes = 0;
+  DWORD start = ::GetTickCount(), lastMoved = 0;
+  while (::GetTickCount() - start < ms && episodes < 2) {
+    RECT now;
+    ::GetWindowRect(window, &now);
+    if (!::EqualRect(&now, &home)) {
+      DWORD t = ::GetTickCount();
+      if (episodes == 0 || t - lastMoved > 300) ++episodes;
+      lastMoved = t;
+    }
+    ::Sleep(2);
+  }
+  return episodes;
+}
+
+std::vector<std::string> History() {
+  std::vector<std::string> texts;
+  CHistoryMsger store;
+  _STRU_TEXT_CHAT record;
+  while (store.EnumChatHistoryMsg(kOwn, kEcho, &record)) texts.push_back(record.strNickName.str() + "|" + record.strText.str());
+  return texts;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ChatRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = testsupport::ProgramFolder();
+    ::DeleteFileA((m_folder + "\\Base.dat").c_str());
+    ::DeleteFileA((m_folder + "\\Users\\10001\\Config.xml").c_str());
+    CHistoryMsger::SetBaseFolder(m_folder.c_str());
+    CHistoryMsger::DeleteChatHistoryMsg(kOwn, kEcho);
+    _STRU_TEXT_CHAT drain;
+    while (CHistoryMsger::PopChatTempMsg(kOwn, kEcho, &drain)) {
+    }
+    CHistoryMsger::CloseAll();
+  }
+  void TearDown() override {
+    if (m_pi.hProcess) {
+      if (m_panel) ::PostMessageA(m_panel, WM_COMMAND, ID_TRAY_EXIT, 0);
+      if (::WaitForSingleObject(m_pi.hProcess, 15000) == WAIT_TIMEOUT) ::TerminateProcess(m_pi.hProcess, 99);
+      ::CloseHandle(m_pi.hThread);
+      ::CloseHandle(m_pi.hProcess);
+    }
+    _putenv("VESK_CORVAN_SCRIPT=");
+    _putenv("VESK_CORVAN_CAPTURE=");
+    CHistoryMsger::CloseAll();
+  }
+
+  // Starts Vesk.exe, logs in as 10001/demo and waits for the friend list.
+  void StartAndLogIn() {
+    std::string cmd = "\"" + m_folder + "\\Vesk.exe\"";
+    STARTUPINFOA si = {sizeof si};
+    ASSERT_TRUE(::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si, &m_pi));
+    HWND login = WaitFor(m_pi.dwProcessId, [](HWND h) { return ::GetDlgItem(h, IDC_LOGIN_ACCOUNT) != nullptr; },
+                         m_pi.hProcess);
+    ASSERT_NE(login, nullptr);
+    ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10001"));
+    ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    m_panel = WaitFor(m_pi.dwProcessId, [](HWND h) {
+      HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
+      return ::GetDlgItem(h, IDC_SIGNATURE_BUTTON) && status && ::IsWindowVisible(status) &&
+             testsupport::GetText(status) == "\xD4\xDA\xCF\xDF";  // 在线
+    }, m_pi.hProcess);
+    ASSERT_NE(m_panel, nullptr);
+    m_tree = testsupport::FindDescendantById(m_panel, IDC_FRIEND_TREE);
+    ASSERT_NE(m_tree, nullptr);
+    testsupport::WaitUntilPictureSettles(m_tree, 500, 10000);
+  }
+
+  // Double-clicks the first friend of the list (回声 leads it: on-line first).
+  HWND OpenEchoFromTheList() {
+    ::PostMessageA(m_tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
+    return WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
+                   m_pi.hProcess);
+  }
+
+  static void Send(HWND chat, const char* text) {
+    HWND editor = InputEditor(chat);
+    ASSERT_NE(editor, nullptr);
+    ::SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    ::PostMessageA(editor, WM_KEYDOWN, VK_RETURN, 1);
+    ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
+  }
+
+  std::string m_folder;
+  PROCESS_INFORMATION m_pi = {};
+  HWND m_panel = nullptr, m_tree = nullptr;
+};
+
+TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  HWND chat = OpenEchoFromTheList();
+  ASSERT_NE(chat, nullptr);
+  // The peer panel fills right after the window appears.
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_NAME)) == TXT_ECHO; }, 5000));
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_STATUS)), "\xD4\xDA\xCF\xDF");
+
+  // A chosen font: bold, from the font bar the tool bar opens.
+  HWND tools = BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT);
+  ASSERT_NE(tools, nullptr);
+  testsupport::Click(tools);
+  HWND bold = BarControl(chat, IDC_FONT_FACE, IDC_FONT_BOLD);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(bold) != FALSE; }, 5000));
+  testsupport::Click(bold);
+
+  // Enter sends; 回声 is seen typing, then answers; both are kept.
+  Send(chat, "\xC4\xE3\xBA\xC3\xA3\xAC" TXT_ECHO);  // 你好，回声
+  HWND typing = ::GetDlgItem(chat, IDC_CHAT_TYPING);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(typing) != FALSE; }, 10000)) << "the typing notice";
+  ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho) >= 2; }, 15000));
+  std::vector<std::string> history = History();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0], "\xD0\xA1\xCE\xAC|\xC4\xE3\xBA\xC3\xA3\xAC" TXT_ECHO);  // 小维|你好，回声
+  EXPECT_EQ(history[1], TXT_ECHO "|" TXT_ECHO "\xA3\xBA\xC4\xE3\xBA\xC3\xA3\xAC" TXT_ECHO);  // 回声：你好，回声
+  testsupport::WaitUntilPictureSettles(chat, 500, 5000);
+  testsupport::SaveScreenshot(chat, "chat_road_conversation");
+
+  // Shakes both ways: ours goes out, 回声 shakes back (the window says so).
+  HWND shake = BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_SHAKE);
+  ASSERT_NE(shake, nullptr);
+  testsupport::Click(shake);
+  EXPECT_EQ(CountShakes(chat, 8000), 2) << "ours, then the answer";
+
+  // Close the window right after sending: the answer comes to a closed
+  // window, waits in the store and is announced.
+  Send(chat, "\xBB\xB9\xD4\xDA\xC2\xF0");  // 还在吗
+  ::PostMessageA(chat, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(chat) || !::IsWindowVisible(chat); }, 10000));
+  ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::FindChatTempMsg(kOwn, kEcho); }, 15000))
+      << "the answer waits for the window";
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho), 3);
+
+  // Opening the tray notice opens the chat again with what waited, in
+  // order, and keeps it.
+  HWND tray = testsupport::FindDescendantById(m_panel, IDC_PANEL_TRAY);
+  ASSERT_NE(tray, nullptr);
+  ::PostMessageA(tray, WM_USER + 128, 104, WM_LBUTTONDBLCLK);
+  HWND again = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
+                       m_pi.hProcess);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(WaitUntil([] { return !CHistoryMsger::FindChatTempMsg(kOwn, kEcho); }, 10000));
+  history = History();
+  ASSERT_EQ(history.size(), 4u);
+  EXPECT_EQ(history[3], TXT_ECHO "|" TXT_ECHO "\xA3\xBA\xBB\xB9\xD4\xDA\xC2\xF0");
+  testsupport::WaitUntilPictureSettles(again, 500, 5000);
+  testsupport::SaveScreenshot(again, "chat_road_reopened");
+}
+
+TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
+  std::string script = m_folder + "\\chat_road.script", capture = m_folder + "\\chat_road.capture";
+  std::ofstream(script, std::ios::binary)
+      << "on 1200 1300 result=0 id=10001 maxfriends=100\n"
+         "on 1200 1302\n"
+         "+friends id=10002 nick=" TXT_ECHO " group=\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1\n"
+         "on 1200 1303\n"
+         "once 602 1304\n"
+         "+status id=10002 status=2\n"
+         "on 1207 1310 id=10002 status=2 nick=" TXT_ECHO " face=3 text=ok\n";
+  ::DeleteFileA(capture.c_str());
+  _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
+  _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  HWND chat = OpenEchoFromTheList();
+  ASSERT_NE(chat, nullptr);
+  Send(chat, "hello %s {x}");
+  ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho) >= 2; }, 15000));
+  std::string sent;
+  std::istringstream lines(ReadAll(capture));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("1207 ", 0) == 0) sent = line;
+  ASSERT_FALSE(sent.empty()) << ReadAll(capture);
+  // Every field of the record: the peer, the own presence, nickname and face,
+  // the text as the input encodes it, the font, no pictures, the time, not
+  // an automatic answer.
+  EXPECT_NE(sent.find("reserved=0 id=10002 status=2 nick="), std::string::npos) << sent;
+  EXPECT_NE(sent.find("text=hello"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("font={"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("pictures=[]"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("autoreply=0"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("time=0 "), std::string::npos) << sent;
+  ::DeleteFileA(script.c_str());
+}
+
+}  // namespace
