@@ -226,6 +226,32 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
   testsupport::SaveScreenshot(again, "chat_road_reopened");
 }
 
+// A message that came while the user was away waits in the store; at login
+// its sender's tray notice is queued, and opening it shows the message.
+TEST_F(ChatRoad, AMessageKeptWhileAwayIsAnnouncedAtLogin) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  _STRU_TEXT_CHAT waiting;
+  waiting.i64UserId = kEcho;
+  waiting.strNickName = TXT_ECHO;
+  waiting.nStatus = 2;
+  waiting.nTime = 1700000000;
+  waiting.strText = "\xC4\xE3\xD4\xDA\xC2\xF0";  // 你在吗
+  ASSERT_TRUE(CHistoryMsger::WriteChatTempMsg(kOwn, &waiting));
+  CHistoryMsger::CloseAll();
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  HWND tray = testsupport::FindDescendantById(m_panel, IDC_PANEL_TRAY);
+  ASSERT_NE(tray, nullptr);
+  ::PostMessageA(tray, WM_USER + 128, 104, WM_LBUTTONDBLCLK);
+  HWND chat = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
+                      m_pi.hProcess);
+  ASSERT_NE(chat, nullptr) << "the tray notice opens the chat";
+  ASSERT_TRUE(WaitUntil([] { return !CHistoryMsger::FindChatTempMsg(kOwn, kEcho); }, 10000));
+  std::vector<std::string> history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0], TXT_ECHO "|\xC4\xE3\xD4\xDA\xC2\xF0");
+}
+
 TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
   std::string script = m_folder + "\\chat_road.script", capture = m_folder + "\\chat_road.capture";
   std::ofstream(script, std::ios::binary)
