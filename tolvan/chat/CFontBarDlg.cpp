@@ -57,9 +57,11 @@ BOOL CFontBarDlg::OnInitDialog() {
     m_crColour = colour;
   }
   if (m_strFace.empty()) m_strFace = TXT_SONGTI;
-  if (::SendMessageA(faces, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(m_strFace.c_str())) ==
-      CB_ERR)
+  if (::SendMessageA(faces, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(m_strFace.c_str())) ==
+      CB_ERR) {
+    ::SendMessageA(faces, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(TXT_SONGTI));
     m_strFace = TXT_SONGTI;
+  }
   HWND sizes = ::GetDlgItem(m_hWnd, IDC_FONT_SIZE);
   for (int i = 0; i < 20; ++i) {
     char text[8];

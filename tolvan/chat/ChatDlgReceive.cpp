@@ -143,8 +143,3 @@ bool CIMChatDlg::OnAcceptDropFile(int, const char*) {
   Tip(2, TXT_FILES_NOT_AVAILABLE);
   return false;
 }
-
-// The pages that report here come with the call and file windows.
-void CIMChatDlg::OnFileTransEvent(uint8_t, const char*) {}
-void CIMChatDlg::OnAudioEvent(uint8_t, const char*) {}
-void CIMChatDlg::OnVideoEvent(uint8_t, const char*) {}

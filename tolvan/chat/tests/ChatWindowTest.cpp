@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CChatSideDlg.h"
 #include "ChatLayout.h"
@@ -255,6 +256,41 @@ TEST_F(ChatWindowTest, TypingNoticesAndShakesBothWays) {
   CIMChatDlg* zhou = Open(kOffline);
   zhou->OnShakeWndBtnChecked();
   EXPECT_EQ(m_chat.commands.size(), 2u);
+}
+
+// What the call and file pages report becomes notice lines; codes without
+// a line show nothing.
+TEST_F(ChatWindowTest, CallAndFileEventsBecomeNoticeLines) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  enum { FILE_EVENT, AUDIO_EVENT, VIDEO_EVENT };
+  const struct {
+    int kind;
+    uint8_t code;
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {AUDIO_EVENT, 2, "",
+       {"tip|2|\xCC\xE1\xCA\xBE \xC4\xE3\xCD\xAC\xD2\xE2\xC1\xCB\xD3\xEF\xD2\xF4\xBB\xE1\xBB\xB0",  // 你同意了语音会话
+        "tip|2|\xCC\xE1\xCA\xBE \xD3\xEF\xD2\xF4\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3\xD6\xD0"}},       // 语音正在连接中
+      {VIDEO_EVENT, 9, "",
+       {"tip|2|\xCC\xE1\xCA\xBE \xB6\xD4\xB7\xBD\xD5\xFD\xD4\xDA\xBA\xCD\xB1\xF0\xC8\xCB\xCA\xD3\xC6\xB5\xC1\xC4\xCC\xEC!"}},
+      {AUDIO_EVENT, 8, "\xD7\xD4\xB6\xA8\xD2\xE5", {"tip|2|\xD7\xD4\xB6\xA8\xD2\xE5"}},  // the text given
+      {FILE_EVENT, 10, "C:\\\xCF\xC2\xD4\xD8\\\xB1\xA8\xB8\xE6.doc",
+       {"tip|2|\xCC\xE1\xCA\xBE \xB1\xA8\xB8\xE6.doc\xCE\xC4\xBC\xFE\xB7\xA2\xCB\xCD\xB3\xC9\xB9\xA6"}},  // 报告.doc文件发送成功
+      {FILE_EVENT, 2, "C:\\a.txt", {}},
+      {VIDEO_EVENT, 0, "", {}},
+      {AUDIO_EVENT, 200, "", {}},
+  };
+  for (const auto& c : cases) {
+    size_t before = Lines(dlg).size();
+    if (c.kind == FILE_EVENT) dlg->OnFileTransEvent(c.code, c.text);
+    else if (c.kind == AUDIO_EVENT) dlg->OnAudioEvent(c.code, c.text);
+    else dlg->OnVideoEvent(c.code, c.text);
+    std::vector<std::string> lines = Lines(dlg);
+    std::vector<std::string> added(lines.begin() + static_cast<long>(before), lines.end());
+    EXPECT_EQ(added, c.lines) << "kind " << c.kind << " code " << int(c.code);
+  }
 }
 
 TEST_F(ChatWindowTest, LayoutAt600By490WithTheSidePanelHiddenAndShown) {
