@@ -29,7 +29,7 @@ class ChatReactions : public ::testing::Test {
     user->AddGroup(new CGroup(DUNMARK_GROUP_FRIENDS, GROUP_KIND_FRIENDS));
     user->AddGroup(new CGroup(DUNMARK_GROUP_STRANGERS, GROUP_KIND_STRANGERS));
     user->AddGroup(new CGroup(DUNMARK_GROUP_BLACKLIST, GROUP_KIND_BLACKLIST));
-    user->AddUser(new CFriendUser(kFriend, "echo", 3), DUNMARK_GROUP_FRIENDS);
+    user->AddUser(new CFriendUser(kFriend, "echo", 98), DUNMARK_GROUP_FRIENDS);  // faces without pictures
     user->AddUser(new CFriendUser(kStranger, "passer", 5), DUNMARK_GROUP_STRANGERS);
     user->AddUser(new CFriendUser(kBlack, "pest", 6), DUNMARK_GROUP_BLACKLIST);
     user->AddUser(new CFriendUser(kBigBlack, "big pest", 6), DUNMARK_GROUP_BLACKLIST);
@@ -89,17 +89,19 @@ TEST_F(ChatReactions, AnUnknownSenderBecomesAStrangerOnLine) {
   _STRU_TEXT_CHAT record;
   record.i64UserId = kUnknown;
   record.strNickName = "newcomer";
-  record.nFace = 7;
+  // A face no picture exists for (other test programs put faces 0 to 19
+  // into the shared folder while they run): the notice shows face 4.
+  record.nFace = 99;
   manager.showMessages = false;
   EXPECT_TRUE(chat.OnTextChat(&record));
   ASSERT_TRUE(user->IsStranger(ImIdText(kUnknown).c_str()));
   CUserPrimaryInfo* p = user->GetFriendFromAll(ImIdText(kUnknown).c_str())->GetUserPrimaryInfo();
   EXPECT_EQ(p->GetNickName(), "newcomer");
-  EXPECT_EQ(p->GetFace(), 7);
+  EXPECT_EQ(p->GetFace(), 99);
   EXPECT_EQ(p->GetStatus(), 2);
   EXPECT_EQ(p->GetCustomFace(), 0);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"OnResvChatMsg",
-                                               "AddFriendItem \xC4\xB0\xC9\xFA\xC8\xCB 10020 newcomer face=7 status=2",
+                                               "AddFriendItem \xC4\xB0\xC9\xFA\xC8\xCB 10020 newcomer face=99 status=2",
                                                "NotifyChatMessage 10020 newcomer 2 4.bmp"}));
 }
 
