@@ -23,9 +23,12 @@ CFrameBuffer* CFrameQueue::Take(BufferList& list, std::condition_variable& ready
                                 uint32_t timeoutMs) {
   std::unique_lock<std::mutex> hold(m_lock);
   auto wake = [&] { return m_stop || list.count > 0; };
+  // A zero timeout never reaches the condition variable: a timed wait of
+  // 0 ms can still sleep until the next timer tick on some platforms, and
+  // writers that must never wait (a render channel's Write) ask for 0.
   if (timeoutMs == kInfinite)
     ready.wait(hold, wake);
-  else if (!wake())
+  else if (timeoutMs > 0 && !wake())
     ready.wait_for(hold, std::chrono::milliseconds(timeoutMs), wake);
   if (m_stop || list.count == 0) return nullptr;
   return list.Pop();
