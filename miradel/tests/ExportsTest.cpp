@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -90,12 +91,23 @@ long OnRawFrame(void* context, unsigned char* data, unsigned long length, unsign
   return 0;
 }
 
+// Hands a frame to the session until `done` holds. A frame that arrives
+// while the worker still holds the queue's only buffer is dropped (the
+// delivering thread never waits), so a frame that left no trace is offered
+// again.
+bool OfferUntil(void* session, std::vector<unsigned char>& frame, const std::function<bool()>& done) {
+  for (int tries = 0; tries < 25; ++tries) {
+    VIDEO_Handle_H323Proess(session, frame.data(), static_cast<unsigned long>(frame.size()));
+    if (testsupport::PumpUntil(done, 200)) return true;
+  }
+  return false;
+}
+
 // Feeds one frame and waits until the worker has handed on one more packet.
 bool Feed(void* session, tagSink& sink, int t) {
   const LONG before = sink.calls;
   std::vector<unsigned char> frame = H323Picture(t);
-  VIDEO_Handle_H323Proess(session, frame.data(), static_cast<unsigned long>(frame.size()));
-  return testsupport::PumpUntil([&] { return sink.calls > before; }, 5000);
+  return OfferUntil(session, frame, [&] { return sink.calls > before; });
 }
 
 class H323Session : public ::testing::Test {
@@ -238,8 +250,7 @@ TEST_F(H323Session, SendModeHandsOnTheRawPicture) {
   unsigned long id = VIDEO_CapDS_AddRender(session, preview);
   EXPECT_EQ(1u, id);
   const LONG before = sink.rawCalls;
-  VIDEO_Handle_H323Proess(session, frame.data(), kH323Frame);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return sink.rawCalls > before; }, 5000));
+  ASSERT_TRUE(OfferUntil(session, frame, [&] { return sink.rawCalls > before; }));
   {
     std::lock_guard<std::mutex> hold(sink.lock);
     EXPECT_EQ(kH323Frame, sink.rawLength);
@@ -395,7 +406,7 @@ TEST_F(H323Session, RenderChannelNoticesStatisticsAndSnapshots) {
   VIDEO_CapDS_EnableDataCallback(session, 1);
   const DWORD start = GetTickCount();
   // Packets for more than a second: one format notice, then traffic.
-  for (int t = 0; GetTickCount() - start < 1300 && t < 200; ++t) ASSERT_TRUE(Feed(session, sink, t % 40));
+  for (int t = 0; GetTickCount() - start < 1300 && t < 2000; ++t) ASSERT_TRUE(Feed(session, sink, t % 40));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return notices.seen.size() >= 2; }, 3000));
   EXPECT_EQ(42u, notices.seen[0].first);
   EXPECT_EQ(0, notices.seen[0].second);
