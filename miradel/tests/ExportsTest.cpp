@@ -405,14 +405,23 @@ TEST_F(H323Session, RenderChannelNoticesStatisticsAndSnapshots) {
   EXPECT_EQ(0, VIDEO_Render_SavePicture(sink.render, path.c_str()));
   VIDEO_CapDS_EnableDataCallback(session, 1);
   const DWORD start = GetTickCount();
-  // Packets for more than a second: one format notice, then traffic.
+  // Packets for more than a second: a format notice and a traffic notice.
   for (int t = 0; GetTickCount() - start < 1300 && t < 2000; ++t) ASSERT_TRUE(Feed(session, sink, t % 40));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return notices.seen.size() >= 2; }, 3000));
-  EXPECT_EQ(42u, notices.seen[0].first);
-  EXPECT_EQ(0, notices.seen[0].second);
-  const LPARAM traffic = notices.seen[1].second;
-  EXPECT_GT(traffic & 0xFFFF, 0);
-  EXPECT_GT((traffic >> 16) & 0xFFFF, 0);
+  // The two come from different threads (the format notice from the decode
+  // thread, traffic from the writer's), so in either order.
+  auto formatNotices = [&] {
+    size_t n = 0;
+    for (const auto& seen : notices.seen) n += seen.second == 0;
+    return n;
+  };
+  ASSERT_TRUE(testsupport::PumpUntil(
+      [&] { return formatNotices() >= 1 && notices.seen.size() > formatNotices(); }, 3000));
+  for (const auto& seen : notices.seen) {
+    EXPECT_EQ(42u, seen.first);
+    if (seen.second == 0) continue;
+    EXPECT_GT(seen.second & 0xFFFF, 0);          // packets
+    EXPECT_GT((seen.second >> 16) & 0xFFFF, 0);  // kilobits per second
+  }
 
   EXPECT_TRUE(testsupport::PumpUntil([&] { return VIDEO_Render_GetWidth(sink.render) == kW; }, 3000));
   EXPECT_EQ(1, VIDEO_Render_SavePicture(sink.render, path.c_str()));
