@@ -16,6 +16,11 @@ bool CCorvanCore::UseLocalService(const std::string& settings, std::string& erro
   return m_service.Load(settings, error);
 }
 
+bool CCorvanCore::UseAreaFiles(const std::string& provinces, const std::string& cities, const std::string& districts) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_service.Directory().LoadAreaFiles(provinces, cities, districts);
+}
+
 bool CCorvanCore::UseScript(const std::string& script, std::string& error) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_scriptMode = true;

@@ -26,6 +26,8 @@ class CCorvanCore : public IMsgtoIM {
   // Local-service mode: the settings text. False (with a message) when it
   // cannot be read; the core then answers a login as for an unknown account.
   bool UseLocalService(const std::string& settings, std::string& error);
+  // The contents of the area files, where the directory's users live.
+  bool UseAreaFiles(const std::string& provinces, const std::string& cities, const std::string& districts);
   // Script mode: the script text; its "at" notices are scheduled now.
   bool UseScript(const std::string& script, std::string& error);
   // Appends every request to this file (created anew).

@@ -33,15 +33,30 @@ void CLocalService::HandleRequest(int command, const void* record, NoticeList& o
     int result = m_logic ? m_logic->CheckPassword(id, rq.strPassword) : CServiceLogic::LOGIN_UNKNOWN;
     if (result == CServiceLogic::LOGIN_OK) {
       m_logic->OpenSession(kLocalSession, id, rq.byStatus);
+      m_directory.OnLogin();
     } else {
       auto* reply = new _STRU_LOGIN_RS;
       reply->nResult = result;
       out.emplace_back(reply, 0);
     }
-  } else if (m_logic) {
+  } else if (m_logic && !AskDirectory(command, static_cast<const _STRU_BASE*>(record), out)) {
     m_logic->HandleRequest(kLocalSession, command, static_cast<const _STRU_BASE*>(record));
   }
   m_out = nullptr;
+}
+
+// Requests about the directory's users and groups are its own.
+bool CLocalService::AskDirectory(int command, const _STRU_BASE* record, NoticeList& out) {
+  int64_t id = LoggedInAccount();
+  const tagAccountRow* own = id ? m_store->Account(id) : nullptr;
+  if (!own) return false;
+  CServiceDirectory::tagOwner owner;
+  owner.id = id;
+  owner.nickName = own->nickName;
+  owner.face = uint16_t(own->face);
+  for (const tagFriendRow& f : m_store->Friends(id))
+    if (const tagAccountRow* a = m_store->Account(f.id)) owner.friends.push_back({a->id, a->nickName});
+  return m_directory.HandleRequest(command, record, owner, out);
 }
 
 void CLocalService::Deliver(SessionId, _STRU_BASE* record, int delayMs) {

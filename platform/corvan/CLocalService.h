@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "CServiceDirectory.h"
 #include "CServiceLogic.h"
 #include "CServiceStore.h"
 
 namespace corvan {
-
-typedef std::vector<std::pair<_STRU_BASE*, int>> NoticeList;  // record, delay in ms
 
 class CLocalService : private IServiceOutbox {
  public:
@@ -28,16 +27,21 @@ class CLocalService : private IServiceOutbox {
   // request as the client passed it (the 1900 record has no base).
   void HandleRequest(int command, const void* record, NoticeList& out);
   int64_t LoggedInAccount() const;
+  // The generated users and groups that searches find (the built-in
+  // service's own: the service program has its registered users).
+  CServiceDirectory& Directory() { return m_directory; }
 
  private:
   enum { kLocalSession = 1 };
   void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override;
   bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) override;
   void EndSession(SessionId) override {}
+  bool AskDirectory(int command, const _STRU_BASE* record, NoticeList& out);
 
   std::unique_ptr<CServiceStore> m_store;
   std::unique_ptr<CServiceLogic> m_logic;
   NoticeList* m_out = nullptr;
+  CServiceDirectory m_directory;
 };
 
 }  // namespace corvan

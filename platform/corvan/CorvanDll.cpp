@@ -59,6 +59,12 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
     std::string settings = OwnFolder() + "\\CorvanService.ini";
     if (!corvan::ReadSettingsFile(settings, text)) Report(core, capturePath, "cannot read " + settings);
     else if (!core->UseLocalService(text, error)) Report(core, capturePath, error);
+    // The directory's users live in the areas of the program's area files.
+    std::string provinces, cities, districts;
+    if (corvan::ReadSettingsFile(OwnFolder() + "\\province.dat", provinces) &&
+        corvan::ReadSettingsFile(OwnFolder() + "\\city.dat", cities) &&
+        corvan::ReadSettingsFile(OwnFolder() + "\\area.dat", districts))
+      core->UseAreaFiles(provinces, cities, districts);
   }
   *result = core;
   return 1;

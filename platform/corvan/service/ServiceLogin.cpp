@@ -69,7 +69,7 @@ void CServiceLogic::SendLoginNotices(tagSession& s, uint8_t) {
   reply->wMaxFriends = 300;
   reply->nLoginKey = LoginKey();
   reply->wCurLevel = 1;
-  reply->i64UserLevel = 1;
+  reply->i64UserLevel = 1 | (5 << 16);  // bits 16..23: groups the user may create
   Send(s, reply);
 
   auto* groups = new _STRU_GROUP_LIST_RS;
