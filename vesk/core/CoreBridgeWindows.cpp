@@ -21,7 +21,8 @@ bool CCoreBridge::ShowMsgManagerDlg() {
   if (!m_pMsgManager) {
     m_pMsgManager = new (std::nothrow) CMSGManagerDlg(nullptr);
     if (!m_pMsgManager) return false;
-    if (!m_pMsgManager->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()) || !m_pMsgManager->GetSafeHwnd()) {
+    if (!m_pMsgManager->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()) || !m_pMsgManager->GetSafeHwnd() ||
+        !m_pMsgManager->IsReady()) {
       delete m_pMsgManager;
       m_pMsgManager = nullptr;
       return false;
@@ -62,6 +63,7 @@ void CCoreBridge::ShowFindGroupPage() {
 // Groups are created through the protocol core (command 520): the find
 // wizard's own create-group pages, on its group tab.
 bool CCoreBridge::ShowCreateGroupDlg() {
+  ShowFindMainDlg();
   ShowFindGroupPage();
   if (!m_links.pFindMainDlg || !m_links.pFindMainDlg->GetSafeHwnd()) return false;
   m_links.pFindMainDlg->StartCreateGroup();

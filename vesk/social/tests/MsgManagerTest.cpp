@@ -1,0 +1,322 @@
+// The message manager in process over a history store and a contact cache of
+// the test's own: the contact tree and list, pages of 30 with the newest page
+// first, typed page numbers, searches by keyword, range and time, deleting
+// after the question, and backups exported and imported (another owner's
+// file, a damaged file, a second import that adds nothing).
+#include <windows.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "AfxTestHooks.h"
+#include "CHistoryMsger.h"
+#include "CHtmlCtrlWnd.h"
+#include "CLocalData.h"
+#include "CoreGlobals.h"
+#include "CMSGManagerDlg.h"
+#include "SocialCommon.h"
+#include "SocialTestEnv.h"
+#include "TestOutput.h"
+#include "WindowDriver.h"
+
+namespace {
+
+class MsgManagerTest : public SocialTest {
+ protected:
+  void SetUp() override {
+    SocialTest::SetUp();
+    m_base = testoutput::Path("msgmgr");
+    ::CreateDirectoryA(m_base.c_str(), nullptr);
+    CHistoryMsger::SetBaseFolder(m_base.c_str());
+    CHistoryMsger::DeleteChatHistoryMsg(10001, 10002);
+    CHistoryMsger::DeleteChatHistoryMsg(10001, 10003);
+    CHistoryMsger::DeleteCommHistoryMsg(10001);
+    // Only this test's contacts: other tests of the folder cache theirs.
+    ::DeleteFileA(ProgramFile("\\Users\\10001\\LocalUsers.dat").c_str());
+    ::DeleteFileA(ProgramFile("\\Users\\10001\\LocalComms.dat").c_str());
+    CLocalData cache(ProgramFile(""));
+    AddContact(cache, "我的好友", 10002, "青青", "");
+    AddContact(cache, "同事", 10003, "老周", "周经理");
+    AddContact(cache, "我的好友", 10004, "无记录", "");
+    _tagLocalCommData group = {};
+    group.i64CommId = 20001;
+    strcpy(group.szName, "维斯演示群");
+    group.nLastTime = 1700000000;
+    cache.WriteLocalCommData(10001, group, false);
+  }
+  void TearDown() override {
+    if (m_dlg) {
+      delete m_dlg;
+      m_dlg = nullptr;
+    }
+    ClearContacts();
+    CHistoryMsger::CloseAll();
+    SocialTest::TearDown();
+  }
+  // The folder the manager reads its contact cache from.
+  static std::string ProgramFile(const char* relative) { return social::ProgramFile(relative); }
+  static void ClearContacts() {
+    CLocalData cache(ProgramFile(""));
+    for (int64_t id : {10002, 10003, 10004, 70001}) cache.DeleteLocalUser(10001, id);
+    cache.DeleteLocalCommData(10001, 20001);
+  }
+  static void AddContact(CLocalData& cache, const char* group, int64_t id, const char* nick, const char* remark) {
+    _tagLocalUserData u = {};
+    strcpy(u.szGroupName, group);
+    u.i64UserId = id;
+    strcpy(u.szNickName, nick);
+    strcpy(u.szRemarkName, remark);
+    u.nFace = 3;
+    strcpy(u.szCustomFace, "..\\..\\secret.bmp");  // not a bare name: the numbered face is used
+    u.byCustomFace = 1;
+    u.nLastTime = id == 10004 ? 0 : 1700000000;
+    cache.WriteLocalUserData(10001, u, false);
+  }
+  static void Write(int64_t peer, int64_t sender, const std::string& text, int32_t when) {
+    _STRU_TEXT_CHAT r;
+    r.i64UserId = sender;
+    r.strText = text;
+    r.nTime = when;
+    ASSERT_TRUE(CHistoryMsger::WriteChatHistoryMsg(10001, peer, &r));
+  }
+  void Open() {
+    m_dlg = new CMSGManagerDlg;
+    ASSERT_TRUE(m_dlg->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()));
+    ASSERT_TRUE(m_dlg->IsReady());
+    m_dlg->ShowWindow(SW_SHOWNOACTIVATE);
+  }
+  void Press(int id) { ::SendMessageA(m_dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  std::string PageText() { return testsupport::GetText(::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_PAGES)); }
+  std::string Item(HTREEITEM item) { return static_cast<const char*>(m_dlg->GetTree().GetItemText(item)); }
+  void Pick(const char* range, const char* time, const char* keyword) {
+    HWND d = m_dlg->GetSafeHwnd();
+    ::SendDlgItemMessageA(d, IDC_MSG_RANGE, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(range));
+    ::SendDlgItemMessageA(d, IDC_MSG_TIME, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(time));
+    testsupport::SetText(::GetDlgItem(d, IDC_MSG_KEYWORD), keyword);
+  }
+
+  std::string m_base;
+  CMSGManagerDlg* m_dlg = nullptr;
+};
+
+TEST_F(MsgManagerTest, TheTreeAndTheListShowTheCachedContacts) {
+  Open();
+  CHistoryTreeCtrl& tree = m_dlg->GetTree();
+  EXPECT_EQ(Item(tree.GetAllRoot()), "所有分组");
+  EXPECT_EQ(Item(tree.GetGroupRoot()), "群(1)");
+  ASSERT_EQ(tree.GetFriendGroups().count("同事"), 1u);
+  EXPECT_EQ(Item(tree.GetFriendGroups().at("我的好友").item), "我的好友(2)");
+  EXPECT_EQ(Item(tree.GetFriendGroups().at("同事").item), "同事(1)");
+  EXPECT_EQ(Item(tree.GetFriendGroups().at("陌生人").item), "陌生人(0)");
+  // The remark is shown; the same account twice is one node.
+  EXPECT_EQ(Item(tree.FindUser(10003)->item), "周经理(10003)");
+  CHistoryTreeCtrl::tagUser again;
+  again.id = 10003;
+  again.groupName = "同事";
+  EXPECT_FALSE(tree.AddUser(again));
+  EXPECT_EQ(Item(tree.GetFriendGroups().at("同事").item), "同事(1)");
+  // A tampered custom face name is not followed.
+  EXPECT_EQ(tree.FindUser(10003)->picture.find("secret"), std::string::npos);
+  // The root is selected: every friend in the list, without the time of 10004.
+  CMsgViewListCtrl& list = m_dlg->GetList();
+  ASSERT_EQ(list.GetItemCount(), 3);
+  EXPECT_TRUE(::IsWindowVisible(list.GetSafeHwnd()));
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_PAGE)));
+  for (int row = 0; row < 3; ++row) {
+    std::string id = static_cast<const char*>(list.GetItemText(row, 2));
+    std::string when = static_cast<const char*>(list.GetItemText(row, 3));
+    EXPECT_EQ(when.empty(), id == "10004") << id;
+  }
+  Shot(m_dlg->GetSafeHwnd(), "msgmgr_contacts");
+  // The group root lists the groups with the same columns.
+  tree.SelectItem(tree.GetGroupRoot());
+  ASSERT_EQ(list.GetItemCount(), 1);
+  EXPECT_EQ(std::string(static_cast<const char*>(list.GetItemText(0, 2))), "20001");
+  // A double click on a row opens that contact's history.
+  ListView_SetItemState(list.GetSafeHwnd(), 0, LVIS_SELECTED, LVIS_SELECTED);
+  ::SendMessageA(m_dlg->GetSafeHwnd(), WM_MSG_LIST_OPEN, 0, 0);
+  EXPECT_EQ(tree.FindNode(tree.GetSelectedItem())->id, 20001);
+}
+
+TEST_F(MsgManagerTest, HistoriesShowTheNewestPageFirstAndPageByThirty) {
+  for (int i = 1; i <= 31; ++i) Write(10002, i % 2 ? 10002 : 10001, "消息" + std::to_string(i), 1700000000 + i);
+  Open();
+  m_dlg->SelectFriend(10002);
+  EXPECT_EQ(m_dlg->GetPageCount(), 2);
+  EXPECT_EQ(m_dlg->GetPage(), 2);
+  EXPECT_EQ(PageText(), "页/共2页");
+  ASSERT_EQ(m_dlg->GetShown().size(), 1u);
+  EXPECT_EQ(m_dlg->GetShown()[0], "10002|消息31");
+  EXPECT_TRUE(::IsWindowVisible(m_dlg->GetView()->GetSafeHwnd()));
+  EXPECT_FALSE(::IsWindowVisible(m_dlg->GetList().GetSafeHwnd()));
+  EXPECT_EQ(m_dlg->GetView()->GetHtmlCtrl()->GetContent().empty(), false);
+  Press(IDC_MSG_NEXT);  // on the last page: stays
+  EXPECT_EQ(m_dlg->GetPage(), 2);
+  Press(IDC_MSG_FIRST);
+  ASSERT_EQ(m_dlg->GetShown().size(), 30u);
+  EXPECT_EQ(m_dlg->GetShown()[0], "10002|消息1");
+  EXPECT_EQ(m_dlg->GetShown()[1], "10001|消息2");
+  Shot(m_dlg->GetSafeHwnd(), "msgmgr_history");
+  // Typed page numbers: out of range is refused, a good one shown.
+  HWND edit = ::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_PAGE);
+  for (const char* bad : {"0", "3", ""}) {
+    testsupport::SetText(edit, bad);
+    MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0};
+    EXPECT_TRUE(m_dlg->PreTranslateMessage(&enter));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"|请输入正确的页码!"})) << bad;
+  }
+  testsupport::SetText(edit, "2");
+  MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0};
+  m_dlg->PreTranslateMessage(&enter);
+  EXPECT_EQ(m_dlg->GetShown().size(), 1u);
+  // A friend without history: no pages, buttons off.
+  m_dlg->SelectFriend(10004);
+  EXPECT_EQ(PageText(), "页/共0页");
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_NEXT)));
+  EXPECT_EQ(m_dlg->GetHeldCount(), 0u);
+}
+
+TEST_F(MsgManagerTest, SearchesMatchKeywordRangeAndTimeAndShowMarkupAsText) {
+  int32_t now = static_cast<int32_t>(time(nullptr));
+  Write(10002, 10002, "明天<b>开会</b>", now - 3600);
+  Write(10002, 10001, "开会地点", now - 400 * 86400);  // older than a year
+  Write(10003, 10003, "周五开会", now - 10 * 86400);
+  Open();
+  Press(IDC_MSG_SEARCH);
+  Pick("所有分组", "最近一周", "");
+  Press(IDC_MSG_SEARCH);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|请输入查找的关键字！", "|请输入查找的关键字！"}));
+  struct Case {
+    const char* range;
+    const char* time;
+    size_t found;
+  } cases[] = {{"所有分组", "最近一周", 1}, {"所有分组", "最近三个月", 2}, {"所有分组", "全部", 3},
+               {"同事", "全部", 1},       {"系统消息", "全部", 0},      {"群", "全部", 0}};
+  for (const Case& c : cases) {
+    Pick(c.range, c.time, "开会");
+    Press(IDC_MSG_SEARCH);
+    EXPECT_EQ(m_dlg->GetShown().size(), c.found) << c.range << " " << c.time;
+  }
+  Pick("所有分组", "最近一周", "开会");
+  Press(IDC_MSG_SEARCH);
+  ASSERT_EQ(m_dlg->GetShown().size(), 1u);
+  // The stored text's markup is shown as its text, never interpreted.
+  std::vector<hestel::tagHtmlViewItem> content = m_dlg->GetView()->GetHtmlCtrl()->GetContent();
+  bool markupAsText = false;
+  for (const auto& item : content) markupAsText = markupAsText || item.text.find("<b>") != std::string::npos;
+  EXPECT_TRUE(markupAsText);
+  EXPECT_TRUE(Boxes().empty());
+  Shot(m_dlg->GetSafeHwnd(), "msgmgr_search");
+}
+
+TEST_F(MsgManagerTest, DeletingAsksFirstAndKeepsTheTree) {
+  Write(10002, 10002, "a", 1700000001);
+  Write(10003, 10003, "b", 1700000002);
+  Open();
+  m_dlg->SelectFriend(10002);
+  AfxTestPushBoxAnswer(IDNO);
+  Press(IDC_MSG_DELETE);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|确定要删除与青青的聊天历史记录吗?"}));
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 1);
+  AfxTestPushBoxAnswer(IDYES);
+  Press(IDC_MSG_DELETE);
+  Boxes();
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 0);
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10003), 1);
+  EXPECT_EQ(PageText(), "页/共0页");
+  EXPECT_NE(m_dlg->GetTree().FindUser(10002), nullptr);
+  EXPECT_EQ(m_dlg->GetTree().FindUser(10002)->lastTime, 0);
+  // A friend group: every friend of it.
+  CHistoryTreeCtrl& tree = m_dlg->GetTree();
+  tree.SelectItem(tree.GetFriendGroups().at("同事").item);
+  AfxTestPushBoxAnswer(IDYES);
+  Press(IDC_MSG_DELETE);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|确定要删除与同事组好友的聊天历史记录吗?"}));
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10003), 0);
+}
+
+TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
+  for (int i = 1; i <= 3; ++i) Write(10002, 10002, "备份" + std::to_string(i), 1700000000 + i);
+  Open();
+  m_dlg->SelectFriend(10002);
+  std::string chosen = m_base + "\\qingqing.IMBF";  // the extension in another case is kept
+  ::DeleteFileA(chosen.c_str());
+  AfxTestPushFileResult(true, chosen.c_str());
+  m_dlg->ExportHistory();
+  EXPECT_TRUE(Boxes().empty());
+  ASSERT_NE(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+  // Exporting again over it asks first; "no" asks for another name.
+  AfxTestPushFileResult(true, chosen.c_str());
+  AfxTestPushBoxAnswer(IDNO);
+  AfxTestPushFileResult(false, "");
+  m_dlg->ExportHistory();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|" + chosen + "\n已存在,要替换它吗？"}));
+  // Exporting to a name without the extension adds it.
+  std::string plain = m_base + "\\plain";
+  ::DeleteFileA((plain + ".imbf").c_str());
+  AfxTestPushFileResult(true, plain.c_str());
+  m_dlg->ExportHistory();
+  EXPECT_NE(::GetFileAttributesA((plain + ".imbf").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // A damaged file and a file of another owner are refused.
+  std::string damaged = m_base + "\\damaged.imbf";
+  if (FILE* f = fopen(damaged.c_str(), "wb")) {
+    fputs("<VeskHistory owner=", f);
+    fclose(f);
+  }
+  AfxTestPushFileResult(true, damaged.c_str());
+  m_dlg->ImportHistory();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|无法打开备份文件,请检查备份文件是否已被破坏!"}));
+
+  // A fresh account folder: the same messages after the import.
+  delete m_dlg;
+  m_dlg = nullptr;
+  std::string fresh = m_base + "\\fresh";
+  ::CreateDirectoryA(fresh.c_str(), nullptr);
+  CHistoryMsger::SetBaseFolder(fresh.c_str());
+  CHistoryMsger::DeleteChatHistoryMsg(10001, 10002);
+  ClearContacts();  // the fresh account knows nobody yet
+  Open();
+  EXPECT_EQ(m_dlg->GetTree().FindUser(10002), nullptr);
+  AfxTestPushFileResult(true, chosen.c_str());
+  m_dlg->ImportHistory();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|导入了3条消息记录（0条已经存在）"}));
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 3);
+  ASSERT_NE(m_dlg->GetTree().FindUser(10002), nullptr);
+  Pick("所有分组", "全部", "备份");
+  Press(IDC_MSG_SEARCH);
+  EXPECT_EQ(m_dlg->GetShown().size(), 3u);
+  // Importing twice adds nothing.
+  AfxTestPushFileResult(true, chosen.c_str());
+  m_dlg->ImportHistory();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|导入了0条消息记录（3条已经存在）"}));
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 3);
+  Shot(m_dlg->GetSafeHwnd(), "msgmgr_imported");
+
+  // Another owner's backup.
+  m_user.GetUserInfo()->GetUserPrimaryInfo()->SetUserId(10009);
+  delete m_dlg;
+  m_dlg = nullptr;
+  Open();
+  AfxTestPushFileResult(true, chosen.c_str());
+  m_dlg->ImportHistory();
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|此文件不属于您的聊天备份文件,请导入您自己的备份文件!"}));
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10009, 10002), 0);
+}
+
+TEST_F(MsgManagerTest, WithoutOwnDataTheWindowIsNotReadyAndTheControllerMakesItAgain) {
+  m_user.GetUserInfo()->GetUserPrimaryInfo()->SetUserId(0);
+  SetCurrentUser(nullptr);
+  EXPECT_FALSE(m_bridge->ShowMsgManagerDlg());
+  EXPECT_EQ(m_bridge->GetMsgManager(), nullptr);
+  SetCurrentUser(&m_user);
+  m_user.GetUserInfo()->GetUserPrimaryInfo()->SetUserId(10001);
+  EXPECT_TRUE(m_bridge->ShowMsgManagerDlg());
+  ASSERT_NE(m_bridge->GetMsgManager(), nullptr);
+  EXPECT_TRUE(m_bridge->GetMsgManager()->IsReady());
+  m_bridge->ShowMsgManagerForUser(10003);
+  CHistoryTreeCtrl& tree = m_bridge->GetMsgManager()->GetTree();
+  EXPECT_EQ(tree.FindNode(tree.GetSelectedItem())->id, 10003);
+}
+
+}  // namespace
