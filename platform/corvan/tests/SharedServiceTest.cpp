@@ -109,14 +109,16 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
   // 测试员 logs in, sees 小维 on line and sends a message: the real client
   // shows its notice.
   CNetworkClient tester(port);
+  // It pings often, so it notices the lost link even if no close reaches it.
+  corvan::CServiceLink::tagTimings timings;
+  timings.connectTimeoutMs = 2000;
+  timings.pingMs = 1000;
+  timings.silenceMs = 5000;
+  timings.probeFirstMs = 100;
+  timings.probeMaxMs = 400;
+  tester.core->SetLinkTimings(timings);
   ASSERT_TRUE(tester.LogIn("10006", "demo"));
-  EXPECT_TRUE(tester.sink.Find([](_STRU_BASE* r) {
-    auto* list = r->nCommand == 1304 ? dynamic_cast<_STRU_STATUS_LIST_RS*>(r) : nullptr;
-    if (list)
-      for (auto* item : list->lstStatus)
-        if (item->i64UserId == 10001 && item->byStatus == 2) return true;
-    return false;
-  }, 0, kWait)) << "测试员 did not see 小维 on line";
+  EXPECT_TRUE(tester.sink.WaitForPresence(10001, 2, 0, int(kWait))) << "测试员 did not see 小维 on line";
   EXPECT_EQ(tester.Chat(10001, "你好，小维"), 1);
   EXPECT_NE(WaitForNotice(a.Pid(), "您有好友测试员(10006)的消息"), nullptr) << "10001 got no message";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_live_message");
@@ -147,15 +149,31 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
   EXPECT_NE(WaitForNotice(b.Pid(), "您有好友测试员(10006)的消息"), nullptr) << "the off-line message did not arrive";
   EXPECT_NE(WaitForNotice(a.Pid(), "好友(小斯)上线"), nullptr) << "10001 did not see 10005 come on line";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_two_clients");
-  EXPECT_TRUE(tester.sink.WaitForPresence(10005, 2, mark));
+  EXPECT_TRUE(tester.sink.WaitForPresence(10005, 2, mark, int(kWait)));
   // Each client announced its signature to the other one it saw come on line.
   EXPECT_TRUE(CaptureHas(captureA, "users=[10005]"));
   EXPECT_TRUE(CaptureHas(captureB, "users=[10001]"));
 
+  // Killed again with both clients on line: both log in again by themselves.
+  service.Kill();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return a.StatusText() == "离线" && b.StatusText() == "离线"; }, kWait));
+  mark = tester.sink.Count();
+  ASSERT_TRUE(service.Start(folder, data, port, kWait, settings));
+  EXPECT_TRUE(CaptureHas(captureA, "1200 account=10001", 3));
+  EXPECT_TRUE(CaptureHas(captureB, "1200 account=10005", 2));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return a.StatusText() == "在线" && b.StatusText() == "在线"; }, kWait));
+  ASSERT_TRUE(tester.sink.WaitForCode(1401, mark, int(kWait)));
+  mark = tester.sink.Count();
+  ASSERT_TRUE(tester.LogIn("10006", "demo"));
+  EXPECT_TRUE(tester.sink.WaitForPresence(10001, 2, mark, int(kWait)));
+  EXPECT_TRUE(tester.sink.WaitForPresence(10005, 2, mark, int(kWait)));
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_after_restart");
+
   // 小斯 leaves: 小维 and 测试员 see it.
+  mark = tester.sink.Count();
   b.Stop();
   EXPECT_NE(WaitForNotice(a.Pid(), "好友(小斯) 下线"), nullptr) << "10001 did not see 10005 go off-line";
-  EXPECT_TRUE(tester.sink.WaitForPresence(10005, 0, mark));
+  EXPECT_TRUE(tester.sink.WaitForPresence(10005, 0, mark, int(kWait))) << "测试员 did not see 小斯 go off-line";
 
   a.Stop();
   service.Kill();

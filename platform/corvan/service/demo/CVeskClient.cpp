@@ -92,15 +92,12 @@ std::string CVeskClient::StatusText() {
 
 void CVeskClient::Stop() {
   if (!m_pi.hProcess) return;
+  // What the tray menu's 退出 does: the hidden main window's loop ends.
   if (IsRunning()) {
-    // The panel's 退出, else the end of the hidden main window's loop.
-    if (m_panel && ::IsWindow(m_panel)) {
-      ::PostMessageA(m_panel, WM_COMMAND, ID_TRAY_EXIT, 0);
-    } else if (HWND main = testsupport::WaitForProcessWindow(m_pi.dwProcessId, [](HWND h) {
-                 return testsupport::GetClassNameOf(h) == "IMMAIN";
-               }, 1000, m_pi.hProcess)) {
+    if (HWND main = testsupport::WaitForProcessWindow(m_pi.dwProcessId, [](HWND h) {
+          return testsupport::GetClassNameOf(h) == "IMMAIN";
+        }, 1000, m_pi.hProcess))
       ::PostMessageA(main, WM_QUIT, 0, 0);
-    }
   }
   if (::WaitForSingleObject(m_pi.hProcess, 15000) == WAIT_TIMEOUT) ::TerminateProcess(m_pi.hProcess, 99);
   ::CloseHandle(m_pi.hThread);

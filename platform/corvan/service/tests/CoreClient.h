@@ -54,14 +54,14 @@ class CCoreSink : public IMsgQueueSink {
       return chat && chat->strText == text;
     }, from, timeoutMs));
   }
-  bool WaitForPresence(int64_t who, int status, size_t from = 0) {
+  bool WaitForPresence(int64_t who, int status, size_t from = 0, int timeoutMs = 10000) {
     return Find([&](_STRU_BASE* r) {
       auto* list = r->nCommand == 1304 ? dynamic_cast<_STRU_STATUS_LIST_RS*>(r) : nullptr;
       if (!list) return false;
       for (auto* item : list->lstStatus)
         if (item->i64UserId == who && item->byStatus == status) return true;
       return false;
-    }, from) != nullptr;
+    }, from, timeoutMs) != nullptr;
   }
   size_t Count() {
     std::lock_guard<std::mutex> guard(m_lock);
