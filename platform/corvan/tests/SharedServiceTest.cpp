@@ -77,9 +77,17 @@ void RemoveFolder(const std::string& folder) {
   ::RemoveDirectoryA(folder.c_str());
 }
 
+// The clients' local copies of their friend lists: the test starts without
+// them and leaves none naming its own 10006 behind for the demo accounts.
+void RemoveLocalLists(const std::string& folder) {
+  for (const char* account : {"10001", "10005"})
+    ::DeleteFileA((folder + "\\Users\\" + account + "\\LocalUsers.dat").c_str());
+}
+
 TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAfterARestart) {
   std::string folder = testsupport::ProgramFolder();
   ::DeleteFileA((folder + "\\Base.dat").c_str());
+  RemoveLocalLists(folder);
   std::string data = testoutput::Path("shared_service_data");
   std::string settings = testoutput::Path("shared_service.ini");
   ASSERT_FALSE(data.empty());
@@ -178,6 +186,7 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
   a.Stop();
   service.Kill();
   ::DeleteFileA((folder + "\\Base.dat").c_str());
+  RemoveLocalLists(folder);
 }
 
 }  // namespace
