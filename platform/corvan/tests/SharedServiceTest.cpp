@@ -77,11 +77,15 @@ void RemoveFolder(const std::string& folder) {
   ::RemoveDirectoryA(folder.c_str());
 }
 
-// The clients' local copies of their friend lists: the test starts without
-// them and leaves none naming its own 10006 behind for the demo accounts.
+// The clients' local copies of their friend lists and their message stores:
+// the test starts without them (messages of an earlier run still waiting
+// unread would be announced at login, and a new one from the same friend
+// then adds to them without a notice of its own) and leaves nothing naming
+// its own 10006 behind for the demo accounts.
 void RemoveLocalLists(const std::string& folder) {
   for (const char* account : {"10001", "10005"})
-    ::DeleteFileA((folder + "\\Users\\" + account + "\\LocalUsers.dat").c_str());
+    for (const char* name : {"LocalUsers.dat", "History.db", "History.db-wal", "History.db-shm"})
+      ::DeleteFileA((folder + "\\Users\\" + account + "\\" + name).c_str());
 }
 
 TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAfterARestart) {
