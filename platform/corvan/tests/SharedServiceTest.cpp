@@ -11,10 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "CHistoryMsger.h"
 #include "CVeskClient.h"
 #include "CoreClient.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
+#include "res/PanelResource.h"
 
 namespace {
 
@@ -189,6 +191,100 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
 
   a.Stop();
   service.Kill();
+  ::DeleteFileA((folder + "\\Base.dat").c_str());
+  RemoveLocalLists(folder);
+}
+
+// The visible chat window of the process whose caption is "<name> 聊天中".
+HWND WaitForChat(const CVeskClient& client, const std::string& name) {
+  std::string caption = name + " 聊天中";
+  return testsupport::WaitForProcessWindow(client.Pid(), [&](HWND h) {
+    return ::IsWindowVisible(h) && testsupport::GetText(h) == caption;
+  }, kWait, client.Process());
+}
+
+// The editable RichEdit of a chat window: the input view's editor.
+HWND InputEditor(HWND chat) {
+  HWND found = nullptr;
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+    if (testsupport::GetClassNameOf(h) != "RichEdit20A" || (::GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) return TRUE;
+    *reinterpret_cast<HWND*>(p) = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Types text into the chat window's input and presses Enter.
+bool SendFromChat(HWND chat, const char* text) {
+  HWND editor = InputEditor(chat);
+  if (!editor) return false;
+  ::SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  ::PostMessageA(editor, WM_KEYDOWN, VK_RETURN, 1);
+  ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
+  return true;
+}
+
+int KeptMessages(int64_t own, int64_t peer) { return CHistoryMsger::CountChatHistoryMsg(own, peer); }
+
+// 小维 and 小斯 talk through their chat windows: 小维 opens the chat from the
+// friend list and writes; 小斯 gets the tray notice, opens it and answers;
+// both keep the whole conversation.
+TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
+  std::string folder = testsupport::ProgramFolder();
+  ::DeleteFileA((folder + "\\Base.dat").c_str());
+  RemoveLocalLists(folder);
+  std::string data = testoutput::Path("shared_service_chat_data");
+  std::string settings = testoutput::Path("shared_service_chat.ini");
+  RemoveFolder(data);
+  {
+    std::ofstream out(settings, std::ios::binary);
+    out << kSettings;
+  }
+  CHistoryMsger::SetBaseFolder(folder.c_str());
+
+  CServiceProcess service;
+  ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
+  CVeskClient a, b;
+  ASSERT_TRUE(a.Start(folder));
+  ASSERT_TRUE(a.LogInThroughService("127.0.0.1", service.Port(), "10001", "demo", kWait));
+  HWND panelA = a.WaitForPanel(kWait);
+  ASSERT_NE(panelA, nullptr);
+  a.PlacePanel(true);
+  ASSERT_TRUE(b.Start(folder));
+  ASSERT_TRUE(b.LogInThroughService("127.0.0.1", service.Port(), "10005", "demo", kWait));
+  HWND panelB = b.WaitForPanel(kWait);
+  ASSERT_NE(panelB, nullptr);
+  b.PlacePanel(false);
+  ASSERT_NE(WaitForNotice(a.Pid(), "好友(小斯)上线"), nullptr);
+
+  // 小斯 is on line and 测试员 is not: 小斯 leads the friend list.
+  HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
+  ASSERT_NE(tree, nullptr);
+  testsupport::WaitUntilPictureSettles(tree, 500, 10000);
+  ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
+  HWND chatA = WaitForChat(a, "小斯");
+  ASSERT_NE(chatA, nullptr) << "10001's chat with 10005 did not open";
+  ASSERT_TRUE(SendFromChat(chatA, "小斯，你好"));
+  ASSERT_NE(WaitForNotice(b.Pid(), "您有好友小维(10001)的消息"), nullptr) << "10005 got no message";
+
+  HWND tray = testsupport::FindDescendantById(panelB, IDC_PANEL_TRAY);
+  ASSERT_NE(tray, nullptr);
+  ::PostMessageA(tray, WM_USER + 128, IDC_PANEL_TRAY, WM_LBUTTONDBLCLK);
+  HWND chatB = WaitForChat(b, "小维");
+  ASSERT_NE(chatB, nullptr) << "opening the notice did not open the chat";
+  ASSERT_TRUE(SendFromChat(chatB, "小维，收到"));
+  EXPECT_TRUE(testsupport::PumpUntil([] { return KeptMessages(10001, 10005) >= 2; }, kWait))
+      << "10001 keeps " << KeptMessages(10001, 10005);
+  EXPECT_TRUE(testsupport::PumpUntil([] { return KeptMessages(10005, 10001) >= 2; }, kWait))
+      << "10005 keeps " << KeptMessages(10005, 10001);
+  testsupport::WaitUntilPictureSettles(chatA, 500, 5000);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_two_chat_windows");
+
+  b.Stop();
+  a.Stop();
+  service.Kill();
+  CHistoryMsger::CloseAll();
+  RemoveFolder(data);
   ::DeleteFileA((folder + "\\Base.dat").c_str());
   RemoveLocalLists(folder);
 }
