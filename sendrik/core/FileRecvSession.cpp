@@ -18,6 +18,8 @@ const uint32_t kSilenceLimitMs = 60000;
 // recorded this often: a receiver that dies loses at most this much of the
 // transfer, and a flush costs a few milliseconds.
 const uint32_t kSyncIntervalMs = 250;
+// A bitmap for the same gap is repeated no sooner than this.
+const uint32_t kBitmapRepeatMinMs = 4;
 // Numbered names behind a locked or finished file are tried up to this bound.
 const int kMaxNumberedNames = 9999;
 const int kMaxPrefixedNames = 14;
@@ -33,7 +35,8 @@ FileRecvSession::FileRecvSession(UdpFileTransfer* owner)
       m_thread(owner->System()),
       m_slots(new (std::nothrow) Slot[kSlotCount]),
       m_fileLock(owner->System()->CreateLock()),
-      m_slotLock(owner->System()->CreateLock()) {
+      m_slotLock(owner->System()->CreateLock()),
+      m_arrival(owner->System()->CreateSignal()) {
   if (!m_slots) {
     delete m_fileLock;
     m_fileLock = nullptr;
@@ -48,6 +51,7 @@ FileRecvSession::~FileRecvSession() {
   delete[] m_slots;
   delete m_fileLock;
   delete m_slotLock;
+  delete m_arrival;
 }
 
 uint32_t FileRecvSession::Now() { return m_owner->System()->NowMs(); }
@@ -266,9 +270,21 @@ FileRecvSession::Outcome FileRecvSession::DrainLoop() {
     if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
     int written = DrainPass();
     if (written < 0) return kFailed;
-    if (written == 0) m_owner->System()->SleepMs(1);
+    if (written == 0) WaitForArrival();
   }
   return m_stop.load() ? kStopped : kDone;
+}
+
+// Waits up to 1 ms for the block that is due; its arrival ends the wait early.
+void FileRecvSession::WaitForArrival() {
+  m_drainWaiting = true;
+  bool due = false;
+  {
+    CFtLockGuard guard(m_slotLock);
+    due = m_slots[m_next.load() % kSlotCount].index == m_next.load();
+  }
+  if (!due) m_arrival->Wait(1);
+  m_drainWaiting = false;
 }
 
 FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
@@ -281,6 +297,7 @@ FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
 
 void FileRecvSession::BeginDrain() {
   m_lastBitmapNext = -1;
+  m_lastBitmapTime = 0;
   m_lastAckTime = 0;
   m_meanRtt = 0;
   m_samples = 0;
@@ -289,53 +306,68 @@ void FileRecvSession::BeginDrain() {
 
 int FileRecvSession::DrainPass() {
   const int32_t lastBlock = BlockCount() - 1;
+  const int32_t first = m_next.load();
   int written = 0;
-  uint8_t data[FT_BLOCK_SIZE];
-  while (written < kMaxBlocksPerPass) {
-    const int32_t next = m_next.load();
-    if (next >= lastBlock) break;  // the last block comes as LastBlock
-    bool due = false;
-    {
-      CFtLockGuard guard(m_slotLock);
-      Slot& slot = m_slots[next % kSlotCount];
-      if (slot.index == next) {
-        memcpy(data, slot.data, FT_BLOCK_SIZE);
-        due = true;
-      }
+  // The run of blocks that are due goes to the file in one write.
+  uint8_t data[kMaxBlocksPerPass * FT_BLOCK_SIZE];
+  {
+    CFtLockGuard guard(m_slotLock);
+    while (written < kMaxBlocksPerPass) {
+      const int32_t block = first + written;
+      if (block >= lastBlock) break;  // the last block comes as LastBlock
+      Slot& slot = m_slots[block % kSlotCount];
+      const bool due = slot.index == block;
+      if (due) memcpy(data + written * FT_BLOCK_SIZE, slot.data, FT_BLOCK_SIZE);
       // Only the block that is due is written; a late copy of an older block
       // held here is dropped.
-      if (slot.index >= 0 && slot.index <= next) slot.index = -1;
+      if (slot.index >= 0 && slot.index <= block) slot.index = -1;
+      if (!due) break;
+      ++written;
     }
-    if (!due) break;
-    if (!WriteAt(static_cast<int64_t>(next) * FT_BLOCK_SIZE, data, FT_BLOCK_SIZE)) return -1;
-    if (next == 0) m_identity = FtResumeFile::Identity(data, FT_BLOCK_SIZE);
+  }
+  if (written > 0) {
+    if (!WriteAt(static_cast<int64_t>(first) * FT_BLOCK_SIZE, data, written * FT_BLOCK_SIZE)) return -1;
+    if (first == 0) m_identity = FtResumeFile::Identity(data, FT_BLOCK_SIZE);
     NoteFirstBlock();
     {
       CFtLockGuard guard(m_slotLock);
-      m_next = next + 1;
+      m_next = first + written;
     }
-    ++m_blocksWritten;
-    ++written;
+    m_blocksWritten += written;
   }
 
+  // The bitmap names the gaps below the highest block that arrived: the
+  // blocks above it may still be on their way, and asking for them again
+  // would only double them.
   uint16_t missing = 0, filled = 0, bitmap = 0;
   const int32_t next = m_next.load();
   {
     CFtLockGuard guard(m_slotLock);
+    bool present[16];
+    int highest = -1;
     for (int n = 0; n < 16; ++n) {
-      if (m_slots[(next + n) % kSlotCount].index == next + n) {
+      present[n] = m_slots[(next + n) % kSlotCount].index == next + n;
+      if (present[n]) {
         ++filled;
-      } else {
-        bitmap = static_cast<uint16_t>(bitmap | (1u << n));
-        ++missing;
+        highest = n;
       }
+    }
+    for (int n = 0; n < highest; ++n) {
+      if (present[n]) continue;
+      bitmap = static_cast<uint16_t>(bitmap | (1u << n));
+      ++missing;
     }
   }
   if (filled < 2) missing = 0;
   const uint32_t now = Now();
-  if (written < kMaxBlocksPerPass && missing > 0 && next != m_lastBitmapNext) {
+  // A gap that outlives a round trip after its bitmap lost the bitmap or
+  // the resends: it is asked for again rather than left to the sender's
+  // much longer resend interval.
+  const bool newGap = next != m_lastBitmapNext;
+  if (written < kMaxBlocksPerPass && missing > 0 && (newGap || now - m_lastBitmapTime >= BitmapRepeatInterval())) {
     SendAck(missing, filled, bitmap);
     m_lastBitmapNext = next;
+    m_lastBitmapTime = now;
     m_lastAckTime = now;
   } else if (written > 0) {
     SendAck(0, 0, 0);
@@ -408,6 +440,7 @@ bool FileRecvSession::SendResumeRequest() {
   request.identity = m_identity;
   uint8_t packet[FT_PACKET_BUFFER];
   int length = FtPacket::Encode(request, packet, sizeof(packet));
+  m_resumeRequestTime = Now();
   return length > 0 && m_owner->SendToPeer(packet, length);
 }
 
@@ -443,6 +476,7 @@ bool FileRecvSession::OnBlock(const tagFtDataBlock& block) {
         slot.index = static_cast<int32_t>(index);
       }
       NoteFirstBlock();
+      if (index == next && m_drainWaiting.exchange(false)) m_arrival->Raise();
       return true;
     }
   }
@@ -520,6 +554,14 @@ void FileRecvSession::OnResumeAnswer(int32_t status) {
   if (!m_fileOpen.load() || !ClaimFinish()) return;
   Stop(true);
   m_owner->Report(status == FT_RESUME_REFUSED ? FT_STATUS_PEER_REFUSED : FT_STATUS_PEER_SIZE_DIFFERS);
+}
+
+// Twice the round trip: the keep-alive mean once there is one, before that
+// the time from the last resume request to the first block.
+uint32_t FileRecvSession::BitmapRepeatInterval() const {
+  const uint32_t roundTrip = m_samples.load() > 0 ? m_meanRtt.load()
+                                                   : m_firstBlockTime.load() - m_resumeRequestTime.load();
+  return std::max<uint32_t>(kBitmapRepeatMinMs, std::min<uint32_t>(roundTrip, kSilenceLimitMs) * 2);
 }
 
 void FileRecvSession::UpdateAckInterval(uint32_t sample) {

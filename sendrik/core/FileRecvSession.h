@@ -20,7 +20,7 @@ class FileRecvSession {
 
   explicit FileRecvSession(UdpFileTransfer* owner);
   ~FileRecvSession();
-  bool IsReady() const { return m_fileLock && m_slotLock && m_thread.IsReady(); }
+  bool IsReady() const { return m_fileLock && m_slotLock && m_arrival && m_thread.IsReady(); }
 
   bool SetFolder(const char* folder);
   const char* Folder() const { return m_folder; }
@@ -50,6 +50,8 @@ class FileRecvSession {
   Outcome WaitForFirstBlock();
   Outcome DrainLoop();
   Outcome WaitForLastBlock();
+  void WaitForArrival();
+  uint32_t BitmapRepeatInterval() const;
   bool SendResumeRequest();
   void SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap);
   void AnswerLastBlock(int32_t status, uint16_t counter);
@@ -95,6 +97,9 @@ class FileRecvSession {
   std::atomic<uint32_t> m_ackInterval{1000};
   IFtLock* m_fileLock;
   IFtLock* m_slotLock;
+  // Raised when the block the drain waits for arrives.
+  IFtSignal* m_arrival;
+  std::atomic<bool> m_drainWaiting{false};
   std::atomic<bool> m_fileOpen{false};
   std::atomic<bool> m_finished{true};
   uint32_t m_identity = 0;
@@ -104,6 +109,8 @@ class FileRecvSession {
   bool m_synced = false;
   uint32_t m_lastSyncTime = 0;
   int32_t m_lastBitmapNext = -1;
+  uint32_t m_lastBitmapTime = 0;
+  std::atomic<uint32_t> m_resumeRequestTime{0};
   uint32_t m_lastAckTime = 0;
   // Counters of files that were really written to the end.
   std::atomic<int32_t> m_completed[8];

@@ -4,24 +4,42 @@
 #include "UdpFileTransfer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
 const uint32_t kSilenceLimitMs = 60000;
 const int kInitialWindow = 20;
+// An acknowledgement that moves the base further than one pass of the
+// receiver writes (16 blocks) covers blocks that waited behind a gap; its
+// age is not a round trip.
+const int32_t kAckSampleSpan = 16;
+// New blocks sent in one pass at most: a quarter of the 131,072-byte socket
+// buffer in blocks, so a burst leaves the receiver room while it catches up.
+const int kBurstBlocks = 32;
+// New blocks are read from the file this many at a time.
+const int32_t kReadAheadBlocks = 64;
 
 }  // namespace
 
 FileSendSession::FileSendSession(UdpFileTransfer* owner)
     : m_owner(owner),
       m_fileLock(owner->System()->CreateLock()),
+      m_rttLock(owner->System()->CreateLock()),
+      m_ackSignal(owner->System()->CreateSignal()),
+      m_readAhead(new (std::nothrow) uint8_t[kReadAheadBlocks * FT_BLOCK_SIZE]),
       m_thread(owner->System()) {
   for (auto& t : m_sendTimes) t = 0;
+  for (auto& r : m_resent) r = false;
 }
 
 FileSendSession::~FileSendSession() {
   if (m_fileLock) Stop(true);
   delete m_fileLock;
+  delete m_rttLock;
+  delete m_ackSignal;
+  delete[] m_readAhead;
 }
 
 uint32_t FileSendSession::Now() { return m_owner->System()->NowMs(); }
@@ -47,6 +65,8 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   m_meanRtt = 0;
   m_samples = 0;
   m_resendInterval = 1000;
+  m_ackMeanRtt = 0;
+  m_ackSamples = 0;
 
   IFtSystem* system = m_owner->System();
   if (!system->PathExists(path)) return false;
@@ -63,9 +83,11 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   }
   m_identity = FtResumeFile::Identity(first, static_cast<size_t>(firstLength));
   for (auto& t : m_sendTimes) t = 0;
+  for (auto& r : m_resent) r = false;
   {
     CFtLockGuard guard(m_fileLock);
     m_file = file;
+    m_readAheadCount = 0;
   }
   m_finished = false;
   m_fileOpen = true;
@@ -115,10 +137,13 @@ FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
     if (AckTimedOut()) return kFailed;
     bool sentNew = false, resent = false;
     int32_t next = m_next.load();
-    while (next - m_base.load() < window && blocks - next > 1) {
+    // A burst of the whole window would overflow the receiver's socket
+    // buffer; the rest of the window follows in the next passes.
+    int burst = 0;
+    while (next - m_base.load() < window && blocks - next > 1 && burst++ < kBurstBlocks) {
       if (m_stop.load()) return kStopped;
+      NoteSend(next, false);
       if (!SendBlock(next)) return kFailed;
-      m_sendTimes[next % 600] = Now();
       m_next = ++next;
       sentNew = true;
     }
@@ -131,14 +156,16 @@ FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
       if (block >= m_next.load() || Now() - m_sendTimes[block % 600].load() < m_resendInterval.load())
         break;
       if (!SendBlock(block)) return kFailed;
-      m_sendTimes[block % 600] = Now();
+      NoteSend(block, true);
       resent = true;
     }
 
     const int floor = m_windowFloor.load(), ceiling = m_windowCeiling.load();
     if (resent && window > floor) window = std::min(std::max(window - 8, floor), ceiling);
     else if (sentNew && window < ceiling) window = std::min(std::max(window + 5, floor), ceiling);
-    system->SleepMs(1);
+    // The next pass comes after 1 ms, or as soon as an acknowledgement
+    // makes room in the window.
+    m_ackSignal->Wait(1);
   }
   return kStopped;
 }
@@ -158,12 +185,35 @@ bool FileSendSession::SendBlock(int32_t index) {
   block.index = static_cast<uint32_t>(index);
   block.reserved = 0;
   CFtLockGuard guard(m_fileLock);
-  if (!m_file || !m_file->Seek(static_cast<int64_t>(index) * FT_BLOCK_SIZE) ||
-      m_file->Read(block.data, FT_BLOCK_SIZE) != FT_BLOCK_SIZE)
-    return false;
+  if (!ReadBlock(index, block.data)) return false;
   uint8_t packet[FT_PACKET_BUFFER];
   int length = FtPacket::Encode(block, packet, sizeof(packet));
   return length > 0 && m_owner->SendDataBlock(packet, length);
+}
+
+// Under the file lock. A block ahead of what was read comes with the next
+// ones in one read; an older one (a resend) is read alone.
+bool FileSendSession::ReadBlock(int32_t index, uint8_t* data) {
+  if (!m_file || index < 0) return false;
+  int32_t offset = index - m_readAheadFirst;
+  if (offset < 0 || offset >= m_readAheadCount) {
+    if (offset >= 0) {
+      const int64_t rest = static_cast<int64_t>(m_fileSize) / FT_BLOCK_SIZE - index;  // full blocks
+      const int32_t count = static_cast<int32_t>(std::min<int64_t>(rest, kReadAheadBlocks));
+      m_readAheadCount = 0;
+      if (count < 1 || !m_file->Seek(static_cast<int64_t>(index) * FT_BLOCK_SIZE)) return false;
+      const int got = m_file->Read(m_readAhead, count * FT_BLOCK_SIZE);
+      if (got < FT_BLOCK_SIZE) return false;
+      m_readAheadFirst = index;
+      m_readAheadCount = got / FT_BLOCK_SIZE;
+      offset = 0;
+    } else {
+      return m_file->Seek(static_cast<int64_t>(index) * FT_BLOCK_SIZE) &&
+             m_file->Read(data, FT_BLOCK_SIZE) == FT_BLOCK_SIZE;
+    }
+  }
+  memcpy(data, m_readAhead + static_cast<size_t>(offset) * FT_BLOCK_SIZE, FT_BLOCK_SIZE);
+  return true;
 }
 
 bool FileSendSession::SendLastBlock(int32_t index) {
@@ -206,13 +256,17 @@ void FileSendSession::OnAck(const tagFtBlockAck& ack) {
   do {
     if (next < base) return;
   } while (!m_base.compare_exchange_weak(base, next));
+  if (next > base) {
+    NoteAcknowledged(base, next);
+    m_ackSignal->Raise();
+  }
   if (ack.missing == 0 || static_cast<int64_t>(next) + ack.missing > sent) return;
   const int span = std::min(ack.missing + ack.filled, 16);
   for (int n = 0; n < span; ++n) {
     if (!(ack.bitmap & (1u << n))) continue;
     if (next + n >= sent) break;
     SendBlock(next + n);
-    m_sendTimes[(next + n) % 600] = Now();
+    NoteSend(next + n, true);
   }
 }
 
@@ -223,11 +277,38 @@ void FileSendSession::OnLastBlockAck(const tagFtLastBlockAck& ack) {
   m_owner->Report(FT_STATUS_SENT);
 }
 
+void FileSendSession::NoteSend(int32_t index, bool resend) {
+  m_sendTimes[index % 600] = Now();
+  m_resent[index % 600] = resend;
+}
+
+// Until the first keep-alive echo (which comes a second after the start), the
+// window would stay under the starting ceiling of 30; the acknowledgements of
+// blocks sent once give the round trip sooner. Keep-alive echoes take over
+// from their first sample.
+void FileSendSession::NoteAcknowledged(int32_t oldBase, int32_t newBase) {
+  if (m_samples.load() != 0 || newBase - oldBase > kAckSampleSpan) return;
+  for (int32_t block = oldBase; block < newBase; ++block)
+    if (m_resent[block % 600].load()) return;
+  const uint32_t sample = Now() - m_sendTimes[(newBase - 1) % 600].load();
+  CFtLockGuard guard(m_rttLock);
+  if (m_samples.load() != 0) return;
+  const uint64_t samples = m_ackSamples;
+  m_ackMeanRtt = static_cast<uint32_t>((sample + samples * m_ackMeanRtt) / (samples + 1));
+  m_ackSamples = static_cast<uint32_t>(samples + 1);
+  ApplyRttRow(m_ackMeanRtt);
+}
+
 void FileSendSession::UpdateRtt(uint32_t sample) {
+  CFtLockGuard guard(m_rttLock);
   const uint64_t samples = m_samples.load();
   const uint32_t mean = static_cast<uint32_t>((sample + samples * m_meanRtt.load()) / (samples + 1));
   m_meanRtt = mean;
   m_samples = static_cast<uint32_t>(samples + 1);
+  ApplyRttRow(mean);
+}
+
+void FileSendSession::ApplyRttRow(uint32_t mean) {
   struct Row { uint32_t above; uint16_t ceiling, floor; uint32_t extra; };
   static const Row kRows[] = {{250, 20, 10, 300}, {220, 25, 15, 300}, {200, 30, 15, 300},
                               {180, 40, 15, 300}, {150, 60, 20, 300}, {100, 150, 20, 100},

@@ -17,7 +17,7 @@ class FileSendSession {
  public:
   explicit FileSendSession(UdpFileTransfer* owner);
   ~FileSendSession();
-  bool IsReady() const { return m_fileLock && m_thread.IsReady(); }
+  bool IsReady() const { return m_fileLock && m_rttLock && m_ackSignal && m_readAhead && m_thread.IsReady(); }
 
   bool OpenSource(const char* path, int32_t size);
   void Stop(bool waitForThread);
@@ -47,15 +47,28 @@ class FileSendSession {
   Outcome LastBlockLoop(int32_t blocks);
   bool SendBlock(int32_t index);
   bool SendLastBlock(int32_t index);
+  bool ReadBlock(int32_t index, uint8_t* data);
   void CloseFile();
   uint32_t Now();
   int32_t BlockCount() const;
   bool AckTimedOut();
+  void NoteSend(int32_t index, bool resend);
+  void NoteAcknowledged(int32_t oldBase, int32_t newBase);
+  void ApplyRttRow(uint32_t mean);
 
   std::atomic<uint32_t> m_sendTimes[600];
+  // Whether block i % 600 was sent more than once: its acknowledgement then
+  // says nothing about the round trip.
+  std::atomic<bool> m_resent[600];
   UdpFileTransfer* m_owner;
   IFtFile* m_file = nullptr;
   IFtLock* m_fileLock;
+  IFtLock* m_rttLock;     // the round-trip figures and the row they select
+  IFtSignal* m_ackSignal; // raised when an acknowledgement moves the base
+  // Blocks read ahead of the window in one read (under the file lock).
+  uint8_t* m_readAhead;
+  int32_t m_readAheadFirst = 0;
+  int32_t m_readAheadCount = 0;
   CFtThreadSlot m_thread;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_fileOpen{false};
@@ -72,4 +85,7 @@ class FileSendSession {
   std::atomic<uint32_t> m_meanRtt{0};
   std::atomic<uint32_t> m_samples{0};
   std::atomic<uint32_t> m_resendInterval{1000};
+  // Until the first keep-alive echo: the mean of the acknowledgements' round trips.
+  uint32_t m_ackMeanRtt = 0;
+  uint32_t m_ackSamples = 0;
 };

@@ -26,6 +26,16 @@ class CFtLockGuard {
   IFtLock* m_lock;
 };
 
+// Wakes one waiting thread early; a raise with nobody waiting is kept for the
+// next wait (auto-reset).
+class IFtSignal {
+ public:
+  virtual ~IFtSignal() {}
+  virtual void Raise() = 0;
+  // Returns once raised or after ms milliseconds.
+  virtual void Wait(uint32_t ms) = 0;
+};
+
 class IFtThread {
  public:
   // Deleting a thread object that still runs lets it run on (detached).
@@ -63,6 +73,7 @@ class IFtSystem {
   virtual void SleepMs(uint32_t ms) = 0;
   virtual IFtThread* StartThread(void (*entry)(void*), void* argument) = 0;
   virtual IFtLock* CreateLock() = 0;
+  virtual IFtSignal* CreateSignal() = 0;
 
   // Paths use backslashes, as the library's callers give them.
   virtual IFtFile* OpenFile(const char* path, FtOpenMode mode) = 0;

@@ -36,6 +36,25 @@ class CHostLock : public IFtLock {
   std::recursive_mutex m_mutex;
 };
 
+class CHostSignal : public IFtSignal {
+ public:
+  void Raise() override {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_raised = true;
+    m_changed.notify_one();
+  }
+  void Wait(uint32_t ms) override {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_raised; });
+    m_raised = false;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_raised = false;
+};
+
 class CHostThread : public IFtThread {
  public:
   CHostThread(void (*entry)(void*), void* argument)
@@ -122,6 +141,8 @@ IFtThread* CFtHostSystem::StartThread(void (*entry)(void*), void* argument) {
 }
 
 IFtLock* CFtHostSystem::CreateLock() { return new (std::nothrow) CHostLock(); }
+
+IFtSignal* CFtHostSystem::CreateSignal() { return new (std::nothrow) CHostSignal(); }
 
 IFtFile* CFtHostSystem::OpenFile(const char* path, FtOpenMode mode) {
   std::string p = NativePath(path);

@@ -97,6 +97,47 @@ TEST(ReceiverSession, ReorderWindowAndAcknowledgements) {
   EXPECT_STREQ(r.object->GetFileName(), "w.bin");
 }
 
+// A bitmap names the gaps below the highest block that arrived, never the
+// blocks above it that may still be on their way; a gap that outlives twice
+// the round trip is asked for again instead of waiting for the sender's
+// resend interval.
+TEST(ReceiverSession, BitmapsNameGapsBelowTheHighestArrivalAndRepeatAfterTwoRoundTrips) {
+  tagManualEndpoint r(false);
+  ASSERT_TRUE(r.object->StartFile("g.bin", 2000 * 1024));
+  FileRecvSession* s = r.Receiver();
+  s->BeginDrain();
+  s->UpdateAckInterval(30);  // a keep-alive round trip of 30 ms
+  for (uint32_t i : {1u, 2u, 4u}) ASSERT_TRUE(s->OnBlock(Block(i)));
+  r.sent.Clear();
+  EXPECT_EQ(s->DrainPass(), 0);
+  tagFtBlockAck ack = LastAck(r.sent);
+  EXPECT_EQ(ack.next, 0u);
+  EXPECT_EQ(ack.bitmap, 0x9);  // blocks 0 and 3; 5 to 15 are not asked for
+  EXPECT_EQ(ack.missing, 2);
+  EXPECT_EQ(ack.filled, 3);
+  auto bitmaps = [&] {
+    int count = 0;
+    for (auto& d : r.sent.OfKind(FT_BLOCK_ACK)) {
+      tagFtBlockAck a;
+      if (FtPacket::Decode(a, d.data(), static_cast<int>(d.size())) > 0 && a.missing > 0) ++count;
+    }
+    return count;
+  };
+  AdvanceClock(20);
+  EXPECT_EQ(s->DrainPass(), 0);
+  EXPECT_EQ(bitmaps(), 1);  // within two round trips: not yet
+  AdvanceClock(50);
+  EXPECT_EQ(s->DrainPass(), 0);
+  EXPECT_EQ(bitmaps(), 2);
+  EXPECT_EQ(LastAck(r.sent).bitmap, 0x9);
+  // Once the gap is filled the blocks are written in one pass.
+  ASSERT_TRUE(s->OnBlock(Block(0)));
+  ASSERT_TRUE(s->OnBlock(Block(3)));
+  EXPECT_EQ(s->DrainPass(), 5);
+  EXPECT_EQ(s->NextBlock(), 5);
+  r.object->Cancel();
+}
+
 TEST(ReceiverSession, TheLastBlockCompletesOnlyTheFileItBelongsTo) {
   tagManualEndpoint r(false);
   const int size = 2 * 1024 + 952;

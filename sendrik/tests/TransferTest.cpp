@@ -4,6 +4,7 @@
 // clock, not by waiting), hostile datagrams and a full disk.
 #include "CFtRelay.h"
 #include "FileRecvSession.h"
+#include "FileSendSession.h"
 #include "FtPacket.h"
 #include "FtExpect.h"
 #include "IUdpSocket.h"
@@ -244,6 +245,19 @@ struct tagRelayedPair : tagPair {
     return Open() && ConnectThroughRelay(sender, receiver, relay);
   }
 };
+
+// The keep-alive's first round trip comes after a second; until then the
+// acknowledgements' round trips open the window beyond its starting ceiling.
+TEST(TransferEndToEnd, TheWindowOpensFromAcknowledgementsBeforeAnyKeepAliveEcho) {
+  tagRelayedPair pair;
+  pair.relay.SetRule([](int kind, const uint8_t*, int, bool) { return kind == FT_KEEP_ALIVE_ECHO; });
+  ASSERT_TRUE(pair.Start());
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "window.bin", 2 << 20, 41);
+  ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
+  FileSendSession* session = pair.sender.Core()->SendSession();
+  EXPECT_GT(session->WindowCeiling(), 30);
+  EXPECT_LT(session->ResendInterval(), 1000u);
+}
 
 // The receiver refuses an offer at the question 1220 and the sender's object
 // is cancelled; the next file between the same two objects still completes.

@@ -18,6 +18,17 @@ class CWin32Lock : public IFtLock {
   CRITICAL_SECTION m_section;
 };
 
+class CWin32Signal : public IFtSignal {
+ public:
+  explicit CWin32Signal(HANDLE event) : m_event(event) {}
+  ~CWin32Signal() override { CloseHandle(m_event); }
+  void Raise() override { SetEvent(m_event); }
+  void Wait(uint32_t ms) override { WaitForSingleObject(m_event, ms); }
+
+ private:
+  HANDLE m_event;
+};
+
 struct tagThreadStart {
   void (*entry)(void*);
   void* argument;
@@ -102,6 +113,14 @@ IFtThread* CFtWin32System::StartThread(void (*entry)(void*), void* argument) {
 }
 
 IFtLock* CFtWin32System::CreateLock() { return new (std::nothrow) CWin32Lock(); }
+
+IFtSignal* CFtWin32System::CreateSignal() {
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  if (!event) return nullptr;
+  CWin32Signal* signal = new (std::nothrow) CWin32Signal(event);
+  if (!signal) CloseHandle(event);
+  return signal;
+}
 
 IFtFile* CFtWin32System::OpenFile(const char* path, FtOpenMode mode) {
   DWORD access = GENERIC_READ | GENERIC_WRITE, share = FILE_SHARE_READ, disposition = OPEN_EXISTING;

@@ -14,6 +14,7 @@ class CFtWin32System : public IFtSystem {
   void SleepMs(uint32_t ms) override;
   IFtThread* StartThread(void (*entry)(void*), void* argument) override;
   IFtLock* CreateLock() override;
+  IFtSignal* CreateSignal() override;
   IFtFile* OpenFile(const char* path, FtOpenMode mode) override;
   bool PathExists(const char* path) override;
   bool FolderExists(const char* path) override;
