@@ -48,7 +48,7 @@ int main() {
   const int kMessages = 1000;
   _STRU_TEXT_CHAT r;
   auto t = std::chrono::steady_clock::now();
-  double worst = 0;
+  double worst = 0, adding = 0;
   for (int n = 0; n < kMessages; ++n) {
     hestel::ResetTextChat(r);
     r.strNickName = n % 2 ? "回声" : "小维";
@@ -56,6 +56,7 @@ int main() {
     r.strText = "第" + std::to_string(n) + "条消息，带一个表情 {f105} 和一些文字 some text that wraps around the line";
     auto one = std::chrono::steady_clock::now();
     view.GetHtmlCtrl()->AddRecord(&r, n % 2 == 0, 0xFFFFFF);
+    adding += Ms(one);
     view.UpdateWindow();
     Pump();
     double ms = Ms(one);
@@ -64,6 +65,7 @@ int main() {
   double total = Ms(t);
   printf("view_append_1000_ms: %.0f\n", total);
   printf("view_append_ms_per_message: %.2f (worst %.1f)\n", total / kMessages, worst);
+  printf("view_append_add_only_ms_per_message: %.2f (the rest is drawing)\n", adding / kMessages);
   t = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {
     view.GetHtmlCtrl()->Invalidate(FALSE);

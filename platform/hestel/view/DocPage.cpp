@@ -320,7 +320,7 @@ bool CDocPage::AtEnd() const {
   return m_scrollY + client.Height() >= m_contentHeight - 4;
 }
 
-void CDocPage::UpdateScroll() {
+void CDocPage::UpdateScroll(bool drawNow) {
   if (!m_hWnd) return;
   CRect client;
   GetClientRect(&client);
@@ -334,8 +334,8 @@ void CDocPage::UpdateScroll() {
   si.nMax = std::max(0, m_contentHeight - 1);
   si.nPage = static_cast<UINT>(client.Height());
   si.nPos = m_scrollY;
-  SetScrollInfo(SB_VERT, &si, FALSE);
-  if (!m_scrollBarDue) m_scrollBarDue = SetTimer(kScrollBarTimer, kScrollBarMs, nullptr) != 0;
+  SetScrollInfo(SB_VERT, &si, drawNow ? TRUE : FALSE);
+  if (!drawNow && !m_scrollBarDue) m_scrollBarDue = SetTimer(kScrollBarTimer, kScrollBarMs, nullptr) != 0;
 }
 
 void CDocPage::ScrollTo(int y) {
@@ -537,15 +537,20 @@ void CDocPage::OnPaint() {
   CRect client;
   GetClientRect(&client);
   if (client.IsRectEmpty()) return;
+  RECT clip = paint.m_ps.rcPaint;
+  IntersectRect(&clip, &clip, &client);
+  if (IsRectEmpty(&clip)) return;
+  // Drawn off screen, only as large as what is to be drawn (often one new
+  // message), in the page's own coordinates.
   HDC screen = paint.GetSafeHdc();
   HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.Width(), client.Height());
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, clip.right - clip.left, clip.bottom - clip.top);
   HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  SetViewportOrgEx(dc, -clip.left, -clip.top, nullptr);
   HBRUSH ground = CreateSolidBrush(kPageGround);
-  FillRect(dc, &client, ground);
+  FillRect(dc, &clip, ground);
   DeleteObject(ground);
   SetBkMode(dc, TRANSPARENT);
-  RECT clip = paint.m_ps.rcPaint;
   for (int i = BlockAt(m_scrollY + clip.top); i >= 0 && i < static_cast<int>(m_blocks.size()); ++i) {
     const tagDocBlock& b = m_blocks[static_cast<size_t>(i)];
     int top = b.y - m_scrollY;
@@ -1035,7 +1040,7 @@ void CDocPage::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kScrollBarTimer) {
     KillTimer(kScrollBarTimer);
     m_scrollBarDue = false;
-    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    UpdateScroll(true);  // the bar alone, not the page
     return;
   }
   if (nIDEvent != kAnimTimer) {

@@ -92,7 +92,7 @@ class CDocPage : public CWnd, public CHtmlPage {
   void LayoutBlock(tagDocBlock& block, HDC dc);
   void LayoutAll();
   void PlaceBlocks(size_t from);
-  void UpdateScroll();
+  void UpdateScroll(bool drawNow = false);
   void ScrollTo(int y);
   bool AtEnd() const;
   void Relayout(bool keepEnd);
