@@ -453,8 +453,8 @@ def colours(kind, t):
     return YELLOW, YELLOW_EDGE
 
 
-def draw_face(spec):
-    eye_kind, mouth_kind, extras, motion, colour = spec
+def draw_face(recipe):
+    eye_kind, mouth_kind, extras, motion, colour = recipe
 
     def frame(t):
         img = Image.new("RGBA", (N, N), (0, 0, 0, 0))
@@ -1162,7 +1162,7 @@ def render(draw):
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    drawings = [draw_face(spec) for spec in FACES] + OBJECTS
+    drawings = [draw_face(recipe) for recipe in FACES] + OBJECTS
     if len(drawings) != 124:
         sys.exit("make_faces.py: %d drawings, 124 wanted" % len(drawings))
     for n, draw in enumerate(drawings):
