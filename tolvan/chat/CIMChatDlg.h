@@ -94,6 +94,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CHtmlCtrlWnd* GetMessageView() const { return m_pMessageView; }
   CFontBarDlg& GetFontBar() { return m_fontBar; }
   CChatToolBarDlg& GetToolBar() { return m_toolBar; }
+  CDialog* GetPicker() { return m_pPicker; }  // null until the emoticon button is first pressed
   CChatSideDlg* GetSidePanel() const { return m_pSide; }
   bool IsSideHidden() const { return m_bSideHidden; }
   int GetLoadedViewCount() const { return m_nLoadedViews; }

@@ -16,10 +16,7 @@
 #include "ProtocolRecords.h"
 #include "TolvanGlobals.h"
 
-#if __has_include("CExpressionShow.h")
 #include "CExpressionShow.h"
-#define TOLVAN_HAVE_PICKER 1
-#endif
 
 namespace {
 
@@ -94,7 +91,6 @@ void CIMChatDlg::OnEffectCommand(UINT id) {
 
 // The emoticon picker of the emoticon library, placed above the tool bar.
 void CIMChatDlg::OnExpressionBtnChecked() {
-#ifdef TOLVAN_HAVE_PICKER
   CUserPrimaryInfo* own = OwnPrimary();
   if (!own) return;
   if (!m_pPicker) m_pPicker = new CExpressionShow(nullptr);
@@ -110,13 +106,9 @@ void CIMChatDlg::OnExpressionBtnChecked() {
   if (x < 0) x = 0;
   picker->SetWindowPos(nullptr, x, tools.top - box.Height(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   picker->ShowWindow(SW_SHOW);
-#else
-  Tip(2, TXT_EMOTICONS_NOT_AVAILABLE);
-#endif
 }
 
 LRESULT CIMChatDlg::OnEmoticonPicked(WPARAM wParam) {
-#ifdef TOLVAN_HAVE_PICKER
   if (!m_pPicker || !m_pPicker->GetSafeHwnd()) return 0;
   if (wParam == 1) {
     tagSmpImageItem item;
@@ -127,9 +119,6 @@ LRESULT CIMChatDlg::OnEmoticonPicked(WPARAM wParam) {
     if (CHtmlCtrl* input = Input()) input->InsertImage(path);
   }
   m_pPicker->ShowWindow(SW_HIDE);
-#else
-  (void)wParam;
-#endif
   return 0;
 }
 

@@ -9,11 +9,7 @@
 const UINT WM_CHAT_CLOSED = WM_USER + 10;        // window -> manager, wParam the window
 const UINT WM_COMMENT_CLOSED = WM_USER + 20;     // group window -> manager
 const UINT WM_FONT_CHANGED = WM_USER + 23;       // font bar -> its chat window
-#if __has_include("EmoticonPick.h")
 #include "EmoticonPick.h"  // WM_EMOTICON_PICKED: picker -> chat window, wParam 1 picked, 0 closed
-#else
-const UINT WM_EMOTICON_PICKED = WM_USER + 103;
-#endif
 const UINT WM_SIDE_RESIZED = WM_USER + 128;      // side panel -> chat window
 const UINT WM_CLOSE_FILE_PAGE = WM_USER + 139;   // pages -> side panel
 const UINT WM_CLOSE_VIDEO_PAGE = WM_USER + 140;

@@ -33,7 +33,6 @@
 #define TXT_VIDEO_CALL_REFUSED "提示 对方邀请你视频聊天，本客户端暂不支持视频聊天，已自动拒绝"
 #define TXT_AUDIO_CALL_REFUSED "提示 对方邀请你语音聊天，本客户端暂不支持语音聊天，已自动拒绝"
 #define TXT_FILE_OFFER_REFUSED "提示 对方给你发送文件 %s，本客户端暂不支持文件传输"
-#define TXT_EMOTICONS_NOT_AVAILABLE "提示 表情功能暂不可用"
 #define TXT_CAPTURE_NOT_AVAILABLE "提示 截图功能暂不可用"
 #define TXT_HISTORY_NOT_AVAILABLE "提示 历史记录页暂不可用"
 #define TXT_FORMULA_NOT_AVAILABLE "提示 公式编辑功能暂不可用"

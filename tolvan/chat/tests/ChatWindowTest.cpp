@@ -2,7 +2,7 @@
 // once both views loaded; sending with its checks and the failure of a send;
 // receiving with the store of waiting messages; automatic answers; typing
 // notices and shakes both ways; the layout at 600 x 490 with the side panel
-// hidden and shown; the font bar and effects; closing. Screenshots of the
+// hidden and shown; the font bar and effects; the emoticon picker; closing. Screenshots of the
 // window empty, with a conversation with pictures, and with the font bar.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CChatSideDlg.h"
+#include "CExpressionShow.h"
 #include "ChatLayout.h"
 #include "ChatMessages.h"
 #include "ChatTestFixture.h"
@@ -416,6 +417,39 @@ TEST_F(ChatWindowTest, AConversationWithPictures) {
   m_manager->OnResvChatMsg(&reply);
   testsupport::PumpFor(300);
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_conversation");
+}
+
+// The tool bar's emoticon button opens the emoticon library's picker just
+// above the tool bar; a face picked there lands in the input and is sent as a
+// picture, and the picker goes away.
+TEST_F(ChatWindowTest, AnEmoticonPickedGoesIntoTheInputAndIsSent) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  testsupport::Click(::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_EMOTICON));
+  auto* picker = static_cast<CExpressionShow*>(dlg->GetPicker());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return picker->IsWindowVisible() != FALSE; }, 3000));
+  CRect box, tools;
+  picker->GetWindowRect(&box);
+  dlg->GetToolBar().GetWindowRect(&tools);
+  EXPECT_EQ(box.bottom, tools.top) << "the picker sits on the tool bar";
+  ASSERT_GE(picker->GetGridCount(), 1);
+  HWND grid = picker->GetGrid(0)->GetSafeHwnd();
+  testsupport::PumpUntil([&] { return ::IsWindowVisible(grid) != FALSE; }, 2000);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "chat_window_emoticon_picker");
+
+  const int cell = 5;  // the sixth face of the first row
+  const int x = 2 + 29 * cell + 14, y = 2 + 14;
+  ::SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  ::SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !picker->IsWindowVisible(); }, 3000));
+  PressKey(dlg, WM_KEYDOWN, VK_RETURN);
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  EXPECT_EQ(m_chat.texts[0].pictures, 1u);
+  ASSERT_FALSE(Messages(dlg)->GetContent().empty());
+  ASSERT_EQ(Messages(dlg)->GetContent().back().pictures.size(), 1u);
+  testsupport::PumpFor(200);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_emoticon_sent");
 }
 
 }  // namespace
