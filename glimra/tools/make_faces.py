@@ -716,6 +716,17 @@ def twinkle(t):
     return img
 
 
+def sprout(t):
+    img = Image.new("RGBA", (N, N), (0, 0, 0, 0))
+    pen = Pen(img)
+    sway = 0.9 * math.sin(t * 2 * math.pi)
+    pen.ellipse(14.0, 24.5, 7.0, 2.0, fill=(150, 100, 60))
+    pen.line([(14, 24), (14 + sway * 0.4, 17), (14 + sway, 12)], fill=(60, 140, 40), width=1.4)
+    pen.ellipse(9.5 + sway * 0.6, 13.0, 4.5, 2.4, fill=(90, 190, 60), outline=(60, 140, 40), width=0.5)
+    pen.ellipse(18.5 + sway, 10.0, 4.5, 2.4, fill=(90, 190, 60), outline=(60, 140, 40), width=0.5)
+    return img
+
+
 def lightning(t):
     img = Image.new("RGBA", (N, N), (0, 0, 0, 0))
     pen = Pen(img)
@@ -1071,16 +1082,6 @@ def sign(text, colour, bg=None):
     return frame
 
 
-def pill(t):
-    img = Image.new("RGBA", (N, N), (0, 0, 0, 0))
-    turned = img.copy()
-    pen = Pen(turned)
-    pen.rect(3.0, 10.0, 25.0, 18.0, fill=WHITE, outline=(150, 150, 160), width=0.6, radius=4)
-    pen.rect(14.0, 10.0, 25.0, 18.0, fill=(230, 70, 80), radius=4)
-    pen.rect(14.0, 10.0, 17.0, 18.0, fill=(230, 70, 80))
-    return turned.rotate(-30 - 20 * math.sin(t * 2 * math.pi), resample=Image.BICUBIC)
-
-
 def cloud_face(t):
     img = Image.new("RGBA", (N, N), (0, 0, 0, 0))
     pen = Pen(img, 1.5 * math.sin(t * 2 * math.pi), 0)
@@ -1114,14 +1115,18 @@ def bobbing(draw, amp=1.0):
 OBJECTS = [
     thumb(True), thumb(False), clap, wave, victory, bobbing(ok_hand), fist, handshake, pointing,
     beating_heart(False), beating_heart(True), rose, cake, gift, cup(False), cup(True),
-    sun, bobbing(moon), twinkle, bobbing(lightning), rain, umbrella, bomb, music, phone, clock, bobbing(moneybag), trophy,
+    bobbing(lightning), rain, umbrella, bomb, music, phone, clock, bobbing(moneybag), trophy,
     balloon, fireworks, snowman,
     bobbing(animal("pig")), bobbing(animal("cat")), bobbing(animal("dog")), bobbing(animal("rabbit")), bobbing(animal("panda")), bobbing(animal("frog")),
-    animal("ghost"), bobbing(animal("chick")),
-    bobbing(skull), lips, bobbing(ring), bobbing(bulb), fire, watermelon, rice, ball("soccer"), ball("basket"), envelope,
+    animal("ghost"), bobbing(animal("chick")), bobbing(skull),
+    # 105..108 double as the level pictures of a friend's profile: sun, moon,
+    # star and sprout, from the highest level down.
+    sun, bobbing(moon), twinkle, sprout,
+    lips, bobbing(ring), bobbing(bulb), fire, watermelon, rice, ball("soccer"), ball("basket"), envelope,
     sign("OK", (30, 140, 60)), sign("88", (40, 90, 200)), sign("!", WHITE, RED), sign("?", WHITE, BLUE),
-    pill, cloud_face, candle_hearts,
+    cloud_face, candle_hearts,
 ]
+LEVEL_PICTURES = (105, 106, 107, 108)
 
 FRAMES = 8
 DURATION = 120  # milliseconds a frame
@@ -1165,6 +1170,8 @@ def main():
     drawings = [draw_face(recipe) for recipe in FACES] + OBJECTS
     if len(drawings) != 124:
         sys.exit("make_faces.py: %d drawings, 124 wanted" % len(drawings))
+    if drawings[LEVEL_PICTURES[0]] is not sun or drawings[LEVEL_PICTURES[3]] is not sprout:
+        sys.exit("make_faces.py: the level pictures moved")
     for n, draw in enumerate(drawings):
         frames = render(draw)
         frames[0].save(os.path.join(out, "%d.gif" % n), save_all=True, append_images=frames[1:],
