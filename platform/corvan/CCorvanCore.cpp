@@ -4,7 +4,14 @@
 
 namespace corvan {
 
-CCorvanCore::CCorvanCore(IMsgQueueSink* sink) : m_delivery(sink) {}
+CCorvanCore::CCorvanCore(IMsgQueueSink* sink) : m_delivery(sink) {
+  // File signals are the transfer objects' business, not the client's.
+  m_delivery.SetFilter([this](_STRU_BASE* record) {
+    if (record->nCommand != _STRU_FILE_SIGNAL::COMMAND) return false;
+    if (auto* signal = dynamic_cast<_STRU_FILE_SIGNAL*>(record)) m_files.OnSignal(*signal);
+    return true;
+  });
+}
 
 CCorvanCore::~CCorvanCore() {
   if (m_capture) fclose(m_capture);
@@ -116,7 +123,19 @@ int CCorvanCore::SendCommand(int command, _STRU_BASE* record) {
   return 1;
 }
 
+bool CCorvanCore::SendFileSignal(_STRU_FILE_SIGNAL& signal) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  Capture(signal.nCommand, &signal);
+  if (m_scriptMode) return true;
+  if (m_networkMode) return m_link && m_link->Send(signal.nCommand, &signal);
+  NoticeList answers;
+  m_service.HandleRequest(signal.nCommand, &signal, answers);
+  for (auto& a : answers) m_delivery.Post(a.first, a.second);
+  return true;
+}
+
 void CCorvanCore::Release() {
+  m_files.CloseAll();
   if (m_link) m_link->Stop();
   m_delivery.Stop();
   delete this;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CDeliveryThread.h"
+#include "CFileTransferHub.h"
 #include "CLocalService.h"
 #include "CServiceLink.h"
 #include "CoreScript.h"
@@ -19,7 +20,7 @@
 
 namespace corvan {
 
-class CCorvanCore : public IMsgtoIM {
+class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
  public:
   explicit CCorvanCore(IMsgQueueSink* sink);
 
@@ -38,13 +39,18 @@ class CCorvanCore : public IMsgtoIM {
   // Stops the delivery thread, frees every record and the core itself.
   void Release() override;
   int Reserved3() override { return 0; }
-  IFileTransfer* CreateFileTransfer() override { return nullptr; }
-  void ReleaseFileTransfer(int64_t) override {}
+  // Transfer objects exist once the transfer library is at hand.
+  IFileTransfer* CreateFileTransfer() override { return m_files.Create(); }
+  void ReleaseFileTransfer(int64_t id) override { m_files.Release(id); }
   IAVCallObject* GetAVCallObject() override { return nullptr; }
   ICustomFileControl* GetCustomFileControl() override { return nullptr; }
   ITAudioVideo* GetAudioVideo() override { return nullptr; }
 
   size_t DeliveredCount() const { return m_delivery.DeliveredCount(); }
+  // The transfer library's factory (CreateSendrik), and the address peers
+  // reach this client's transfers on.
+  void SetFileEngine(PFN_CREATE_SENDRIK factory) { m_files.SetEngineFactory(factory); }
+  CFileTransferHub& Files() { return m_files; }
   // Timings of the link to a shared service (tests shorten them).
   void SetLinkTimings(const CServiceLink::tagTimings& timings) { m_linkTimings = timings; }
 
@@ -54,6 +60,8 @@ class CCorvanCore : public IMsgtoIM {
   void ScriptAnswers(int command);
   void UseServerSettings(const _STRU_SERVER_INFO_RQ& settings);
   CServiceLink& Link();
+  bool SendFileSignal(_STRU_FILE_SIGNAL& signal) override;
+  void PostToClient(_STRU_BASE* record) override { m_delivery.Post(record, 0); }
 
   CDeliveryThread m_delivery;
   std::mutex m_lock;
@@ -65,6 +73,7 @@ class CCorvanCore : public IMsgtoIM {
   std::unique_ptr<CServiceLink> m_link;
   std::vector<ScriptNotice> m_script;
   FILE* m_capture = nullptr;
+  CFileTransferHub m_files{*this};  // after the delivery thread, before the link ends
 };
 
 }  // namespace corvan

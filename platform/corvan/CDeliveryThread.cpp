@@ -40,9 +40,10 @@ void CDeliveryThread::Run() {
     _STRU_BASE* record = next->record;
     m_pending.erase(next);
     m_delivered.emplace_back(record);
+    std::function<bool(_STRU_BASE*)> filter = m_filter;
     lock.unlock();
     // The sink only appends and posts, so no lock of ours is held meanwhile.
-    if (m_pSink) m_pSink->OnCoreMsg(record->nCommand, record);
+    if (!(filter && filter(record)) && m_pSink) m_pSink->OnCoreMsg(record->nCommand, record);
     lock.lock();
   }
 }
@@ -58,6 +59,11 @@ void CDeliveryThread::Stop() {
   for (Pending& p : m_pending) delete p.record;
   m_pending.clear();
   m_delivered.clear();
+}
+
+void CDeliveryThread::SetFilter(std::function<bool(_STRU_BASE*)> filter) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_filter = std::move(filter);
 }
 
 size_t CDeliveryThread::DeliveredCount() const {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,10 @@ class CDeliveryThread {
   // record, delivered or not. Nothing is delivered afterwards.
   void Stop();
   size_t DeliveredCount() const;
+  // Called on the thread for each record before the sink; true: the record
+  // was the core's own business and the client does not get it (it is
+  // still freed at Stop).
+  void SetFilter(std::function<bool(_STRU_BASE*)> filter);
 
  private:
   typedef std::chrono::steady_clock Clock;
@@ -39,6 +44,7 @@ class CDeliveryThread {
   void Run();
 
   IMsgQueueSink* m_pSink;
+  std::function<bool(_STRU_BASE*)> m_filter;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   std::vector<Pending> m_pending;

@@ -1,7 +1,8 @@
 // The protocol core's entry "_KDIMDLLInit@8" (named by Corvan.def): makes the
 // core for the client's queue sink, in script mode when VESK_CORVAN_SCRIPT
 // names a script, else with the built-in local service read from
-// "CorvanService.ini" beside this library. VESK_CORVAN_CAPTURE names the file
+// "CorvanService.ini" beside this library. Transfer objects drive
+// "Sendrik.dll" beside this library. VESK_CORVAN_CAPTURE names the file
 // that receives every request (in script mode "<script>.capture" by default).
 #include <windows.h>
 
@@ -39,12 +40,21 @@ void Report(corvan::CCorvanCore* core, const std::string& capture, const std::st
   (void)core;
 }
 
+// The transfer library beside this one, loaded once for the process; the
+// core hands out no transfer objects without it.
+corvan::PFN_CREATE_SENDRIK LoadFileEngine() {
+  static HMODULE library = LoadLibraryA((OwnFolder() + "\\Sendrik.dll").c_str());
+  if (!library) return nullptr;
+  return reinterpret_cast<corvan::PFN_CREATE_SENDRIK>(GetProcAddress(library, "CreateSendrik"));
+}
+
 }  // namespace
 
 extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
   if (!result) return 0;
   *result = nullptr;
   auto* core = new corvan::CCorvanCore(sink);
+  core->SetFileEngine(LoadFileEngine());
   const char* script = getenv("VESK_CORVAN_SCRIPT");
   const char* capture = getenv("VESK_CORVAN_CAPTURE");
   std::string capturePath = capture && *capture ? capture : "";

@@ -6,6 +6,7 @@
 // Items of lists are visited through VisitItem overloads.
 #pragma once
 
+#include "FileSignalRecord.h"
 #include "ProtocolRecords.h"
 
 template <class V> void VisitItem(V& v, _STRU_GROUP_ITEM& r) { v("name", r.strName); v("type", r.byType); }
@@ -171,6 +172,11 @@ template <class V> void VisitRecord(V& v, _STRU_FILE_FT_RQ& r) {
   v("sender", r.i64SenderId); v("file", r.strFileName); v("size", r.dwFileSize);
   v("transfer", r.i64TransferId); v("extra", r.wExtra);
 }
+template <class V> void VisitRecord(V& v, _STRU_FILE_SIGNAL& r) {
+  v("kind", r.byKind); v("from", r.i64FromId); v("to", r.i64ToId); v("transfer", r.i64TransferId);
+  v("file", r.strFileName); v("size", r.dwFileSize); v("tag", r.wTag); v("address", r.strAddress);
+  v("port", r.wPort);
+}
 template <class V> void VisitRecord(V& v, _STRU_AV_INVITE& r) {
   v("caller", r.i64CallerId); v("callee", r.i64CalleeId); v("media1", r.byMedia1); v("media2", r.byMedia2);
 }
@@ -275,4 +281,5 @@ template <class V> void VisitRecord(V& v, _STRU_FIND_USER_COMMUNITY_RS& r) {
   X(605, _STRU_SIGNATURE_RS) X(611, _STRU_IMAGE_LIST_RS) X(616, _STRU_IMAGE_LIST_RS)               \
   X(651, _STRU_FRIEND_VALUE_RS) X(656, _STRU_USER_STATUS_RS) X(657, _STRU_SYSTEM_MSG_COUNT_RS)     \
   X(659, _STRU_SYSTEM_MSG_RS) X(1251, _STRU_COMMUNITY_LIST_RS) X(1253, _STRU_COMMUNITY_DATA_RS)    \
-  X(1255, _STRU_COMMUNITY_MEMBERS_RS) X(1261, _STRU_COMMUNITY_VALUE_RS)
+  X(1255, _STRU_COMMUNITY_MEMBERS_RS) X(1261, _STRU_COMMUNITY_VALUE_RS) \
+  X(1272, _STRU_FILE_SIGNAL)

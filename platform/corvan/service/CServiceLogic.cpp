@@ -29,6 +29,7 @@ CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox) : m_s
   RegisterContactHandlers();
   RegisterChatHandlers();
   RegisterCommunityHandlers();
+  RegisterFileHandlers();
 }
 
 CServiceLogic::ELoginResult CServiceLogic::CheckPassword(int64_t account, const std::string& password) {

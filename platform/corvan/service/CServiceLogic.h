@@ -9,7 +9,8 @@
 // presence), ServiceContacts.cpp (details, signatures, friend groups and
 // friends, friend requests, the user directory), ServiceChat.cpp (messages,
 // commands, call signalling, the demo accounts' answers),
-// ServiceCommunity.cpp (groups and their directory). Single-threaded: the caller serialises the
+// ServiceCommunity.cpp (groups and their directory), ServiceFiles.cpp (file
+// offers and answers relayed between clients). Single-threaded: the caller serialises the
 // calls. Portable.
 #pragma once
 
@@ -64,6 +65,7 @@ class CServiceLogic {
   void RegisterContactHandlers();
   void RegisterChatHandlers();
   void RegisterCommunityHandlers();
+  void RegisterFileHandlers();
 
   // ServiceLogin.cpp
   void SendLoginNotices(tagSession& s, uint8_t loginStatus);
@@ -97,6 +99,9 @@ class CServiceLogic {
   void OnCallReply(tagSession& s, const _STRU_BASE& record);
   void OnCallHangUp(tagSession& s, const _STRU_BASE& record);
   void AnswerAsDemo(tagSession& s, const tagAccountRow& demo, const _STRU_TEXT_CHAT& chat);
+
+  // ServiceFiles.cpp
+  void OnFileSignal(tagSession& s, const _STRU_BASE& record);
 
   // ServiceCommunity.cpp
   void OnCommunityList(tagSession& s, const _STRU_BASE& record);

@@ -1,0 +1,294 @@
+// Files between two protocol cores through the service on 127.0.0.1: the
+// offer reaches the other client as notice 1270, the answer and a cancel
+// travel through the service, the data flows between the cores' transfer
+// engines. Each case checks the codes both transfer objects report.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CServiceServer.h"
+#include "CoreClient.h"
+#include "IFileTransfer.h"
+#include "ServiceFixture.h"
+#include "TestOutput.h"
+#include "UdpFileTransfer.h"
+#ifdef _WIN32
+#include <windows.h>
+#include "CFtWin32System.h"
+#else
+#include <sys/stat.h>
+#include "CFtHostSystem.h"
+#endif
+
+using namespace corvan;
+using namespace corvan::test;
+
+namespace {
+
+const int kWaitMs = 20000;
+
+bool TestEngine(const char* tag, IUdpFileTransfer** out) {
+#ifdef _WIN32
+  return FtCreateTransfer(tag, new CFtWin32System(), out);
+#else
+  return FtCreateTransfer(tag, new CFtHostSystem(), out);
+#endif
+}
+
+// What one transfer object reported; answers the question 1220.
+class CCodes {
+ public:
+  static int Callback(void* user, int, int code, const char*) {
+    auto* self = static_cast<CCodes*>(user);
+    std::lock_guard<std::mutex> guard(self->m_lock);
+    self->m_codes.push_back(code);
+    self->m_changed.notify_all();
+    return code == 1220 ? self->answer : 0;
+  }
+  bool WaitFor(int code, int ms = kWaitMs) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+      for (int c : m_codes)
+        if (c == code) return true;
+      return false;
+    });
+  }
+  std::vector<int> Codes() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_codes;
+  }
+  int answer = 2120;
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::vector<int> m_codes;
+};
+
+int FinalCount(const std::vector<int>& codes) {
+  int n = 0;
+  for (int c : codes)
+    if (c == 1110 || c == 1120 || c == 1210 || c == 1250 || c == 1260 || c == 1270 || c == 1300 || c == 4120 ||
+        c == 4130)
+      ++n;
+  return n;
+}
+
+std::string Folder(const char* name) {
+  std::string dir = testoutput::Path(name);
+#ifdef _WIN32
+  CreateDirectoryA(dir.c_str(), nullptr);
+  return dir + "\\";
+#else
+  mkdir(dir.c_str(), 0755);
+  return dir + "/";
+#endif
+}
+
+std::vector<char> RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<char> bytes(size);
+  for (char& b : bytes) b = char(rng());
+  return bytes;
+}
+
+void Write(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<char> Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class FileTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(OpenSeeded(store));
+    server.reset(new CServiceServer(store));
+    ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
+    thread = std::thread([this] { server->Run(stop); });
+    one.reset(new CNetworkClient(server->Port()));
+    two.reset(new CNetworkClient(server->Port()));
+    one->core->SetFileEngine(&TestEngine);
+    two->core->SetFileEngine(&TestEngine);
+    ASSERT_TRUE(one->LogIn("1"));
+    ASSERT_TRUE(two->LogIn("2"));
+    from = Folder("corvan_files_from");
+    to = Folder("corvan_files_to");
+  }
+  void TearDown() override {
+    one.reset();
+    two.reset();
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+
+  // 1 offers a file of size bytes to 2; 2's 1270 arrives.
+  _STRU_FILE_FT_RQ* Offer(const std::string& name, size_t size, unsigned seed) {
+    bytes = RandomBytes(size, seed);
+    Write(from + name, bytes);
+    size_t mark = two->sink.Count();
+    send = one->core->CreateFileTransfer();
+    if (!send) return nullptr;
+    sendId = send->Open(2, true);
+    send->SetStatusCallback(&CCodes::Callback, &sent);
+    send->SetFile((from + name).c_str(), int(size));
+    send->Start();
+    return two->sink.WaitFor<_STRU_FILE_FT_RQ>(1270, mark);
+  }
+  IFileTransfer* Receive(const _STRU_FILE_FT_RQ& offer, uint8_t answer) {
+    recv = two->core->CreateFileTransfer();
+    recvId = recv->Open(offer.i64SenderId, false);
+    recv->SetStatusCallback(&CCodes::Callback, &received);
+    recv->AnswerOffer(answer, offer.i64TransferId, offer.wExtra);
+    if (answer != 1) return recv;
+    recv->SetFile(offer.strFileName.c_str(), int(offer.dwFileSize));
+    recv->SetFolder(to.c_str());
+    recv->Start();
+    return recv;
+  }
+  void Release() {
+    if (send) {
+      send->Close();
+      one->core->ReleaseFileTransfer(sendId);
+      send = nullptr;
+    }
+    if (recv) {
+      recv->Close();
+      two->core->ReleaseFileTransfer(recvId);
+      recv = nullptr;
+    }
+  }
+
+  CServiceStore store;
+  std::unique_ptr<CServiceServer> server;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  std::unique_ptr<CNetworkClient> one, two;
+  std::string from, to;
+  std::vector<char> bytes;
+  IFileTransfer *send = nullptr, *recv = nullptr;
+  int64_t sendId = 0, recvId = 0;
+  CCodes sent, received;
+};
+
+TEST_F(FileTransfer, AnAcceptedFileArrivesWholeAndEachSideEndsOnce) {
+  remove((to + "whole.bin").c_str());
+  _STRU_FILE_FT_RQ* offer = Offer("whole.bin", 1024 * 1024 + 77, 1);
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(offer->i64SenderId, 1);
+  EXPECT_EQ(offer->strFileName.str(), "whole.bin");
+  EXPECT_EQ(offer->dwFileSize, 1024u * 1024 + 77);
+  EXPECT_EQ(offer->i64TransferId, sendId);
+  EXPECT_TRUE(sent.WaitFor(4110));
+  Receive(*offer, 1);
+  ASSERT_TRUE(sent.WaitFor(1110)) << "sender codes " << ::testing::PrintToString(sent.Codes()) << " receiver codes "
+                                  << ::testing::PrintToString(received.Codes()) << " error " << recv->GetLastError();
+  ASSERT_TRUE(received.WaitFor(1210)) << "receiver codes " << ::testing::PrintToString(received.Codes());
+  EXPECT_TRUE(Read(to + "whole.bin") == bytes);
+  Release();
+  EXPECT_EQ(FinalCount(sent.Codes()), 1);
+  EXPECT_EQ(FinalCount(received.Codes()), 1);
+}
+
+TEST_F(FileTransfer, ARefusedOfferEndsTheSenderWith4120) {
+  _STRU_FILE_FT_RQ* offer = Offer("refused.bin", 5000, 2);
+  ASSERT_NE(offer, nullptr);
+  Receive(*offer, 2);
+  EXPECT_TRUE(sent.WaitFor(4120));
+  Release();
+  EXPECT_EQ(FinalCount(sent.Codes()), 1);
+  EXPECT_TRUE(received.Codes().empty());
+}
+
+TEST_F(FileTransfer, AWithdrawnOfferReachesTheReceiverAsAnOfferOfSizeZero) {
+  _STRU_FILE_FT_RQ* offer = Offer("withdrawn.bin", 5000, 3);
+  ASSERT_NE(offer, nullptr);
+  int64_t id = offer->i64TransferId;
+  size_t mark = two->sink.Count();
+  send->Cancel(0);
+  auto* gone = two->sink.WaitFor<_STRU_FILE_FT_RQ>(1270, mark);
+  ASSERT_NE(gone, nullptr);
+  EXPECT_EQ(gone->i64TransferId, id);
+  EXPECT_EQ(gone->dwFileSize, 0u);
+  // Accepting it now finds nothing: the receiver hears that the peer cancelled.
+  Receive(*offer, 1);
+  EXPECT_TRUE(received.WaitFor(4130));
+  Release();
+}
+
+TEST_F(FileTransfer, AnOfferToSomebodyOffLineFailsAtOnce) {
+  bytes = RandomBytes(100, 4);
+  Write(from + "nobody.bin", bytes);
+  IFileTransfer* t = one->core->CreateFileTransfer();
+  ASSERT_NE(t, nullptr);
+  int64_t id = t->Open(3, true);  // 3 has not logged in
+  ASSERT_NE(id, 0);
+  t->SetStatusCallback(&CCodes::Callback, &sent);
+  t->SetFile((from + "nobody.bin").c_str(), 100);
+  t->Start();
+  EXPECT_TRUE(sent.WaitFor(1120));
+  EXPECT_EQ(t->GetLastError(), 0);
+  t->Close();
+  one->core->ReleaseFileTransfer(id);
+}
+
+// The receiver stops midway; the sender hears it once. The same file offered
+// again resumes after the question 1220 and arrives whole.
+TEST_F(FileTransfer, ACancelledReceiveEndsBothSidesAndTheNextOfferResumes) {
+  const size_t size = 24 * 1024 * 1024;
+  remove((to + "resumed.bin").c_str());
+  remove((to + "resumed.bin.if").c_str());
+  _STRU_FILE_FT_RQ* offer = Offer("resumed.bin", size, 5);
+  ASSERT_NE(offer, nullptr);
+  Receive(*offer, 1);
+  float speed = 0, fraction = 0;
+  for (int i = 0; i < 2000 && !(recv->GetProgress(&speed, &fraction, nullptr) && fraction > 0.05f); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GT(fraction, 0.0f);
+  recv->Cancel(0);
+  EXPECT_TRUE(sent.WaitFor(1300) || sent.WaitFor(4130, 1)) << ::testing::PrintToString(sent.Codes());
+  Release();
+  EXPECT_EQ(FinalCount(sent.Codes()), 1);
+  EXPECT_EQ(FinalCount(received.Codes()), 0);  // the user's own cancel is no news to the row
+  if (fraction >= 0.99f) GTEST_SKIP() << "the file was through before the cancel";
+
+  CCodes sent2, received2;
+  size_t mark = two->sink.Count();
+  send = one->core->CreateFileTransfer();
+  sendId = send->Open(2, true);
+  send->SetStatusCallback(&CCodes::Callback, &sent2);
+  send->SetFile((from + "resumed.bin").c_str(), int(size));
+  send->Start();
+  offer = two->sink.WaitFor<_STRU_FILE_FT_RQ>(1270, mark);
+  ASSERT_NE(offer, nullptr);
+  recv = two->core->CreateFileTransfer();
+  recvId = recv->Open(1, false);
+  recv->SetStatusCallback(&CCodes::Callback, &received2);
+  recv->AnswerOffer(1, offer->i64TransferId, offer->wExtra);
+  recv->SetFile(offer->strFileName.c_str(), int(offer->dwFileSize));
+  recv->SetFolder(to.c_str());
+  recv->Start();
+  ASSERT_TRUE(received2.WaitFor(1210)) << ::testing::PrintToString(received2.Codes());
+  EXPECT_TRUE(sent2.WaitFor(1110));
+  auto codes = received2.Codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), 1220), codes.end()) << "the resume question was not asked";
+  EXPECT_TRUE(Read(to + "resumed.bin") == bytes);
+  Release();
+}
+
+}  // namespace
