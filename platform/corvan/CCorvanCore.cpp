@@ -120,7 +120,16 @@ int CCorvanCore::SendCommand(int command, _STRU_BASE* record) {
   NoticeList answers;
   m_service.HandleRequest(command, record, answers);
   for (auto& a : answers) m_delivery.Post(a.first, a.second);
+  OfferDemoFileWhenAsked(command, record);
   return 1;
+}
+
+// "文件" to a demo friend of the built-in service: it offers its demo file.
+void CCorvanCore::OfferDemoFileWhenAsked(int command, const _STRU_BASE* record) {
+  if (command != _STRU_TEXT_CHAT::SEND_COMMAND || !RecordMatches(command, record)) return;
+  const auto& chat = *static_cast<const _STRU_TEXT_CHAT*>(record);
+  if (Trimmed(chat.strText.str()) != "\xCE\xC4\xBC\xFE" || !m_service.IsDemoAccount(chat.i64UserId)) return;
+  if (int64_t user = m_service.LoggedInAccount()) m_demoFiles.OfferDemoFile(chat.i64UserId, user);
 }
 
 bool CCorvanCore::SendFileSignal(_STRU_FILE_SIGNAL& signal) {
@@ -128,6 +137,10 @@ bool CCorvanCore::SendFileSignal(_STRU_FILE_SIGNAL& signal) {
   Capture(signal.nCommand, &signal);
   if (m_scriptMode) return true;
   if (m_networkMode) return m_link && m_link->Send(signal.nCommand, &signal);
+  if (m_service.IsDemoAccount(signal.i64ToId) && m_service.LoggedInAccount()) {
+    m_demoFiles.OnUserSignal(m_service.LoggedInAccount(), signal.i64ToId, signal);
+    return true;
+  }
   NoticeList answers;
   m_service.HandleRequest(signal.nCommand, &signal, answers);
   for (auto& a : answers) m_delivery.Post(a.first, a.second);
@@ -135,6 +148,7 @@ bool CCorvanCore::SendFileSignal(_STRU_FILE_SIGNAL& signal) {
 }
 
 void CCorvanCore::Release() {
+  m_demoFiles.CloseAll();
   m_files.CloseAll();
   if (m_link) m_link->Stop();
   m_delivery.Stop();

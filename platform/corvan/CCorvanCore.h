@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CDeliveryThread.h"
+#include "CDemoFilePeer.h"
 #include "CFileTransferHub.h"
 #include "CLocalService.h"
 #include "CServiceLink.h"
@@ -51,6 +52,8 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
   // reach this client's transfers on.
   void SetFileEngine(PFN_CREATE_SENDRIK factory) { m_files.SetEngineFactory(factory); }
   CFileTransferHub& Files() { return m_files; }
+  // The built-in service's folder for files sent to demo accounts.
+  void SetDemoFileFolder(const std::string& folder) { m_demoFiles.SetFolder(folder); }
   // Timings of the link to a shared service (tests shorten them).
   void SetLinkTimings(const CServiceLink::tagTimings& timings) { m_linkTimings = timings; }
 
@@ -61,6 +64,7 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
   void UseServerSettings(const _STRU_SERVER_INFO_RQ& settings);
   CServiceLink& Link();
   bool SendFileSignal(_STRU_FILE_SIGNAL& signal) override;
+  void OfferDemoFileWhenAsked(int command, const _STRU_BASE* record);
   void PostToClient(_STRU_BASE* record) override { m_delivery.Post(record, 0); }
 
   CDeliveryThread m_delivery;
@@ -74,6 +78,7 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
   std::vector<ScriptNotice> m_script;
   FILE* m_capture = nullptr;
   CFileTransferHub m_files{*this};  // after the delivery thread, before the link ends
+  CDemoFilePeer m_demoFiles{m_files, m_delivery};  // the built-in service's end of files
 };
 
 }  // namespace corvan

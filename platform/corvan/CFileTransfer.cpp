@@ -98,7 +98,9 @@ bool CFileTransfer::OpenEngine(bool sender) {
   if (m_engine->Init() == 0) return false;
   m_engineForErrors = m_engine;
   m_engine->SetCallback(&CFileTransfer::EngineStatus, this);
-  return m_engine->Open(m_hub.LocalAddress().c_str(), 0, sender);
+  // Any interface: a peer on another machine reaches it by the address the
+  // service saw; the engine itself takes datagrams from its peer only.
+  return m_engine->Open("0.0.0.0", 0, sender);
 }
 
 // With m_lock held.

@@ -30,23 +30,26 @@ CFileTransferHub::CFileTransferHub(IFileSignalPort& port) : m_port(port), m_next
 CFileTransferHub::~CFileTransferHub() { CloseAll(); }
 
 void CFileTransferHub::SetEngineFactory(PFN_CREATE_SENDRIK factory) {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::mutex> guard(m_configLock);
   m_factory = factory;
 }
 
 void CFileTransferHub::SetLocalAddress(const std::string& address) {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::mutex> guard(m_configLock);
   m_localAddress = address;
 }
 
 std::string CFileTransferHub::LocalAddress() {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::mutex> guard(m_configLock);
   return m_localAddress;
 }
 
 IFileTransfer* CFileTransferHub::Create() {
+  {
+    std::lock_guard<std::mutex> config(m_configLock);
+    if (!m_factory) return nullptr;
+  }
   std::lock_guard<std::mutex> guard(m_lock);
-  if (!m_factory) return nullptr;
   int64_t id = m_nextId++;
   std::shared_ptr<CFileTransfer> t = std::make_shared<CFileTransfer>(*this, id);
   m_transfers[id] = t;
@@ -82,7 +85,7 @@ void CFileTransferHub::CloseAll() {
 IUdpFileTransfer* CFileTransferHub::NewEngine() {
   PFN_CREATE_SENDRIK factory;
   {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_configLock);
     factory = m_factory;
   }
   IUdpFileTransfer* engine = nullptr;
@@ -100,7 +103,7 @@ bool CFileTransferHub::TakeOffer(int64_t peer, int64_t transferId, tagOffer& out
 }
 
 uint16_t CFileTransferHub::NewTag() {
-  std::lock_guard<std::mutex> guard(m_lock);
+  std::lock_guard<std::mutex> guard(m_configLock);
   m_nextTag = uint16_t(m_nextTag * 75 + 74);  // any value but 0 will do
   return m_nextTag ? m_nextTag : 1;
 }

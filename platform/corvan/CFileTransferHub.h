@@ -71,9 +71,12 @@ class CFileTransferHub {
   CFileTransfer* FindLocked(int64_t peer, int64_t transferId, bool sender);
 
   IFileSignalPort& m_port;
-  std::mutex m_lock;
+  // The settings have a lock of their own: they are read under the core's
+  // lock, which is taken under m_lock.
+  mutable std::mutex m_configLock;
   PFN_CREATE_SENDRIK m_factory = nullptr;
   std::string m_localAddress = "127.0.0.1";
+  std::mutex m_lock;  // the transfers and the offers
   int64_t m_nextId;
   uint16_t m_nextTag;
   // Shared: a receiver's start thread keeps its transfer alive.

@@ -22,6 +22,11 @@ bool CLocalService::Load(const std::string& text, std::string& error) {
 
 int64_t CLocalService::LoggedInAccount() const { return m_logic ? m_logic->AccountOf(kLocalSession) : 0; }
 
+bool CLocalService::IsDemoAccount(int64_t id) const {
+  const tagAccountRow* a = m_store ? m_store->Account(id) : nullptr;
+  return a && !a->canLogIn;
+}
+
 void CLocalService::HandleRequest(int command, const void* record, NoticeList& out) {
   // The client's records are checked before they are read.
   if (command == _STRU_SERVER_INFO_RQ::COMMAND || !RecordMatches(command, static_cast<const _STRU_BASE*>(record)))

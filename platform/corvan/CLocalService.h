@@ -27,6 +27,8 @@ class CLocalService : private IServiceOutbox {
   // request as the client passed it (the 1900 record has no base).
   void HandleRequest(int command, const void* record, NoticeList& out);
   int64_t LoggedInAccount() const;
+  // An account of the settings that never logs in (a demo friend).
+  bool IsDemoAccount(int64_t id) const;
   // The generated users and groups that searches find (the built-in
   // service's own: the service program has its registered users).
   CServiceDirectory& Directory() { return m_directory; }

@@ -67,6 +67,10 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
   } else {
     if (!capturePath.empty()) core->CaptureTo(capturePath);
     std::string settings = OwnFolder() + "\\CorvanService.ini";
+    // Files sent to the demo friends land here; their demo file lies here.
+    std::string demoFiles = OwnFolder() + "\\DemoFiles";
+    CreateDirectoryA(demoFiles.c_str(), nullptr);
+    core->SetDemoFileFolder(demoFiles);
     if (!corvan::ReadSettingsFile(settings, text)) Report(core, capturePath, "cannot read " + settings);
     else if (!core->UseLocalService(text, error)) Report(core, capturePath, error);
     // The directory's users live in the areas of the program's area files.

@@ -9,6 +9,11 @@
 #include <cstdint>
 
 #include "../res/tolvan_resource.h"
+#include "CSkinTabCtrl.h"
+
+class CFileTransListDlg;
+class IAVEventSink;
+class IMsgtoIM;
 
 class CChatSideDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
@@ -17,22 +22,40 @@ class CChatSideDlg : public CDialog {
   static const int kWidthWithoutPage = 168;
 
   explicit CChatSideDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  ~CChatSideDlg() override;
   void SetPeerId(int64_t peer) { m_i64Peer = peer; }
   int64_t GetPeerId() const { return m_i64Peer; }
 
-  int GetPanelWidth() const { return kWidthWithoutPage; }
-  bool HasFilePage() const { return false; }
+  int GetPanelWidth() const;
+  bool HasFilePage() const { return m_bFilePageShown; }
   bool HasVideoPage() const { return false; }
   bool HasAudioPage() const { return false; }
   bool HasMsgRecordPage() const { return false; }
-  int GetFileCount() const { return 0; }
+  // The file page: a send row (send true; size, id and tag 0) or an offer
+  // (send false); an offer of size 0 or without a name is a withdrawn one.
+  // Returns the list's result (0: added); failures are told in a box.
+  int AddFileTrans(IMsgtoIM* core, IAVEventSink* sink, int64_t peer, const char* path, bool send, uint32_t size,
+                   int64_t transferId, uint16_t tag);
+  int GetFileCount() const;
+  void CancelAllFiles();
+  void HideFilePage();
+  CFileTransListDlg* GetFilePage() const { return m_pFilePage; }
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg LRESULT OnCloseFilePage(WPARAM, LPARAM);
 
  private:
+  // The tab control that holds the pages: shown with the first page,
+  // hidden again with the last.
+  void ShowTabPage(CWnd* page, const char* title);
+  void RemoveTabPage(const char* title);
+
   int64_t m_i64Peer = 0;
+  CSkinTabCtrl m_tabs;
+  CFileTransListDlg* m_pFilePage = nullptr;
+  bool m_bFilePageShown = false;
 };

@@ -3,9 +3,12 @@
 // are in the ChatDlg*.cpp files beside it.
 #include "CIMChatDlg.h"
 
+#include "CFileTransSetDlg.h"
+
 #include <memory>
 
 #include "CChatSideDlg.h"
+#include "CFileTransSetDlg.h"
 #include "CGifCtrl.h"
 #include "CHtmlCtrl.h"
 #include "CHtmlCtrlWnd.h"
@@ -93,6 +96,11 @@ CIMChatDlg::~CIMChatDlg() {
   m_pAdvert = nullptr;
   delete m_pPicker;
   m_pPicker = nullptr;
+  if (m_pFileSetDlg) {
+    if (m_pFileSetDlg->GetSafeHwnd()) m_pFileSetDlg->DestroyWindow();
+    delete m_pFileSetDlg;
+    m_pFileSetDlg = nullptr;
+  }
   if (GetSafeHwnd()) DestroyWindow();
 }
 
@@ -485,7 +493,7 @@ LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       case ID_VIDEO_CHAT: OnVideoChat(); return 0;
       case ID_AUDIO_CHAT: OnAudioChat(); return 0;
       case ID_FILE_SEND: OnSendFileMsg(); return 0;
-      case ID_FILE_SETTINGS: Tip(2, TXT_FILES_NOT_AVAILABLE); return 0;
+      case ID_FILE_SETTINGS: OnFileSettings(); return 0;
       case ID_AUDIO_SETTINGS:
         if (m_pShowOther) m_pShowOther->ShowAudioSetting();
         return 0;
@@ -538,6 +546,8 @@ void CIMChatDlg::OnCancel() {
         dsSkinMessageBox(m_hWnd, TXT_CLOSE_AUDIO, TXT_WARNING, MB_YESNO | MB_ICONERROR) != IDYES)
       return;
   }
+  // Every question answered yes: the transfers end with the window.
+  if (m_pSide) m_pSide->CancelAllFiles();
   if (m_pCustomFile) m_pCustomFile->CloseChat(m_i64PeerId);
   if (m_pManager && m_pManager->GetSafeHwnd()) {
     ::PostMessageA(m_pManager->GetSafeHwnd(), WM_CHAT_CLOSED, reinterpret_cast<WPARAM>(this), 0);

@@ -26,6 +26,7 @@
 
 class CAVChatControl;
 class CChatSideDlg;
+class CFileTransSetDlg;
 class CExpressionShow;
 class CGifCtrl;
 class CHtmlCtrl;
@@ -162,6 +163,10 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CHtmlCtrl* Messages() const;
   // A tip line in the message view (kind 0, 1 or 2).
   void Tip(int kind, const char* text);
+  // ChatDlgFiles.cpp: the received-file block, its icon, the folder dialog.
+  void ShowReceivedFile(const char* path);
+  bool SaveFileIcon(const char* path, std::string& iconPath);
+  void OnFileSettings();
 
   // Sending (ChatDlgSend.cpp).
   void SendTypingNotice();
@@ -197,6 +202,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CChatSideDlg* m_pSide = nullptr;
   CPesionalFace m_face;
   CDialog* m_pPicker = nullptr;  // the emoticon library's picker, made on first use
+  CFileTransSetDlg* m_pFileSetDlg = nullptr;  // the receive-folder dialog, made on first use
   CFontBarDlg m_fontBar;
   CSkinStatic m_name, m_mood, m_typing;
   CHtmlCtrlWnd* m_pInputView = nullptr;

@@ -58,7 +58,7 @@ const char* const kFileTips[] = {
     "提示 你取消%s文件接受",
     "提示 对方中断%s文件接受",
     "提示 %s文件发送成功",
-    "提示 %s文件接受成功",
+    nullptr,  // 11: "文件接受成功" with the file's block
 };
 
 // The last part of a path, cut at a whole-character backslash.
@@ -92,8 +92,12 @@ void CIMChatDlg::OnVideoEvent(uint8_t code, const char* text) {
 }
 
 void CIMChatDlg::OnFileTransEvent(uint8_t code, const char* path) {
+  if (code == 11) {
+    ShowReceivedFile(path);
+    return;
+  }
   if (code >= sizeof kFileTips / sizeof kFileTips[0] || !kFileTips[code]) return;
   char line[600];
   snprintf(line, sizeof line, kFileTips[code], gbk::Truncate(FileNameOf(path), 255).c_str());
-  Tip(2, line);
+  Tip(0, line);
 }

@@ -125,21 +125,3 @@ void CIMChatDlg::OnAudioChat() {
   Tip(2, TXT_AUDIO_NOT_AVAILABLE);
 }
 
-void CIMChatDlg::OnSendFileMsg() {
-  if (!PeerPrimary(m_i64PeerId)) return;
-  Tip(2, TXT_FILES_NOT_AVAILABLE);
-}
-
-bool CIMChatDlg::OnResvFileMsg(_STRU_FILE_FT_RQ* offer) {
-  if (!offer) return false;
-  char text[512];
-  snprintf(text, sizeof text, TXT_FILE_OFFER_REFUSED, gbk::Truncate(offer->strFileName.str(), 255).c_str());
-  Tip(2, text);
-  return false;
-}
-
-bool CIMChatDlg::OnAcceptDropFile(int, const char*) {
-  if (!PeerPrimary(m_i64PeerId)) return false;
-  Tip(2, TXT_FILES_NOT_AVAILABLE);
-  return false;
-}

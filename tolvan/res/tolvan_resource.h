@@ -74,3 +74,24 @@
 #define ID_REPLY_SO 42810
 #define ID_REPLY_JOKING 42811
 #define ID_REPLY_OK 42812
+
+// The file-transfer page: the list, its rows, the resume prompt and the
+// receive-folder dialog.
+#define IDD_FILE_LIST 4005
+#define IDD_FILE_ITEM 4007
+#define IDD_FILE_TIP 4013
+#define IDD_FILE_SET 4020
+#define IDC_FILE_PROGRESS 4011
+#define IDC_FILE_NAME 4012
+#define IDC_FILE_SPEED 4013
+#define IDC_FILE_SIZE 4014
+#define IDC_FILE_ICON 4017
+#define IDC_FILE_LABEL 4018
+#define IDC_FILE_ACCEPT 4019
+#define IDC_FILE_SAVEAS 4020
+#define IDC_FILE_CANCEL 4021
+#define IDC_FILE_RESUME 4032
+#define IDC_FILE_OVERWRITE 4033
+#define IDC_FILE_CHANGE_FOLDER 4046
+#define IDC_FILE_FOLDER 4047
+#define IDC_FILE_SCROLL 4065

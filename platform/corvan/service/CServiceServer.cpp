@@ -89,6 +89,13 @@ void CServiceServer::RunOnce(int timeoutMs) {
   }
 }
 
+std::string CServiceServer::AddressOf(SessionId session) {
+  auto l = m_links.find(session);
+  if (l == m_links.end()) return std::string();
+  const std::string& peer = l->second->peer;
+  return peer.substr(0, peer.rfind(':'));
+}
+
 void CServiceServer::AcceptAll() {
   for (int n = 0; n < 256; ++n) {
     std::string peer;

@@ -101,6 +101,7 @@ class CServiceServer : private IServiceOutbox {
   // IServiceOutbox
   void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override;
   bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) override;
+  std::string AddressOf(SessionId session) override;
   void EndSession(SessionId session) override;
 
   void AcceptAll();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ProtocolRecords.h"
 
@@ -22,6 +23,10 @@ class IServiceOutbox {
   virtual bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) = 0;
   // The logic has ended the session (its account logged in elsewhere).
   virtual void EndSession(SessionId session) = 0;
+  // The address the session's client is seen from (dotted IPv4), which its
+  // peers use to reach its file transfers; the built-in service's one
+  // client is on this machine.
+  virtual std::string AddressOf(SessionId) { return "127.0.0.1"; }
 };
 
 }  // namespace corvan

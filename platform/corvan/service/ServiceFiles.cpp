@@ -47,8 +47,13 @@ void CServiceLogic::OnFileSignal(tagSession& s, const _STRU_BASE& record) {
   out->strFileName = rq.strFileName;
   out->dwFileSize = rq.dwFileSize;
   out->wTag = rq.wTag;
-  out->strAddress = rq.strAddress;
-  out->wPort = rq.wPort;
+  // The address the service sees the sender at: what the client reports
+  // of itself would be its own view (a private or loopback address).
+  if (rq.byKind == _STRU_FILE_SIGNAL::OFFER || rq.byKind == _STRU_FILE_SIGNAL::ACCEPT) {
+    std::string seen = m_outbox.AddressOf(s.id);
+    out->strAddress = seen.empty() ? rq.strAddress.str() : seen;
+    out->wPort = rq.wPort;
+  }
   SendToAccount(peer, _STRU_FILE_SIGNAL::COMMAND, out, false);  // a file offer means nothing later
 }
 

@@ -291,4 +291,60 @@ TEST_F(FileTransfer, ACancelledReceiveEndsBothSidesAndTheNextOfferResumes) {
   Release();
 }
 
+// The built-in service: its demo account 9 takes a file into its folder and
+// offers its demo file when the user writes "文件".
+TEST(BuiltInServiceFiles, ADemoAccountTakesFilesAndOffersItsOwn) {
+  CCoreSink sink;
+  CCorvanCore* core = new CCorvanCore(&sink);
+  std::string error;
+  ASSERT_TRUE(core->UseLocalService(Settings(), error)) << error;
+  core->SetFileEngine(&TestEngine);
+  std::string demoFolder = Folder("corvan_demo_files"), mine = Folder("corvan_demo_mine");
+  core->SetDemoFileFolder(demoFolder.substr(0, demoFolder.size() - 1));
+  _STRU_LOGIN_RQ login;
+  login.strAccount = "1";
+  login.strPassword = "pw";
+  core->SendCommand(1200, &login);
+  ASSERT_NE(sink.WaitFor<_STRU_LOGIN_OK_RS>(1303), nullptr);
+
+  std::vector<char> bytes = RandomBytes(300 * 1024 + 5, 9);
+  remove((demoFolder + "to_demo.bin").c_str());
+  Write(mine + "to_demo.bin", bytes);
+  CCodes sent;
+  IFileTransfer* t = core->CreateFileTransfer();
+  ASSERT_NE(t, nullptr);
+  int64_t id = t->Open(9, true);
+  t->SetStatusCallback(&CCodes::Callback, &sent);
+  t->SetFile((mine + "to_demo.bin").c_str(), int(bytes.size()));
+  t->Start();
+  EXPECT_TRUE(sent.WaitFor(1110)) << ::testing::PrintToString(sent.Codes());
+  EXPECT_TRUE(Read(demoFolder + "to_demo.bin") == bytes);
+  t->Close();
+  core->ReleaseFileTransfer(id);
+
+  size_t mark = sink.Count();
+  _STRU_TEXT_CHAT chat;
+  chat.i64UserId = 9;
+  chat.strText = "\xCE\xC4\xBC\xFE";  // 文件
+  core->SendCommand(1207, &chat);
+  auto* offer = sink.WaitFor<_STRU_FILE_FT_RQ>(1270, mark);
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(offer->i64SenderId, 9);
+  CCodes received;
+  IFileTransfer* r = core->CreateFileTransfer();
+  int64_t rid = r->Open(9, false);
+  r->SetStatusCallback(&CCodes::Callback, &received);
+  r->AnswerOffer(1, offer->i64TransferId, offer->wExtra);
+  r->SetFile(offer->strFileName.c_str(), int(offer->dwFileSize));
+  r->SetFolder(mine.c_str());
+  remove((mine + offer->strFileName.str()).c_str());
+  remove((mine + offer->strFileName.str() + ".if").c_str());
+  r->Start();
+  EXPECT_TRUE(received.WaitFor(1210)) << ::testing::PrintToString(received.Codes());
+  EXPECT_EQ(Read(mine + offer->strFileName.str()).size(), offer->dwFileSize);
+  r->Close();
+  core->ReleaseFileTransfer(rid);
+  core->Release();
+}
+
 }  // namespace

@@ -64,8 +64,16 @@ class CFakeCore : public IMsgtoIM {
   int Reserved1() override { return 0; }
   void Release() override {}
   int Reserved3() override { return 0; }
-  IFileTransfer* CreateFileTransfer() override { return nullptr; }
-  void ReleaseFileTransfer(int64_t) override {}
+  // Transfer objects a test hands out, in turn (none: null).
+  std::vector<IFileTransfer*> transfers;
+  std::vector<int64_t> released;
+  IFileTransfer* CreateFileTransfer() override {
+    if (transfers.empty()) return nullptr;
+    IFileTransfer* t = transfers.front();
+    transfers.erase(transfers.begin());
+    return t;
+  }
+  void ReleaseFileTransfer(int64_t id) override { released.push_back(id); }
   IAVCallObject* GetAVCallObject() override { return nullptr; }
   ICustomFileControl* GetCustomFileControl() override { return nullptr; }
   ITAudioVideo* GetAudioVideo() override { return nullptr; }

@@ -1,0 +1,284 @@
+// The file page of a real chat window under Xvfb, with transfer objects of
+// the test's own: adding rows and their refusals, the status table driving
+// rows to their end and the chat window's notices (the received-file block
+// included), accept and refuse of an offer, the ten-row limit, the resume
+// prompt's time-out and the receive-folder dialog.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AfxTestHooks.h"
+#include "CHtmlCtrl.h"
+#include "CChatSideDlg.h"
+#include "CFileTipDlg.h"
+#include "CFileTransItemDlg.h"
+#include "CFileTransListDlg.h"
+#include "ChatTestFixture.h"
+#include "FileMessages.h"
+#include "IFileTransfer.h"
+#include "TestOutput.h"
+#include "WindowDriver.h"
+
+namespace {
+
+using namespace chattest;
+
+// Records what a row asks of its transfer object.
+class CFakeTransfer : public IFileTransfer {
+ public:
+  explicit CFakeTransfer(int64_t id) : m_id(id) {}
+  int64_t Open(int64_t peer, bool send) override {
+    calls.push_back("Open " + std::to_string(peer) + (send ? " send" : " receive"));
+    return m_id;
+  }
+  void SetFile(const char* p, int size) override { calls.push_back(std::string("SetFile ") + p + " " + std::to_string(size)); }
+  void Start() override { calls.push_back("Start"); }
+  void Cancel(int nothingYet) override { calls.push_back("Cancel " + std::to_string(nothingYet)); }
+  void SetStatusCallback(TransferStatusCallback cb, void* user) override {
+    callback = cb;
+    this->user = user;
+  }
+  void SetSecondCallback(TransferSecondCallback, void*) override {}
+  int GetLastError() override { return lastError; }
+  void AnswerOffer(uint8_t a, int64_t id, uint16_t tag) override {
+    calls.push_back("Answer " + std::to_string(a) + " " + std::to_string(id) + " " + std::to_string(tag));
+  }
+  void SetFolder(const char* f) override { calls.push_back(std::string("SetFolder ") + f); }
+  bool GetProgress(float* speed, float* fraction, int*) override {
+    *speed = 1536;
+    *fraction = 0.42f;
+    return true;
+  }
+  void Close() override { calls.push_back("Close"); }
+  // As the core reports a status (from any thread).
+  int Report(int code, const char* text = "") { return callback ? callback(user, int(m_id), code, text) : -1; }
+  bool Called(const std::string& what) const {
+    for (const auto& c : calls)
+      if (c == what) return true;
+    return false;
+  }
+
+  std::vector<std::string> calls;
+  TransferStatusCallback callback = nullptr;
+  void* user = nullptr;
+  int lastError = 0;
+
+ private:
+  int64_t m_id;
+};
+
+std::string MakeFile(const std::string& name, size_t size) {
+  std::string path = testoutput::Path(name);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << std::string(size, 'x');
+  return path;
+}
+
+class FilePage : public ChatWindowTest {
+ protected:
+  void SetUp() override {
+    AfxTestHooksEnable(true);
+    AfxTestHooksReset();
+    ChatWindowTest::SetUp();
+    for (int i = 0; i < 16; ++i) fakes.emplace_back(new CFakeTransfer(100 + i));
+    for (auto& f : fakes) m_core.transfers.push_back(f.get());
+    dlg = Open(kEcho);
+    ASSERT_NE(dlg, nullptr);
+    side = dlg->GetSidePanel();
+    ASSERT_NE(side, nullptr);
+  }
+  void TearDown() override {
+    ChatWindowTest::TearDown();
+    AfxTestHooksReset();
+    AfxTestHooksEnable(false);
+  }
+  // The texts of the boxes shown so far.
+  static std::vector<std::string> Boxes() {
+    std::vector<std::string> texts;
+    for (const tagAfxBoxRecord& b : AfxTestGetBoxes()) texts.push_back(std::string(b.text));
+    return texts;
+  }
+  void Pump(DWORD ms = 100) { testsupport::PumpFor(ms); }
+  std::vector<std::string> Tips() {
+    std::vector<std::string> tips;
+    for (const std::string& l : Lines(dlg))
+      if (l.rfind("tip|", 0) == 0) tips.push_back(l);
+    return tips;
+  }
+  bool HasTip(const std::string& text) {
+    for (const std::string& t : Tips())
+      if (t.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::vector<std::unique_ptr<CFakeTransfer>> fakes;
+  CIMChatDlg* dlg = nullptr;
+  CChatSideDlg* side = nullptr;
+};
+
+TEST_F(FilePage, AddingRowsAndWhatIsRefused) {
+  std::string a = MakeFile("page_a.txt", 1536), empty = MakeFile("page_empty.txt", 0);
+  std::string otherFolderA = testoutput::Path("page_sub");
+  ::CreateDirectoryA(otherFolderA.c_str(), nullptr);
+  std::string sameName = otherFolderA + "\\page_a.txt", upper = MakeFile("PAGE_A.txt", 10);
+  { std::ofstream(sameName) << "y"; }
+  struct Case {
+    const char* what;
+    std::string path;
+    int result;
+  } cases[] = {
+      {"a file", a, 0},
+      {"the same name from another folder", sameName, 5},
+      {"a name differing in case", upper, 0},
+      {"an empty file", empty, 3},
+      {"a missing file", testoutput::Path("page_missing.txt"), 4},
+      {"a folder", otherFolderA, 4},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, c.path.c_str(), true, 0, 0, 0), c.result) << c.what;
+  EXPECT_EQ(side->GetFileCount(), 2);
+  EXPECT_TRUE(side->HasFilePage());
+  // A send row to an on-line peer starts at once, with the file's size.
+  EXPECT_TRUE(fakes[0]->Called("Open " + std::to_string(kEcho) + " send"));
+  EXPECT_TRUE(fakes[0]->Called("SetFile " + a + " 1536"));
+  EXPECT_TRUE(fakes[0]->Called("Start"));
+  CFileTransItemDlg* row = side->GetFilePage()->Rows().front();
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_SIZE)), "大小 1.50KB");
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_ACCEPT)));
+  // The progress thread shows what the transfer says.
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return testsupport::GetText(::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_SPEED)) == "速度 1.5MB/s";
+  }, 5000));
+  EXPECT_EQ(::SendDlgItemMessageA(row->GetSafeHwnd(), IDC_FILE_PROGRESS, PBM_GETPOS, 0, 0), 42);
+  // The refusals were told: the duplicate, the empty file, the missing file, the folder.
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"不能重复传输相同的文件", "不能传输空文件", "文件不存在", "不能传输文件夹"}));
+}
+
+TEST_F(FilePage, StatusCodesEndRowsWithTheirNotices) {
+  std::string sent = MakeFile("page_sent.txt", 100), failed = MakeFile("page_failed.txt", 100),
+              refused = MakeFile("page_refused.txt", 100), stopped = MakeFile("page_stopped.txt", 100);
+  for (const std::string& p : {sent, failed, refused, stopped})
+    ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, p.c_str(), true, 0, 0, 0), 0);
+  fakes[1]->lastError = 3110;
+  fakes[0]->Report(4110, "page_sent.txt");  // under way: nothing ends
+  Pump();
+  EXPECT_EQ(side->GetFileCount(), 4);
+  fakes[0]->Report(1110, "page_sent.txt");
+  fakes[1]->Report(1120, "page_failed.txt");
+  fakes[2]->Report(4120, "page_refused.txt");
+  fakes[3]->Report(1300, "page_stopped.txt");
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
+  Pump(300);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"page_failed.txt文件正在使用, 不能传输进行! "});
+  EXPECT_TRUE(HasTip("tip|0|提示 page_sent.txt文件发送成功"));
+  EXPECT_TRUE(HasTip("tip|0|提示 page_failed.txt文件传输错误"));
+  EXPECT_TRUE(HasTip("tip|0|提示 对方拒绝page_refused.txt文件接受"));
+  EXPECT_TRUE(HasTip("tip|0|提示 对方中断page_stopped.txt文件接受"));
+  EXPECT_TRUE(fakes[1]->Called("Cancel 0"));
+  EXPECT_FALSE(fakes[0]->Called("Cancel 0"));
+  // Every object was closed and released; the page went away with its last row.
+  EXPECT_EQ(m_core.released.size(), 4u);
+  EXPECT_FALSE(side->HasFilePage());
+}
+
+TEST_F(FilePage, AnAcceptedOfferArrivesAndShowsItsBlock) {
+  _STRU_FILE_FT_RQ offer;
+  offer.i64SenderId = kEcho;
+  offer.strFileName = "page_offer&b.txt";
+  offer.dwFileSize = 1536;
+  offer.i64TransferId = 777;
+  offer.wExtra = 42;
+  ASSERT_TRUE(dlg->OnResvFileMsg(&offer));
+  CFileTransItemDlg* row = side->GetFilePage()->Rows().front();
+  HWND accept = ::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_ACCEPT);
+  EXPECT_TRUE(::IsWindowVisible(accept));
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_LABEL)), "接受文件请求：");
+  testsupport::Click(accept);
+  Pump();
+  EXPECT_TRUE(fakes[0]->Called("Answer 1 777 42"));
+  EXPECT_TRUE(fakes[0]->Called("Start"));
+  EXPECT_FALSE(::IsWindowVisible(accept));
+  // The file "arrives" where the row said it would.
+  std::string path = row->GetPath();
+  ASSERT_FALSE(path.empty());
+  { std::ofstream(path, std::ios::binary) << std::string(1536, 'z'); }
+  fakes[0]->Report(1210, "page_offer&b.txt");
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
+  EXPECT_TRUE(HasTip("tip|0|文件接受成功"));
+  // The block names the file escaped, with its size and both links.
+  std::vector<hestel::tagHtmlViewItem> content = Messages(dlg)->GetContent();
+  bool block = false, links = false;
+  for (const auto& item : content) {
+    if (item.kind != hestel::tagHtmlViewItem::PIECE) continue;
+    if (item.text.find("page_offer&b.txt") != std::string::npos && item.text.find("1.50 KB") != std::string::npos)
+      block = true;
+    if (item.links.size() == 2) links = true;
+  }
+  EXPECT_TRUE(block);
+  EXPECT_TRUE(links);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "file_page_received_block");
+}
+
+TEST_F(FilePage, RefusingAndWithdrawnOffers) {
+  _STRU_FILE_FT_RQ offer;
+  offer.i64SenderId = kEcho;
+  offer.strFileName = "page_refuse.txt";
+  offer.dwFileSize = 10;
+  offer.i64TransferId = 5;
+  offer.wExtra = 6;
+  ASSERT_TRUE(dlg->OnResvFileMsg(&offer));
+  CFileTransItemDlg* row = side->GetFilePage()->Rows().front();
+  testsupport::Click(::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_CANCEL));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
+  EXPECT_TRUE(fakes[0]->Called("Answer 2 5 6"));
+  // The notice names the offered file although no path was ever set.
+  EXPECT_TRUE(HasTip("tip|0|提示 你拒绝page_refuse.txt文件接受"));
+
+  offer.strFileName = "page_withdrawn.txt";
+  offer.i64TransferId = 9;
+  ASSERT_TRUE(dlg->OnResvFileMsg(&offer));
+  offer.dwFileSize = 0;  // the sender withdrew it
+  dlg->OnResvFileMsg(&offer);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
+  EXPECT_TRUE(HasTip("tip|0|提示 对方中断page_withdrawn.txt文件发送"));
+}
+
+TEST_F(FilePage, TenRowsScrollAndAnEleventhSendIsRefused) {
+  for (int i = 0; i < 10; ++i) {
+    std::string p = MakeFile("page_ten_" + std::to_string(i) + ".bin", 1000 + i);
+    ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, p.c_str(), true, 0, 0, 0), 0);
+  }
+  EXPECT_EQ(side->GetFileCount(), 10);
+  EXPECT_TRUE(side->GetFilePage()->IsScrollShown());
+  EXPECT_EQ(side->GetPanelWidth(), CFileTransListDlg::kWidth);
+  testsupport::WaitUntilPictureSettles(dlg->GetSafeHwnd(), 300, 3000);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "file_page_ten_rows");
+  EXPECT_FALSE(dlg->OnAcceptDropFile(0, MakeFile("page_eleventh.bin", 5).c_str()));
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"每次最多同时传输10个文件"});
+  // The file button's way: the chosen file is refused the same way.
+  AfxTestPushFileResult(true, MakeFile("page_twelfth.bin", 5).c_str());
+  dlg->OnSendFileMsg();
+  EXPECT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(side->GetFileCount(), 10);
+}
+
+TEST_F(FilePage, TheResumePromptLeftAloneResumes) {
+  _STRU_FILE_FT_RQ offer;
+  offer.i64SenderId = kEcho;
+  offer.strFileName = "page_resume.txt";
+  offer.dwFileSize = 10;
+  offer.i64TransferId = 1;
+  ASSERT_TRUE(dlg->OnResvFileMsg(&offer));
+  CFileTransItemDlg* row = side->GetFilePage()->Rows().front();
+  DWORD start = ::GetTickCount();
+  LRESULT answer = ::SendMessageA(row->GetSafeHwnd(), WM_FILE_ASK_RESUME, 0, 0);
+  EXPECT_EQ(answer, 2120);
+  EXPECT_GE(::GetTickCount() - start, 4500u);
+  EXPECT_FALSE(CFileTipDlg::Instance().IsOpen());
+}
+
+}  // namespace
