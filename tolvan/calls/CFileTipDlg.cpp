@@ -13,9 +13,11 @@ BEGIN_MESSAGE_MAP(CFileTipDlg, CDialog)
   ON_BN_CLICKED(IDC_FILE_OVERWRITE, OnOverwrite)
 END_MESSAGE_MAP()
 
+// Made once and never destroyed: it must outlive every row, and a static
+// object's destructor would run after the window classes are gone.
 CFileTipDlg& CFileTipDlg::Instance() {
-  static CFileTipDlg prompt;
-  return prompt;
+  static CFileTipDlg* prompt = new CFileTipDlg;
+  return *prompt;
 }
 
 int CFileTipDlg::Ask(CWnd* owner) {

@@ -7,12 +7,13 @@
 #include <VeskAfx.h>
 
 #include "../res/tolvan_resource.h"
+#include "TolvanApi.h"
 
-class CFileTipDlg : public CDialog {
+class TOLVAN_API CFileTipDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FILE_TIP };
-  static const UINT kTimeoutMs = 5000;
+  enum { kTimeoutMs = 5000 };
 
   CFileTipDlg() : CDialog(IDD, nullptr) {}
   static CFileTipDlg& Instance();

@@ -12,11 +12,12 @@
 #include <string>
 
 #include "../res/tolvan_resource.h"
+#include "TolvanApi.h"
 
 class IMsgtoIM;
 class IFileTransfer;
 
-class CFileTransItemDlg : public CDialog {
+class TOLVAN_API CFileTransItemDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FILE_ITEM };

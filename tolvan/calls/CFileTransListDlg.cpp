@@ -34,7 +34,18 @@ BOOL CFileTransListDlg::OnInitDialog() {
   return TRUE;
 }
 
-BOOL CFileTransListDlg::OnEraseBkgnd(CDC*) { return TRUE; }
+// The rows paint themselves (no flicker under them); only the space below
+// the last one is filled.
+BOOL CFileTransListDlg::OnEraseBkgnd(CDC* dc) {
+  RECT rc;
+  ::GetClientRect(m_hWnd, &rc);
+  int shown = 0;
+  for (CFileTransItemDlg* row : m_rows)
+    if (::IsWindowVisible(row->GetSafeHwnd())) ++shown;
+  rc.top = std::min<LONG>(rc.bottom, LONG(shown) * m_nRowHeight);
+  if (dc && rc.top < rc.bottom) ::FillRect(dc->GetSafeHdc(), &rc, ::GetSysColorBrush(COLOR_3DFACE));
+  return TRUE;
+}
 
 uint8_t CFileTransListDlg::AddTransfer(IMsgtoIM* core, int64_t peer, const char* path, uint8_t send, int32_t size,
                                        int64_t requestId, uint16_t tag) {

@@ -10,16 +10,17 @@
 #include <list>
 
 #include "../res/tolvan_resource.h"
+#include "TolvanApi.h"
 
 class IMsgtoIM;
 class IAVEventSink;
 class CFileTransItemDlg;
 
-class CFileTransListDlg : public CDialog {
+class TOLVAN_API CFileTransListDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FILE_LIST };
-  static const int kWidth = 230;
+  enum { kWidth = 230 };
 
   CFileTransListDlg() : CDialog(IDD, nullptr) {}
   ~CFileTransListDlg() override;

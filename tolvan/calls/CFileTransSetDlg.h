@@ -5,8 +5,9 @@
 #include <VeskAfx.h>
 
 #include "../res/tolvan_resource.h"
+#include "TolvanApi.h"
 
-class CFileTransSetDlg : public CDialog {
+class TOLVAN_API CFileTransSetDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FILE_SET };

@@ -9,13 +9,14 @@
 #include <cstdint>
 
 #include "../res/tolvan_resource.h"
+#include "TolvanApi.h"
 #include "CSkinTabCtrl.h"
 
 class CFileTransListDlg;
 class IAVEventSink;
 class IMsgtoIM;
 
-class CChatSideDlg : public CDialog {
+class TOLVAN_API CChatSideDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_CHAT_SIDE };

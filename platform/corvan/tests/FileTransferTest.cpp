@@ -291,6 +291,22 @@ TEST_F(FileTransfer, ACancelledReceiveEndsBothSidesAndTheNextOfferResumes) {
   Release();
 }
 
+// By hand (--gtest_also_run_disabled_tests): a 200 MiB file, with the time it took.
+TEST_F(FileTransfer, DISABLED_TwoHundredMiB) {
+  const size_t size = 200u * 1024 * 1024;
+  remove((to + "big.bin").c_str());
+  remove((to + "big.bin.if").c_str());
+  auto start = std::chrono::steady_clock::now();
+  _STRU_FILE_FT_RQ* offer = Offer("big.bin", size, 7);
+  ASSERT_NE(offer, nullptr);
+  Receive(*offer, 1);
+  ASSERT_TRUE(received.WaitFor(1210, 600000)) << ::testing::PrintToString(received.Codes());
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  printf("200 MiB in %.1f s: %.1f MiB/s\n", seconds, 200.0 / seconds);
+  EXPECT_TRUE(Read(to + "big.bin") == bytes);
+  Release();
+}
+
 // The built-in service: its demo account 9 takes a file into its folder and
 // offers its demo file when the user writes "文件".
 TEST(BuiltInServiceFiles, ADemoAccountTakesFilesAndOffersItsOwn) {

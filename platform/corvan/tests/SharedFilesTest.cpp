@@ -14,7 +14,7 @@
 #include <string>
 
 #include "CVeskClient.h"
-#include "PanelResource.h"
+#include "res/PanelResource.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
 #include "tolvan_resource.h"
@@ -46,6 +46,13 @@ std::string ReadAll(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+// The clients' local friend lists and message stores of earlier runs.
+void RemoveLocalLists(const std::string& folder) {
+  for (const char* account : {"10001", "10005"})
+    for (const char* name : {"LocalUsers.dat", "History.db", "History.db-wal", "History.db-shm", "Config.xml"})
+      ::DeleteFileA((folder + "\\Users\\" + account + "\\" + name).c_str());
 }
 
 void RemoveServiceData(const std::string& folder) {
@@ -124,7 +131,7 @@ TEST(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
   const std::string arrived = downloads + "\\shared_files_4mib.bin";
   ::DeleteFileA(arrived.c_str());
   ::DeleteFileA((arrived + ".if").c_str());
-  ::DeleteFileA((folder + "\\Users\\10005\\Config.xml").c_str());
+  RemoveLocalLists(folder);
 
   CServiceProcess service;
   ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
@@ -193,6 +200,8 @@ TEST(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
   b.Stop();
   service.Kill();
   ::DeleteFileA((folder + "\\Base.dat").c_str());
+  RemoveLocalLists(folder);
+  RemoveServiceData(data);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // included), accept and refuse of an offer, the ten-row limit, the resume
 // prompt's time-out and the receive-folder dialog.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -124,8 +125,12 @@ TEST_F(FilePage, AddingRowsAndWhatIsRefused) {
   std::string a = MakeFile("page_a.txt", 1536), empty = MakeFile("page_empty.txt", 0);
   std::string otherFolderA = testoutput::Path("page_sub");
   ::CreateDirectoryA(otherFolderA.c_str(), nullptr);
-  std::string sameName = otherFolderA + "\\page_a.txt", upper = MakeFile("PAGE_A.txt", 10);
+  std::string otherFolderB = testoutput::Path("page_sub2");
+  ::CreateDirectoryA(otherFolderB.c_str(), nullptr);
+  // Names differing in case only are one file on Windows: another folder.
+  std::string sameName = otherFolderA + "\\page_a.txt", upper = otherFolderB + "\\PAGE_A.txt";
   { std::ofstream(sameName) << "y"; }
+  { std::ofstream(upper) << "0123456789"; }
   struct Case {
     const char* what;
     std::string path;
