@@ -61,6 +61,24 @@ struct _STRU_USER_INFO_RQ : _STRU_BASE {
   uint8_t byFlag = 0;
 };
 
+// 1203: the own data changed in the settings dialogs (kind 1 personal
+// information, 2 the face).
+struct _STRU_USER_CONFIG_RQ : _STRU_BASE {
+  IM_RECORD(_STRU_USER_CONFIG_RQ, 1203)
+  int32_t nKind = 0;
+  int64_t i64UserId = 0;
+  CImString strNickName;
+  uint16_t wFace = 0;
+  uint8_t byCustomFace = 0;
+  CImString strCustomFace;
+  uint8_t bySex = 0;
+  int32_t nBirthday = 0;  // whole days since 30 December 1899
+  int32_t nInterests = 0;
+  CImString strProvince;  // decimal texts
+  CImString strCity;
+  CImString strArea;
+};
+
 struct _STRU_SIGNATURE_RQ : _STRU_BASE {
   IM_RECORD(_STRU_SIGNATURE_RQ, 600)
   CImString strSignature;

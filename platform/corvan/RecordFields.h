@@ -69,6 +69,11 @@ template <class V> void VisitRecord(V& v, _STRU_FRIEND_GROUP_RQ& r) {
   v("kind", r.byGroupKind); v("curgroup", r.strCurGroup); v("curkind", r.byCurGroupKind);
 }
 template <class V> void VisitRecord(V& v, _STRU_USER_INFO_RQ& r) { v("id", r.i64UserId); v("flag", r.byFlag); }
+template <class V> void VisitRecord(V& v, _STRU_USER_CONFIG_RQ& r) {
+  v("kind", r.nKind); v("id", r.i64UserId); v("nick", r.strNickName); v("face", r.wFace);
+  v("custom", r.byCustomFace); v("customfile", r.strCustomFace); v("sex", r.bySex); v("birthday", r.nBirthday);
+  v("interests", r.nInterests); v("province", r.strProvince); v("city", r.strCity); v("area", r.strArea);
+}
 template <class V> void VisitRecord(V& v, _STRU_SIGNATURE_RQ& r) { v("text", r.strSignature); }
 template <class V> void VisitRecord(V& v, _STRU_SIGNATURE_LIST_RQ& r) { v("id", r.i64UserId); }
 template <class V> void VisitRecord(V& v, _STRU_SIGNATURE_NOTIFY_RQ& r) { v("text", r.strSignature); v("users", r.lstUsers); }
@@ -257,6 +262,7 @@ template <class V> void VisitRecord(V& v, _STRU_FIND_USER_COMMUNITY_RS& r) {
 #define IM_RECORD_TABLE(X)                                                                       \
   X(1200, _STRU_LOGIN_RQ) X(1202, _STRU_USER_STATUS_RQ) X(1206, _STRU_FRIEND_GROUP_OP_RQ)          \
   X(1207, _STRU_TEXT_CHAT) X(1208, _STRU_FIND_USER_RQ) X(1209, _STRU_FRIEND_GROUP_RQ)              \
+  X(1203, _STRU_USER_CONFIG_RQ)                                                                    \
   X(1210, _STRU_USER_INFO_RQ) X(1211, _STRU_ADD_FRIEND_RQ) X(1212, _STRU_ADD_FRIEND_ANSWER_RQ)     \
   X(1250, _STRU_COMMUNITY_LIST_RQ) X(1252, _STRU_COMMUNITY_DATA_RQ)                                \
   X(1254, _STRU_COMMUNITY_MEMBERS_RQ) X(1256, _STRU_COMMUNITY_STATE_RQ)                            \

@@ -6,6 +6,9 @@
 
 #include "CAddFrdManageWnd.h"
 #include "CChatReactions.h"
+#include "CColorDlg.h"
+#include "CPalvorEx.h"
+#include "CUserTipBar.h"
 #include "CClientApp.h"
 #include "CDownLoadManager.h"
 #include "CDownloadReactions.h"
@@ -61,7 +64,7 @@ CCoreBridge::CCoreBridge() {
   m_pLogin.reset(new CLoginReactions(m_links, *m_pShowOther, *m_pPictures));
   m_pSearch.reset(new CSearchReactions(m_links));
   m_pGroups.reset(new CGroupReactions(m_links, *m_pChat, *m_pSearch));
-  m_pDownloads.reset(new CDownloadReactions(m_links));
+  m_pDownloads.reset(new CDownloadReactions(m_links, *m_pPictures));
 
   m_links.pFindMainDlg = new (std::nothrow) CFindMainDlg(nullptr);
   m_links.pRequestManager = new (std::nothrow) CAddFrdManageWnd;
@@ -78,6 +81,9 @@ CCoreBridge::CCoreBridge() {
 CCoreBridge::~CCoreBridge() {
   if (g_pCoreBridge == this) g_pCoreBridge = nullptr;
   // In the order the windows depend on each other; each deletion guarded.
+  DeleteGuarded(m_pColorDlg);
+  DeleteGuarded(m_pTipBar);
+  DeleteGuarded(m_pMapWnd);
   DeleteGuarded(m_links.pMainPanel);
   DeleteGuarded(m_pMsgManager);
   DeleteGuarded(m_links.pChatManager);
@@ -107,6 +113,11 @@ bool CCoreBridge::CreateMainWindows() {
   if (!panel) return false;
   panel->Create(CMainPanelDlg::IDD, nullptr);
   m_links.pMainPanel = panel;
+  // The map window and the friend tip card, made once and kept hidden.
+  m_pMapWnd = new (std::nothrow) CPalvorEx(nullptr);
+  if (m_pMapWnd && !m_pMapWnd->Create(CPalvorEx::IDD, nullptr)) DeleteGuarded(m_pMapWnd);
+  m_pTipBar = new (std::nothrow) CUserTipBar(nullptr);
+  if (m_pTipBar && !m_pTipBar->Create(CUserTipBar::IDD, nullptr)) DeleteGuarded(m_pTipBar);
   return true;
 }
 
@@ -193,15 +204,93 @@ void CCoreBridge::UpdateCommentMemberNotify(int32_t communityId, int64_t memberI
   m_pGroups->UpdateCommentMemberNotify(communityId, memberId);
 }
 
-// The news pop-up is not made yet: a pushed news item is not shown.
-void CCoreBridge::ShowBombWnd(uint8_t, uint16_t, uint16_t, const char*) {}
+void CCoreBridge::ShowBombWnd(uint8_t kind, uint16_t first, uint16_t second, const char* text) {
+  if (m_links.pMainPanel) m_links.pMainPanel->ShowBombWnd(kind, first, second, text);
+}
 
-bool CCoreBridge::ToggleMapWnd() { return false; }
+bool CCoreBridge::ToggleMapWnd() {
+  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
+  if (!m_pMapWnd || !m_pMapWnd->GetSafeHwnd()) return false;
+  if (m_pMapWnd->IsWindowVisible()) {
+    m_pMapWnd->ShowWindow(SW_HIDE);
+    return true;
+  }
+  m_pMapWnd->LoadMap();
+  m_pMapWnd->ShowWindow(SW_SHOW);
+  CRect rect;
+  if (panel) panel->GetWindowRect(&rect);
+  // The map docks on the side facing the screen's centre.
+  m_pMapWnd->SetDockLeft(rect.left < ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 ? 1 : 0);
+  DockMapToMainPanel();
+  return true;
+}
 
-// The friend tip window is not made yet: nothing shows (logged once).
-void CCoreBridge::ShowUserTipBar(int64_t, const RECT*, int show) {
-  static bool logged = false;
-  if (!show || logged) return;
-  logged = true;
-  WriteLog(2, "system", "friend tip window not available yet");
+void CCoreBridge::MapShowUser(int64_t userId) {
+  if (m_pMapWnd && m_pMapWnd->GetSafeHwnd()) m_pMapWnd->ShowUser(userId);
+}
+
+void CCoreBridge::HideMapWnd() {
+  if (m_pMapWnd && m_pMapWnd->GetSafeHwnd() && m_pMapWnd->IsWindowVisible() && m_pMapWnd->IsFixed())
+    m_pMapWnd->ShowWindow(SW_HIDE);
+}
+
+namespace {
+
+// Both windows exist, the map follows, and neither is minimised or maximised.
+bool CanDock(CPalvorEx* map, CWnd* panel) {
+  if (!map || !map->GetSafeHwnd() || !panel || !panel->GetSafeHwnd() || !map->IsFixed()) return false;
+  return !map->IsIconic() && !panel->IsIconic() && !map->IsZoomed() && !panel->IsZoomed();
+}
+
+}  // namespace
+
+void CCoreBridge::DockMapToMainPanel() {
+  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
+  if (!CanDock(m_pMapWnd, panel) || !m_pMapWnd->IsWindowVisible()) return;
+  CRect p, m;
+  panel->GetWindowRect(&p);
+  m_pMapWnd->GetWindowRect(&m);
+  int x = m_pMapWnd->GetDockSide() ? p.right : p.left - m.Width();
+  m_pMapWnd->SetWindowPos(nullptr, x, p.top, m.Width(), p.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCoreBridge::DockMainPanelToMap() {
+  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
+  if (!CanDock(m_pMapWnd, panel) || !m_pMapWnd->IsWindowVisible()) return;
+  CRect p, m, client;
+  panel->GetWindowRect(&p);
+  panel->GetClientRect(&client);
+  m_pMapWnd->GetWindowRect(&m);
+  // The map docked on the panel's right: the panel goes left of the map.
+  int x = m_pMapWnd->GetDockSide() ? m.left - p.Width() : m.right;
+  panel->SetWindowPos(nullptr, x, m.top, p.Width(), m.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCoreBridge::ShowColorDlg(int x, int y) {
+  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
+  if (!panel) return;
+  if (!m_pColorDlg) {
+    m_pColorDlg = new (std::nothrow) CColorDlg(panel);
+    if (!m_pColorDlg) return;
+    if (!m_pColorDlg->Create(CColorDlg::IDD, panel)) {
+      delete m_pColorDlg;
+      m_pColorDlg = nullptr;
+      return;
+    }
+  }
+  m_pColorDlg->ShowAt(x, y);
+}
+
+void CCoreBridge::ShowUserTipBar(int64_t userId, const RECT* item, int show) {
+  if (!m_pTipBar || !m_pTipBar->GetSafeHwnd()) return;
+  if (!show || !userId || !item) {
+    m_pTipBar->StartHideTimer();
+    return;
+  }
+  CRect client;
+  m_pTipBar->GetClientRect(&client);
+  int x = item->left - client.Width();
+  if (x < 0) x = item->right;
+  m_pTipBar->SetWindowPos(nullptr, x, item->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  m_pTipBar->ShowUser(userId);
 }

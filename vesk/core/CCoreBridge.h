@@ -18,6 +18,9 @@
 #include "ISystemFacade.h"
 
 class CChatReactions;
+class CColorDlg;
+class CPalvorEx;
+class CUserTipBar;
 class CDownloadReactions;
 class CGroupReactions;
 class CIMCommentDlg;
@@ -126,8 +129,17 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   void ShowCommunityCard(int32_t groupId) override;
   void ShowVideoSettingDlg() override;
   void ShowAudioSettingDlg() override;
-  // The map window is not made yet: nothing to toggle, false.
+  // The map window: shown (loaded, docked) or hidden; false without one.
   bool ToggleMapWnd() override;
+  void MapShowUser(int64_t userId) override;
+  void HideMapWnd();
+  CPalvorEx* GetMapWnd() const { return m_pMapWnd; }
+  CUserTipBar* GetTipBar() const { return m_pTipBar; }
+  // Keeps the map window beside the main panel while its 跟随 box is set.
+  void DockMapToMainPanel();
+  void DockMainPanelToMap();
+  // The skin colour pop-up (made on first use) at a screen point.
+  void ShowColorDlg(int x, int y);
   // The friend tip window beside a friend-list item (show 0: hide it).
   void ShowUserTipBar(int64_t userId, const RECT* item, int show);
 
@@ -142,6 +154,9 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
  private:
   tagCoreLinks m_links;
   CMSGManagerDlg* m_pMsgManager = nullptr;
+  CColorDlg* m_pColorDlg = nullptr;
+  CPalvorEx* m_pMapWnd = nullptr;
+  CUserTipBar* m_pTipBar = nullptr;
   int m_nDialogX = 0;
   int m_nDialogY = 0;
   std::unique_ptr<CChatReactions> m_pChat;

@@ -3,13 +3,20 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "CDownLoadManager.h"
+#include "CPictureReactions.h"
 #include "CTabPurview.h"
 #include "CUrlMsger.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
+#include "IChatManager.h"
+#include "IMainPanel.h"
 #include "MainWndEnv.h"
+#include "OrnalSkin.h"
+#include "Scrivel.h"
+#include "VersionCheck.h"
 
 namespace {
 
@@ -20,7 +27,32 @@ std::string AdvertFolder() {
   return folder + "\\";
 }
 
+CDownloadReactions::Launcher& LauncherHook() {
+  static CDownloadReactions::Launcher launcher;
+  return launcher;
+}
+
+bool Launch(const std::string& program, const std::string& commandLine) {
+  if (LauncherHook()) return LauncherHook()(program, commandLine);
+  // The program is always named on its own: nothing of the command line
+  // can choose what runs. No handle of the client goes to the updater.
+  std::string line = "\"" + program + "\" " + commandLine;
+  std::vector<char> buffer(line.begin(), line.end());
+  buffer.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!::CreateProcessA(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process))
+    return false;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return true;
+}
+
 }  // namespace
+
+void CDownloadReactions::SetLauncher(Launcher launcher) { LauncherHook() = std::move(launcher); }
 
 void CDownloadReactions::QueueAdvertDownload(const char* path, uint8_t kind) {
   CCurrentUser* user = GetCurrentUser();
@@ -35,15 +67,77 @@ void CDownloadReactions::QueueAdvertDownload(const char* path, uint8_t kind) {
 void CDownloadReactions::RequestDomainXml() { QueueAdvertDownload("/Upload/Domain.xml", 7); }
 
 void CDownloadReactions::RequestVersionXml() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!user || !user->GetUserInfo()) return;
+  if (m_links.pMainPanel) m_links.pMainPanel->RecalcLayout();
   QueueAdvertDownload("/Upload/Ver.XML", 6);
   QueueAdvertDownload("/Upload/TAB.XML", 5);
 }
 
 void CDownloadReactions::RequestAdvertXml() { QueueAdvertDownload("/Upload/advertise.xml", 1); }
 
-void CDownloadReactions::OnDownloadEvent(uint8_t kind, uint8_t failed, int64_t*) {
-  if (failed || !m_links.pTabPurview) return;
-  // The domain list serves the appraisal pages.
-  if (kind == 7)
-    m_links.pTabPurview->ReadDomainXML((mainwnd::ProgramFolder() + "\\Images\\Advert\\Domain.XML").c_str());
+bool CDownloadReactions::StartUpdater(const std::string& text, int mode) {
+  std::string folder = mainwnd::ProgramFolder();
+  return Launch(folder + "\\Renova.exe", versioncheck::UpdaterCommandLine(text, mode, folder + "\\Renova"));
+}
+
+void CDownloadReactions::CheckVersion() {
+  CCurrentUser* user = GetCurrentUser();
+  if (!m_links.pTabPurview || !user) return;
+  if (!m_links.pTabPurview->ReadVerXML((AdvertFolder() + "Ver.XML").c_str())) return;
+  tagVersionInfo info;
+  if (!m_links.pTabPurview->GetVersionInfo(info)) return;
+  versioncheck::EAction action = versioncheck::Compare(user->GetVersion(), info.major, info.minor);
+  if (action == versioncheck::EAction::kNone) return;
+  // A version text that could change the updater's command line is refused.
+  bool safe = versioncheck::IsSafeVersionText(info.text);
+  if (!safe) WriteLog(1, "update", "version file refused: its version text is not a plain version");
+  if (action == versioncheck::EAction::kUpdateQuietly) {
+    if (safe) StartUpdater(info.text, 2);
+    return;
+  }
+  // "您的客户端版本太低，已不能使用，是否立即升级?" / "系统提示"
+  int answer = dsSkinMessageBox(nullptr,
+                                "\xC4\xFA\xB5\xC4\xBF\xCD\xBB\xA7\xB6\xCB\xB0\xE6\xB1\xBE\xCC\xAB\xB5\xCD\xA3\xAC\xD2\xD1"
+                                "\xB2\xBB\xC4\xDC\xCA\xB9\xD3\xC3\xA3\xAC\xCA\xC7\xB7\xF1\xC1\xA2\xBC\xB4\xC9\xFD\xBC\xB6?",
+                                "\xCF\xB5\xCD\xB3\xCC\xE1\xCA\xBE", MB_YESNO | MB_ICONEXCLAMATION);
+  if (answer == IDYES && safe) StartUpdater(info.text, 1);
+  if (m_links.pMainPanel) m_links.pMainPanel->QuitNow();
+}
+
+void CDownloadReactions::QueueTabPictures() {
+  CTabPurview rights;
+  if (!rights.ReadTabXML((AdvertFolder() + "TAB.XML").c_str())) return;
+  for (int i = 0; i < rights.GetCount(); ++i) {
+    const tagTabPurview* entry = rights.GetTabPur(i);
+    if (!entry || entry->ownImage != 0) continue;
+    if (!m_links.pDownloadManager) return;
+    m_links.pDownloadManager->AddDownLoadMession(("http://" + entry->image).c_str(), AdvertFolder().c_str(), 0, 0);
+  }
+}
+
+void CDownloadReactions::OnDownloadEvent(uint8_t kind, uint8_t failed, int64_t* id) {
+  CCurrentUser* user = GetCurrentUser();
+  if (failed || !user || !user->GetUserInfo()) return;
+  int64_t key = id ? *id : 0;
+  switch (kind) {
+    case 2:
+    case 3:
+      m_pictures.OnPictureDownloaded(kind, key);
+      break;
+    case 5:
+      QueueTabPictures();
+      break;
+    case 6:
+      CheckVersion();
+      break;
+    case 7:
+      if (m_links.pTabPurview) m_links.pTabPurview->ReadDomainXML((AdvertFolder() + "Domain.XML").c_str());
+      break;
+    case 8:
+      if (m_links.pChatManager) m_links.pChatManager->UpdateUserInfo(key);
+      break;
+    default:
+      break;
+  }
 }

@@ -315,6 +315,17 @@ bool CLoginReactions::OnFriendChanged(_STRU_FRIEND_CHANGE_RS* record) {
   CCurrentUser* user = GetCurrentUser();
   CFriendUser* friendUser = user ? user->GetFriendFromAll(ImIdText(record->i64UserId).c_str()) : nullptr;
   if (!friendUser) return false;
+  // A refused move: the item, moved at once by the friend list, goes back
+  // to the group the data model still holds.
+  if (record->byResult == 2 && (record->byOperation == 9 || record->byOperation == 10 || record->byOperation == 11)) {
+    CUser* u = user->GetUserFromAll(ImIdText(record->i64UserId).c_str());
+    CGroupInfo* info = u && u->GetGroupPtr() ? u->GetGroupPtr()->GetGroupInfo() : nullptr;
+    if (info && m_links.pMainPanel) {
+      m_links.pMainPanel->DeleteFriendItem(record->i64UserId);
+      m_links.pMainPanel->AddFriendItem(info->get_mstrName().c_str(), ItemOf(*friendUser));
+    }
+    return true;
+  }
   switch (record->byOperation) {
     case 4:
     case 21: {

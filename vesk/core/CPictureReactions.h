@@ -1,8 +1,12 @@
-// The controller's signature, face and picture notices. File offers, which
-// arrive on the same sink, go to the chat reactions. The signature and
-// picture reactions come with their windows; until then those notices change
-// nothing beyond the data model.
+// The controller's signature, face and picture notices: the own signature
+// (announced to the friends on line), friends' signatures (shown and cached
+// per account), the own face change, and the lists of show pictures and
+// custom faces (files present are shown, missing ones downloaded). File
+// offers, which arrive on the same sink, go to the chat reactions.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "CoreLinks.h"
 #include "ICoreEventSinks.h"
@@ -29,7 +33,18 @@ class CPictureReactions : public IPersonalEventSink, public IImageEventSink, pub
   bool OnFriendInfoChanged(int64_t) override { return false; }
   bool OnFriendStatusByte(_STRU_USER_STATUS_RS*) override { return false; }
 
+  // A finished picture download (kind 2 show picture, 3 custom face).
+  void OnPictureDownloaded(uint8_t kind, int64_t userId);
+
+  // The per-account cache of friends' signatures (in the cached friend
+  // record); false when there is none.
+  static bool GetUserEmote(int64_t ownId, int64_t friendId, std::string& text);
+  static bool WriteUserEmote(int64_t ownId, int64_t friendId, const std::string& text);
+
  private:
+  void AnnounceSignature();
+  bool OnImageList(_STRU_IMAGE_LIST_RS* record, bool customFaces);
+
   tagCoreLinks& m_links;
   CChatReactions& m_chat;
 };

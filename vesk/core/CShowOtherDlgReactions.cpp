@@ -116,17 +116,42 @@ void CShowOtherDlgReactions::DownloadAppraisal(int64_t userId) {
 }
 
 // The map window is not made yet: toggling finds none and nothing shows.
-void CShowOtherDlgReactions::ShowUserOnMap(int64_t) {
-  if (m_links.pWindows) m_links.pWindows->ToggleMapWnd();
+void CShowOtherDlgReactions::ShowUserOnMap(int64_t userId) {
+  if (!m_links.pWindows) return;
+  m_links.pWindows->ToggleMapWnd();
+  m_links.pWindows->MapShowUser(userId);
 }
 
 void CShowOtherDlgReactions::OnFriendInfoShown(int32_t a, int32_t b) {
   if (m_links.pSystemCfg) m_links.pSystemCfg->RequestUserInfo(JoinHalves(a, b));
 }
 
-// The configuration request's record has no agreed layout with the protocol
-// core yet: nothing is sent.
-void CShowOtherDlgReactions::OnConfigSaved(int32_t) {}
+void CShowOtherDlgReactions::OnConfigSaved(int32_t kind) {
+  CCurrentUser* user = GetCurrentUser();
+  CUserInfo* own = user ? user->GetUserInfo() : nullptr;
+  if (!own) return;
+  // The own data the dialogs stored in the data model goes to the server.
+  if (m_links.pSystemCfg) {
+    CUserPrimaryInfo* p = own->GetUserPrimaryInfo();
+    const tagUserDetails& d = own->GetDetails();
+    _STRU_USER_CONFIG_RQ rq;
+    rq.nKind = kind;
+    rq.i64UserId = p->GetUserId();
+    rq.strNickName = p->GetNickName();
+    rq.wFace = static_cast<uint16_t>(p->GetFace());
+    rq.byCustomFace = p->GetCustomFace();
+    rq.strCustomFace = p->GetCustomFaceFile();
+    rq.bySex = d.bySex;
+    rq.nBirthday = d.nBirthday;
+    rq.nInterests = d.nInterests;
+    rq.strProvince = d.strProvince;
+    rq.strCity = d.strCity;
+    rq.strArea = d.strArea;
+    m_links.pSystemCfg->SendConfig(&rq);
+  }
+  // The panel shows the new nickname and face at once.
+  if (m_links.pMainPanel) m_links.pMainPanel->UpdateOwnInfo();
+}
 
 void CShowOtherDlgReactions::OnFaceSettingChanged() {
   if (m_links.pWindows) m_links.pWindows->UpdateOwnFace();

@@ -5,12 +5,17 @@
 #include "CCoreBridge.h"
 #include "CLoginDlg.h"
 #include "IMainPanelHost.h"
+#include "IChatManager.h"
+#include "IShowOtherDlg.h"
+
+#include <shellapi.h>
 
 namespace {
 
 class CCoreBridgePanelHost : public IMainPanelHost {
  public:
   ISystemMain* GetSystemMain() override { return Bridge() ? Bridge()->GetSystemMain() : nullptr; }
+  ISystemCommunity* GetSystemCommunity() override { return Bridge() ? Bridge()->GetSystemCommunity() : nullptr; }
   CTabPurview* GetTabPurview() override { return Bridge() ? Bridge()->GetTabPurview() : nullptr; }
   void SendLogin(uint8_t status) override {
     if (Bridge()) Bridge()->SendLogin(status);
@@ -69,6 +74,61 @@ class CCoreBridgePanelHost : public IMainPanelHost {
   }
   void ShowMsgManagerDlg() override {
     if (Bridge()) Bridge()->ShowMsgManagerDlg();
+  }
+  void ShowMsgManagerForUser(int64_t userId) override {
+    if (Bridge()) Bridge()->ShowMsgManagerForUser(userId);
+  }
+  void ShowMsgManagerForGroup(int64_t groupId) override {
+    if (Bridge()) Bridge()->ShowMsgManagerForGroup(groupId);
+  }
+  void ShowFindGroupPage() override {
+    if (Bridge()) Bridge()->ShowFindGroupPage();
+  }
+  void ShowCreateGroupDlg() override {
+    if (Bridge()) Bridge()->ShowCreateGroupDlg();
+  }
+  void OpenFileTransfer(int64_t userId) override {
+    if (Bridge()) Bridge()->OpenFileTransfer(userId);
+  }
+  void StartAudioChat(int64_t userId) override {
+    if (Bridge()) Bridge()->StartAudioChat(userId);
+  }
+  void ShowFriendInfoDlg(int64_t userId) override {
+    if (Bridge()) Bridge()->ShowFriendInfoDlg(userId);
+  }
+  void ShowGroupInfoDlg(int32_t groupId) override {
+    if (Bridge()) Bridge()->ShowGroupInfoDlg(groupId);
+  }
+  void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override {
+    if (Bridge()) Bridge()->ShowAddFriendDlg(user);
+  }
+  void RunLoginDlg() override {
+    if (Bridge()) Bridge()->RunLoginDlg();
+  }
+  void ToggleMapWnd() override {
+    if (Bridge()) Bridge()->ToggleMapWnd();
+  }
+  void HideMapWnd() override {
+    if (Bridge()) Bridge()->HideMapWnd();
+  }
+  void DockMapToMainPanel() override {
+    if (Bridge()) Bridge()->DockMapToMainPanel();
+  }
+  void DockMainPanelToMap() override {
+    if (Bridge()) Bridge()->DockMainPanelToMap();
+  }
+  void ShowUserOnMap(int64_t userId) override {
+    if (Bridge() && Bridge()->GetShowOtherDlg()) Bridge()->GetShowOtherDlg()->ShowUserOnMap(userId);
+  }
+  bool HasChatManager() override { return Bridge() && Bridge()->GetChatManager(); }
+  void UpdateChatPeer(int64_t userId) override {
+    if (Bridge() && Bridge()->GetChatManager()) Bridge()->GetChatManager()->OnUpdataUserInfo(userId);
+  }
+  void OpenWebPage(const std::string& url) override {
+    ::ShellExecuteA(nullptr, "open", "IEXPLORE", url.c_str(), nullptr, SW_SHOWDEFAULT);
+  }
+  void ShowColorDlg(int x, int y) override {
+    if (Bridge()) Bridge()->ShowColorDlg(x, y);
   }
 
  private:

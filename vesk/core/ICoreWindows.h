@@ -22,4 +22,6 @@ class ICoreWindows {
   virtual void ShowAddBevyDlg(_STRU_FIND_COMMUNITY_INFO* card) = 0;
   // The map window: shown or hidden; true when there is one.
   virtual bool ToggleMapWnd() = 0;
+  // The map window moves to a user once its page is ready (nothing without one).
+  virtual void MapShowUser(int64_t userId) = 0;
 };

@@ -82,4 +82,10 @@ class IMainPanel {
   virtual void SetStatus(uint8_t status) = 0;
   // Ends the program (the hidden main window's loop ends).
   virtual void QuitNow() = 0;
+  // A friend's item shows the data model's face, names and signature again.
+  virtual bool RefreshFriendItem(int64_t userId) = 0;
+  // Lays the panel out again (new tab rights).
+  virtual void RecalcLayout() = 0;
+  // A news pop-up: kind 0 a system message (text), else a news page (address).
+  virtual bool ShowBombWnd(uint8_t kind, uint16_t height, uint16_t width, const char* text) = 0;
 };

@@ -1,7 +1,9 @@
 // Pravel's settings manager: a hidden child window that owns the settings and
-// profile dialogs. The dialogs themselves come with the settings subsystem;
-// until then each show or update request is recorded (readable with
-// GetRequests) so callers can be checked, and nothing is shown.
+// profile dialogs: personal information, the face chooser, the system
+// settings, read-only profiles of friends and groups, and the sound and video
+// devices. Each dialog is made on first use and shown again afterwards; what
+// the user changes is reported through the ISettingEventSink. Every show or
+// update request is also recorded (GetRequests) so callers can be checked.
 #pragma once
 
 #include <VeskAfx.h>
@@ -13,6 +15,11 @@
 #include "ISettingEventSink.h"
 #include "PravelApi.h"
 
+class CAVSettingDlg;
+class CFaceChooserDlg;
+class CPersonalInfoDlg;
+class CProfileViewDlg;
+class CSysSettingDlg;
 class ITAudioVideo;
 struct _STRU_FIND_USER_INFO;
 struct _STRU_FIND_COMMUNITY_INFO;
@@ -41,6 +48,9 @@ class PRAVEL_API CSettingManager : public CWnd {
   void ShowAudioSettingDlg();
 
   void UpdatePerInfoFace();
+  void UpdatePerInfoEmotion();
+  void OnRecvPerFaceChangeSuccess();
+  void OnRecvPerInfoChangeSuccess();
   void UpdateFriendInfo(int64_t userId);
   void UpdaeFreLocalName(int64_t userId);
   void UpdateShow(int64_t userId);
@@ -48,8 +58,20 @@ class PRAVEL_API CSettingManager : public CWnd {
 
   // "Operation id" lines, oldest first.
   const std::vector<std::string>& GetRequests() const { return m_requests; }
+  // The dialogs (null until first shown), for the windows' tests.
+  CPersonalInfoDlg* GetPersonalInfoDlg() const { return m_pPersonal; }
+  CFaceChooserDlg* GetFaceDlg() const { return m_pFace; }
+  CSysSettingDlg* GetSysSettingDlg() const { return m_pSystem; }
+  CProfileViewDlg* GetProfileDlg() const { return m_pProfile; }
+  CAVSettingDlg* GetAVSettingDlg() const { return m_pAV; }
 
  private:
+  void ShowProfile(const std::string& caption, const std::string& text);
+  CPersonalInfoDlg* m_pPersonal = nullptr;
+  CFaceChooserDlg* m_pFace = nullptr;
+  CSysSettingDlg* m_pSystem = nullptr;
+  CProfileViewDlg* m_pProfile = nullptr;
+  CAVSettingDlg* m_pAV = nullptr;
   void Record(const char* operation, long long id = 0);
 
   ISettingEventSink* m_pSink = nullptr;

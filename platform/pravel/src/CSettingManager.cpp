@@ -1,15 +1,48 @@
 #include "CSettingManager.h"
 
+#include <cstdio>
+
+#include "CCurrentUser.h"
+#include "CSettingInit.h"
 #include "ImFindRecords.h"
+#include "SettingDialogs.h"
 
 namespace {
 // Keeps the record list bounded however long the program runs.
 const size_t kMaxRequests = 1000;
+
+const char* SexName(uint8_t sex) { return sex ? "\xC5\xAE" : "\xC4\xD0"; }  // 女, 男
+
+const char* PresenceText(uint8_t status) {
+  static const char* names[] = {"\xC0\xEB\xCF\xDF", "\xD2\xFE\xC9\xED", "\xD4\xDA\xCF\xDF", "\xC0\xEB\xBF\xAA",
+                                "\xC3\xA6\xC2\xB5"};  // 离线 隐身 在线 离开 忙碌
+  return status < 5 ? names[status] : names[0];
+}
+
+template <class T>
+T* Made(T*& dialog, CSettingManager* manager) {
+  if (!dialog) dialog = new T(manager);
+  return dialog;
+}
+
+template <class T>
+void Delete(T*& dialog) {
+  delete dialog;
+  dialog = nullptr;
+}
+
+std::string Line(const char* label, const std::string& value) { return std::string(label) + value + "\r\n"; }
+
 }  // namespace
 
 CSettingManager::CSettingManager() = default;
 
 CSettingManager::~CSettingManager() {
+  Delete(m_pPersonal);
+  Delete(m_pFace);
+  Delete(m_pSystem);
+  Delete(m_pProfile);
+  Delete(m_pAV);
   if (m_hWnd) DestroyWindow();
 }
 
@@ -18,24 +51,116 @@ void CSettingManager::Record(const char* operation, long long id) {
   m_requests.push_back(std::string(operation) + " " + std::to_string(id));
 }
 
-void CSettingManager::ShowSetPersonalInfoDlg() { Record("ShowSetPersonalInfoDlg"); }
-void CSettingManager::ShowSetSysInfoDlg() { Record("ShowSetSysInfoDlg"); }
-void CSettingManager::ShowSetPerFace() { Record("ShowSetPerFace"); }
-void CSettingManager::ShowFriendInfoDlg(int64_t userId) { Record("ShowFriendInfoDlg", userId); }
-void CSettingManager::ShowGrounpInfoDlg(int32_t groupId) { Record("ShowGrounpInfoDlg", groupId); }
-void CSettingManager::ShowRequestMemberDlg(int32_t groupId) { Record("ShowRequestMemberDlg", groupId); }
-void CSettingManager::ShowCommunityCard(int32_t groupId) { Record("ShowCommunityCard", groupId); }
-void CSettingManager::ShowMemberManager(int32_t groupId) { Record("ShowMemberManager", groupId); }
-void CSettingManager::ShowUserInfoDlg(int64_t userId, const _STRU_FIND_USER_INFO&) {
-  Record("ShowUserInfoDlg", userId);
+void CSettingManager::ShowSetPersonalInfoDlg() {
+  Record("ShowSetPersonalInfoDlg");
+  Made(m_pPersonal, this)->ShowDialog();
 }
+
+void CSettingManager::ShowSetSysInfoDlg() {
+  Record("ShowSetSysInfoDlg");
+  Made(m_pSystem, this)->ShowDialog();
+}
+
+void CSettingManager::ShowSetPerFace() {
+  Record("ShowSetPerFace");
+  Made(m_pFace, this)->ShowDialog();
+}
+
+void CSettingManager::ShowProfile(const std::string& caption, const std::string& text) {
+  Made(m_pProfile, this)->SetContent(caption, text);
+  if (m_pProfile->ShowDialog()) m_pProfile->SetContent(caption, text);
+}
+
+void CSettingManager::ShowFriendInfoDlg(int64_t userId) {
+  Record("ShowFriendInfoDlg", userId);
+  CCurrentUser* user = CSettingInit::GetCurrentUser();
+  CUser* entry = user ? user->GetUser(userId) : nullptr;
+  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+  char id[32];
+  snprintf(id, sizeof id, "%lld", static_cast<long long>(userId));
+  std::string text = Line("\xCE\xAC\xCB\xB9\xBA\xC5: ", id);  // 维斯号
+  if (f) {
+    CUserPrimaryInfo* p = f->GetUserPrimaryInfo();
+    const tagUserDetails& d = f->GetDetails();
+    text += Line("\xEA\xC7\xB3\xC6: ", p->GetNickName());                     // 昵称
+    text += Line("\xB1\xB8\xD7\xA2: ", p->GetLocalName());                    // 备注
+    text += Line("\xD7\xB4\xCC\xAC: ", PresenceText(p->GetStatus()));         // 状态
+    text += Line("\xD0\xD4\xB1\xF0: ", SexName(d.bySex));                     // 性别
+    text += Line("\xB8\xF6\xD0\xD4\xC7\xA9\xC3\xFB: ", p->GetEmotion());      // 个性签名
+    if (entry->GetGroupPtr() && entry->GetGroupPtr()->GetGroupInfo())
+      text += Line("\xB7\xD6\xD7\xE9: ", entry->GetGroupPtr()->GetGroupInfo()->get_mstrName());  // 分组
+  } else {
+    text += "\xB2\xBB\xCA\xC7\xC4\xFA\xB5\xC4\xBA\xC3\xD3\xD1\r\n";  // 不是您的好友
+  }
+  ShowProfile("\xBA\xC3\xD3\xD1\xD7\xCA\xC1\xCF", text);  // 好友资料
+}
+
+void CSettingManager::ShowGrounpInfoDlg(int32_t groupId) {
+  Record("ShowGrounpInfoDlg", groupId);
+  CCurrentUser* user = CSettingInit::GetCurrentUser();
+  CCommunity* group = user ? user->GetCommunityByID(groupId) : nullptr;
+  std::string text = Line("\xC8\xBA\xBA\xC5: ", std::to_string(groupId));  // 群号
+  if (group) {
+    text += Line("\xC8\xBA\xC3\xFB\xB3\xC6: ", group->GetName());            // 群名称
+    text += Line("\xC8\xBA\xD6\xF7: ", group->GetOwnerIdText());              // 群主
+    text += Line("\xB3\xC9\xD4\xB1\xCA\xFD: ", std::to_string(group->GetMemberTotal()));  // 成员数
+    text += Line("\xC8\xBA\xBC\xF2\xBD\xE9: ", group->GetBriefIntroduction());  // 群简介
+    text += Line("\xC8\xBA\xB9\xAB\xB8\xE6: ", group->GetCommunityBulletin());  // 群公告
+  } else {
+    text += "\xC4\xFA\xB2\xBB\xCA\xC7\xB8\xC3\xC8\xBA\xB5\xC4\xB3\xC9\xD4\xB1\r\n";  // 您不是该群的成员
+  }
+  ShowProfile("\xC8\xBA\xD7\xCA\xC1\xCF", text);  // 群资料
+}
+
+void CSettingManager::ShowRequestMemberDlg(int32_t groupId) { Record("ShowRequestMemberDlg", groupId); }
+void CSettingManager::ShowCommunityCard(int32_t groupId) {
+  Record("ShowCommunityCard", groupId);
+  ShowGrounpInfoDlg(groupId);
+}
+void CSettingManager::ShowMemberManager(int32_t groupId) { Record("ShowMemberManager", groupId); }
+
+void CSettingManager::ShowUserInfoDlg(int64_t userId, const _STRU_FIND_USER_INFO& info) {
+  Record("ShowUserInfoDlg", userId);
+  char id[32];
+  snprintf(id, sizeof id, "%lld", static_cast<long long>(userId));
+  std::string text = Line("\xCE\xAC\xCB\xB9\xBA\xC5: ", id) + Line("\xEA\xC7\xB3\xC6: ", info.strNickName.c_str());
+  ShowProfile("\xD3\xC3\xBB\xA7\xD7\xCA\xC1\xCF", text);  // 用户资料
+}
+
 void CSettingManager::ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO info) {
   Record("ShowFindCommunityInfo", info.nCommunityId);
+  std::string text = Line("\xC8\xBA\xBA\xC5: ", std::to_string(info.nCommunityId)) +
+                     Line("\xC8\xBA\xC3\xFB\xB3\xC6: ", info.strName.c_str());
+  ShowProfile("\xC8\xBA\xD7\xCA\xC1\xCF", text);
 }
-void CSettingManager::ShowVideoSettingDlg() { Record("ShowVideoSettingDlg"); }
-void CSettingManager::ShowAudioSettingDlg() { Record("ShowAudioSettingDlg"); }
-void CSettingManager::UpdatePerInfoFace() { Record("UpdatePerInfoFace"); }
+
+void CSettingManager::ShowVideoSettingDlg() {
+  Record("ShowVideoSettingDlg");
+  Made(m_pAV, this)->ShowDialog();
+}
+
+void CSettingManager::ShowAudioSettingDlg() {
+  Record("ShowAudioSettingDlg");
+  Made(m_pAV, this)->ShowDialog();
+}
+
+void CSettingManager::UpdatePerInfoFace() {
+  Record("UpdatePerInfoFace");
+  if (m_pPersonal) m_pPersonal->RefreshFace();
+}
+void CSettingManager::UpdatePerInfoEmotion() {
+  Record("UpdatePerInfoEmotion");
+  if (m_pPersonal) m_pPersonal->RefreshSignature();
+}
+void CSettingManager::OnRecvPerFaceChangeSuccess() {
+  Record("OnRecvPerFaceChangeSuccess");
+  if (m_pPersonal) m_pPersonal->RefreshFace();
+}
+void CSettingManager::OnRecvPerInfoChangeSuccess() { Record("OnRecvPerInfoChangeSuccess"); }
 void CSettingManager::UpdateFriendInfo(int64_t userId) { Record("UpdateFriendInfo", userId); }
 void CSettingManager::UpdaeFreLocalName(int64_t userId) { Record("UpdaeFreLocalName", userId); }
 void CSettingManager::UpdateShow(int64_t userId) { Record("UpdateShow", userId); }
-void CSettingManager::UpdateFace(int64_t userId) { Record("UpdateFace", userId); }
+void CSettingManager::UpdateFace(int64_t userId) {
+  Record("UpdateFace", userId);
+  if (m_pPersonal) m_pPersonal->RefreshFace();
+}

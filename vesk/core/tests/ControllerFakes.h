@@ -76,6 +76,12 @@ class CFakeMainPanel : public IMainPanel, public CFakeCalls {
   void SetTrayTip(const char*) override {}
   void SetStatus(uint8_t status) override { Add("SetStatus " + Num(status)); }
   void QuitNow() override { Add("QuitNow"); }
+  bool RefreshFriendItem(int64_t id) override { Add("RefreshFriendItem " + std::to_string(id)); return true; }
+  void RecalcLayout() override { Add("RecalcLayout"); }
+  bool ShowBombWnd(uint8_t kind, uint16_t h, uint16_t w, const char* text) override {
+    Add("ShowBombWnd " + Num(kind) + " " + Num(h) + " " + Num(w) + " " + text);
+    return true;
+  }
 };
 
 class CFakeChatManager : public IChatManager, public CFakeCalls {
@@ -134,4 +140,5 @@ class CFakeWindows : public ICoreWindows, public CFakeCalls {
     Add("ToggleMapWnd");
     return false;
   }
+  void MapShowUser(int64_t id) override { Add("MapShowUser " + std::to_string(id)); }
 };

@@ -133,7 +133,8 @@ TEST_F(ShowOtherDlg, ProfilesSettingsAndChatsGoWhereTheyBelong) {
   EXPECT_FALSE(show.OnGroupInfoChanged(39999, 0));
   EXPECT_EQ(windows.calls, (std::vector<std::string>{"ShowFriendInfoDlg 2147483653", "ShowGroupInfoDlg 30001",
                                                      "ShowCommunityCard 30001", "ShowVideoSettingDlg",
-                                                     "ShowAudioSettingDlg", "UpdateOwnFace", "ToggleMapWnd"}));
+                                                     "ShowAudioSettingDlg", "UpdateOwnFace", "ToggleMapWnd",
+                                                     "MapShowUser 20000"}));
   // The profile asks for the user's details with the whole 64-bit id.
   ASSERT_EQ(core.commands, std::vector<int>{1210});
   EXPECT_NE(core.sent[0].find("2147483653"), std::string::npos) << core.sent[0];

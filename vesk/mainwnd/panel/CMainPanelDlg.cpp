@@ -2,11 +2,18 @@
 
 #include <commctrl.h>
 
+#include <shellapi.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "CCurrentUser.h"
+#include "CHtmlCtrl.h"
+#include "CHtmlCtrlWnd.h"
 #include "CLocalData.h"
+#include "CPanelDialogs.h"
+#include "CUrlMsger.h"
+#include "PanelBehaviour.h"
 #include "CTabPurview.h"
 #include "CTrayNotifier.h"
 #include "CUserListDlg.h"
@@ -25,6 +32,19 @@
 namespace {
 
 const UINT WM_SELECT_USER = WM_USER + 250;
+const UINT WM_RELOGIN = WM_USER + 299;
+const UINT kTimerSlideUp = 10, kTimerSlideDown = 11, kTimerWatchTop = 12;
+const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
+
+CMainPanelDlg::ShellOpenHook& OpenHook() {
+  static CMainPanelDlg::ShellOpenHook hook;
+  return hook;
+}
+
+CStyleConfig* StyleConfig() {
+  CCurrentUser* user = GetCurrentUser();
+  return user && user->GetConfig() ? user->GetConfig()->get_moStyleCfg() : nullptr;
+}
 const int kButtonMargin = 2;  // a push button's edge around its caption
 
 
@@ -77,6 +97,16 @@ BEGIN_MESSAGE_MAP(CMainPanelDlg, CDialog)
   ON_BN_CLICKED(IDC_MIN_BUTTON, OnMinimize)
   ON_BN_CLICKED(IDC_FIND_BUTTON, OnFindButton)
   ON_BN_CLICKED(IDC_MESSAGE_BUTTON, OnMessageButton)
+  ON_BN_CLICKED(IDC_MAIN_MENU, OnMainMenuButton)
+  ON_BN_CLICKED(IDC_MAP_BUTTON, OnMapButton)
+  ON_BN_CLICKED(IDC_PERSONAL_BUTTON, OnPersonalButton)
+  ON_BN_CLICKED(IDC_SYSTEM_BUTTON, OnSystemButton)
+  ON_BN_CLICKED(IDC_COLOR_BUTTON, OnColorButton)
+  ON_BN_CLICKED(IDC_MAX_BUTTON, OnMaxRestore)
+  ON_BN_CLICKED(IDC_RESTORE_BUTTON, OnMaxRestore)
+  ON_STN_CLICKED(IDC_CANCEL_LOGIN, OnCancelLogin)
+  ON_WM_TIMER()
+  ON_EN_CHANGE(IDC_SEARCH_EDIT, OnSearchTextChanged)
 END_MESSAGE_MAP()
 
 CMainPanelDlg::CMainPanelDlg(CWnd* pParent) : CDialog(IDD_MAIN_PANEL, pParent), m_strFolder(panel::ProgramFolder()) {}
@@ -89,13 +119,32 @@ CMainPanelDlg::~CMainPanelDlg() {
     }
     p = nullptr;
   };
+  ClearResults();
   guarded(m_pUserList);
   guarded(m_pTray);
+  if (m_pSearch && m_pSearch->GetSafeHwnd()) m_pSearch->DestroyWindow();
+  guarded(m_pSearch);
   guarded(m_pFace);
+  if (m_pMainMenu && m_pMainMenu->GetSafeHwnd()) m_pMainMenu->DestroyWindow();
+  guarded(m_pMainMenu);
   guarded(m_pFriendTab);
   for (CTabBtn*& tab : m_webTabs) guarded(tab);
   m_webTabs.clear();
+  guarded(m_pHtmlView);
+  for (CBombWndDlg* bomb : m_bombs) {
+    if (bomb->GetSafeHwnd()) bomb->DestroyWindow();
+    delete bomb;
+  }
+  m_bombs.clear();
   if (m_hToolTip) ::DestroyWindow(m_hToolTip);
+}
+
+bool CMainPanelDlg::ShowBombWnd(uint8_t kind, uint16_t height, uint16_t width, const char* text) {
+  CBombWndDlg* bomb = new CBombWndDlg;
+  bomb->SetBombInfo(kind, static_cast<int16_t>(height), static_cast<int16_t>(width), text ? text : "", this);
+  bomb->Create(IDD_BOMB, this);
+  m_bombs.push_back(bomb);
+  return true;
 }
 
 void CMainPanelDlg::DoDataExchange(CDataExchange* pDX) {
@@ -124,12 +173,24 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_pFace->SetFaceEventSink(this);
   m_pFace->SetShowStatusIcon(true);
 
+  m_pMainMenu = new CMainMenuDlg(this);
+  m_pMainMenu->Create(IDD_MAIN_MENU, this);
+  m_pMainMenu->SetOwner(this);
+
   m_pTray = new CTrayNotifier;
   m_pTray->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, IDC_PANEL_TRAY);
   m_pTray->SetSink(this);
   m_pTray->LoadStatusIcons();
   m_pTray->LoadConnectIcons();
   m_pTray->SetStatusIcon(0);
+
+  // The web tabs' page view (hidden until a web tab is chosen).
+  m_pHtmlView = new CHtmlCtrlWnd;
+  if (m_pHtmlView->Create(3005, this)) {
+    m_pHtmlView->SetHtmlCtrlSink(this);
+    m_pHtmlView->ShowWindow(SW_HIDE);
+    m_pHtmlView->GetHtmlCtrl()->EnabledRightMenu(1);
+  }
 
   m_pFriendTab = new CTabBtn;
   m_pFriendTab->Create("\xBA\xC3\xD3\xD1\xC1\xD0\xB1\xED", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_MULTILINE,
@@ -152,6 +213,8 @@ BOOL CMainPanelDlg::OnInitDialog() {
     m_webTabs.push_back(tab);
   }
   m_pFriendTab->SetCheck(BST_CHECKED);
+  m_pSearch = new CSearchDlg(this);
+  m_pSearch->Create(IDD_SEARCH, this);
   ::SendDlgItemMessageA(m_hWnd, IDC_SIGNATURE_EDIT, EM_LIMITTEXT, 100, 0);
   CCurrentUser* user = GetCurrentUser();
   if (user) user->GetTmpState()->SetWnd(this);
@@ -233,7 +296,9 @@ void CMainPanelDlg::LayoutControls(int width, int height) {
   }
   HDWP batch = ::BeginDeferWindowPos(32);
   for (const panel::tagPlace& p : panel::LayoutMainPanel(in)) {
-    HWND h = p.id == panel::kPlaceUserList ? m_pUserList->GetSafeHwnd() : ::GetDlgItem(m_hWnd, p.id);
+    HWND h = p.id == panel::kPlaceUserList   ? m_pUserList->GetSafeHwnd()
+             : p.id == panel::kPlaceHtmlView ? (m_pHtmlView ? m_pHtmlView->GetSafeHwnd() : nullptr)
+                                             : ::GetDlgItem(m_hWnd, p.id);
     if (!h || !batch) continue;
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     if (p.show == 1) flags |= SWP_SHOWWINDOW;
@@ -251,13 +316,106 @@ void CMainPanelDlg::RecalcLayout() {
 
 void CMainPanelDlg::OnSize(UINT, int cx, int cy) {
   if (::GetDlgItem(m_hWnd, IDC_MAIN_MENU)) LayoutControls(cx, cy);
+  HideSearch();
+}
+
+void CMainPanelDlg::HideSearch() {
+  if (m_pSearch && m_pSearch->IsInitialised() && m_pSearch->IsWindowVisible()) m_pSearch->ShowWindow(SW_HIDE);
+}
+
+void CMainPanelDlg::ClearResults() {
+  for (SearchResultEntry* entry : m_results) delete entry;
+  m_results.clear();
+}
+
+void CMainPanelDlg::SearchFriends(const char* text) {
+  ClearResults();
+  if (!text || !*text) return;
+  CCurrentUser* user = GetCurrentUser();
+  if (!user) return;
+  std::string wanted = text;
+  for (int i = 0; i < user->GetUserCount(); ++i) {
+    CUser* u = user->GetUserByIndex(i);
+    if (!u || !u->IsInUserGroup() || !u->GetFriendUser()) continue;
+    CUserPrimaryInfo* p = u->GetFriendUser()->GetUserPrimaryInfo();
+    char id[32];
+    snprintf(id, sizeof id, "%lld", static_cast<long long>(p->GetUserId()));
+    panel::SearchHit hit = panel::MatchFriend(wanted, id, p->GetLocalName(), p->GetNickName());
+    if (hit == panel::SearchHit::None) continue;
+    SearchResultEntry* entry = new SearchResultEntry;
+    entry->userId = p->GetUserId();
+    entry->name = panel::SearchShownName(hit, p->GetLocalName(), p->GetNickName());
+    entry->face = static_cast<int16_t>(p->GetFace());
+    entry->customFace = p->GetCustomFace();
+    entry->customFile = p->GetCustomFaceFile();
+    m_results.push_back(entry);
+  }
+}
+
+void CMainPanelDlg::OnSearchTextChanged() {
+  char text[128] = {0};
+  ::GetDlgItemTextA(m_hWnd, IDC_SEARCH_EDIT, text, sizeof text);
+  SearchFriends(text);
+  if (!m_pSearch || !m_pSearch->GetSafeHwnd()) return;
+  m_pSearch->Clear();
+  m_pSearch->ShowWindow(SW_HIDE);
+  if (m_results.empty()) return;
+  RECT box;
+  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_SEARCH_EDIT), &box);
+  m_pSearch->SetWindowPos(nullptr, box.left, box.bottom, box.right + 30 - box.left,
+                          panel::SearchListHeight(m_results.size()), SWP_NOZORDER | SWP_NOACTIVATE);
+  for (const SearchResultEntry* entry : m_results) m_pSearch->AddResult(*entry);
+  m_pSearch->FitTree();
+  m_pSearch->ShowWindow(SW_SHOWNOACTIVATE);
+  ::SetFocus(::GetDlgItem(m_hWnd, IDC_SEARCH_EDIT));
+}
+
+BOOL CMainPanelDlg::PreTranslateMessage(MSG* pMsg) {
+  if (m_hToolTip) {
+    MSG copy = *pMsg;
+    ::SendMessageA(m_hToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
+  }
+  HWND search = ::GetDlgItem(m_hWnd, IDC_SEARCH_EDIT);
+  bool dropped = m_pSearch && m_pSearch->IsInitialised() && m_pSearch->IsWindowVisible();
+  if (pMsg->message == WM_KEYDOWN && dropped && pMsg->wParam == VK_DOWN && pMsg->hwnd == search) {
+    m_pSearch->Activate();
+    return TRUE;
+  }
+  // Enter in the search box opens the chat with the first hit.
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == search && !m_results.empty()) {
+    PostMessage(WM_SELECT_USER, static_cast<WPARAM>(static_cast<uint32_t>(m_results.front()->userId)), 1);
+    return TRUE;
+  }
+  return CDialog::PreTranslateMessage(pMsg);
 }
 
 BOOL CMainPanelDlg::OnEraseBkgnd(CDC* pDC) {
   if (m_pFace && m_pFace->m_hWnd) m_pFace->Invalidate(FALSE);
   RECT rc;
   ::GetClientRect(m_hWnd, &rc);
-  ::FillRect(pDC->GetSafeHdc(), &rc, ::GetSysColorBrush(COLOR_BTNFACE));
+  // The skin colour the user chose tints the panel.
+  int hue = 0, saturation = 100, lightness = 0;
+  dsSkinGetColor(&hue, &saturation, &lightness);
+  COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  uint32_t rgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+  if (saturation != 100 || hue != 0 || lightness != 0) rgb = panel::TintColour(0xB8D0F0, hue, saturation, lightness);
+  HBRUSH brush = ::CreateSolidBrush(RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+  ::FillRect(pDC->GetSafeHdc(), &rc, brush);
+  ::DeleteObject(brush);
+  // A texture shows as a band of lines behind the own information.
+  for (int item = 101; item <= 106; ++item) {
+    if (!dsSkinIsDrawItemVisible(m_hWnd, item)) continue;
+    HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    HGDIOBJ old = ::SelectObject(pDC->GetSafeHdc(), pen);
+    int step = 4 + (item - 101) * 2;
+    for (int x = -90; x < rc.right; x += step) {
+      ::MoveToEx(pDC->GetSafeHdc(), x, 90, nullptr);
+      ::LineTo(pDC->GetSafeHdc(), x + 90, 0);
+    }
+    ::SelectObject(pDC->GetSafeHdc(), old);
+    ::DeleteObject(pen);
+    break;
+  }
   return TRUE;
 }
 
@@ -307,10 +465,20 @@ void CMainPanelDlg::ShowLoginView(int show, const char*) {
 }
 
 void CMainPanelDlg::ApplyStyleConfig() {
-  CCurrentUser* user = GetCurrentUser();
-  if (!user || !user->GetConfig()) return;
-  m_bLeftHidden = user->GetConfig()->get_moStyleCfg()->Get_HideLeft();
-  ::CheckDlgButton(m_hWnd, IDC_HIDE_LEFT, m_bLeftHidden ? BST_CHECKED : BST_UNCHECKED);
+  CStyleConfig* style = StyleConfig();
+  if (!style) return;
+  m_bLeftHidden = style->Get_HideLeft();
+  if (m_bLeftHidden) ::CheckDlgButton(m_hWnd, IDC_HIDE_LEFT, BST_CHECKED);
+  if (style->get_mbFormAutoHide()) {
+    SetTimer(kTimerWatchTop, 500, nullptr);
+  } else {
+    KillTimer(kTimerSlideUp);
+    KillTimer(kTimerSlideDown);
+    KillTimer(kTimerWatchTop);
+    OnTrayShowPanel();
+  }
+  SetWindowPos(style->get_mbEnableWindowTop() ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   RecalcLayout();
 }
 
@@ -318,14 +486,14 @@ void CMainPanelDlg::OnHideLeft() {
   m_bLeftHidden = !m_bLeftHidden;
   ShowLoginView(0, nullptr);
   RecalcLayout();
-  CCurrentUser* user = GetCurrentUser();
-  if (user && user->GetConfig()) user->GetConfig()->get_moStyleCfg()->Set_HideLeft(m_bLeftHidden);
+  if (CStyleConfig* style = StyleConfig()) style->Set_HideLeft(m_bLeftHidden);
 }
 
 void CMainPanelDlg::OnTabScrollUp() {
   if (m_nTabOffset <= 0) return;
   --m_nTabOffset;
   RecalcLayout();
+  if (CStyleConfig* style = StyleConfig()) style->SetInt("HideBtnTop", m_nTabOffset);
 }
 
 void CMainPanelDlg::OnTabScrollDown() {
@@ -334,11 +502,12 @@ void CMainPanelDlg::OnTabScrollDown() {
   if (!rights || m_nTabOffset >= rights->GetCount() - 5) return;
   ++m_nTabOffset;
   RecalcLayout();
+  if (CStyleConfig* style = StyleConfig()) style->SetInt("HideBtnTop", m_nTabOffset);
 }
 
 void CMainPanelDlg::OnAdvertLeft() { m_advert.Next(); }
 void CMainPanelDlg::OnAdvertRight() { m_advert.Previous(); }
-void CMainPanelDlg::OnMinimize() { ShowWindow(SW_HIDE); }
+void CMainPanelDlg::OnMinimize() { MinimizeToTray(); }
 
 // The find wizard and the message manager.
 void CMainPanelDlg::OnFindButton() {
@@ -348,7 +517,189 @@ void CMainPanelDlg::OnFindButton() {
 void CMainPanelDlg::OnMessageButton() {
   if (IMainPanelHost* host = GetMainPanelHost()) host->ShowMsgManagerDlg();
 }
-void CMainPanelDlg::OnCancel() { ShowWindow(SW_HIDE); }
+void CMainPanelDlg::OnCancel() { MinimizeToTray(); }
+
+void CMainPanelDlg::OnMainMenuButton() {
+  if (!m_pMainMenu) return;
+  RECT rc;
+  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_MAIN_MENU), &rc);
+  m_pMainMenu->ShowAt(rc.left, rc.bottom + 2);
+}
+
+void CMainPanelDlg::OnMapButton() {
+  if (IMainPanelHost* host = GetMainPanelHost()) host->ToggleMapWnd();
+}
+
+void CMainPanelDlg::OnPersonalButton() {
+  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowSetPersonalInfoDlg();
+}
+
+void CMainPanelDlg::OnSystemButton() {
+  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowSetSysInfoDlg();
+}
+
+void CMainPanelDlg::OnColorButton() {
+  RECT rc;
+  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_COLOR_BUTTON), &rc);
+  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowColorDlg(rc.left, rc.bottom + 2);
+}
+
+void CMainPanelDlg::OnMaxRestore() {
+  bool maximised = IsZoomed() != FALSE;
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_RESTORE_BUTTON), maximised ? SW_HIDE : SW_SHOW);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_MAX_BUTTON), maximised ? SW_SHOW : SW_HIDE);
+  ShowWindow(maximised ? SW_RESTORE : SW_MAXIMIZE);
+}
+
+void CMainPanelDlg::OnTabClicked(UINT id) {
+  if (id == IDC_FRIEND_TAB) {
+    if (m_pHtmlView) m_pHtmlView->ShowWindow(SW_HIDE);
+    if (m_pUserList && !m_pUserList->IsWindowVisible()) m_pUserList->ShowWindow(SW_SHOW);
+    return;
+  }
+  IMainPanelHost* host = GetMainPanelHost();
+  CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
+  size_t index = id - IDC_WEB_TAB_FIRST;
+  if (!rights || !m_pHtmlView || index >= m_webTabs.size()) return;
+  CCurrentUser* user = GetCurrentUser();
+  CUserPrimaryInfo* own = OwnInfo();
+  if (!user || !own) return;
+  const tagTabPurview* entry = rights->GetTabPur(static_cast<int>(index));
+  // The pages are remote: the view shows its placeholder for the address.
+  std::string address = panel::WebTabAddress(entry ? entry->url : "", CUrlMsger::GetHomePageLink(), own->GetUserId(),
+                                             user->GetLoginKey());
+  m_pHtmlView->Navigate2Url(address.c_str(), true);
+  m_pHtmlView->ShowWindow(SW_SHOW);
+  if (m_pUserList && m_pUserList->IsWindowVisible()) m_pUserList->ShowWindow(SW_HIDE);
+  RecalcLayout();
+}
+
+void CMainPanelDlg::OnCancelLogin() { PostMessage(WM_RELOGIN, 0, 0); }
+
+void CMainPanelDlg::OnRelogin() {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (host) host->LogOff();
+  ShowWindow(SW_HIDE);
+  if (m_pTray) m_pTray->StopConnecting();
+  if (host) host->RunLoginDlg();
+}
+
+void CMainPanelDlg::SetShellOpenHook(ShellOpenHook hook) { OpenHook() = std::move(hook); }
+
+// Pages open in the browser with the address as its parameter; files with
+// their own program.
+void CMainPanelDlg::OpenLink(const std::string& link, bool evenEmpty) {
+  if (link.empty() && !evenEmpty) return;
+  if (OpenHook()) {
+    OpenHook()("IEXPLORE", link);
+    return;
+  }
+  ::ShellExecuteA(nullptr, "open", "IEXPLORE", link.c_str(), nullptr, SW_SHOWDEFAULT);
+}
+
+void CMainPanelDlg::OnMainMenuCommand(uint8_t code) {
+  CCurrentUser* user = GetCurrentUser();
+  if (user && (!user->GetUserInfo() || !user->GetUserInfo()->GetUserPrimaryInfo())) return;
+  int64_t id = user ? user->GetUserInfo()->GetUserPrimaryInfo()->GetUserId() : 0;
+  int32_t key = user ? user->GetLoginKey() : 0;
+  IMainPanelHost* host = GetMainPanelHost();
+  std::string home = CUrlMsger::GetHomePageLink();
+  switch (code) {
+    case 11: if (host) host->ShowSetPersonalInfoDlg(); break;
+    case 12: if (host) host->ShowSetSysInfoDlg(); break;
+    case 13: if (host) host->ShowMsgManagerDlg(); break;
+    case 14: OpenLink(panel::WithLoginQuery(home, id, key), false); break;
+    case 100: {
+      std::string help = m_strFolder + "\\Help.chm";
+      if (OpenHook())
+        OpenHook()("", help);
+      else
+        ::ShellExecuteA(nullptr, "open", help.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      break;
+    }
+    case 101: OpenLink(panel::WithLoginQuery(panel::WebPage(home, "question.aspx"), id, key), false); break;
+    case 102: ShowAboutBox(); break;
+    // An empty link opens nothing (the browser would start on no page).
+    case 200: OpenLink(CUrlMsger::GetRigestAccountLink(), false); break;
+    case 201: OpenLink(panel::WithLoginQuery(panel::WebPage(home, "passsafe.aspx"), id, key), false); break;
+    case 202: OpenLink(CUrlMsger::GetGetPassWordLink(), false); break;
+    case 203: OpenLink(panel::WebPage(home, "default.aspx"), false); break;
+    case 204: OpenLink(panel::WebPage(home, "postidea.aspx"), false); break;
+    default: break;
+  }
+}
+
+void CMainPanelDlg::ShowAboutBox() {
+  CAboutDialog about(this);
+  about.DoModal();
+}
+
+void CMainPanelDlg::AnimateTo(bool toTray) {
+  if (!m_pTray) return;
+  RECT tray = m_pTray->GetTrayNotifyRect(), window;
+  GetWindowRect(&window);
+  if (toTray)
+    ::DrawAnimatedRects(m_hWnd, IDANI_CAPTION, &window, &tray);
+  else
+    ::DrawAnimatedRects(m_hWnd, IDANI_CAPTION, &tray, &window);
+}
+
+void CMainPanelDlg::MinimizeToTray() {
+  AnimateTo(true);
+  ShowWindow(SW_HIDE);
+}
+
+void CMainPanelDlg::OnTimer(UINT_PTR id) {
+  CStyleConfig* style = StyleConfig();
+  if (!style) return;
+  CRect rc;
+  GetWindowRect(&rc);
+  if (id == kTimerWatchTop) {
+    POINT pt;
+    ::GetCursorPos(&pt);
+    if (panel::ShouldSlideUp(rc.PtInRect(pt) != FALSE, rc.top, m_bHiddenAtTop)) {
+      m_bSliding = true;
+      SetTimer(kTimerSlideUp, 10, nullptr);
+    }
+  } else if (id == kTimerSlideUp) {
+    if (IsZoomed()) {
+      KillTimer(kTimerSlideUp);
+      return;
+    }
+    panel::tagSlideStep step = panel::SlideUpStep(rc.top, rc.Height());
+    SetWindowPos(nullptr, rc.left, step.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (step.done) {
+      KillTimer(kTimerSlideUp);
+      m_bHiddenAtTop = true;
+      m_bSliding = false;
+    }
+  } else if (id == kTimerSlideDown) {
+    panel::tagSlideStep step = panel::SlideDownStep(rc.top);
+    SetWindowPos(nullptr, rc.left, step.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (step.done) {
+      KillTimer(kTimerSlideDown);
+      m_bHiddenAtTop = false;
+      m_bSliding = false;
+    }
+  }
+}
+
+void CMainPanelDlg::OnNcMouseMoveAutoHide() {
+  CStyleConfig* style = StyleConfig();
+  if (!style || !style->get_mbFormAutoHide()) return;
+  if (m_bHiddenAtTop && !m_bSliding) {
+    m_bSliding = true;
+    SetTimer(kTimerSlideDown, 10, nullptr);
+  }
+  CRect rc;
+  GetWindowRect(&rc);
+  if (m_bCaptionPressed && rc.top <= 10 && !m_bSliding) {
+    if (IMainPanelHost* host = GetMainPanelHost()) host->HideMapWnd();
+    SetTimer(kTimerSlideUp, 10, nullptr);
+    m_bCaptionPressed = false;
+    m_bSliding = true;
+  }
+}
 
 // ---- own information, presence and signature ----
 
@@ -549,15 +900,41 @@ void CMainPanelDlg::OnTraySound(bool) {}
 
 void CMainPanelDlg::OnTrayShowPanel() {
   if (!m_bOwnInfoShown) return;
-  ShowWindow(SW_SHOW);
+  if (!IsWindowVisible()) AnimateTo(false);
+  int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+  CRect rc;
+  GetWindowRect(&rc);
+  if (m_bHiddenAtTop || rc.left >= cx - 10 || rc.top >= cy - 10) {
+    m_bHiddenAtTop = false;
+    if (panel::IsOffScreen(rc.left, rc.top, cx, cy)) rc = CRect(cx - rc.Width() - 10, 20, cx - rc.Width() + 240, 570);
+    MoveWindow(&rc, TRUE);
+  }
+  m_bSliding = false;
+  ShowWindow(SW_RESTORE);
   ::SetForegroundWindow(m_hWnd);
 }
 
-void CMainPanelDlg::OnTrayExit(int) { QuitNow(); }
+void CMainPanelDlg::OnTrayExit(int now) {
+  IMainPanelHost* host = GetMainPanelHost();
+  if (now != 1) {
+    CAskQuitDlg ask(nullptr);
+    if (ask.DoModal() != IDOK) return;
+    if (!ask.GetQuitChoice()) {
+      MinimizeToTray();
+      return;
+    }
+  }
+  // Off-line with the position and the configuration saved, then the end
+  // (a client that never logged in has nothing to announce or save).
+  if (host && host->IsLoggedInOnce()) host->LogOff();
+  if (m_pUserList) m_pUserList->ClearTrees();
+  if (host) host->QuitApplication();
+}
 
 void CMainPanelDlg::QuitNow() {
   IMainPanelHost* host = GetMainPanelHost();
-  if (host) host->QuitApplication();
+  if (host && host->IsLoggedInOnce()) host->LogOff();
+  OnTrayExit(1);
 }
 
 LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -568,13 +945,66 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
-  if (message == WM_COMMAND && LOWORD(wParam) == IDC_FRIEND_TAB && m_pUserList && !m_pUserList->IsWindowVisible())
-    m_pUserList->ShowWindow(SW_SHOW);
-  if (message == WM_NCLBUTTONDOWN) OnSignatureKillFocus();
+  if (message == WM_COMMAND && LOWORD(wParam) >= IDC_FRIEND_TAB && LOWORD(wParam) < IDC_WEB_TAB_FIRST + static_cast<UINT>(m_webTabs.size()))
+    OnTabClicked(LOWORD(wParam));
+  if (message == WM_COMMAND && LOWORD(wParam) == ID_APP_ABOUT_CMD && lParam == 0) {
+    ShowAboutBox();
+    return 0;
+  }
+  if (message == WM_USER + 255) {
+    // A friend's presence shown again (mode 0) or as on line (mode 1) in the
+    // tree and the chat window; the data model keeps its value.
+    int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
+    CCurrentUser* user = GetCurrentUser();
+    CUser* u = user ? user->GetUser(id) : nullptr;
+    IMainPanelHost* host = GetMainPanelHost();
+    if (!u || !u->GetFriendUser() || !host || !host->HasChatManager() || lParam < 0 || lParam > 1) return 0;
+    uint8_t status = u->GetFriendUser()->GetUserPrimaryInfo()->GetStatus();
+    if (status > 1) return 0;
+    SetFriendStatus(id, lParam == 1 ? 2 : status);
+    host->UpdateChatPeer(id);
+    return 0;
+  }
+  if (message == WM_BOMBWND_CLOSED) {
+    for (auto it = m_bombs.begin(); it != m_bombs.end(); ++it) {
+      if (*it != reinterpret_cast<CBombWndDlg*>(wParam)) continue;
+      CBombWndDlg* bomb = *it;
+      m_bombs.erase(it);
+      if (bomb->GetSafeHwnd()) bomb->DestroyWindow();
+      delete bomb;
+      break;
+    }
+    return 0;
+  }
+  if (message == WM_RELOGIN) {
+    OnRelogin();
+    return 0;
+  }
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+    OnTrayExit(0);
+    return 0;
+  }
+  if (message == kTaskbarCreated) return 0;
+  if (message == WM_NCLBUTTONDOWN) {
+    m_bCaptionPressed = true;
+    OnSignatureKillFocus();
+  }
+  if (message == WM_NCMOUSEMOVE) OnNcMouseMoveAutoHide();
+  if (message == WM_LBUTTONUP) m_bHiddenAtTop = false;
+  if (message == WM_MOVE || message == WM_SIZING) {
+    LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+    if (message == WM_MOVE) HideSearch();
+    if (IMainPanelHost* host = GetMainPanelHost()) host->DockMapToMainPanel();
+    return result;
+  }
   if (message == WM_DRAWITEM && panel::DrawGlyphButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
   if (message == WM_SELECT_USER) {
     int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
     if (m_pUserList) m_pUserList->GetFriendTree()->SelectItem(id);
+    HideSearch();
+    // Chosen with Enter: the chat opens too.
+    if (lParam == 1)
+      if (IMainPanelHost* host = GetMainPanelHost()) host->OpenChatWithUser(id);
     return 0;
   }
   return CDialog::WindowProc(message, wParam, lParam);

@@ -8,23 +8,34 @@
 #include <VeskAfx.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "CBombWndDlg.h"
+#include "CMainMenuDlg.h"
 #include "CPesionalFace.h"
+#include "CSearchDlg.h"
 #include "CSkinStatic.h"
 #include "CTabButton.h"
 #include "CToolTipStaticCtrl.h"
 #include "IFaceEvent.h"
+#include "IHtmlCtrlWndSink.h"
 #include "IMainPanel.h"
 #include "NoticeInfo.h"
 #include "res/PanelResource.h"
 
 class CUserListDlg;
 class CTrayNotifier;
+class CHtmlCtrlWnd;
 class ISystemMain;
 
-class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent, public IMainPanel {
+class CMainPanelDlg : public CDialog,
+                      public ITrayNotifySink,
+                      public IFaceEvent,
+                      public IMainPanel,
+                      public IMainMenuOwner,
+                      public IHtmlCtrlWndSink {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_MAIN_PANEL };
@@ -33,7 +44,10 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
 
   // Layout and views.
   void LayoutControls(int width, int height);
-  void RecalcLayout();
+  void RecalcLayout() override;
+  bool RefreshFriendItem(int64_t userId) override { return UpdateFriendItem(userId); }
+  bool ShowBombWnd(uint8_t kind, uint16_t height, uint16_t width, const char* text) override;
+  const std::vector<CBombWndDlg*>& GetBombWnds() const { return m_bombs; }
   void ShowLoginView(int show, const char* text);
   void ApplyStyleConfig() override;
   bool IsLoginView() const override { return m_bLoginView; }
@@ -48,6 +62,13 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   // Whether the login under way was started from the panel's status menu.
   bool IsLoginFromStatusMenu() const { return m_bPendingPresence; }
   bool IsOffline() const { return m_bOffline; }
+
+  // The friend search of the search box: the hits, the drop-down.
+  void SearchFriends(const char* text);
+  const std::vector<SearchResultEntry*>& GetSearchResults() const { return m_results; }
+  CSearchDlg* GetSearchDlg() const { return m_pSearch; }
+  void OnSearchTextChanged();
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Contact list feeding and notices.
   void LoadLocalContacts(int64_t ownId) override;
@@ -93,12 +114,34 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   const std::string& GetTrayTip() const { return m_strTrayTip; }
   const std::vector<std::string>& GetNotices() const { return m_notices; }
 
+  // Commands of the buttons and the main menu window.
+  void OnMainMenuCommand(uint8_t code) override;
+  void ShowAboutBox();
+  void MinimizeToTray();
+  void OnRelogin();
+  CMainMenuDlg* GetMainMenu() const { return m_pMainMenu; }
+  // Where pages and files are opened (the shell by default); tests record.
+  // The arguments are the program ("IEXPLORE" or empty) and the target.
+  using ShellOpenHook = std::function<void(const std::string& program, const std::string& target)>;
+  static void SetShellOpenHook(ShellOpenHook hook);
+  // The auto-hide state at the top screen edge.
+  bool IsHiddenAtTop() const { return m_bHiddenAtTop; }
+
   // ITrayNotifySink
   void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override;
   void OnTrayStatus(uint8_t status) override;
   void OnTraySound(bool on) override;
   void OnTrayShowPanel() override;
   void OnTrayExit(int now) override;
+  // IHtmlCtrlWndSink: the web tabs' view asks nothing of the panel.
+  bool OnNavigateComplete(HWND, bool) override { return false; }
+  long JsFuncCall(CStringArray&) override { return 0; }
+  bool OnAcceptDropFile(int, const char*) override { return false; }
+  bool OnFontSet() override { return false; }
+  bool OnBeforeEdit(MSG*) override { return false; }
+  CHtmlCtrlWnd* GetHtmlView() const { return m_pHtmlView; }
+  // A click on a tab button: 3000 the friend list, 3001 + i web tab i.
+  void OnTabClicked(UINT id);
   // IFaceEvent
   void OnFaceRBtnChecked() override;
   void OnFaceLBtnChecked() override;
@@ -133,16 +176,34 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   afx_msg void OnMinimize();
   afx_msg void OnFindButton();
   afx_msg void OnMessageButton();
+  afx_msg void OnMainMenuButton();
+  afx_msg void OnMapButton();
+  afx_msg void OnPersonalButton();
+  afx_msg void OnSystemButton();
+  afx_msg void OnColorButton();
+  afx_msg void OnMaxRestore();
+  afx_msg void OnCancelLogin();
+  afx_msg void OnTimer(UINT_PTR id);
 
  private:
   void SkinControls();
   void ShowWebTabs(int show);
   int UserLevel(bool& have) const;
   ISystemMain* SystemMain() const;
+  void OpenLink(const std::string& link, bool evenEmpty);
+  void AnimateTo(bool toTray);
+  void OnNcMouseMoveAutoHide();
+  void HideSearch();
+  void ClearResults();
 
   CUserListDlg* m_pUserList = nullptr;
   CPesionalFace* m_pFace = nullptr;
   CTrayNotifier* m_pTray = nullptr;
+  CMainMenuDlg* m_pMainMenu = nullptr;
+  CHtmlCtrlWnd* m_pHtmlView = nullptr;
+  CSearchDlg* m_pSearch = nullptr;
+  std::vector<SearchResultEntry*> m_results;
+  std::vector<CBombWndDlg*> m_bombs;
   CTabBtn* m_pFriendTab = nullptr;
   std::vector<CTabBtn*> m_webTabs;
   CSkinStatic m_nickname;
@@ -160,5 +221,8 @@ class CMainPanelDlg : public CDialog, public ITrayNotifySink, public IFaceEvent,
   bool m_bLeftHidden = false;
   int m_nTabOffset = 0;
   bool m_bLoginView = false;
+  bool m_bCaptionPressed = false;
+  bool m_bHiddenAtTop = false;
+  bool m_bSliding = false;
   int64_t m_i64OwnId = 0;
 };

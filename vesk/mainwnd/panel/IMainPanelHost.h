@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
+class ISystemCommunity;
 class ISystemMain;
 class CTabPurview;
 struct _STRU_COMMUNITY_ANSWER_RQ;
@@ -17,6 +19,7 @@ class IMainPanelHost {
  public:
   virtual ~IMainPanelHost() = default;
   virtual ISystemMain* GetSystemMain() { return nullptr; }
+  virtual ISystemCommunity* GetSystemCommunity() { return nullptr; }
   virtual CTabPurview* GetTabPurview() { return nullptr; }
   // Login and presence.
   virtual void SendLogin(uint8_t /*status*/) {}
@@ -24,6 +27,8 @@ class IMainPanelHost {
   virtual bool IsLoggedInOnce() { return false; }
   virtual bool IsLoginDialogOpen() { return false; }
   virtual void QuitApplication() {}
+  // The login dialog again (modal), after the panel went off-line.
+  virtual void RunLoginDlg() {}
   // Windows of other parts.
   virtual void ShowSetPersonalInfoDlg() {}
   virtual void ShowSetSysInfoDlg() {}
@@ -42,6 +47,30 @@ class IMainPanelHost {
   // The find wizard and the message manager.
   virtual void ShowFindMainDlg() {}
   virtual void ShowMsgManagerDlg() {}
+  virtual void ShowMsgManagerForUser(int64_t /*userId*/) {}
+  virtual void ShowMsgManagerForGroup(int64_t /*groupId*/) {}
+  virtual void ShowFindGroupPage() {}
+  virtual void ShowCreateGroupDlg() {}
+  // Chats, calls and files from the friend list.
+  virtual void OpenFileTransfer(int64_t /*userId*/) {}
+  virtual void StartAudioChat(int64_t /*userId*/) {}
+  // Profiles and the add-friend dialog.
+  virtual void ShowFriendInfoDlg(int64_t /*userId*/) {}
+  virtual void ShowGroupInfoDlg(int32_t /*groupId*/) {}
+  virtual void ShowAddFriendDlg(_STRU_FIND_USER_INFO* /*user*/) {}
+  // The map window and the skin colour dialog (screen point).
+  virtual void ToggleMapWnd() {}
+  virtual void HideMapWnd() {}
+  virtual void DockMapToMainPanel() {}
+  virtual void DockMainPanelToMap() {}
+  virtual void ShowColorDlg(int /*x*/, int /*y*/) {}
+  // The map window on a user (IShowOtherDlg::ShowUserOnMap).
+  virtual void ShowUserOnMap(int64_t /*userId*/) {}
+  // The chat manager: whether there is one, and a peer's data shown again.
+  virtual bool HasChatManager() { return false; }
+  virtual void UpdateChatPeer(int64_t /*userId*/) {}
+  // A web page in the browser.
+  virtual void OpenWebPage(const std::string& /*url*/) {}
 };
 
 // The host the panel windows use (null before one is set).

@@ -18,6 +18,8 @@
 namespace {
 
 const char kDefaultGroup[] = "default";
+const UINT WM_SHOW_PICTURE_QUERY = 0x5584;
+const UINT WM_TREE_QUERY = 0x666;
 const size_t kMaxCachedRecords = 100000;
 
 CUserPrimaryInfo* FriendInfo(int64_t id) {
@@ -154,7 +156,7 @@ void CUserListDlg::OnTabButton() {
     m_pFriendTree->ShowWindow(SW_HIDE);
     m_pGroupTree->ShowWindow(SW_SHOW);
   } else if (m_tabRecent.GetCheck() == BST_CHECKED) {
-    LoadRecentContacts();  // the tree replaces known ids: no duplicate rows
+    LoadRecentContacts();
     m_pGroupTree->ShowWindow(SW_HIDE);
     m_pFriendTree->ShowWindow(SW_HIDE);
     m_pRecentTree->ShowWindow(SW_SHOW);
@@ -184,8 +186,12 @@ void CUserListDlg::LoadLocalGroups() {
 
 int CUserListDlg::LoadRecentContacts() {
   if (m_nOwnId == 0) return 0;
+  // Filled afresh each time (no duplicate rows), with the users contacted.
+  m_pRecentTree->Clear();
+  m_pRecentTree->InsertGroupItem(kDefaultGroup, false);
   int count = 0;
   ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalUserData, [&](const _tagLocalUserData& d) {
+    if (d.nLastTime == 0) return;
     // A friend the data model knows shows its current data.
     CUserPrimaryInfo* p = FriendInfo(d.i64UserId);
     uint32_t time = static_cast<uint32_t>(d.nLastTime);
@@ -241,25 +247,14 @@ void CUserListDlg::OnItemOpen(int64_t id, CUserTreeCtrl* tree) {
   }
 }
 
-void CUserListDlg::ShowMenu(UINT menuId, CUserTreeCtrl*) {
-  CCurrentUser* user = GetCurrentUser();
-  if (!user || !user->GetConfig()) return;
-  POINT pt;
-  ::GetCursorPos(&pt);
-  CMenu menu;
-  if (!menu.LoadMenu(menuId)) return;
-  CMenu* popup = menu.GetSubMenu(0);
-  if (popup) dsSkinTrackPopupMenu(popup->m_hMenu, TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd, nullptr);
-}
-
 void CUserListDlg::OnGroupMenu(const char*, CUserTreeCtrl* tree) {
-  if (tree == m_pFriendTree) ShowMenu(IDR_MENU_GROUPITEM, tree);
+  if (tree == m_pFriendTree) ShowMenu(kGroupItem, 0);
 }
 
 void CUserListDlg::OnItemMenu(int64_t id, CUserTreeCtrl* tree) {
-  if (tree == m_pFriendTree) ShowMenu(id ? IDR_MENU_USERITEM : IDR_MENU_TABFRIEND, tree);
-  if (tree == m_pGroupTree) ShowMenu(id ? IDR_MENU_COMMENTITEM : IDR_MENU_TABCOMMENT, tree);
-  if (tree == m_pRecentTree) ShowMenu(id ? IDR_MENU_LASTITEM : IDR_MENU_TABLASTFRIEND, tree);
+  if (tree == m_pFriendTree) ShowMenu(id ? kUserItem : kTabFriend, id);
+  if (tree == m_pGroupTree) ShowMenu(id ? kCommentItem : kTabComment, id);
+  if (tree == m_pRecentTree) ShowMenu(id ? kLastItem : kTabLastFriend, id);
 }
 
 void CUserListDlg::OnItemButton(int64_t, int code, CUserTreeCtrl* tree) {
@@ -296,12 +291,23 @@ void CUserListDlg::OnItemMoved(int64_t id, const char* targetGroup, const char* 
                        "\xCC\xE1\xCA\xBE", MB_YESNO) != IDYES)
     return;
   ISystemMain* system = SystemMain();
-  if (!system) return;
-  if (source == panel::kBlackList || source == panel::kStrangers) {
-    if (!(source == panel::kStrangers && target == panel::kBlackList)) return;  // the add-friend dialog's case
+  CCurrentUser* user = GetCurrentUser();
+  if (source == panel::kStrangers && target == panel::kBlackList) {
+    if (!user || !user->GetUser(id) || !system) return;
+    system->MoveFriend(id, target.c_str(), 1, source.c_str(), 0);
+    m_pFriendTree->ModifyItem(id, target.c_str());
+    return;
   }
-  system->MoveFriend(id, target.c_str(), static_cast<uint8_t>(panel::FriendGroupKind(target)), source.c_str(),
-                     static_cast<uint8_t>(panel::FriendGroupKind(source)));
+  // A stranger or a black-listed user becomes a friend only by a request.
+  if (source == panel::kBlackList || source == panel::kStrangers) {
+    OpenAddFriendDialog(id);
+    return;
+  }
+  CUser* u = user ? user->GetUser(id) : nullptr;
+  CGroupInfo* info = u && u->GetGroupPtr() ? u->GetGroupPtr()->GetGroupInfo() : nullptr;
+  if (!info || !system) return;
+  system->MoveFriend(id, target.c_str(), static_cast<uint8_t>(panel::FriendGroupKind(target)),
+                     info->get_mstrName().c_str(), info->get_mbyType());
   m_pFriendTree->ModifyItem(id, target.c_str());
 }
 
@@ -324,9 +330,10 @@ void CUserListDlg::OnNewFriendGroup() {
   CString text;
   dlg.GetText(text);
   if (!panel::IsAllowedNewGroupName(static_cast<const char*>(text))) return;
-  m_pFriendTree->InsertGroupItem(text, false);
+  // No node without a request that makes the group.
   ISystemMain* system = SystemMain();
   if (!system) return;
+  m_pFriendTree->InsertGroupItem(text, false);
   m_strLastGroupName = static_cast<const char*>(text);
   system->AddFriendGroup(text);
 }
@@ -402,23 +409,17 @@ bool CUserListDlg::OnViewCommand(UINT id) {
 
 LRESULT CUserListDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
-    UINT id = LOWORD(wParam);
-    IMainPanelHost* host = GetMainPanelHost();
-    if (!OnViewCommand(id)) {
-      switch (id) {
-        case ID_GROUP_NEW: OnNewFriendGroup(); break;
-        case ID_GROUP_RENAME: OnRenameFriendGroup(); break;
-        case ID_USER_REMARK: OnRemarkName(); break;
-        case ID_USER_CHAT:
-          if (host) host->OpenChatWithUser(m_pFriendTree->GetCurItem());
-          break;
-        default: break;
-      }
-    }
+    OnMenuCommand(LOWORD(wParam));
   } else if (message == WM_TABBUTTON_MENU) {
-    if (wParam == IDC_TAB_FRIENDS) ShowMenu(IDR_MENU_TABFRIEND, m_pFriendTree);
-    if (wParam == IDC_TAB_GROUPS) ShowMenu(IDR_MENU_TABCOMMENT, m_pGroupTree);
-    if (wParam == IDC_TAB_RECENT) ShowMenu(IDR_MENU_TABLASTFRIEND, m_pRecentTree);
+    if (wParam == IDC_TAB_FRIENDS) ShowMenu(kTabFriend, 0, true);
+    if (wParam == IDC_TAB_GROUPS) ShowMenu(kTabComment, 0, true);
+    if (wParam == IDC_TAB_RECENT) ShowMenu(kTabLastFriend, 0, true);
+    return 0;
+  } else if (message == WM_SHOW_PICTURE_QUERY) {
+    // Pointers are taken only from a sender of this thread (the page's trees).
+    if (::InSendMessage()) return 1;
+    return OnShowPictureQuery(reinterpret_cast<const int64_t*>(wParam), reinterpret_cast<tagPictureAnswer*>(lParam));
+  } else if (message == WM_TREE_QUERY) {
     return 0;
   }
   return CDialog::WindowProc(message, wParam, lParam);

@@ -6,6 +6,7 @@
 #include <VeskAfx.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CTabButton.h"
@@ -22,6 +23,8 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   // Where opened items go (the main panel), as if a tray notice was opened.
   void SetNoticeSink(ITrayNotifySink* sink) { m_pNoticeSink = sink; }
   void SetProgramFolder(const std::string& folder) { m_strFolder = folder; }
+  // Drops a queued tray notice (type, key) when a group is quit.
+  void SetNoticeRemover(std::function<void(int, int64_t)> remover) { m_removeNotice = std::move(remover); }
 
   void SetOwnId(int64_t id) { m_nOwnId = id; }
   int64_t GetOwnId() const { return m_nOwnId; }
@@ -53,6 +56,23 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   void OnNewFriendGroup();
   void OnRenameFriendGroup();
   void OnRemarkName();
+  // Every context-menu and view-menu command; false when the id is none.
+  bool OnMenuCommand(UINT id);
+  // The context menus and the tab view menus, prepared (checks, the
+  // move-friend entries, the receive mode) as they are shown; tests read them.
+  enum EMenu { kGroupItem, kUserItem, kCommentItem, kLastItem, kTabFriend, kTabComment, kTabLastFriend, kMenus };
+  CMenu* GetPopup(EMenu menu);
+  // tabMenu: the view menu of a tab button (its checks come from the style).
+  bool PrepareMenu(EMenu menu, int64_t id, bool tabMenu = false);
+  // The user-group entries of the move-friend submenu built last.
+  int GetMoveMenuCount() const { return m_nMoveMenuCount; }
+  // The answer of the picture query: the show picture's path and the
+  // friend's online-time value.
+  struct tagPictureAnswer {
+    char szPath[MAX_PATH];
+    int32_t nValue;
+  };
+  LRESULT OnShowPictureQuery(const int64_t* id, tagPictureAnswer* answer);
 
  protected:
   BOOL OnInitDialog() override;
@@ -65,8 +85,17 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
 
  private:
   CUserTreeCtrl* CreateTree(UINT id);
-  void ShowMenu(UINT menuId, CUserTreeCtrl* tree);
+  void ShowMenu(EMenu menu, int64_t id, bool tabMenu = false);
   bool OnViewCommand(UINT id);
+  void BuildMoveMenu(int64_t id);
+  void MoveFriendTo(UINT command);
+  void OpenAddFriendDialog(int64_t id);
+  void SetReceiveMode(UINT command);
+  void QuitGroup();
+  void DeleteFriend();
+  void RemoveRecent();
+  void ClearRecent();
+  void ToggleOnlineOnly();
 
   CUserTreeCtrl* m_pFriendTree = nullptr;
   CUserTreeCtrl* m_pGroupTree = nullptr;
@@ -74,6 +103,9 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   CTabButton m_tabFriends, m_tabGroups, m_tabRecent;
   int64_t m_nOwnId = 0;
   std::string m_strLastGroupName;
+  CMenu m_menus[kMenus];
+  int m_nMoveMenuCount = 0;
   std::string m_strFolder;
   ITrayNotifySink* m_pNoticeSink = nullptr;
+  std::function<void(int, int64_t)> m_removeNotice;
 };

@@ -72,10 +72,13 @@ std::vector<tagPlace> LayoutMainPanel(const tagPanelLayoutIn& in) {
     }
   }
   b.Sized(IDC_PANEL_FACE, 8, 23, 60, 60);
-  if (in.leftHidden)
+  if (in.leftHidden) {
     b.Sized(kPlaceUserList, 5, 115, W - 8, H - 195);
-  else
+    b.Sized(kPlaceHtmlView, 5, 120, W - 8, H - 200);
+  } else {
     b.Sized(kPlaceUserList, 35, 115, W - 38, H - 195);
+    b.Sized(kPlaceHtmlView, 35, 120, W - 38, H - 200);
+  }
   return b.out;
 }
 

@@ -16,6 +16,7 @@ struct tagPlace {
 
 // Places that are no dialog control.
 const int kPlaceUserList = -1;
+const int kPlaceHtmlView = -2;
 
 struct tagPanelLayoutIn {
   int width = 0, height = 0;

@@ -2,6 +2,10 @@
 // their small dialogs.
 #pragma once
 
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
 #define IDD_MAIN_PANEL 102
 #define IDD_SYS_TIP 130
 #define IDR_STATUS_MENU 133
@@ -99,3 +103,59 @@
 #define ID_GROUP_RENAME 0x8096
 #define ID_USER_CHAT 0x8097
 #define ID_USER_REMARK 0x809B
+
+// The main menu window and its two sub-menus.
+#define IDD_MAIN_MENU 247
+#define IDD_MENU_SERVICE 250
+#define IDD_MENU_HELP 251
+#define IDC_MENU_SERVICE 1248
+#define IDC_MENU_PERSONAL 1249
+#define IDC_MENU_SYSTEM 1250
+#define IDC_MENU_MESSAGES 1251
+#define IDC_MENU_HOMEPAGE 1252
+#define IDC_MENU_HELP 1253
+#define IDC_MENU_REGISTER 1254
+#define IDC_MENU_PASSPROTECT 1255
+#define IDC_MENU_GETPASSWORD 1256
+#define IDC_MENU_SUGGEST 1252
+#define IDC_MENU_HELPFILE 1257
+#define IDC_MENU_ABOUT 1259
+
+// The about box and the ask-on-close dialog.
+#define IDD_ABOUT 245
+#define IDI_PROGRAM 260
+#define IDC_ABOUT_ICON 1246
+#define IDD_ASK_QUIT 217
+#define IDC_ASK_MINIMIZE 1037
+#define IDC_ASK_QUIT 1039
+#define IDC_ASK_DONTASK 1000
+#define ID_APP_ABOUT_CMD 32838
+
+// The skin colour dialog.
+#define IDD_COLOR 198
+#define IDC_COLOR_TAB 1014
+#define IDC_TEXTURE_TAB 1015
+#define IDC_HUE_SLIDER 1016
+#define IDC_SAT_SLIDER 1018
+#define IDC_LIGHT_SLIDER 1040
+#define IDC_COLOR_FIRST 100
+#define IDC_TEXTURE_FIRST 200
+
+// The search drop-down.
+#define IDD_SEARCH 239
+#define IDC_SEARCH_TREE 1224
+
+// The friend tip card, the map window and the news pop-up.
+#define IDD_USER_TIP 259
+#define IDD_MAP 257
+#define IDD_BOMB 103
+#define IDC_MAP_FIX 1000
+#define IDC_MAP_SPACE 1020
+#define IDC_MAP_MAP 1021
+#define IDC_MAP_FACE 1031
+#define IDC_MAP_HELP 1267
+#define IDC_MAP_NEW 1268
+#define IDC_MAP_REFRESH 1270
+#define IDC_MAP_LOGO 1271
+#define IDC_MAP_NAME 1274
+#define IDC_MAP_NUMBER 1275

@@ -296,6 +296,11 @@ TEST_F(MainPanel, CachedContactsAppearAtTheNextLoginBeforeTheServerAnswers) {
   gbk::CopyBounded(group.szName, sizeof group.szName, "项目群");
   group.nLastTime = 1700000000;
   CLocalData(CPanelTestHost::Folder()).WriteLocalCommData(CPanelTestHost::kOwnId, group, false);
+  // One friend was chatted with: only contacted users are recent contacts.
+  _tagLocalUserData chatted = {};
+  chatted.i64UserId = 20001;
+  chatted.nLastTime = 1700000100;
+  CLocalData(CPanelTestHost::Folder()).WriteLocalUserData(CPanelTestHost::kOwnId, chatted, true);
 
   CMainPanelDlg next;
   ASSERT_TRUE(next.Create(IDD_MAIN_PANEL, nullptr));
@@ -315,7 +320,8 @@ TEST_F(MainPanel, CachedContactsAppearAtTheNextLoginBeforeTheServerAnswers) {
   size_t rows = nextList->GetRecentTree()->Model().Items().size();
   nextList->SelectTab(IDC_TAB_FRIENDS);
   nextList->SelectTab(IDC_TAB_RECENT);
-  EXPECT_EQ(5u, rows);
+  EXPECT_EQ(1u, rows);
+  EXPECT_NE(nullptr, nextList->GetRecentTree()->Model().FindItem(20001));
   EXPECT_EQ(rows, nextList->GetRecentTree()->Model().Items().size());
   next.DestroyWindow();
 }

@@ -85,3 +85,22 @@ void CPanelTestHost::ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char
 void CPanelTestHost::ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) {
   windows.push_back("pickgroup " + std::to_string(user->i64UserId) + " " + std::to_string(flag));
 }
+
+void CPanelTestHost::Call(const char* name, int64_t a, int64_t b) {
+  std::string line = name;
+  if (a != INT64_MIN) line += " " + std::to_string(a);
+  if (b != INT64_MIN) line += " " + std::to_string(b);
+  calls.push_back(line);
+}
+
+std::vector<std::string> CPanelTestHost::TakeCalls() {
+  std::vector<std::string> taken;
+  taken.swap(calls);
+  return taken;
+}
+
+void CPanelTestHost::ShowAddFriendDlg(_STRU_FIND_USER_INFO* info) {
+  if (!info) return;
+  calls.push_back("ShowAddFriendDlg " + std::to_string(info->i64UserId) + " " + info->strNickName.c_str() + " " +
+                  std::to_string(info->wFace) + " " + std::to_string(info->byStatus));
+}

@@ -4,6 +4,7 @@
 // for.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class CPanelTestHost : public IMainPanelHost {
   ~CPanelTestHost() override;
 
   ISystemMain* GetSystemMain() override { return &facade; }
+  ISystemCommunity* GetSystemCommunity() override { return &facade; }
   CTabPurview* GetTabPurview() override { return &tabs; }
   void SendLogin(uint8_t status) override { logins.push_back(status); }
   void LogOff() override { ++logOffs; }
@@ -29,6 +31,31 @@ class CPanelTestHost : public IMainPanelHost {
   void ShowFindMsgTipDlg(int64_t key, const char* text, int kind) override;
   void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) override;
   void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override;
+  // The controller's other services, recorded in `calls` as "Name arg...".
+  void QuitApplication() override { Call("QuitApplication"); }
+  void RunLoginDlg() override { Call("RunLoginDlg"); }
+  void ShowSetPersonalInfoDlg() override { Call("ShowSetPersonalInfoDlg"); }
+  void ShowSetSysInfoDlg() override { Call("ShowSetSysInfoDlg"); }
+  void ShowSetPerFace() override { Call("ShowSetPerFace"); }
+  void ShowFindMainDlg() override { Call("ShowFindMainDlg"); }
+  void ShowMsgManagerDlg() override { Call("ShowMsgManagerDlg"); }
+  void ShowMsgManagerForUser(int64_t id) override { Call("ShowMsgManagerForUser", id); }
+  void ShowMsgManagerForGroup(int64_t id) override { Call("ShowMsgManagerForGroup", id); }
+  void ShowFindGroupPage() override { Call("ShowFindGroupPage"); }
+  void ShowCreateGroupDlg() override { Call("ShowCreateGroupDlg"); }
+  void OpenFileTransfer(int64_t id) override { Call("OpenFileTransfer", id); }
+  void StartAudioChat(int64_t id) override { Call("StartAudioChat", id); }
+  void StartVideoChat(int64_t id) override { Call("StartVideoChat", id); }
+  void ShowFriendInfoDlg(int64_t id) override { Call("ShowFriendInfoDlg", id); }
+  void ShowGroupInfoDlg(int32_t id) override { Call("ShowGroupInfoDlg", id); }
+  void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override;
+  void ToggleMapWnd() override { Call("ToggleMapWnd"); }
+  void HideMapWnd() override { Call("HideMapWnd"); }
+  void DockMapToMainPanel() override { Call("DockMapToMainPanel"); }
+  void ShowColorDlg(int x, int y) override { Call("ShowColorDlg", x, y); }
+  void Call(const char* name, int64_t a = INT64_MIN, int64_t b = INT64_MIN);
+  // The recorded calls since the last take.
+  std::vector<std::string> TakeCalls();
 
   // Adds a friend to the data model under a friend group (made when new).
   void AddFriend(int64_t id, const char* nick, const char* group, uint8_t status, int face,
@@ -50,6 +77,7 @@ class CPanelTestHost : public IMainPanelHost {
   CTabPurview tabs;
   std::vector<uint8_t> logins;
   std::vector<int64_t> chats, groupChats;
+  std::vector<std::string> calls;
   std::vector<std::string> windows;  // "tip key kind text", "request id name text", "pickgroup id flag"
   int logOffs = 0;
   static const int64_t kOwnId = 70001;

@@ -124,7 +124,7 @@ TEST(PanelLayout, MainPanelPlaces) {
       {IDC_COLOR_BUTTON, 199, 66, 16, 16},    {IDC_FIND_BUTTON, 170, 515, 40, 20},
       {IDC_LOGIN_ANIMATION, 80, 190, 60, 60}, {IDC_ADVERT_LINE, 45, 538, 174, 15},
       {IDC_PANEL_FACE, 8, 23, 60, 60},        {kPlaceUserList, 35, 115, 182, 365},
-      {IDC_VOIP_BUTTON, 0, 0, 0, 0},
+      {IDC_VOIP_BUTTON, 0, 0, 0, 0},          {kPlaceHtmlView, 35, 120, 182, 360},
   };
   for (const auto& c : cases) {
     const tagPlace* p = Find(places, c.id);
@@ -139,6 +139,8 @@ TEST(PanelLayout, MainPanelPlaces) {
   places = LayoutMainPanel(in);
   EXPECT_EQ(5, Find(places, kPlaceUserList)->x);
   EXPECT_EQ(212, Find(places, kPlaceUserList)->cx);
+  EXPECT_EQ(5, Find(places, kPlaceHtmlView)->x);
+  EXPECT_EQ(212, Find(places, kPlaceHtmlView)->cx);
   EXPECT_EQ(-1, Find(places, IDC_FRIEND_TAB)->show);
 }
 

@@ -1,0 +1,209 @@
+// The real Vesk.exe under Wine, logged in with a demo account: the version
+// check against a loopback update server starts the updater, the main
+// panel's buttons open the main menu, the settings dialogs, the map window,
+// the colour pop-up and the search drop-down, and 退出 logs off, saves the
+// configuration and ends the program.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "WindowDriver.h"
+#include "mainwnd_resource.h"
+#include "res/PanelResource.h"
+
+namespace {
+
+using testsupport::GetText;
+using testsupport::SaveScreenshot;
+
+// A loopback HTTP server that answers "/Upload/Ver.XML" and 404 for the rest,
+// until stopped.
+class CUpdateServer {
+ public:
+  explicit CUpdateServer(const std::string& version) : m_version(version) {
+    WSADATA data;
+    ::WSAStartup(MAKEWORD(2, 2), &data);
+    m_listen = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(m_listen, 8);
+    int length = sizeof address;
+    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~CUpdateServer() {
+    m_stop = true;
+    ::closesocket(m_listen);
+    m_thread.join();
+    ::WSACleanup();
+  }
+  int Port() const { return m_port; }
+  int VersionRequests() const { return m_requests; }
+
+ private:
+  void Serve() {
+    for (int served = 0; !m_stop && served < 200; ++served) {
+      fd_set read;
+      FD_ZERO(&read);
+      FD_SET(m_listen, &read);
+      timeval wait = {0, 200000};
+      if (::select(0, &read, nullptr, nullptr, &wait) <= 0) continue;
+      SOCKET client = ::accept(m_listen, nullptr, nullptr);
+      if (client == INVALID_SOCKET) continue;
+      std::string request;
+      char buffer[2048];
+      for (int i = 0; i < 50 && request.find("\r\n\r\n") == std::string::npos; ++i) {
+        int n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, n);
+      }
+      bool version = request.find("/Upload/Ver.XML") != std::string::npos;
+      std::string body = version ? "<xml><version " + m_version + "/></xml>" : "";
+      if (version) ++m_requests;
+      std::ostringstream reply;
+      reply << (version ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n") << "Content-Length: " << body.size()
+            << "\r\nConnection: close\r\n\r\n"
+            << body;
+      std::string text = reply.str();
+      ::send(client, text.data(), static_cast<int>(text.size()), 0);
+      ::shutdown(client, SD_SEND);
+      ::closesocket(client);
+    }
+  }
+  std::string m_version;
+  SOCKET m_listen = INVALID_SOCKET;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::atomic<int> m_requests{0};
+  std::thread m_thread;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A visible top-level window of the process matching the test, up to 30 s.
+HWND WaitFor(DWORD pid, const std::function<bool(HWND)>& match) {
+  return testsupport::WaitForProcessWindow(pid, [&](HWND h) { return ::IsWindowVisible(h) && match(h); }, 30000);
+}
+
+HWND WaitForTitle(DWORD pid, const std::string& title) {
+  return WaitFor(pid, [&](HWND h) { return GetText(h) == title; });
+}
+
+void Press(HWND dialog, int id) {
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
+  std::string folder = testsupport::ProgramFolder();
+  CUpdateServer server("major=\"1\" minor=\"5\" text=\"1.5.0\"");
+  std::string urls = folder + "\\Urls.ini";
+  std::string port = std::to_string(server.Port());
+  ::WritePrivateProfileStringA("Web", "Download", ("127.0.0.1:" + port).c_str(), urls.c_str());
+  ::WritePrivateProfileStringA("Web", "Home", ("http://127.0.0.1:" + port + "/").c_str(), urls.c_str());
+  ::DeleteFileA((folder + "\\Renova.log").c_str());
+  ::DeleteFileA((folder + "\\Base.dat").c_str());
+  std::string config = folder + "\\Users\\10001\\Config.xml";
+  ::DeleteFileA(config.c_str());
+
+  std::string cmd = "\"" + folder + "\\Vesk.exe\"";
+  STARTUPINFOA si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
+  DWORD pid = pi.dwProcessId;
+  HWND login = WaitForTitle(pid, "Vesk2010-用户登陆");
+  ASSERT_NE(nullptr, login);
+  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10001"));
+  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
+  ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+  HWND panel = WaitFor(pid, [](HWND h) {
+    HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
+    return ::GetDlgItem(h, IDC_SIGNATURE_BUTTON) && ::IsWindowVisible(status) && GetText(status) == "在线";
+  });
+  ASSERT_NE(nullptr, panel);
+
+  // A newer minor version on the update server starts the updater quietly.
+  std::string log = folder + "\\Renova.log";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadFile(log).find("started") != std::string::npos; }, 20000));
+  EXPECT_NE(std::string::npos, ReadFile(log).find("mode=2 version=1.5.0")) << ReadFile(log);
+  EXPECT_GE(server.VersionRequests(), 1);
+
+  // 主菜单: the menu window under its button.
+  Press(panel, IDC_MAIN_MENU);
+  HWND menu = WaitForTitle(pid, "主菜单");
+  ASSERT_NE(nullptr, menu);
+  SaveScreenshot(::GetDesktopWindow(), "road_main_menu");
+  // Its 系统设置 entry opens the system settings dialog.
+  ::PostMessageA(::GetDlgItem(menu, IDC_MENU_SYSTEM), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  HWND system = WaitForTitle(pid, "系统设置");
+  ASSERT_NE(nullptr, system);
+  SaveScreenshot(system, "road_system_settings");
+  ::PostMessageA(system, WM_COMMAND, IDCANCEL, 0);
+
+  // 个人设置 opens the personal information dialog.
+  Press(panel, IDC_PERSONAL_BUTTON);
+  HWND personal = WaitForTitle(pid, "个人资料");
+  ASSERT_NE(nullptr, personal);
+  SaveScreenshot(personal, "road_personal_info");
+  ::PostMessageA(personal, WM_COMMAND, IDCANCEL, 0);
+
+  // 雷达 shows the map window beside the panel; again hides it.
+  Press(panel, IDC_MAP_BUTTON);
+  HWND map = WaitForTitle(pid, "Vesk雷达搜索");
+  ASSERT_NE(nullptr, map);
+  SaveScreenshot(::GetDesktopWindow(), "road_map_window");
+  Press(panel, IDC_MAP_BUTTON);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindowVisible(map); }, 5000));
+
+  // 色彩配置: the colour pop-up; a texture tints the panel and is stored.
+  Press(panel, IDC_COLOR_BUTTON);
+  HWND colours = WaitFor(pid, [](HWND h) {
+    return ::GetDlgItem(h, IDC_LIGHT_SLIDER) != nullptr && ::GetDlgItem(h, IDC_COLOR_FIRST) != nullptr;
+  });
+  ASSERT_NE(nullptr, colours);
+  Press(colours, IDC_TEXTURE_TAB);
+  testsupport::PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(colours, IDC_TEXTURE_FIRST + 2)); }, 5000);
+  Press(colours, IDC_TEXTURE_FIRST + 2);
+  testsupport::PumpFor(500);
+  SaveScreenshot(::GetDesktopWindow(), "road_colour_texture");
+
+  // The search box finds the demo friends by number.
+  ::SendMessageA(::GetDlgItem(panel, IDC_SEARCH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1000"));
+  HWND drop = WaitFor(pid, [](HWND h) { return ::GetDlgItem(h, IDC_SEARCH_TREE) != nullptr; });
+  EXPECT_NE(nullptr, drop);
+  SaveScreenshot(::GetDesktopWindow(), "road_search");
+  ::SendMessageA(::GetDlgItem(panel, IDC_SEARCH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+
+  // 退出 from the main menu: off-line, the configuration saved, the end.
+  Press(panel, IDC_MAIN_MENU);
+  menu = WaitForTitle(pid, "主菜单");
+  ASSERT_NE(nullptr, menu);
+  Press(menu, IDCANCEL);
+  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, 20000));
+  DWORD code = 99;
+  ::GetExitCodeProcess(pi.hProcess, &code);
+  if (code == STILL_ACTIVE) ::TerminateProcess(pi.hProcess, 99);
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  std::string saved = ReadFile(config);
+  EXPECT_FALSE(saved.empty());
+  EXPECT_NE(std::string::npos, saved.find("202")) << saved;
+  ::DeleteFileA(urls.c_str());
+}
+
+}  // namespace
