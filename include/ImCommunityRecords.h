@@ -269,6 +269,34 @@ struct _STRU_COMMUNITY_NOTIFY_RQ : _STRU_BASE {
 
 // ---- notices --------------------------------------------------------------
 
+// 510: a member joined one of the user's groups.
+struct _STRU_COMMUNITY_MEMBER_IN_RS : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_MEMBER_IN_RS, 510)
+  int32_t nCommunityId = 0;
+  int64_t i64MemberId = 0;
+  CImString strNickName;
+  uint16_t wFace = 0;
+  CImString strCommunityName;
+  CImString strCard;
+};
+
+// 511: a member left one of the user's groups or was removed from it (the
+// user himself when the id is his own).
+struct _STRU_COMMUNITY_MEMBER_OUT_RS : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_MEMBER_OUT_RS, 511)
+  int32_t nCommunityId = 0;
+  int64_t i64MemberId = 0;
+};
+
+// 513, 515, 517, 519: the result of the user's own group operation (card,
+// managers, removal of a member, quitting); result 1 means done.
+struct _STRU_COMMUNITY_RESULT_RS : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_RESULT_RS, 517)
+  uint8_t byResult = 0;
+  int32_t nCommunityId = 0;
+  int64_t i64MemberId = 0;
+};
+
 struct _STRU_COMMUNITY_PASSWORD_RS : _STRU_BASE {
   IM_RECORD(_STRU_COMMUNITY_PASSWORD_RS, 536)
   uint8_t byResult = 0;  // 2 failure

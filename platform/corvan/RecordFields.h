@@ -258,6 +258,17 @@ template <class V> void VisitRecord(V& v, _STRU_FIND_USER_COMMUNITY_RS& r) {
   v("result", r.byResult); v("id", r.i64UserId); v("communities", r.lstCommunities);
 }
 
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_MEMBER_IN_RS& r) {
+  v("community", r.nCommunityId); v("member", r.i64MemberId); v("nick", r.strNickName); v("face", r.wFace);
+  v("name", r.strCommunityName); v("card", r.strCard);
+}
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_MEMBER_OUT_RS& r) {
+  v("community", r.nCommunityId); v("member", r.i64MemberId);
+}
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
+  v("result", r.byResult); v("community", r.nCommunityId); v("member", r.i64MemberId);
+}
+
 // Command numbers and the record type each carries (1900 has no base).
 #define IM_RECORD_TABLE(X)                                                                       \
   X(1200, _STRU_LOGIN_RQ) X(1202, _STRU_USER_STATUS_RQ) X(1206, _STRU_FRIEND_GROUP_OP_RQ)          \
@@ -287,5 +298,8 @@ template <class V> void VisitRecord(V& v, _STRU_FIND_USER_COMMUNITY_RS& r) {
   X(605, _STRU_SIGNATURE_RS) X(611, _STRU_IMAGE_LIST_RS) X(616, _STRU_IMAGE_LIST_RS)               \
   X(651, _STRU_FRIEND_VALUE_RS) X(656, _STRU_USER_STATUS_RS) X(657, _STRU_SYSTEM_MSG_COUNT_RS)     \
   X(659, _STRU_SYSTEM_MSG_RS) X(1251, _STRU_COMMUNITY_LIST_RS) X(1253, _STRU_COMMUNITY_DATA_RS)    \
-  X(1255, _STRU_COMMUNITY_MEMBERS_RS) X(1261, _STRU_COMMUNITY_VALUE_RS) \
-  X(1272, _STRU_FILE_SIGNAL)
+  X(1255, _STRU_COMMUNITY_MEMBERS_RS) X(1261, _STRU_COMMUNITY_VALUE_RS)                          \
+  X(1272, _STRU_FILE_SIGNAL)                                                                       \
+  X(510, _STRU_COMMUNITY_MEMBER_IN_RS) X(511, _STRU_COMMUNITY_MEMBER_OUT_RS)                       \
+  X(513, _STRU_COMMUNITY_RESULT_RS) X(515, _STRU_COMMUNITY_RESULT_RS)                              \
+  X(517, _STRU_COMMUNITY_RESULT_RS) X(519, _STRU_COMMUNITY_RESULT_RS)

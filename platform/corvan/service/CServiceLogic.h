@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,7 @@ class CServiceLogic {
     int64_t account = 0;
     uint8_t presence = 2;  // the state the user chose
     uint8_t shown = 0;     // what others were last told
+    std::set<int32_t> greeted;  // groups whose demo member greeted this session
   };
   typedef void (CServiceLogic::*Handler)(tagSession&, const _STRU_BASE&);
 
@@ -109,6 +111,15 @@ class CServiceLogic {
   void OnCommunityMembers(tagSession& s, const _STRU_BASE& record);
   void OnCommunityState(tagSession& s, const _STRU_BASE& record);
   void OnCommunityChat(tagSession& s, const _STRU_BASE& record);
+  void OnSetRecvMode(tagSession& s, const _STRU_BASE& record);
+  void OnRemoveMember(tagSession& s, const _STRU_BASE& record);
+  void OnMemberCard(tagSession& s, const _STRU_BASE& record);
+  // The group's demo members (accounts without login) answer a member's
+  // message: one with an answer text echoes it, one on line without an
+  // answer greets the sender once a session.
+  void AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT_CM& said);
+  void SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_CHAT_CM& like, const std::string& text,
+                       int delayMs);
 
   // Delivery: to the account's session when it has one, else stored for
   // its next login (when store is set). False when neither happened.
@@ -121,6 +132,8 @@ class CServiceLogic {
   std::map<int, Handler> m_handlers;
   std::unordered_map<SessionId, tagSession> m_sessions;
   std::unordered_map<int64_t, SessionId> m_byAccount;
+  // Receive modes the members chose, by (account, group); kept while the service runs.
+  std::map<std::pair<int64_t, int32_t>, uint16_t> m_recvModes;
 };
 
 // A presence notice for one user: 1304 to a friend, 1257 (with the group)

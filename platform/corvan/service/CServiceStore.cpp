@@ -46,7 +46,7 @@ struct CServiceStore::Statements {
   CSqlStatement account, insertAccount, keys, setSignature, accountsAfter, communitiesAfter;
   CSqlStatement groups, hasGroup, addGroup, deleteGroup, moveGroupFriends, renameGroup, maxPosition;
   CSqlStatement friends, friendRow, setFriend, deleteFriend, watchers, blackList;
-  CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember;
+  CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember, removeMember;
   CSqlStatement store, stored, removeStored, storedCount, trimStored;
   CSqlStatement addRequest, takeRequest;
 };
@@ -97,6 +97,7 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
       {&s.members, "SELECT account, role FROM members WHERE community=?1 ORDER BY rowid"},
       {&s.memberRole, "SELECT role FROM members WHERE community=?1 AND account=?2"},
       {&s.insertMember, "INSERT OR REPLACE INTO members(community, account, role) VALUES(?1, ?2, ?3)"},
+      {&s.removeMember, "DELETE FROM members WHERE community=?1 AND account=?2"},
       {&s.store, "INSERT INTO stored(receiver, command, record, created) VALUES(?1, ?2, ?3, ?4)"},
       {&s.stored, "SELECT number, command, record FROM stored WHERE receiver=?1 ORDER BY number"},
       {&s.removeStored, "DELETE FROM stored WHERE receiver=?1 AND number<=?2"},
@@ -423,6 +424,10 @@ int CServiceStore::MemberRole(int32_t id, int64_t account) {
   int role = st.Step() ? int(st.Int(0)) : 0;
   st.Reset();
   return role;
+}
+
+bool CServiceStore::RemoveMember(int32_t id, int64_t account) {
+  return m_st->removeMember.Bind(1, int64_t(id)).Bind(2, account).Run();
 }
 
 bool CServiceStore::Store(int64_t receiver, int command, const std::string& record) {

@@ -94,6 +94,7 @@ class CServiceStore {
   std::vector<tagCommunityRow> CommunitiesAfter(int32_t lastId, size_t limit);
   std::vector<tagMemberRow> Members(int32_t id);
   int MemberRole(int32_t id, int64_t account);  // 0 when not a member
+  bool RemoveMember(int32_t id, int64_t account);
 
   // Stored notices, in the order stored; the oldest go beyond the limit.
   bool Store(int64_t receiver, int command, const std::string& record);

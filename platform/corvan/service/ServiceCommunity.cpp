@@ -13,6 +13,11 @@ const size_t kMaxChatText = 16 * 1024;
 const size_t kMaxPictures = 32;
 const size_t kFindPage = 10;    // groups in one answer of the directory
 const size_t kFindScan = 5000;  // groups one search looks at
+const uint16_t kCategory = 11000;  // a category: the group's data are complete
+const int kDemoAnswerMs = 600;
+const int kDemoGreetMs = 400;
+#define TXT_WELCOME "\xBB\xB6\xD3\xAD "  // "欢迎 "
+#define TXT_TO " \xC0\xB4\xB5\xBD"      // " 来到"
 
 int32_t Now() { return int32_t(time(nullptr)); }
 
@@ -24,6 +29,9 @@ void CServiceLogic::RegisterCommunityHandlers() {
   AddHandler(1254, &CServiceLogic::OnCommunityMembers);
   AddHandler(1256, &CServiceLogic::OnCommunityState);
   AddHandler(1262, &CServiceLogic::OnCommunityChat);
+  AddHandler(531, &CServiceLogic::OnSetRecvMode);
+  AddHandler(516, &CServiceLogic::OnRemoveMember);
+  AddHandler(537, &CServiceLogic::OnMemberCard);
   AddHandler(500, &CServiceLogic::OnFindCommunities);
 }
 
@@ -46,7 +54,9 @@ void CServiceLogic::OnCommunityData(tagSession& s, const _STRU_BASE& record) {
   auto* rs = new _STRU_COMMUNITY_DATA_RS;
   rs->nCommunityId = c.id;
   rs->strName = c.name;
-  rs->wClass = 10006;  // members are sent with the data
+  rs->wClass = kCategory;  // complete data; the client then asks for the members
+  auto mode = m_recvModes.find(std::make_pair(s.account, id));
+  if (mode != m_recvModes.end()) rs->wRecvMode = mode->second;
   rs->strIntroduction = c.intro;
   rs->strBulletin = c.bulletin;
   std::vector<tagMemberRow> members = m_store.Members(id);
@@ -115,6 +125,100 @@ void CServiceLogic::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
     if (!a || !a->canLogIn) continue;
     SendToAccount(m.id, 1262, CloneRecord(1262, out), true);
   }
+  AnswerInGroupAsDemos(s, *out);
+}
+
+void CServiceLogic::AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT_CM& said) {
+  tagCommunityRow c;
+  const tagAccountRow* own = m_store.Account(s.account);
+  if (!own || !m_store.Community(said.nCommunityId, c)) return;
+  const tagAccountRow *answerer = nullptr, *greeter = nullptr;
+  for (const tagMemberRow& m : m_store.Members(said.nCommunityId)) {
+    const tagAccountRow* a = m_store.Account(m.id);
+    if (!a || a->canLogIn) continue;
+    if (!a->answer.empty()) {
+      if (!answerer) answerer = a;
+    } else if (!greeter && a->status != 0) {
+      greeter = a;
+    }
+  }
+  int delay = kDemoAnswerMs;
+  if (greeter && s.greeted.insert(said.nCommunityId).second) {
+    SendAsGroupDemo(*greeter, said, std::string(TXT_WELCOME) + own->nickName + TXT_TO + c.name + "!", delay);
+    delay += kDemoGreetMs;
+  }
+  if (answerer) SendAsGroupDemo(*answerer, said, answerer->answer + said.oChat.strText.str(), delay);
+}
+
+// A demo member's message reaches every member who can log in, as any
+// member's message does.
+void CServiceLogic::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_CHAT_CM& like,
+                                    const std::string& text, int delayMs) {
+  std::unique_ptr<_STRU_BASE> copy(CloneRecord(1262, &like));
+  auto* out = dynamic_cast<_STRU_CMM_CHAT_CM*>(copy.get());
+  if (!out) return;
+  out->i64UserId = demo.id;
+  out->oChat.i64UserId = demo.id;
+  out->oChat.strNickName = demo.nickName;
+  out->oChat.nFace = demo.face;
+  out->oChat.nStatus = ShownPresence(demo.id);
+  out->oChat.nTime = Now();
+  out->oChat.nReserved = 0;
+  out->oChat.strText = text;
+  out->oChat.lstPictures.Clear();
+  for (const tagMemberRow& m : m_store.Members(like.nCommunityId)) {
+    const tagAccountRow* a = m_store.Account(m.id);
+    if (a && a->canLogIn) SendToAccount(m.id, 1262, CloneRecord(1262, out), true, delayMs);
+  }
+}
+
+void CServiceLogic::OnSetRecvMode(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_SET_RQ&>(record);
+  if (rq.wRecvMode > 3 || !m_store.MemberRole(rq.nCommunityId, s.account)) return;
+  m_recvModes[std::make_pair(s.account, rq.nCommunityId)] = rq.wRecvMode;
+}
+
+// Removing a member: the owner removes anybody but himself, a manager only
+// plain members. The remover hears 517 with the result; the members left
+// and the removed member hear 511.
+void CServiceLogic::OnRemoveMember(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_REQUEST_RQ&>(record);
+  int32_t id = rq.nValue1;
+  int64_t member = int64_t((uint64_t(uint32_t(rq.nValue3)) << 32) | uint32_t(rq.nValue2));
+  int mine = m_store.MemberRole(id, s.account), theirs = m_store.MemberRole(id, member);
+  bool allowed = theirs != 0 && member != s.account &&
+                 (mine == ROLE_OWNER || (mine == ROLE_MANAGER && theirs == ROLE_MEMBER));
+  auto* result = new _STRU_COMMUNITY_RESULT_RS;
+  result->nCommand = 517;
+  result->nCommunityId = id;
+  result->i64MemberId = member;
+  result->byResult = allowed && m_store.RemoveMember(id, member) ? 1 : 2;
+  Send(s, result);
+  if (result->byResult != 1) return;
+  auto gone = [&]() {
+    auto* out = new _STRU_COMMUNITY_MEMBER_OUT_RS;
+    out->nCommunityId = id;
+    out->i64MemberId = member;
+    return out;
+  };
+  for (const tagMemberRow& m : m_store.Members(id))
+    if (m.id != s.account) SendToAccount(m.id, 511, gone(), false);
+  SendToAccount(member, 511, gone(), true);
+}
+
+// A member's card goes to another member of the same group, from the
+// session's own account.
+void CServiceLogic::OnMemberCard(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_NOTIFY_RQ&>(record);
+  if (rq.i64MemberId == s.account || !m_store.MemberRole(rq.nCommunityId, s.account) ||
+      !m_store.MemberRole(rq.nCommunityId, rq.i64MemberId))
+    return;
+  auto* out = new _STRU_COMMUNITY_NOTIFY_RQ;
+  out->i64UserId = s.account;
+  out->i64MemberId = rq.i64MemberId;
+  out->nCommunityId = rq.nCommunityId;
+  for (int i = 0; i < 5; ++i) out->strCard[i] = rq.strCard[i];
+  SendToAccount(rq.i64MemberId, 537, out, false);
 }
 
 // The group directory: one group by number, or groups whose name holds the
