@@ -5,6 +5,7 @@
 
 #include "CMiradelHost.h"
 #include "KadrelLibrary.h"
+#include "ModuleFolder.h"
 
 // Loading starts Winsock and builds the library's one video session;
 // loading fails when either fails. Unloading by FreeLibrary destroys the
@@ -15,12 +16,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     DisableThreadLibraryCalls(instance);
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return FALSE;
-    char path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameA(instance, path, MAX_PATH);
-    std::string folder(path, length < MAX_PATH ? length : 0);
-    const size_t slash = folder.find_last_of('\\');
-    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-    if (!KadrelLibraryStart(folder)) {
+    if (!KadrelLibraryStart(gbk::ModuleFolder(instance, std::string()))) {
       WSACleanup();
       return FALSE;
     }

@@ -53,4 +53,23 @@ TEST(GbkText, FindLastSkipsTrailBytes) {
   EXPECT_EQ(gbk::FindLast("a\\b\\", '\\'), 3);
 }
 
+// A folder named by a character whose trail byte is 0x5C stays whole, and
+// that byte never cuts; either separator cuts; no separator gives the
+// fallback.
+TEST(GbkText, FolderOfCutsAtTheLastRealSeparator) {
+  struct Case {
+    const char* path;
+    const char* folder;
+  } const cases[] = {
+      {"C:\\\x95\x5C\\Vesk.exe", "C:\\\x95\x5C"},
+      {"C:\\a\x95\\Vesk.exe", "C:"},  // 0x95 0x5C is one character, not a separator
+      {"/opt/vesk/CorvanService", "/opt/vesk"},
+      {"C:\\Vesk.exe", "C:"},
+      {"Vesk.exe", "."},
+      {"", "."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gbk::FolderOf(c.path), c.folder) << c.path;
+  EXPECT_EQ(gbk::FolderOf("Vesk.exe", ""), "");
+}
+
 }  // namespace

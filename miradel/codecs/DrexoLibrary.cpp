@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include <mbstring.h>
 
 #include <mutex>
 #include <string>
+
+#include "ModuleFolder.h"
 
 namespace {
 
@@ -16,18 +17,8 @@ DREXO_ENCORE g_encore = nullptr;
 DREXO_DECORE g_decore = nullptr;
 
 std::string OwnFolder() {
-  HMODULE self = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCSTR>(&OwnFolder), &self))
-    return std::string();
-  char path[MAX_PATH] = {0};
-  DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::string();
-  // The last backslash that is not the trail byte of a double-byte character.
-  unsigned char* cut = _mbsrchr(reinterpret_cast<unsigned char*>(path), '\\');
-  if (!cut) return std::string();
-  *cut = 0;
-  return path;
+  HMODULE self = gbk::ModuleOfAddress(reinterpret_cast<const void*>(&OwnFolder));
+  return self ? gbk::ModuleFolder(self, std::string()) : std::string();
 }
 
 void UnloadLocked() {

@@ -11,22 +11,12 @@
 #include <string>
 
 #include "CCorvanCore.h"
-#include "GbkText.h"
+#include "ModuleFolder.h"
 #include "ServiceSettings.h"
 
 namespace {
 
-std::string OwnFolder() {
-  HMODULE self = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&OwnFolder), &self);
-  char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return ".";
-  long cut = gbk::FindLast(path, '\\');
-  if (cut > 0) path[cut] = '\0';
-  return path;
-}
+std::string OwnFolder() { return gbk::ModuleFolder(gbk::ModuleOfAddress(reinterpret_cast<const void*>(&OwnFolder))); }
 
 // A setting error is kept where a tester looks: the capture file, or the
 // debugger output.

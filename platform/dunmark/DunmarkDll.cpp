@@ -4,17 +4,12 @@
 #include <string>
 
 #include "DunmarkApi.h"
-#include "GbkText.h"
+#include "ModuleFolder.h"
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    char path[MAX_PATH] = {};
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) {
-      long cut = gbk::FindLast(path, '\\');
-      if (cut > 0) path[cut] = '\0';
-      Dunmark_SetDataFolder(path);
-    }
+    std::string folder = gbk::ModuleFolder(nullptr, std::string());
+    if (!folder.empty()) Dunmark_SetDataFolder(folder.c_str());
   }
   return TRUE;
 }

@@ -7,17 +7,12 @@
 
 #include <string>
 
+#include "ModuleFolder.h"
 #include "RenovaCommand.h"
 
 namespace {
 
-std::string OwnFolder() {
-  char path[MAX_PATH] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n);
-  size_t slash = folder.find_last_of('\\');
-  return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-}
+std::string OwnFolder() { return gbk::ModuleFolder(nullptr); }
 
 // The arguments after the program name, as the client passed them.
 std::string Arguments() {

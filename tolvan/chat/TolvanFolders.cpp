@@ -2,7 +2,7 @@
 
 #include <shlwapi.h>
 
-#include "GbkText.h"
+#include "ModuleFolder.h"
 
 namespace {
 HMODULE g_hTolvan = nullptr;
@@ -13,11 +13,7 @@ void SetTolvanModule(HMODULE module) { g_hTolvan = module; }
 HMODULE TolvanModule() { return g_hTolvan; }
 
 std::string GetModuleFolder(HMODULE module) {
-  char path[MAX_PATH] = "";
-  DWORD n = ::GetModuleFileNameA(module, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return std::string();
-  long cut = gbk::FindLast(path, '\\');
-  return cut < 0 ? std::string(path) : std::string(path, static_cast<size_t>(cut));
+  return gbk::ModuleFolder(module, std::string());
 }
 
 std::string TolvanFolder() { return GetModuleFolder(g_hTolvan); }

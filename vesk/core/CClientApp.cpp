@@ -12,7 +12,7 @@
 #include "CSystemFacade.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
-#include "GbkText.h"
+#include "ModuleFolder.h"
 #include "Scrivel.h"
 
 namespace {
@@ -76,11 +76,7 @@ bool CClientApp::StartSpine() {
   ::CoInitialize(nullptr);
   InitLog();
 
-  DWORD n = ::GetModuleFileNameA(nullptr, m_szProgramFolder, sizeof m_szProgramFolder);
-  if (n >= sizeof m_szProgramFolder) n = 0;
-  m_szProgramFolder[n] = '\0';
-  long cut = gbk::FindLast(m_szProgramFolder, '\\');
-  if (cut >= 0) m_szProgramFolder[cut] = '\0';
+  gbk::CopyBounded(m_szProgramFolder, sizeof m_szProgramFolder, gbk::ModuleFolder(nullptr, std::string()).c_str());
 
   if (LoadProtocolCore()) m_pSystemFacade->SetMsgtoIM(m_pMsgtoIM);
   else WriteLog(2, "system", "protocol core %s not bound", m_pszCoreLibrary);

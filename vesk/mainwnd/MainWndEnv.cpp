@@ -3,17 +3,14 @@
 #include "CClientApp.h"
 #include "CCoreBridge.h"
 #include "IMainPanel.h"
+#include "ModuleFolder.h"
 
 namespace mainwnd {
 
 std::string ProgramFolder() {
   if (CClientApp* app = GetClientApp())
     if (app->m_szProgramFolder[0]) return app->m_szProgramFolder;
-  char path[MAX_PATH] = {0};
-  DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path, n < MAX_PATH ? n : 0);
-  size_t slash = folder.find_last_of('\\');
-  return slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  return gbk::ModuleFolder(nullptr);
 }
 
 std::string LoginSettingsPath() { return ProgramFolder() + "\\Base.dat"; }

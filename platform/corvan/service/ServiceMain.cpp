@@ -18,11 +18,14 @@
 #include <string>
 
 #include "CServiceServer.h"
+#include "GbkText.h"
 #include "CServiceStore.h"
 #include "ServiceSettings.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "ModuleFolder.h"
 #endif
 
 namespace {
@@ -40,18 +43,12 @@ void OnSignal(int) { g_stop = true; }
 const char kSeparator = '/';
 #endif
 
-std::string FolderOf(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-}
-
 std::string ProgramFolder(const char* argv0) {
 #ifdef _WIN32
-  char path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) return FolderOf(path);
+  return gbk::ModuleFolder(nullptr, gbk::FolderOf(argv0 ? argv0 : "."));
+#else
+  return gbk::FolderOf(argv0 ? argv0 : ".");
 #endif
-  return FolderOf(argv0 ? argv0 : ".");
 }
 
 // SQLite takes UTF-8 paths; Windows hands the program ANSI (GBK) text.

@@ -11,7 +11,7 @@
 #include "HistoryDb.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "ModuleFolder.h"
 #endif
 
 namespace hestel {
@@ -35,20 +35,7 @@ const int kBatchRows = 512;
 
 std::string ProgramFolder() {
 #ifdef _WIN32
-  char path[MAX_PATH] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n < MAX_PATH ? n : 0);
-  size_t cut = std::string::npos;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < s.size()) {
-      i += 2;
-      continue;
-    }
-    if (s[i] == '\\' || s[i] == '/') cut = i;
-    ++i;
-  }
-  return cut == std::string::npos ? std::string(".") : s.substr(0, cut);
+  return gbk::ModuleFolder(nullptr);
 #else
   return ".";
 #endif

@@ -5,17 +5,13 @@
 #include "GbkText.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "ModuleFolder.h"
 #endif
 
 namespace {
 std::string ProgramFolder() {
 #ifdef _WIN32
-  char path[MAX_PATH] = {0};
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n < MAX_PATH ? n : 0);
-  long cut = gbk::FindLast(s.c_str(), '\\');
-  return cut < 0 ? std::string(".") : s.substr(0, static_cast<size_t>(cut));
+  return gbk::ModuleFolder(nullptr);
 #else
   return ".";
 #endif

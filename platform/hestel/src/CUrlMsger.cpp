@@ -18,12 +18,7 @@ std::string Setting(const char* key, const char* fallback) {
 }  // namespace
 
 std::string CUrlMsger::GetSettingsPath() {
-  char path[MAX_PATH] = {0};
-  DWORD n = GetModuleFileNameA(ThisModule(), path, MAX_PATH);
-  std::string folder(path, n);
-  size_t slash = folder.find_last_of('\\');
-  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-  return folder + "\\Urls.ini";
+  return hestel::ModuleFolder() + "\\Urls.ini";
 }
 
 std::string CUrlMsger::GetRigestAccountLink() {

@@ -4,27 +4,16 @@
 
 #include <mutex>
 
-#include "GbkText.h"
+#include "ModuleFolder.h"
 
 namespace hestel {
 
 // Any object of this module tells which module it is.
 const char g_moduleAnchor = 0;
 
-HMODULE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     &g_moduleAnchor, &module);
-  return module;
-}
+HMODULE ThisModule() { return gbk::ModuleOfAddress(&g_moduleAnchor); }
 
-std::string ModuleFolder() {
-  char path[MAX_PATH] = {0};
-  DWORD n = GetModuleFileNameA(ThisModule(), path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return ".";
-  long cut = gbk::FindLast(path, '\\');
-  return cut < 0 ? std::string(".") : std::string(path, static_cast<size_t>(cut));
-}
+std::string ModuleFolder() { return gbk::ModuleFolder(ThisModule()); }
 
 bool EnsureGdiplus() {
   static std::once_flag once;

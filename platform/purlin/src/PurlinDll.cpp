@@ -6,6 +6,7 @@
 #include <new>
 #include <sstream>
 
+#include "ModuleFolder.h"
 #include "Purlin.h"
 #include "WordFilter.h"
 
@@ -14,11 +15,7 @@ namespace {
 HMODULE g_hModule = nullptr;
 
 std::string ListPath() {
-  char path[MAX_PATH] = "";
-  DWORD n = ::GetModuleFileNameA(g_hModule, path, MAX_PATH);
-  std::string folder(path, n < MAX_PATH ? n : 0);
-  size_t slash = folder.find_last_of('\\');
-  return (slash == std::string::npos ? std::string(".") : folder.substr(0, slash)) + "\\FilterWords.txt";
+  return gbk::ModuleFolder(g_hModule) + "\\FilterWords.txt";
 }
 
 class CFilterText final : public IFilterText {
