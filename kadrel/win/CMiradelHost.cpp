@@ -104,7 +104,13 @@ class CWin32KadrelThread : public IKadrelThread {
       TerminateThread(m_thread, m_exitCode);
       return true;
     }
-    return WaitForSingleObject(m_returned, ms) == WAIT_OBJECT_0;
+    if (WaitForSingleObject(m_returned, ms) != WAIT_OBJECT_0) return false;
+    // After setting the event the thread still runs a few of this library's
+    // instructions on its way out; the library must not be unmapped under
+    // them. Its exit proper may wait for the loader lock the unloading caller
+    // holds, but by then it has left this library, so the wait is bounded.
+    WaitForSingleObject(m_thread, kLeaveMs);
+    return true;
   }
   bool IsCurrent() override { return GetCurrentThreadId() == m_id; }
 
@@ -132,6 +138,7 @@ class CWin32KadrelThread : public IKadrelThread {
     return code;
   }
   enum { kNotStarted, kRunning, kCancelled };
+  static const DWORD kLeaveMs = 500;
   std::atomic<int> m_state{kNotStarted};
   void (*m_entry)(void*);
   void* m_argument;
