@@ -70,11 +70,6 @@ class CArray {
 };
 
 class CStringArray : public CArray<CString, const char*> {};
-class CPtrArray : public CArray<void*, void*> {};
-class CDWordArray : public CArray<DWORD, DWORD> {};
-class CUIntArray : public CArray<UINT, UINT> {};
-class CByteArray : public CArray<BYTE, BYTE> {};
-class CWordArray : public CArray<WORD, WORD> {};
 
 // A doubly linked list; a POSITION is a node.
 template <class TYPE, class ARG_TYPE = const TYPE&>
@@ -183,9 +178,6 @@ class CList {
   INT_PTR m_count = 0;
 };
 
-class CPtrList : public CList<void*, void*> {};
-class CStringList : public CList<CString, const char*> {};
-
 // A map with insertion-order iteration: the entries live in a CList, whose
 // positions are the map's positions.
 template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
@@ -243,7 +235,3 @@ class CMap {
   std::map<KEY, POSITION> m_index;
 };
 
-class CMapStringToPtr : public CMap<CString, const char*, void*, void*> {};
-class CMapStringToString : public CMap<CString, const char*, CString, const char*> {};
-class CMapPtrToPtr : public CMap<void*, void*, void*, void*> {};
-class CMapWordToPtr : public CMap<WORD, WORD, void*, void*> {};

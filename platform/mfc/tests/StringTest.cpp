@@ -170,7 +170,7 @@ TEST(Collections, ArrayListAndMapKeepOrderAndBounds) {
   arr.RemoveAt(5);
   EXPECT_EQ(arr.GetSize(), 2);
 
-  CPtrList list;
+  CList<void*, void*> list;
   int a = 1, b = 2, c = 3;
   list.AddTail(&b);
   list.AddHead(&a);
