@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "Scrivel.h"
+
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -99,11 +101,13 @@ bool CUdpSocket::Create() {
   intptr_t s = static_cast<intptr_t>(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
   if (s == kNoSocket) {
     m_lastError = LastNetError();
+    VESK_LOG(LOG_ERROR, "socket", "no UDP socket could be made (error %d)", m_lastError);
     return false;
   }
   // Non-blocking, so a busy receive costs one call and waits happen in select.
   if (!MakeNonBlocking(s)) {
     m_lastError = LastNetError();
+    VESK_LOG(LOG_ERROR, "socket", "the UDP socket could not be made non-blocking (error %d)", m_lastError);
     CloseNative(s);
     return false;
   }
@@ -115,9 +119,14 @@ bool CUdpSocket::IsCreated() { return m_socket != kNoSocket; }
 
 bool CUdpSocket::Bind(const char* address, unsigned short port) {
   sockaddr_in local;
-  if (m_socket == kNoSocket || !ParseAddress(address, port, &local)) return false;
+  if (m_socket == kNoSocket) return false;
+  if (!ParseAddress(address, port, &local)) {
+    VESK_LOG(LOG_ERROR, "socket", "bind: \"%s\" is not an address", address ? address : "");
+    return false;
+  }
   if (bind(static_cast<int>(m_socket), reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
     m_lastError = LastNetError();
+    VESK_LOG(LOG_ERROR, "socket", "bind to %s:%u failed (error %d)", address ? address : "", port, m_lastError);
     return false;
   }
   return true;

@@ -49,7 +49,20 @@ class FETCHA_API CDownLoadManager : public CWnd {
     bool failed;
   };
   void WorkerLoop();
-  bool Fetch(const tagTask& task);
+  // Why a download ended; every failure is logged with its reason.
+  enum EFetchResult {
+    FETCH_OK,
+    FETCH_NO_SESSION,
+    FETCH_NOT_REACHED,
+    FETCH_BAD_STATUS,
+    FETCH_CANNOT_CREATE,
+    FETCH_READ_FAILED,
+    FETCH_TOO_LARGE,
+    FETCH_WRITE_FAILED,
+    FETCH_CANNOT_REPLACE
+  };
+  static const char* ResultText(EFetchResult result);
+  EFetchResult Fetch(const tagTask& task, DWORD* detail);
 
   IDownloadSink* m_pSink = nullptr;
   std::mutex m_lock;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DownloadName.h"
+#include "Scrivel.h"
 
 namespace {
 
@@ -88,7 +89,15 @@ void CDownLoadManager::WorkerLoop() {
       task = m_queue.front();
       m_queue.pop_front();
     }
-    bool ok = Fetch(task);
+    DWORD detail = 0;
+    EFetchResult result = Fetch(task, &detail);
+    bool ok = result == FETCH_OK;
+    if (!ok) {
+      // The address without its query, which may carry a ticket.
+      std::string where = task.url.substr(0, task.url.find('?'));
+      VESK_LOG(LOG_ERROR, "download", "%s: %s (%lu)", where.c_str(), ResultText(result),
+               static_cast<unsigned long>(detail));
+    }
     auto* report = new tagDoneReport{task.kind, static_cast<uint8_t>(ok ? 0 : 1), task.id};
     HWND hWnd = m_hWnd;
     if (!hWnd || !::PostMessageA(hWnd, WM_DOWNLOAD_DONE, 0, reinterpret_cast<LPARAM>(report)))
@@ -96,51 +105,84 @@ void CDownLoadManager::WorkerLoop() {
   }
 }
 
-bool CDownLoadManager::Fetch(const tagTask& task) {
+const char* CDownLoadManager::ResultText(EFetchResult result) {
+  switch (result) {
+    case FETCH_OK: return "fetched";
+    case FETCH_NO_SESSION: return "no internet session";
+    case FETCH_NOT_REACHED: return "the address could not be reached";
+    case FETCH_BAD_STATUS: return "the server answered with a status other than 200";
+    case FETCH_CANNOT_CREATE: return "the file could not be created";
+    case FETCH_READ_FAILED: return "reading from the network failed";
+    case FETCH_TOO_LARGE: return "the file is larger than allowed";
+    case FETCH_WRITE_FAILED: return "writing the file failed";
+    case FETCH_CANNOT_REPLACE: return "the file could not take its place";
+  }
+  return "failed";
+}
+
+// detail: the status code for FETCH_BAD_STATUS, the system's error otherwise.
+CDownLoadManager::EFetchResult CDownLoadManager::Fetch(const tagTask& task, DWORD* detail) {
   HINTERNET session;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     session = m_hInternet;
   }
-  if (!session) return false;
+  if (!session) return FETCH_NO_SESSION;
   HINTERNET request = ::InternetOpenUrlA(
       session, task.url.c_str(), nullptr, 0,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI |
           INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT,
       0);
-  if (!request) return false;
+  if (!request) {
+    *detail = ::GetLastError();
+    return FETCH_NOT_REACHED;
+  }
   DWORD status = 0, size = sizeof status;
-  bool ok = ::HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
-                             &size, nullptr) &&
-            status == 200;
+  EFetchResult result = FETCH_OK;
+  if (!::HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) ||
+      status != 200) {
+    *detail = status;
+    result = FETCH_BAD_STATUS;
+  }
   // Written beside the target first, so a broken transfer never replaces a
   // good file.
   std::string part = task.path + ".part";
   HANDLE file = INVALID_HANDLE_VALUE;
-  if (ok) {
-    file = ::CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    ok = file != INVALID_HANDLE_VALUE;
+  if (result == FETCH_OK) {
+    file = ::CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      *detail = ::GetLastError();
+      result = FETCH_CANNOT_CREATE;
+    }
   }
   size_t total = 0;
   char buffer[8192];
-  while (ok) {
+  while (result == FETCH_OK) {
     DWORD got = 0;
     if (!::InternetReadFile(request, buffer, sizeof buffer, &got)) {
-      ok = false;
+      *detail = ::GetLastError();
+      result = FETCH_READ_FAILED;
       break;
     }
     if (got == 0) break;
     total += got;
     DWORD written = 0;
-    if (total > kMaxFileBytes || !::WriteFile(file, buffer, got, &written, nullptr) || written != got)
-      ok = false;
+    if (total > kMaxFileBytes) {
+      *detail = static_cast<DWORD>(kMaxFileBytes);
+      result = FETCH_TOO_LARGE;
+    } else if (!::WriteFile(file, buffer, got, &written, nullptr) || written != got) {
+      *detail = ::GetLastError();
+      result = FETCH_WRITE_FAILED;
+    }
   }
   ::InternetCloseHandle(request);
   if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
-  if (ok) ok = ::MoveFileExA(part.c_str(), task.path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  if (!ok) ::DeleteFileA(part.c_str());
-  return ok;
+  if (result == FETCH_OK && !::MoveFileExA(part.c_str(), task.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    *detail = ::GetLastError();
+    result = FETCH_CANNOT_REPLACE;
+  }
+  if (result != FETCH_OK) ::DeleteFileA(part.c_str());
+  return result;
 }
 
 LRESULT CDownLoadManager::OnDownloadDone(WPARAM, LPARAM lParam) {

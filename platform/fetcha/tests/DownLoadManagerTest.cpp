@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CDownLoadManager.h"
+#include "Scrivel.h"
 #include "WindowDriver.h"
 
 namespace {
@@ -50,6 +51,9 @@ TEST(DownLoadManager, FetchesIntoTheFolderAndReportsOnTheGuiThread) {
   manager.SetDownloadSink(&sink);
   std::string folder = Folder();
   DeleteFileA((folder + "\\hello.txt").c_str());
+  std::string log = folder + "\\fetcha.log";
+  DeleteFileA(log.c_str());
+  ASSERT_TRUE(InitLogAt(log.c_str()));
 
   EXPECT_FALSE(manager.AddDownLoadMession((Base() + "a/..").c_str(), folder.c_str(), 1, 0));
   EXPECT_FALSE(manager.AddDownLoadMession((Base() + "..\\x.txt").c_str(), folder.c_str(), 1, 0));
@@ -75,6 +79,15 @@ TEST(DownLoadManager, FetchesIntoTheFolderAndReportsOnTheGuiThread) {
   EXPECT_EQ(text.str(), "hello from the web folder\r\n");
   EXPECT_EQ(GetFileAttributesA((folder + "\\missing.xml").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA((folder + "\\missing.xml.part").c_str()), INVALID_FILE_ATTRIBUTES);
+  // Each failure left a line with its reason and where it was found.
+  UnInitLog();
+  std::ifstream logIn(log, std::ios::binary);
+  std::stringstream lines;
+  lines << logIn.rdbuf();
+  EXPECT_NE(lines.str().find("missing.xml: the server answered with a status other than 200 (404) (CDownLoadManager.cpp:"),
+            std::string::npos) << lines.str();
+  EXPECT_NE(lines.str().find("closed.txt: the address could not be reached ("), std::string::npos) << lines.str();
+  EXPECT_EQ(lines.str().find("hello.txt"), std::string::npos) << "a download that worked is not a failure";
 
   manager.DestroyWindow();
   EXPECT_FALSE(manager.AddDownLoadMession((Base() + "hello.txt").c_str(), folder.c_str(), 1, 0));

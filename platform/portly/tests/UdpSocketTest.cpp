@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+
+#include "Scrivel.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -77,6 +83,30 @@ TEST(UdpSocket, RefusesBadUseAndUnsupportedProxy) {
   s->CloseSocket();
   EXPECT_FALSE(s->IsCreated());
   EXPECT_EQ(s->GetLocalPort(), 0);
+}
+
+// A bind that fails says why in the log: the address it could not take and
+// the system's error, or the text that is not an address.
+TEST(UdpSocket, AFailedBindLeavesALogLineWithItsReason) {
+  const std::string path = "portly_test.log";
+  remove(path.c_str());
+  ASSERT_TRUE(InitLogAt(path.c_str()));
+  SocketPtr taken = BoundSocket();
+  SocketPtr s(PortlyCreateUdpSocket());
+  ASSERT_TRUE(s && s->Create());
+  const int port = taken->GetLocalPort();
+  EXPECT_FALSE(s->Bind("127.0.0.1", static_cast<unsigned short>(port)));
+  EXPECT_NE(s->GetLastSocketError(), 0);
+  EXPECT_FALSE(s->Bind("not an address", 0));
+  UnInitLog();
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string expected = "bind to 127.0.0.1:" + std::to_string(port) +
+                         " failed (error " + std::to_string(s->GetLastSocketError()) + ") (CUdpSocket.cpp:";
+  EXPECT_NE(text.str().find(expected), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("bind: \"not an address\" is not an address"), std::string::npos) << text.str();
+  remove(path.c_str());
 }
 
 #ifdef _WIN32

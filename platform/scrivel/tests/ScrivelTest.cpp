@@ -35,6 +35,18 @@ TEST(Scrivel, WritesLevelAndChannelPerLineAndDropsCallsOutsideItsLife) {
   remove(path.c_str());
 }
 
+TEST(Scrivel, ALocatedLineNamesItsFileAndLineWithoutTheBuildsFolders) {
+  const std::string path = "scrivel_located.log";
+  remove(path.c_str());
+  ASSERT_TRUE(InitLogAt(path.c_str()));
+  const int line = __LINE__ + 1;
+  VESK_LOG(LOG_ERROR, "download", "%s failed: status %d", "a.gif", 404);
+  UnInitLog();
+  std::string expected = "[1] download: a.gif failed: status 404 (ScrivelTest.cpp:" + std::to_string(line) + ")\n";
+  EXPECT_NE(ReadAll(path).find(expected), std::string::npos) << ReadAll(path);
+  remove(path.c_str());
+}
+
 TEST(Scrivel, InitLogOpensTheFileInTheProgramFolder) {
   ASSERT_TRUE(InitLog());
   WriteLog(2, "system", "program folder log");
