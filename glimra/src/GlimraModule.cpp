@@ -1,6 +1,6 @@
 #include "GlimraModule.h"
 
-#include <GbkText.h>
+#include <ModuleFolder.h>
 #include <gdiplus.h>
 #include <objidl.h>
 
@@ -108,13 +108,7 @@ Gdiplus::Image* LoadPicture(const std::string& path) {
 HINSTANCE GlimraModule() { return g_hModule; }
 void SetGlimraModule(HINSTANCE hModule) { g_hModule = hModule; }
 
-std::string ProgramFolder() {
-  char path[MAX_PATH * 2] = {0};
-  DWORD n = ::GetModuleFileNameA(nullptr, path, sizeof path - 1);
-  if (n == 0 || n >= sizeof path - 1) return std::string();
-  long cut = gbk::FindLast(path, '\\');
-  return cut < 0 ? std::string() : std::string(path, static_cast<size_t>(cut));
-}
+std::string ProgramFolder() { return gbk::ModuleFolder(nullptr, std::string()); }
 
 bool CataloguePathsOf(const char* lpszUserId, tagCataloguePaths* paths) {
   return MakeCataloguePaths(ProgramFolder(), lpszUserId ? lpszUserId : "", paths);
