@@ -58,13 +58,8 @@ inline long FindLast(const char* text, char ch) {
 // The folder part of a path: everything before its last separator ('\\' or
 // '/', never a trail byte); none when the path has no separator.
 inline std::string FolderOf(const std::string& path, const std::string& none = ".") {
-  long cut = -1;
-  for (long i = 0; i < static_cast<long>(path.size());) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsLeadByte(c) && i + 1 < static_cast<long>(path.size())) { i += 2; continue; }
-    if (c == '\\' || c == '/') cut = i;
-    ++i;
-  }
+  long back = FindLast(path.c_str(), '\\'), forward = FindLast(path.c_str(), '/');
+  long cut = back > forward ? back : forward;
   return cut < 0 ? none : path.substr(0, static_cast<size_t>(cut));
 }
 
