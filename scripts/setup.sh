@@ -9,6 +9,11 @@ source "$ROOT/scripts/env.sh"
 stamp_dir="$VESK_CACHE"
 mkdir -p "$stamp_dir"
 
+# Several checkouts on one machine may set up at once: one at a time, the
+# others wait and then find the stamps in place.
+exec 9>"$stamp_dir/.setup-lock"
+flock 9
+
 need_root() { [ "$(id -u)" = 0 ] || { echo "setup.sh: run as root to install packages" >&2; exit 1; }; }
 
 # --- Debian packages --------------------------------------------------------
