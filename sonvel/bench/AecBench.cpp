@@ -165,6 +165,27 @@ void Print(const std::string& name, double value, const char* format = "%.2f") {
   std::printf("\n");
 }
 
+// The lattice's eight-wide path against its four-wide path on the same room:
+// the cost of each and how many output samples differ (0: bit-identical).
+void ComparePaths(const room::Signals& sig, double frames) {
+  LatticeFilter probe(64, 24);
+  Print("aec.sonvel.eight_wide_path_available", probe.WidePathAvailable() ? 1 : 0, "%.0f");
+  if (!probe.WidePathAvailable()) return;
+  std::vector<int16_t> outputs[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    const double start = CpuSeconds();
+    outputs[wide] = room::RunPipeline(sig, true, [wide](EchoCanceller& canceller) {
+                      canceller.Core().Filter()->Lattice().UseWidePath(wide == 1);
+                    }).out;
+    const double cpu = CpuSeconds() - start;
+    Print(std::string("aec.sonvel.") + (wide ? "eight" : "four") + "_wide.cpu_per_20ms_frame_us", cpu / frames * 1e6,
+          "%.1f");
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < outputs[0].size() && i < outputs[1].size(); ++i) differing += outputs[0][i] != outputs[1][i];
+  Print("aec.sonvel.eight_vs_four_wide.samples_differing", static_cast<double>(differing), "%.0f");
+}
+
 void RunCancellers(const std::vector<double>& farSpeech, const std::vector<double>& nearSpeech, bool cpuOnly) {
   // 40 s: path A (16 ms, ERL 9 dB) until 20 s, then path B (30 ms, ERL 6 dB);
   // near speech from 32 to 36 s.
@@ -185,6 +206,7 @@ void RunCancellers(const std::vector<double>& farSpeech, const std::vector<doubl
   const room::Signals& alone = set.alone;
   const double frames = withTalk.near.size() / 320.0;
 
+  ComparePaths(withTalk, frames);
   for (const Candidate& c : Candidates()) {
     double cpu = 0.0, unused = 0.0;
     const std::vector<int16_t> a = c.run(withTalk, s.delayMs, s.delayMs2, s.changeAt, &cpu);

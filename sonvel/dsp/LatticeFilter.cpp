@@ -1,6 +1,8 @@
 #include "LatticeFilter.h"
 
 #include <cmath>
+
+#include "LatticeRows.h"
 #if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define SONVEL_HAVE_SSE 1
@@ -55,6 +57,7 @@ LatticeFilter::LatticeFilter(int stages, int bands) {
     Row(eb_, stages_)[k] = e0;
   }
   useVector_ = VectorPathAvailable();
+  useWide_ = WidePathAvailable();
 }
 
 bool LatticeFilter::VectorPathAvailable() const {
@@ -63,6 +66,10 @@ bool LatticeFilter::VectorPathAvailable() const {
 #else
   return false;
 #endif
+}
+
+bool LatticeFilter::WidePathAvailable() const {
+  return VectorPathAvailable() && bands_ >= 8 && LatticeWidePassSupported();
 }
 
 int LatticeFilter::Process(const Complex* far, const Complex* near, Complex* out, int bands) {
@@ -144,87 +151,35 @@ void LatticeFilter::RunStagesScalar() {
 
 #ifdef SONVEL_HAVE_SSE
 namespace {
-inline void CellV(__m128 c, __m128 sRe, __m128 sIm, __m128 sl, __m128& xRe, __m128& xIm, __m128& zRe,
-                  __m128& zIm) {
-  const __m128 zr = _mm_mul_ps(sl, zRe), zi = _mm_mul_ps(sl, zIm);
-  const __m128 nxRe = _mm_sub_ps(_mm_mul_ps(c, xRe), _mm_sub_ps(_mm_mul_ps(sRe, zr), _mm_mul_ps(sIm, zi)));
-  const __m128 nxIm = _mm_sub_ps(_mm_mul_ps(c, xIm), _mm_add_ps(_mm_mul_ps(sRe, zi), _mm_mul_ps(sIm, zr)));
-  zRe = _mm_add_ps(_mm_mul_ps(c, zr), _mm_add_ps(_mm_mul_ps(sRe, xRe), _mm_mul_ps(sIm, xIm)));
-  zIm = _mm_add_ps(_mm_mul_ps(c, zi), _mm_sub_ps(_mm_mul_ps(sRe, xIm), _mm_mul_ps(sIm, xRe)));
-  xRe = nxRe;
-  xIm = nxIm;
-}
-
-// 1 / sqrt(x) from the hardware estimate refined by one Newton step.
-inline __m128 InvSqrt(__m128 x) {
-  const __m128 y = _mm_rsqrt_ps(x);
-  const __m128 half = _mm_set1_ps(0.5f), three = _mm_set1_ps(3.0f);
-  return _mm_mul_ps(_mm_mul_ps(half, y), _mm_sub_ps(three, _mm_mul_ps(_mm_mul_ps(x, y), y)));
-}
-
-inline void RotationV(__m128 xRe, __m128 xIm, __m128 lambda, __m128 sl, __m128& e, __m128& c, __m128& sRe,
-                      __m128& sIm) {
-  const __m128 minE = _mm_set1_ps(kMinEnergy);
-  const __m128 r2 = _mm_add_ps(_mm_mul_ps(lambda, _mm_mul_ps(e, e)),
-                               _mm_add_ps(_mm_mul_ps(xRe, xRe), _mm_mul_ps(xIm, xIm)));
-  // Below the minimum energy the rotation uses the minimum, as the scalar path.
-  const __m128 safe = _mm_max_ps(r2, _mm_mul_ps(minE, minE));
-  const __m128 inv = InvSqrt(safe);
-  const __m128 r = _mm_max_ps(_mm_mul_ps(safe, inv), minE);
-  c = _mm_mul_ps(_mm_mul_ps(sl, e), inv);
-  sRe = _mm_mul_ps(xRe, inv);
-  sIm = _mm_mul_ps(xIm, inv);
-  e = r;
-}
+struct SseOps {
+  using V = __m128;
+  static const int kWidth = 4;
+  static V Load(const float* p) { return _mm_load_ps(p); }
+  static void Store(float* p, V v) { _mm_store_ps(p, v); }
+  static V Set1(float x) { return _mm_set1_ps(x); }
+  static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V Max(V a, V b) { return _mm_max_ps(a, b); }
+  static V Rsqrt(V a) { return _mm_rsqrt_ps(a); }
+};
 }  // namespace
 
+#include "LatticeKernel.h"
+
+// Bands in whole groups of eight go to the eight-wide pass where it runs;
+// the rest (and everything elsewhere) four at a time.
 void LatticeFilter::RunStagesVector() {
   const LatticeShared& shared = GetLatticeShared();
-  const __m128 lambda = _mm_set1_ps(shared.lambda), sl = _mm_set1_ps(shared.sqrtLambda);
-  for (int k = 0; k < bands_; k += 4) {
-    __m128 bRe = _mm_load_ps(&bRe_[k]), bIm = _mm_load_ps(&bIm_[k]);
-    __m128 fRe = _mm_load_ps(&fRe_[k]), fIm = _mm_load_ps(&fIm_[k]);
-    __m128 eRe = _mm_load_ps(&eRe_[k]), eIm = _mm_load_ps(&eIm_[k]);
-    __m128 gamma = _mm_load_ps(&gamma_[k]);
-    for (int i = 0; i < stages_; ++i) {
-      const size_t at = static_cast<size_t>(i) * stride_ + k;
-      __m128 eb = _mm_load_ps(eb_.Data() + at), ef = _mm_load_ps(ef_.Data() + at);
-      __m128 cb, sbRe, sbIm, cf, sfRe, sfIm;
-      RotationV(bRe, bIm, lambda, sl, eb, cb, sbRe, sbIm);
-      RotationV(fRe, fIm, lambda, sl, ef, cf, sfRe, sfIm);
-      _mm_store_ps(eb_.Data() + at, eb);
-      _mm_store_ps(ef_.Data() + at, ef);
-
-      __m128 sfr = _mm_load_ps(sfRe_.Data() + at), sfi = _mm_load_ps(sfIm_.Data() + at);
-      CellV(_mm_load_ps(rc_.Data() + at), _mm_load_ps(rsRe_.Data() + at), _mm_load_ps(rsIm_.Data() + at), sl, fRe,
-            fIm, sfr, sfi);
-      _mm_store_ps(sfRe_.Data() + at, sfr);
-      _mm_store_ps(sfIm_.Data() + at, sfi);
-
-      __m128 dr = _mm_load_ps(dRe_.Data() + at), di = _mm_load_ps(dIm_.Data() + at);
-      __m128 sbr = _mm_load_ps(sbRe_.Data() + at), sbi = _mm_load_ps(sbIm_.Data() + at);
-      CellV(cf, sfRe, sfIm, sl, dr, di, sbr, sbi);
-      _mm_store_ps(sbRe_.Data() + at, sbr);
-      _mm_store_ps(sbIm_.Data() + at, sbi);
-
-      __m128 sjr = _mm_load_ps(sjRe_.Data() + at), sji = _mm_load_ps(sjIm_.Data() + at);
-      CellV(cb, sbRe, sbIm, sl, eRe, eIm, sjr, sji);
-      _mm_store_ps(sjRe_.Data() + at, sjr);
-      _mm_store_ps(sjIm_.Data() + at, sji);
-
-      gamma = _mm_mul_ps(gamma, cb);
-      _mm_store_ps(rc_.Data() + at, cb);
-      _mm_store_ps(rsRe_.Data() + at, sbRe);
-      _mm_store_ps(rsIm_.Data() + at, sbIm);
-      _mm_store_ps(dRe_.Data() + at, bRe);
-      _mm_store_ps(dIm_.Data() + at, bIm);
-      bRe = dr;
-      bIm = di;
-    }
-    _mm_store_ps(&eRe_[k], eRe);
-    _mm_store_ps(&eIm_[k], eIm);
-    _mm_store_ps(&gamma_[k], gamma);
-  }
+  const LatticeRows rows = {sfRe_.Data(), sfIm_.Data(), sbRe_.Data(), sbIm_.Data(), sjRe_.Data(), sjIm_.Data(),
+                            dRe_.Data(),  dIm_.Data(),  rc_.Data(),   rsRe_.Data(), rsIm_.Data(), ef_.Data(),
+                            eb_.Data(),   bRe_.Data(),  bIm_.Data(),  fRe_.Data(),  fIm_.Data(),  eRe_.Data(),
+                            eIm_.Data(),  gamma_.Data(), stages_,     stride_};
+  int done = 0;
+  const int wide = bands_ - bands_ % 8;
+  if (useWide_ && wide > 0 && RunLatticeWidePass(rows, wide, shared.lambda, shared.sqrtLambda, kMinEnergy))
+    done = wide;
+  LatticeKernel<SseOps>::Run(rows, done, bands_, shared.lambda, shared.sqrtLambda, kMinEnergy);
 }
 #else
 void LatticeFilter::RunStagesVector() { RunStagesScalar(); }

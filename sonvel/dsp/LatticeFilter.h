@@ -36,8 +36,14 @@ class LatticeFilter {
 
   // Whether the four-wide path can run (SSE, B a multiple of 4, B >= 4).
   bool VectorPathAvailable() const;
-  // Chooses the four-wide path (when available) or the scalar loop.
+  // Chooses the vector paths (when available) or the scalar loop.
   void UseVectorPath(bool on) { useVector_ = on && VectorPathAvailable(); }
+  // Whether the eight-wide path can run too (64-bit build, a processor with
+  // AVX, B >= 8): whole groups of eight bands then go eight at a time, the
+  // rest four at a time. Its output is bit-identical to the four-wide path's.
+  bool WidePathAvailable() const;
+  // Within the vector paths, chooses eight-wide (when available) or four-wide alone.
+  void UseWidePath(bool on) { useWide_ = on && WidePathAvailable(); }
 
  private:
   void RunStagesScalar();
@@ -50,6 +56,7 @@ class LatticeFilter {
   int stride_;
   bool valid_ = false;
   bool useVector_ = false;
+  bool useWide_ = false;
 
   // Per stage and band ((P + 1) rows of stride_ floats each).
   AlignedArray<float> sfRe_, sfIm_, sbRe_, sbIm_, sjRe_, sjIm_, dRe_, dIm_;

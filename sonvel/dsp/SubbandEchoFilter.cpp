@@ -40,6 +40,23 @@ bool SubbandEchoFilter::ProcessBlock(const float* far, const float* near, float*
   return synthesizer_.Synthesize(out_.Data(), k_, out, n_);
 }
 
+namespace {
+// Below this squared magnitude (long digital silence takes the smoothed
+// powers down to denormals) the gain takes the library's general division.
+const float kMinSquaredMagnitude = 1e-30f;
+
+// c / (c + r) for a real r: times the conjugate of the denominator over its
+// squared magnitude, which costs a fraction of the general complex division.
+ComplexF WienerGain(ComplexF c, float r) {
+  const ComplexF d = c + r;
+  const float dd = d.real() * d.real() + d.imag() * d.imag();
+  if (!(dd > kMinSquaredMagnitude)) return c / d;
+  const float inv = 1.0f / dd;
+  return ComplexF((c.real() * d.real() + c.imag() * d.imag()) * inv,
+                  (c.imag() * d.real() - c.real() * d.imag()) * inv);
+}
+}  // namespace
+
 // Residual echo suppression: a smoothed Wiener-like gain per band, never
 // below -6 dB.
 void SubbandEchoFilter::PostFilter() {
@@ -49,7 +66,7 @@ void SubbandEchoFilter::PostFilter() {
     const ComplexF x = near_[k];
     cross_[k] = 0.8f * cross_[k] + 0.2f * (y * std::conj(x));
     residual_[k] = 0.8f * residual_[k] + 0.2f * std::norm(x - y);
-    ComplexF g = cross_[k] / (cross_[k] + residual_[k]);
+    ComplexF g = WienerGain(cross_[k], residual_[k]);
     const float g2 = std::norm(g);
     if (g2 < floorGain * floorGain) g = g * (floorGain / std::sqrt(g2 + 1e-10f));
     gain_[k] = 0.4f * g + 0.6f * gain_[k];

@@ -125,3 +125,37 @@ TEST(LatticeFilter, VectorPathMatchesScalarPath) {
   // Stated tolerance: the paths differ by less than -60 dB of the output power.
   EXPECT_LT(testsig::Db(diff / ref), -60.0);
 }
+
+// The eight-wide path does the four-wide path's operations in the same order,
+// so on one processor their outputs are bit-identical, also where the bands
+// do not fill whole groups of eight (the last four then go four-wide).
+TEST(LatticeFilter, WidePathEqualsFourWidePath) {
+  for (int bands : {8, 12, 24}) {
+    SCOPED_TRACE(bands);
+    LatticeFilter probe(64, bands);
+    if (!probe.WidePathAvailable()) GTEST_SKIP() << "no eight-wide path in this build or on this processor";
+    const int blocks = 1500;
+    const auto far = RandomBlocks(blocks, bands, 7);
+    const auto noise = RandomBlocks(blocks, bands, 8);
+    std::vector<std::vector<Complex>> outputs[2];
+    std::vector<int> estimates[2];
+    for (int wide = 0; wide < 2; ++wide) {
+      ResetShared();
+      LatticeFilter lattice(64, bands);
+      lattice.UseWidePath(wide == 1);
+      std::vector<Complex> near(bands), out(bands);
+      for (int b = 0; b < blocks; ++b) {
+        for (int k = 0; k < bands; ++k)
+          near[k] = (b >= 5 ? far[b - 5][k] * Complex(0.6f, -0.3f) : Complex()) + noise[b][k] * 0.01f;
+        lattice.Process(far[b].data(), near.data(), out.data(), bands);
+        outputs[wide].push_back(out);
+        estimates[wide].push_back(lattice.DelayEstimate(nullptr));
+      }
+    }
+    int differing = 0;
+    for (int b = 0; b < blocks; ++b)
+      for (int k = 0; k < bands; ++k) differing += outputs[0][b][k] != outputs[1][b][k];
+    EXPECT_EQ(0, differing);
+    EXPECT_EQ(estimates[0], estimates[1]);
+  }
+}

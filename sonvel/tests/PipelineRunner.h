@@ -3,6 +3,7 @@
 // the devices do: each period a captured frame, then a played frame. The
 // output is put back at the position of the near frame it belongs to.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "AudioFrame.h"
@@ -67,10 +68,13 @@ class PipelineDriver {
   int period_ = 0;
 };
 
-inline PipelineRun RunPipeline(const Signals& sig, bool aec = true) {
+// configure, when given, adjusts the canceller after its set-up (a path choice).
+inline PipelineRun RunPipeline(const Signals& sig, bool aec = true,
+                               const std::function<void(EchoCanceller&)>& configure = nullptr) {
   EchoCanceller canceller;
   canceller.Init(16000, 20);
   canceller.SetAec(aec ? 1 : 0);
+  if (configure) configure(canceller);
   PipelineDriver driver(sig.near.size());
   return driver.Run(canceller, sig);
 }

@@ -1,0 +1,105 @@
+#pragma once
+// The lattice's stage loop written once for any vector width. Included by
+// LatticeFilter.cpp (four-wide SSE) and LatticeFilterWide.cpp (eight-wide
+// AVX, compiled there under the AVX target): everything here has internal
+// linkage, so no copy built for one instruction set is ever shared with the
+// other. Ops supplies the vector type V, its width kWidth and the operations
+// Load, Store, Set1, Add, Sub, Mul, Max and Rsqrt. An includer includes its
+// standard headers first, never inside a target region.
+//
+// Both widths do the same operations in the same order, so their outputs are
+// bit-identical on one processor; they differ from the scalar loop only by
+// the refined reciprocal square root.
+#include <cstddef>
+
+#include "LatticeRows.h"
+
+namespace {
+
+template <class Ops>
+struct LatticeKernel {
+  using V = typename Ops::V;
+
+  // The cell: z is first scaled by sqrt(lambda); then x' = c x - s z and
+  // z' = c z + conj(s) x, both from the old values.
+  static inline void Cell(V c, V sRe, V sIm, V sl, V& xRe, V& xIm, V& zRe, V& zIm) {
+    const V zr = Ops::Mul(sl, zRe), zi = Ops::Mul(sl, zIm);
+    const V nxRe = Ops::Sub(Ops::Mul(c, xRe), Ops::Sub(Ops::Mul(sRe, zr), Ops::Mul(sIm, zi)));
+    const V nxIm = Ops::Sub(Ops::Mul(c, xIm), Ops::Add(Ops::Mul(sRe, zi), Ops::Mul(sIm, zr)));
+    zRe = Ops::Add(Ops::Mul(c, zr), Ops::Add(Ops::Mul(sRe, xRe), Ops::Mul(sIm, xIm)));
+    zIm = Ops::Add(Ops::Mul(c, zi), Ops::Sub(Ops::Mul(sRe, xIm), Ops::Mul(sIm, xRe)));
+    xRe = nxRe;
+    xIm = nxIm;
+  }
+
+  // 1 / sqrt(x) from the hardware estimate refined by one Newton step.
+  static inline V InvSqrt(V x) {
+    const V y = Ops::Rsqrt(x);
+    const V half = Ops::Set1(0.5f), three = Ops::Set1(3.0f);
+    return Ops::Mul(Ops::Mul(half, y), Ops::Sub(three, Ops::Mul(Ops::Mul(x, y), y)));
+  }
+
+  // The rotation that an error x makes against an energy e: e becomes r.
+  // Below the minimum energy the rotation uses the minimum, as the scalar path.
+  static inline void Rotation(V xRe, V xIm, V lambda, V sl, V minE, V& e, V& c, V& sRe, V& sIm) {
+    const V r2 = Ops::Add(Ops::Mul(lambda, Ops::Mul(e, e)), Ops::Add(Ops::Mul(xRe, xRe), Ops::Mul(xIm, xIm)));
+    const V safe = Ops::Max(r2, Ops::Mul(minE, minE));
+    const V inv = InvSqrt(safe);
+    const V r = Ops::Max(Ops::Mul(safe, inv), minE);
+    c = Ops::Mul(Ops::Mul(sl, e), inv);
+    sRe = Ops::Mul(xRe, inv);
+    sIm = Ops::Mul(xIm, inv);
+    e = r;
+  }
+
+  // Runs every stage for bands [begin, end), Ops::kWidth bands at a time;
+  // end - begin must be a multiple of the width.
+  static void Run(const LatticeRows& a, int begin, int end, float lambdaValue, float slValue, float minEnergy) {
+    const V lambda = Ops::Set1(lambdaValue), sl = Ops::Set1(slValue), minE = Ops::Set1(minEnergy);
+    for (int k = begin; k < end; k += Ops::kWidth) {
+      V bRe = Ops::Load(a.bRe + k), bIm = Ops::Load(a.bIm + k);
+      V fRe = Ops::Load(a.fRe + k), fIm = Ops::Load(a.fIm + k);
+      V eRe = Ops::Load(a.eRe + k), eIm = Ops::Load(a.eIm + k);
+      V gamma = Ops::Load(a.gamma + k);
+      for (int i = 0; i < a.stages; ++i) {
+        const size_t at = static_cast<size_t>(i) * a.stride + k;
+        V eb = Ops::Load(a.eb + at), ef = Ops::Load(a.ef + at);
+        V cb, sbRe, sbIm, cf, sfRe, sfIm;
+        Rotation(bRe, bIm, lambda, sl, minE, eb, cb, sbRe, sbIm);
+        Rotation(fRe, fIm, lambda, sl, minE, ef, cf, sfRe, sfIm);
+        Ops::Store(a.eb + at, eb);
+        Ops::Store(a.ef + at, ef);
+
+        V sfr = Ops::Load(a.sfRe + at), sfi = Ops::Load(a.sfIm + at);
+        Cell(Ops::Load(a.rc + at), Ops::Load(a.rsRe + at), Ops::Load(a.rsIm + at), sl, fRe, fIm, sfr, sfi);
+        Ops::Store(a.sfRe + at, sfr);
+        Ops::Store(a.sfIm + at, sfi);
+
+        V dr = Ops::Load(a.dRe + at), di = Ops::Load(a.dIm + at);
+        V sbr = Ops::Load(a.sbRe + at), sbi = Ops::Load(a.sbIm + at);
+        Cell(cf, sfRe, sfIm, sl, dr, di, sbr, sbi);
+        Ops::Store(a.sbRe + at, sbr);
+        Ops::Store(a.sbIm + at, sbi);
+
+        V sjr = Ops::Load(a.sjRe + at), sji = Ops::Load(a.sjIm + at);
+        Cell(cb, sbRe, sbIm, sl, eRe, eIm, sjr, sji);
+        Ops::Store(a.sjRe + at, sjr);
+        Ops::Store(a.sjIm + at, sji);
+
+        gamma = Ops::Mul(gamma, cb);
+        Ops::Store(a.rc + at, cb);
+        Ops::Store(a.rsRe + at, sbRe);
+        Ops::Store(a.rsIm + at, sbIm);
+        Ops::Store(a.dRe + at, bRe);
+        Ops::Store(a.dIm + at, bIm);
+        bRe = dr;
+        bIm = di;
+      }
+      Ops::Store(a.eRe + k, eRe);
+      Ops::Store(a.eIm + k, eIm);
+      Ops::Store(a.gamma + k, gamma);
+    }
+  }
+};
+
+}  // namespace
