@@ -45,8 +45,10 @@ int ByteStream::I32(int32_t& value) {
 int ByteStream::String(char* text, int bufferSize) {
   if (!text || bufferSize <= 0) return -1;
   if (m_mode == kWrite) {
+    // L (the text and its NUL) must stay below bufferSize, as the reader
+    // requires: what is written here is always read back.
     size_t textLength = strnlen(text, static_cast<size_t>(bufferSize));
-    if (textLength >= static_cast<size_t>(bufferSize) || textLength + 1 > 0xffff) return -1;
+    if (textLength + 1 >= static_cast<size_t>(bufferSize) || textLength + 1 > 0xffff) return -1;
     uint16_t length = static_cast<uint16_t>(textLength + 1);
     if (Remaining() < length + 2) return -1;
     U16(length);
@@ -60,7 +62,8 @@ int ByteStream::String(char* text, int bufferSize) {
     return -1;
   }
   Move(text, length);
-  text[length] = '\0';
+  // The L bytes end with the NUL; one that is missing takes the last byte's place.
+  text[length > 0 ? length - 1 : 0] = '\0';
   return 1;
 }
 

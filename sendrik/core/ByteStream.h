@@ -14,9 +14,10 @@ class ByteStream {
   int U16(uint16_t& value);
   int U32(uint32_t& value);
   int I32(int32_t& value);
-  // Write: the text with its NUL, after a u16 length that counts the NUL.
-  // Read: fails unless the length is below bufferSize; the copy always ends
-  // with a NUL, whatever the datagram holds.
+  // Write: the text with its NUL, after a u16 length L that counts the NUL;
+  // fails unless L is below bufferSize. Read: fails unless L is below
+  // bufferSize; the copy always ends with a NUL in its L-th byte, whatever
+  // the datagram holds.
   int String(char* text, int bufferSize);
   // Fails when n exceeds maximum or the bytes do not fit.
   int Bytes(void* bytes, uint32_t n, uint32_t maximum);

@@ -434,7 +434,10 @@ bool FileRecvSession::SendResumeRequest() {
   tagFtResumeRequest request;
   memset(&request, 0, sizeof(request));
   request.fileSize = static_cast<uint32_t>(m_fileSize);
-  gbk::CopyBounded(request.name, sizeof(request.name), m_owner->FileNameField());
+  // The name field takes at most 510 bytes and its NUL (the length field
+  // must stay below 512 for the sender to read it); the sender does not
+  // compare names, so a longer one, cut, still transfers.
+  gbk::CopyBounded(request.name, sizeof(request.name) - 1, m_owner->FileNameField());
   request.firstBlock = static_cast<uint32_t>(m_next.load());
   request.hasIdentity = request.firstBlock > 0;
   request.identity = m_identity;

@@ -105,21 +105,30 @@ TEST(PacketCodec, ResumeRequestNameLimitsAndIdentity) {
   EXPECT_TRUE(out.hasIdentity);
   EXPECT_EQ(out.identity, 0xdeadbeefu);
 
-  // Name length field 511 decodes, 512 does not; a name without its NUL is cut safely.
+  // Name length field 511 decodes, 512 does not; a name without its NUL is
+  // cut to L - 1 bytes, so it encodes again to what decodes.
   for (int length : {511, 512}) {
     std::vector<uint8_t> raw = Bytes({3, 0, 0, 0, 0, 0, length & 0xff, length >> 8});
     raw.resize(raw.size() + static_cast<size_t>(length), 'x');
     raw.insert(raw.end(), {0, 0, 0, 0});
     EXPECT_EQ(FtPacket::Decode(out, raw.data(), static_cast<int>(raw.size())), length == 511 ? 1 : -1);
     if (length == 511) {
-      EXPECT_EQ(strlen(out.name), 511u);
+      EXPECT_EQ(strlen(out.name), 510u);
+      wire = EncodeToVector(out);
+      EXPECT_EQ(wire.size(), 12u + 511u);
+      EXPECT_EQ(FtPacket::Decode(out, wire.data(), static_cast<int>(wire.size())), 1);
     }
   }
-  // The longest name that fits the field encodes; one more byte does not.
+  // The longest name that decodes (510 bytes, L = 511) encodes; a 511-byte
+  // one (L = 512) no peer reads, so it does not encode.
+  request.hasIdentity = false;
+  memset(request.name, 'n', 510);
+  request.name[510] = '\0';
+  EXPECT_EQ(EncodeToVector(request).size(), 12u + 511u);
   memset(request.name, 'n', 511);
   request.name[511] = '\0';
-  request.hasIdentity = false;
-  EXPECT_EQ(EncodeToVector(request).size(), 12u + 512u);
+  uint8_t buffer[FT_PACKET_BUFFER];
+  EXPECT_EQ(FtPacket::Encode(request, buffer, sizeof(buffer)), -1);
 }
 
 TEST(PacketCodec, DataAndLastBlockBoundaries) {
@@ -182,15 +191,18 @@ TEST(ByteStream, FieldsNeedRoomAndStringsStayTerminated) {
   s.Init(buffer, 6, ByteStream::kWrite);
   EXPECT_EQ(s.String(text, sizeof(text)), 1);  // 2 + 4 bytes
   EXPECT_EQ(s.Size(), 6);
-  // A string field whose bytes carry no NUL still reads as a terminated text.
+  // A string field whose bytes carry no NUL still reads as a terminated
+  // text: the NUL takes the place of the last of its L bytes.
   uint8_t raw[] = {3, 0, 'x', 'y', 'z'};
   char out[8];
   memset(out, '#', sizeof(out));
   s.Init(raw, sizeof(raw), ByteStream::kRead);
   EXPECT_EQ(s.String(out, sizeof(out)), 1);
-  EXPECT_STREQ(out, "xyz");
+  EXPECT_STREQ(out, "xy");
   s.Init(raw, sizeof(raw), ByteStream::kRead);
   EXPECT_EQ(s.String(out, 3), -1);  // length 3 is not below 3
+  s.Init(buffer, 8, ByteStream::kWrite);
+  EXPECT_EQ(s.String(text, 4), -1);  // "abc" needs L = 4, not below 4
   uint8_t bytes[4];
   s.Init(raw, sizeof(raw), ByteStream::kRead);
   EXPECT_EQ(s.Bytes(bytes, 4, 3), -1);
