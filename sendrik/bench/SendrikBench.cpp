@@ -21,9 +21,9 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "CFtWin32System.h"
-#include <winsock2.h>
+#include <winsock2.h>  // before anything that includes windows.h
 #include <ws2tcpip.h>
+#include "CFtWin32System.h"
 typedef CFtWin32System CFtPlatformSystem;
 typedef SOCKET NativeSocket;
 static void CloseNative(NativeSocket s) { closesocket(s); }

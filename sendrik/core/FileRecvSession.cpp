@@ -188,22 +188,24 @@ bool FileRecvSession::AcceptResumePoint(const char* path) {
   return true;
 }
 
+// The file first (a new one must not exist yet), then its resume file, which
+// is always made empty: one left behind without its file is stale and must
+// not keep the name from being used.
 bool FileRecvSession::CreateFiles(const char* path, FtOpenMode mode) {
   IFtSystem* system = m_owner->System();
-  const std::string resumePath = std::string(path) + FtResumeFile::kSuffix;
-  IFtFile* resume = system->OpenFile(resumePath.c_str(), mode);
-  if (!resume) {
-    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
-    return false;
-  }
-  delete resume;
   IFtFile* file = system->OpenFile(path, mode);
   if (!file) {
-    if (mode == FT_OPEN_CREATE_NEW) system->RemoveFile(resumePath.c_str());
     UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
     return false;
   }
   delete file;
+  IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_CREATE_ALWAYS);
+  if (!resume) {
+    if (mode == FT_OPEN_CREATE_NEW) system->RemoveFile(path);
+    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    return false;
+  }
+  delete resume;
   return true;
 }
 

@@ -131,7 +131,6 @@ FileSendSession::Outcome FileSendSession::WaitForResume() {
 }
 
 FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
-  IFtSystem* system = m_owner->System();
   int window = kInitialWindow;
   while (!m_stop.load()) {
     if (AckTimedOut()) return kFailed;
@@ -216,16 +215,19 @@ bool FileSendSession::ReadBlock(int32_t index, uint8_t* data) {
   return true;
 }
 
+// The LastBlock holds exactly the rest of the size the file was offered
+// with, which is all the receiver accepts: a file that grew since then still
+// ends at that size; one that shrank sends nothing.
 bool FileSendSession::SendLastBlock(int32_t index) {
   if (index < 0) index = 0;
   tagFtLastBlock last;
   last.index = static_cast<uint32_t>(index);
   last.counter = m_owner->FileCounter();
+  const int64_t start = static_cast<int64_t>(index) * FT_BLOCK_SIZE;
+  const int rest = static_cast<int>(std::min<int64_t>(std::max<int64_t>(m_fileSize - start, 0), FT_BLOCK_SIZE));
   CFtLockGuard guard(m_fileLock);
-  if (!m_file || !m_file->Seek(static_cast<int64_t>(index) * FT_BLOCK_SIZE)) return false;
-  int got = m_file->Read(last.data, FT_BLOCK_SIZE);
-  if (got < 0) return false;
-  last.length = static_cast<uint32_t>(got);
+  if (!m_file || !m_file->Seek(start) || m_file->Read(last.data, rest) != rest) return false;
+  last.length = static_cast<uint32_t>(rest);
   uint8_t packet[FT_PACKET_BUFFER];
   int length = FtPacket::Encode(last, packet, sizeof(packet));
   return length > 0 && m_owner->SendToPeer(packet, length);

@@ -236,6 +236,30 @@ TEST(TransferEndToEnd, EightMegabytesWithProgress) {
   ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
 }
 
+// Bytes appended to the file after it was offered are not sent: the file
+// arrives with the size it was offered with, and both sides say so.
+TEST(TransferEndToEnd, AFileThatGrowsAfterItsOfferArrivesAsOffered) {
+  for (size_t size : {size_t(5000), size_t(3 * 1024)}) {
+    SCOPED_TRACE(size);
+    tagPair pair;
+    ASSERT_TRUE(pair.Open());
+    Connect(pair.sender, pair.receiver);
+    const std::string name = "growing" + std::to_string(size) + ".log";
+    std::vector<uint8_t> bytes = RandomBytes(size, 23);
+    ASSERT_TRUE(WriteBytes(pair.out + name, bytes));
+    ASSERT_TRUE(pair.sender->StartFile((pair.out + name).c_str(), static_cast<int>(size)));
+    std::vector<uint8_t> grown = bytes;
+    grown.resize(size + 300, 0x5a);
+    ASSERT_TRUE(WriteBytes(pair.out + name, grown));
+    ASSERT_TRUE(pair.receiver->StartFile(name.c_str(), static_cast<int>(size)));
+    EXPECT_EQ(pair.receiver.log.WaitFinal(false, 20000), FT_STATUS_RECEIVED);
+    EXPECT_EQ(pair.sender.log.WaitFinal(true, 20000), FT_STATUS_SENT);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReadBytes(pair.in + name, &got));
+    EXPECT_TRUE(got == bytes);
+  }
+}
+
 // The relay sits between the two so tests can watch and stop the traffic.
 struct tagRelayedPair : tagPair {
   CFtRelay relay;
@@ -502,6 +526,15 @@ TEST(TransferNames, ClashNamesFollowTheFileState) {
   ASSERT_TRUE(r->StartFile("c.bin", 5000));
   EXPECT_EQ(r.Core()->RecvSession()->NextBlock(), 0);
   r->Cancel();
+
+  // A resume file left behind without its file is stale: it neither keeps
+  // the name from being used nor stops the search for a numbered one.
+  const int questions = r.log.Count(FT_STATUS_FILE_EXISTS);
+  ASSERT_TRUE(WriteBytes(in + "d.txt.if", {'1', '0', ' ', '1'}));
+  EXPECT_EQ(startAndCancel("d.txt", 10), "d.txt");
+  ASSERT_TRUE(WriteBytes(in + "a.txt(4).if", {}));
+  EXPECT_EQ(startAndCancel("a.txt", 10), "a.txt(4)");
+  EXPECT_EQ(r.log.Count(FT_STATUS_FILE_EXISTS), questions);  // no question asked
   EXPECT_EQ(r.log.FinalCount(false), 0);  // own cancels report nothing
 }
 
