@@ -76,29 +76,41 @@ inline void RgbOf8(__m128i y16, __m128i rc, __m128i gc, __m128i bc, __m128i* b, 
   *b = _mm_srai_epi16(_mm_add_epi16(yl, bc), 5);
 }
 
+// Four pixels of B, G, R, 0 to their 12 bytes of B, G, R at the bottom of
+// the register (the top four bytes zero). In each 64-bit half the second
+// pixel moves down one byte onto the first one's zero byte; then the upper
+// half's six bytes move down next to the lower half's.
+inline __m128i Pack4Rgb24(__m128i bgrz) {
+  const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+  const __m128i second = _mm_set_epi32(0x0000FFFF, static_cast<int>(0xFF000000u), 0x0000FFFF,
+                                       static_cast<int>(0xFF000000u));
+  const __m128i halves = _mm_or_si128(_mm_and_si128(bgrz, first), _mm_and_si128(_mm_srli_epi64(bgrz, 8), second));
+  return _mm_or_si128(_mm_move_epi64(halves), _mm_srli_si128(_mm_unpackhi_epi64(_mm_setzero_si128(), halves), 2));
+}
+
 template <RgbFormat F>
 inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
-  // Clamp to 0..255 in 16-bit lanes (the packing saturates likewise).
-  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
-  b = _mm_max_epi16(_mm_min_epi16(b, top), zero);
-  g = _mm_max_epi16(_mm_min_epi16(g, top), zero);
-  r = _mm_max_epi16(_mm_min_epi16(r, top), zero);
+  // The byte formats clamp to 0..255 by the saturating packing; the 16-bit
+  // ones clamp in their lanes first.
+  if (F == kRgb15 || F == kRgb16) {
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
+    b = _mm_max_epi16(_mm_min_epi16(b, top), zero);
+    g = _mm_max_epi16(_mm_min_epi16(g, top), zero);
+    r = _mm_max_epi16(_mm_min_epi16(r, top), zero);
+  }
   if (F == kRgb32) {
     __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
     __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_set1_epi8(static_cast<char>(0xFF)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(bg, ra));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi16(bg, ra));
   } else if (F == kRgb24) {
-    // Four bytes per pixel in registers, then three per pixel in memory.
+    // B, G, R, 0 per pixel in registers, squeezed to three bytes per pixel
+    // without leaving them: 24 bytes in one 16-byte and one 8-byte store.
     __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
     __m128i rz = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_setzero_si128());
-    alignas(16) uint32_t p[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(bg, rz));
-    _mm_store_si128(reinterpret_cast<__m128i*>(p + 4), _mm_unpackhi_epi16(bg, rz));
-    for (int k = 0; k < 8; k += 4) {
-      uint32_t w[3] = {p[k] | (p[k + 1] << 24), (p[k + 1] >> 8) | (p[k + 2] << 16), (p[k + 2] >> 16) | (p[k + 3] << 8)};
-      memcpy(d + 3 * k, w, sizeof w);
-    }
+    __m128i lo = Pack4Rgb24(_mm_unpacklo_epi16(bg, rz)), hi = Pack4Rgb24(_mm_unpackhi_epi16(bg, rz));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm_srli_si128(hi, 4));
   } else if (F == kRgb16) {
     __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
                              _mm_srli_epi16(b, 3));
@@ -110,28 +122,51 @@ inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
   }
 }
 
+// 16 pixels; RGB24's 48 bytes go out in three whole 16-byte stores.
+template <RgbFormat F>
+inline void Store16(uint8_t* d, __m128i b0, __m128i g0, __m128i r0, __m128i b1, __m128i g1, __m128i r1) {
+  if (F != kRgb24) {
+    Store8<F>(d, b0, g0, r0);
+    Store8<F>(d + 8 * detail::RgbPixel<F>::kBytes, b1, g1, r1);
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  // Both halves' B, G, R packed to bytes at once (packing saturates to 0..255).
+  const __m128i b = _mm_packus_epi16(b0, b1), g = _mm_packus_epi16(g0, g1), r = _mm_packus_epi16(r0, r1);
+  const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+  const __m128i rzLo = _mm_unpacklo_epi8(r, zero), rzHi = _mm_unpackhi_epi8(r, zero);
+  const __m128i p0 = Pack4Rgb24(_mm_unpacklo_epi16(bgLo, rzLo)), p1 = Pack4Rgb24(_mm_unpackhi_epi16(bgLo, rzLo));
+  const __m128i p2 = Pack4Rgb24(_mm_unpacklo_epi16(bgHi, rzHi)), p3 = Pack4Rgb24(_mm_unpackhi_epi16(bgHi, rzHi));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+}
+
+// The two luma rows of a chroma row share its terms, worked out once.
 template <RgbFormat F>
 void Yv12ToRgbKernel(const ConvertJob& job) {
   typedef detail::RgbPixel<F> P;
   const int bytes = P::kBytes;
   const int blocks = (job.height >> 1) ? Blocks(job.width, 16) : 0;
   const __m128i zero = _mm_setzero_si128();
-  for (int y = 0; y < job.height && blocks; ++y) {
-    int c = ChromaRow(y, job.height);
-    const uint8_t* sy = Row(job.src[0], job.srcStride[0], y);
+  for (int y = 0; y < job.height && blocks; y += 2) {
+    const int rows = y + 1 < job.height ? 2 : 1;
+    const int c = ChromaRow(y, job.height);  // also the chroma row of y + 1
     const uint8_t* su = Row(job.src[1], job.srcStride[1], c);
     const uint8_t* sv = Row(job.src[2], job.srcStride[2], c);
-    uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
     for (int x = 0; x < blocks; x += 16) {
-      tagChromaTerms t = ChromaTerms(su + x / 2, sv + x / 2);
-      __m128i luma = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sy + x));
-      __m128i b, g, r;
-      RgbOf8(_mm_unpacklo_epi8(luma, zero), _mm_unpacklo_epi16(t.r, t.r), _mm_unpacklo_epi16(t.g, t.g),
-             _mm_unpacklo_epi16(t.b, t.b), &b, &g, &r);
-      Store8<F>(d + x * bytes, b, g, r);
-      RgbOf8(_mm_unpackhi_epi8(luma, zero), _mm_unpackhi_epi16(t.r, t.r), _mm_unpackhi_epi16(t.g, t.g),
-             _mm_unpackhi_epi16(t.b, t.b), &b, &g, &r);
-      Store8<F>(d + (x + 8) * bytes, b, g, r);
+      const tagChromaTerms t = ChromaTerms(su + x / 2, sv + x / 2);
+      const __m128i rLo = _mm_unpacklo_epi16(t.r, t.r), gLo = _mm_unpacklo_epi16(t.g, t.g);
+      const __m128i bLo = _mm_unpacklo_epi16(t.b, t.b), rHi = _mm_unpackhi_epi16(t.r, t.r);
+      const __m128i gHi = _mm_unpackhi_epi16(t.g, t.g), bHi = _mm_unpackhi_epi16(t.b, t.b);
+      for (int k = 0; k < rows; ++k) {
+        const __m128i luma =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row(job.src[0], job.srcStride[0], y + k) + x));
+        __m128i b0, g0, r0, b1, g1, r1;
+        RgbOf8(_mm_unpacklo_epi8(luma, zero), rLo, gLo, bLo, &b0, &g0, &r0);
+        RgbOf8(_mm_unpackhi_epi8(luma, zero), rHi, gHi, bHi, &b1, &g1, &r1);
+        Store16<F>(Row(job.dst[0], job.dstStride[0], y + k) + x * bytes, b0, g0, r0, b1, g1, r1);
+      }
     }
   }
   Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);

@@ -328,4 +328,41 @@ TEST(ColorConvert, Sse2RoutinesMatchThePlainOnes) {
   }
 }
 
+// The SSE2 routines work out RGB24 as RGB32 and squeeze out the fourth
+// byte in registers: every pixel's three bytes are exactly RGB32's first
+// three, and nothing is written past the row.
+TEST(ColorConvert, Sse2Rgb24IsRgb32WithoutItsFourthByte) {
+  using namespace convert;
+  struct { uint32_t from; ConvertFn rgb24, rgb32; } routes[] = {
+      {kYV12, sse2::Yv12ToRgb(kRgb24), sse2::Yv12ToRgb(kRgb32)},
+      {kYUY2, sse2::PackedYuvToRgb(kYuy2, kRgb24), sse2::PackedYuvToRgb(kYuy2, kRgb32)},
+      {kUYVY, sse2::PackedYuvToRgb(kUyvy, kRgb24), sse2::PackedYuvToRgb(kUyvy, kRgb32)},
+  };
+  for (int w : {16, 48, 227, 640}) {
+    for (int h : {2, 7}) {
+      for (auto& r : routes) {
+        Frame src = MakeFrame(r.from, w, h);
+        for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        // A guard byte after each RGB24 row.
+        std::vector<uint8_t> rgb24(static_cast<size_t>(3 * w + 1) * h, 0xA5), rgb32(static_cast<size_t>(4 * w) * h);
+        ConvertJob job = {{src.planes[0], src.planes[1], src.planes[2]}, {src.strides[0], src.strides[1], src.strides[2]},
+                          {rgb24.data(), nullptr, nullptr}, {3 * w + 1, 0, 0}, w, h};
+        r.rgb24(job);
+        job.dst[0] = rgb32.data();
+        job.dstStride[0] = 4 * w;
+        r.rgb32(job);
+        int differing = 0, guards = 0;
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+              differing += rgb24[static_cast<size_t>(y) * (3 * w + 1) + 3 * x + k] != rgb32[static_cast<size_t>(y) * 4 * w + 4 * x + k];
+          guards += rgb24[static_cast<size_t>(y) * (3 * w + 1) + 3 * w] != 0xA5;
+        }
+        EXPECT_EQ(differing, 0) << SpaceName(r.from) << " " << w << "x" << h;
+        EXPECT_EQ(guards, 0) << SpaceName(r.from) << " " << w << "x" << h;
+      }
+    }
+  }
+}
+
 }  // namespace
