@@ -231,6 +231,16 @@ void PackedToRgbKernel(const ConvertJob& job) {
   Tail(convert::PackedYuvToRgb(L, F), job, blocks, 2, bytes, false, false);
 }
 
+// The reverse of Pack4Rgb24: the 12 bytes of four pixels at the bottom of
+// the register to B, G, R, 0 in each 32-bit lane. Each 64-bit half takes six
+// of the bytes; in each half the second pixel moves up onto its own lane.
+inline __m128i Spread4Rgb24(__m128i bgr) {
+  const __m128i first = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+  const __m128i second = _mm_set_epi32(0x00FFFFFF, 0, 0x00FFFFFF, 0);
+  const __m128i halves = _mm_unpacklo_epi64(bgr, _mm_srli_si128(bgr, 6));
+  return _mm_or_si128(_mm_and_si128(halves, first), _mm_and_si128(_mm_slli_epi64(halves, 8), second));
+}
+
 // B, G, R of 8 RGB pixels in 16-bit lanes.
 template <RgbFormat F>
 inline void LoadBgr8(const uint8_t* p, __m128i* b, __m128i* g, __m128i* r) {
@@ -239,13 +249,12 @@ inline void LoadBgr8(const uint8_t* p, __m128i* b, __m128i* g, __m128i* r) {
     p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
   } else {
-    // Each pixel widened to 32 bits; the last one read by its 3 bytes, so
-    // nothing past the block is touched.
-    uint32_t w[8];
-    for (int i = 0; i < 7; ++i) memcpy(&w[i], p + 3 * i, 4);
-    w[7] = p[21] | (p[22] << 8) | (p[23] << 16);
-    p0 = _mm_setr_epi32(static_cast<int>(w[0]), static_cast<int>(w[1]), static_cast<int>(w[2]), static_cast<int>(w[3]));
-    p1 = _mm_setr_epi32(static_cast<int>(w[4]), static_cast<int>(w[5]), static_cast<int>(w[6]), static_cast<int>(w[7]));
+    // The block's 24 bytes in one 16-byte and one 8-byte load (nothing past
+    // the block is touched), each pixel widened to 32 bits in registers.
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    p0 = Spread4Rgb24(a);
+    p1 = Spread4Rgb24(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(c, 4)));
   }
   const __m128i low = _mm_set1_epi32(0xFF);
   *b = _mm_packs_epi32(_mm_and_si128(p0, low), _mm_and_si128(p1, low));
