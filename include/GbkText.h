@@ -55,12 +55,23 @@ inline long FindLast(const char* text, char ch) {
   return found;
 }
 
-// The folder part of a path: everything before its last separator ('\\' or
-// '/', never a trail byte); none when the path has no separator.
-inline std::string FolderOf(const std::string& path, const std::string& none = ".") {
+// Index of a path's last separator ('\\' or '/', never a trail byte), or -1.
+inline long LastSeparator(const std::string& path) {
   long back = FindLast(path.c_str(), '\\'), forward = FindLast(path.c_str(), '/');
-  long cut = back > forward ? back : forward;
+  return back > forward ? back : forward;
+}
+
+// The folder part of a path: everything before its last separator; none when
+// the path has no separator.
+inline std::string FolderOf(const std::string& path, const std::string& none = ".") {
+  long cut = LastSeparator(path);
   return cut < 0 ? none : path.substr(0, static_cast<size_t>(cut));
+}
+
+// The file name part of a path: everything after its last separator, the
+// whole path when it has none.
+inline std::string FileNameOf(const std::string& path) {
+  return path.substr(static_cast<size_t>(LastSeparator(path) + 1));
 }
 
 }  // namespace gbk

@@ -56,19 +56,24 @@ TEST(GbkText, FindLastSkipsTrailBytes) {
 // A folder named by a character whose trail byte is 0x5C stays whole, and
 // that byte never cuts; either separator cuts; no separator gives the
 // fallback.
-TEST(GbkText, FolderOfCutsAtTheLastRealSeparator) {
+TEST(GbkText, FolderAndFileNameCutAtTheLastRealSeparator) {
   struct Case {
     const char* path;
     const char* folder;
+    const char* name;
   } const cases[] = {
-      {"C:\\\x95\x5C\\Vesk.exe", "C:\\\x95\x5C"},
-      {"C:\\a\x95\\Vesk.exe", "C:"},  // 0x95 0x5C is one character, not a separator
-      {"/opt/vesk/CorvanService", "/opt/vesk"},
-      {"C:\\Vesk.exe", "C:"},
-      {"Vesk.exe", "."},
-      {"", "."},
+      {"C:\\\x95\x5C\\Vesk.exe", "C:\\\x95\x5C", "Vesk.exe"},
+      {"C:\\a\x95\\Vesk.exe", "C:", "a\x95\\Vesk.exe"},  // 0x95 0x5C is one character, not a separator
+      {"/opt/vesk/CorvanService", "/opt/vesk", "CorvanService"},
+      {"h/Upload\\b\x95\x5C.gif", "h/Upload", "b\x95\x5C.gif"},
+      {"C:\\Vesk.exe", "C:", "Vesk.exe"},
+      {"Vesk.exe", ".", "Vesk.exe"},
+      {"", ".", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(gbk::FolderOf(c.path), c.folder) << c.path;
+  for (const Case& c : cases) {
+    EXPECT_EQ(gbk::FolderOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(gbk::FileNameOf(c.path), c.name) << c.path;
+  }
   EXPECT_EQ(gbk::FolderOf("Vesk.exe", ""), "");
 }
 

@@ -2,15 +2,19 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "CDownLoadManager.h"
+#include "CDownloadXML.h"
 #include "CPictureReactions.h"
 #include "CTabPurview.h"
 #include "CUrlMsger.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
+#include "FaceRules.h"
+#include "GbkText.h"
 #include "IChatManager.h"
 #include "IMainPanel.h"
 #include "MainWndEnv.h"
@@ -116,11 +120,61 @@ void CDownloadReactions::QueueTabPictures() {
   }
 }
 
+void CDownloadReactions::ReadAdvertList() {
+  CCurrentUser* user = GetCurrentUser();
+  CAdvertDownloadInfo* adverts = user ? user->GetAdvertDownloadInfo() : nullptr;
+  if (!adverts) return;
+  CDownloadXML list;
+  list.loadAdvertXML((AdvertFolder() + "advertise.xml").c_str());  // a bad file lists nothing
+  // The file is the whole list: a second download replaces the first.
+  adverts->Clear();
+  for (int i = 0; i < list.GetAdvertCount(); ++i) {
+    tagAdvertDownloadEx entry;
+    if (!list.ReadAdvertXML(i, entry) || (entry.kind != "0" && entry.kind != "1")) continue;
+    tagAdvertDownload advert;
+    advert.nKind = static_cast<int16_t>(std::atoi(entry.place.c_str()));
+    advert.bPicture = entry.kind == "1";
+    advert.strName = advert.bPicture ? gbk::FileNameOf(entry.picture) : entry.name;
+    advert.strText = entry.text;
+    advert.strLink = entry.link;
+    if (advert.bPicture) {
+      // The picture keeps its own name in the advert folder, so only a bare
+      // file name may name it.
+      if (!faces::IsBareFileName(advert.strName)) continue;
+      advert.bDownloaded = ::GetFileAttributesA((AdvertFolder() + advert.strName).c_str()) != INVALID_FILE_ATTRIBUTES;
+      if (!advert.bDownloaded) {
+        if (!m_links.pDownloadManager) return;
+        std::string url = "http://" + entry.picture;
+        for (char& c : url)
+          if (c == '\\') c = '/';
+        m_links.pDownloadManager->AddDownLoadMession(url.c_str(), AdvertFolder().c_str(), advert.nKind, 4);
+      }
+    }
+    adverts->Add(advert);
+  }
+  if (m_links.pMainPanel) m_links.pMainPanel->LoadAdvertLine();
+}
+
+void CDownloadReactions::MarkAdvertPictures(int64_t place) {
+  CCurrentUser* user = GetCurrentUser();
+  CAdvertDownloadInfo* adverts = user ? user->GetAdvertDownloadInfo() : nullptr;
+  for (int i = 0; adverts && i < adverts->Size(); ++i) {
+    tagAdvertDownload* advert = adverts->GetAdvert(i);
+    if (advert && advert->bPicture && advert->nKind == place) advert->bDownloaded = true;
+  }
+}
+
 void CDownloadReactions::OnDownloadEvent(uint8_t kind, uint8_t failed, int64_t* id) {
   CCurrentUser* user = GetCurrentUser();
   if (failed || !user || !user->GetUserInfo()) return;
   int64_t key = id ? *id : 0;
   switch (kind) {
+    case 1:
+      ReadAdvertList();
+      break;
+    case 4:
+      MarkAdvertPictures(key);
+      break;
     case 2:
     case 3:
       m_pictures.OnPictureDownloaded(kind, key);

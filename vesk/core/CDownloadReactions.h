@@ -2,7 +2,7 @@
 // "Ver.XML", "TAB.XML") are queued with the download manager, and finished
 // downloads come back here: the domain list of the appraisal pages, the
 // version check that starts the updater Renova, the tab pictures, show
-// pictures and custom faces, and friends' appraisal pages.
+// pictures and custom faces, friends' appraisal pages and the advert list.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,11 @@ class CDownloadReactions : public IDownloadSink {
   void QueueAdvertDownload(const char* path, uint8_t kind);
   void CheckVersion();
   void QueueTabPictures();
+  // "advertise.xml" arrived: the advert list, its missing pictures queued,
+  // the panel's line rebuilt.
+  void ReadAdvertList();
+  // An advert picture arrived for the adverts of this place.
+  void MarkAdvertPictures(int64_t place);
   bool StartUpdater(const std::string& text, int mode);
 
   tagCoreLinks& m_links;

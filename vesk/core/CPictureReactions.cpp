@@ -41,12 +41,6 @@ bool Readable(const std::string& path) {
   return true;
 }
 
-// The file name and extension of a server's picture path ("a\b\c.gif" -> "c.gif").
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool CPictureReactions::OnFileRequest(_STRU_FILE_FT_RQ* record) { return m_chat.OnFileRequest(record); }
@@ -158,7 +152,7 @@ bool CPictureReactions::OnImageList(_STRU_IMAGE_LIST_RS* record, bool customFace
   std::string folder = mainwnd::ProgramFolder() + (customFaces ? "\\Images\\CustomFace" : "\\Images\\Show");
   for (_STRU_IMAGE_ITEM* entry : record->lstImages) {
     if (!entry) continue;
-    std::string name = FileNameOf(entry->strPath.c_str());
+    std::string name = gbk::FileNameOf(entry->strPath.c_str());
     // Only a bare file name may name a local picture.
     if (!faces::IsBareFileName(name)) continue;
     bool self = entry->i64UserId == own->GetUserId();

@@ -13,6 +13,7 @@
 #include "LoginTexts.h"
 #include "MainWndEnv.h"
 #include "OrnalSkin.h"
+#include "Scrivel.h"
 
 namespace {
 
@@ -255,8 +256,11 @@ bool CLoginDlg::SaveLoginSettings() {
   xml.SetAttrib("userid", static_cast<int32_t>(static_cast<uint32_t>(m_i64AccountId)));
   SaveAccountEntry(xml);
   m_strDocument = xml.GetDoc();
-  xml.Save(mainwnd::LoginSettingsPath().c_str());
-  return true;
+  const std::string path = mainwnd::LoginSettingsPath();
+  if (xml.Save(path.c_str())) return true;
+  // The login goes on with what was typed; the next start shows the old settings.
+  VESK_LOG(LOG_ERROR, "system", "login settings not saved to %s", path.c_str());
+  return false;
 }
 
 void CLoginDlg::SaveAccountEntry(CXmlHelper& xml) {

@@ -21,7 +21,7 @@ class CLoginDlg : public CDialog {
   explicit CLoginDlg(CWnd* pParent = nullptr);
   ~CLoginDlg() override;
 
-  // Writes "%s\Base.dat"; true.
+  // Writes "%s\Base.dat"; false when it could not be written.
   bool SaveLoginSettings();
   // Reads "%s\Base.dat" into the members (and the account list when the
   // window exists); false when the file is missing or unreadable.

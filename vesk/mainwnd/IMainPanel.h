@@ -88,4 +88,6 @@ class IMainPanel {
   virtual void RecalcLayout() = 0;
   // A news pop-up: kind 0 a system message (text), else a news page (address).
   virtual bool ShowBombWnd(uint8_t kind, uint16_t height, uint16_t width, const char* text) = 0;
+  // The advert list was downloaded again.
+  virtual void LoadAdvertLine() = 0;
 };

@@ -15,6 +15,26 @@ CToolTipStaticCtrl::~CToolTipStaticCtrl() = default;
 
 void CToolTipStaticCtrl::AddAdvertInfo(const char* text, const char*, const char*) {
   m_items.push_back(text ? text : "");
+  if (m_items.size() == 1) ShowCurrent();
+}
+
+void CToolTipStaticCtrl::ShowCurrent() {
+  // The window's text is the advert on show, for whoever reads the line
+  // other than by its pixels.
+  if (m_hWnd) ::SetWindowTextA(m_hWnd, m_items.empty() ? "" : m_items[m_nCurrent].c_str());
+}
+
+void CToolTipStaticCtrl::DelAdvertInfo(const char* text) {
+  const std::string gone = text ? text : "";
+  for (size_t i = m_items.size(); i-- > 0;) {
+    if (m_items[i] != gone) continue;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(i));
+    if (static_cast<int>(i) < m_nCurrent) --m_nCurrent;
+  }
+  if (m_nCurrent >= GetCount()) m_nCurrent = 0;
+  m_nOffset = 0;
+  ShowCurrent();
+  if (m_hWnd) Invalidate(FALSE);
 }
 
 void CToolTipStaticCtrl::Play() {
@@ -29,6 +49,7 @@ void CToolTipStaticCtrl::Next() {
   if (m_items.empty()) return;
   m_nCurrent = (m_nCurrent + 1) % GetCount();
   m_nOffset = 0;
+  ShowCurrent();
   if (m_hWnd) Invalidate(FALSE);
 }
 
@@ -36,6 +57,7 @@ void CToolTipStaticCtrl::Previous() {
   if (m_items.empty()) return;
   m_nCurrent = (m_nCurrent + GetCount() - 1) % GetCount();
   m_nOffset = 0;
+  ShowCurrent();
   if (m_hWnd) Invalidate(FALSE);
 }
 

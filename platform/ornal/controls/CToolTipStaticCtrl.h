@@ -16,6 +16,8 @@ class ORNAL_API CToolTipStaticCtrl : public CWnd {
   ~CToolTipStaticCtrl() override;
 
   void AddAdvertInfo(const char* text, const char* link, const char* extra);
+  // Removes every entry with this text; the line goes on with the next one.
+  void DelAdvertInfo(const char* text);
   void Play();
   void Stop();
   void Next();
@@ -30,6 +32,8 @@ class ORNAL_API CToolTipStaticCtrl : public CWnd {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
 
  private:
+  void ShowCurrent();
+
   std::vector<std::string> m_items;
   int m_nCurrent = 0;
   int m_nOffset = 0;

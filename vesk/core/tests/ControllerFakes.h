@@ -78,6 +78,7 @@ class CFakeMainPanel : public IMainPanel, public CFakeCalls {
   void QuitNow() override { Add("QuitNow"); }
   bool RefreshFriendItem(int64_t id) override { Add("RefreshFriendItem " + std::to_string(id)); return true; }
   void RecalcLayout() override { Add("RecalcLayout"); }
+  void LoadAdvertLine() override { Add("LoadAdvertLine"); }
   bool ShowBombWnd(uint8_t kind, uint16_t h, uint16_t w, const char* text) override {
     Add("ShowBombWnd " + Num(kind) + " " + Num(h) + " " + Num(w) + " " + text);
     return true;

@@ -13,6 +13,7 @@
 #include <AfxTestHooks.h>
 
 #include "CChatReactions.h"
+#include "CDownLoadManager.h"
 #include "CDownloadReactions.h"
 #include "CLocalData.h"
 #include "CLoginReactions.h"
@@ -226,6 +227,59 @@ TEST_F(PictureDownload, ARefusedMovePutsTheFriendBackInItsGroup) {
               panel.calls)
         << int(op);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The advert list: text adverts and pictures, what is kept, what is fetched,
+// and a second list replacing the first.
+TEST_F(PictureDownload, TheAdvertListFillsTheLineAndFetchesMissingPictures) {
+  const std::string advertFolder = folder + "\\Images\\Advert\\";
+  WriteFile(advertFolder + "have.gif", "GIF89a");
+  WriteFile(advertFolder + "advertise.xml",
+            "<xml><advert place=\"3\" name=\"n1\" text=\"\xD0\xC2\xB0\xE6\" link=\"h/l\" kind=\"0\"/>"
+            "<advert place=\"3\" picture=\"h/Upload/have.gif\" kind=\"1\"/>"
+            "<advert place=\"5\" picture=\"h\\Upload\\miss.gif\" kind=\"1\"/>"
+            "<advert place=\"3\" picture=\"h/Upload/..\" kind=\"1\"/>"
+            "<advert place=\"3\" text=\"other kind\" kind=\"2\"/></xml>");
+  CDownLoadManager fetcher;  // never started: what is queued stays queued
+  links.pDownloadManager = &fetcher;
+  int64_t id = 10001;
+  downloads.OnDownloadEvent(1, 0, &id);
+  CAdvertDownloadInfo* adverts = user->GetAdvertDownloadInfo();
+  ASSERT_EQ(3, adverts->Size());
+  EXPECT_EQ(3, adverts->GetAdvert(0)->nKind);
+  EXPECT_EQ("n1", adverts->GetAdvert(0)->strName);
+  EXPECT_EQ("\xD0\xC2\xB0\xE6", adverts->GetAdvert(0)->strText);  // 新版
+  EXPECT_EQ("h/l", adverts->GetAdvert(0)->strLink);
+  EXPECT_FALSE(adverts->GetAdvert(0)->bPicture);
+  EXPECT_EQ("have.gif", adverts->GetAdvert(1)->strName);
+  EXPECT_TRUE(adverts->GetAdvert(1)->bDownloaded);  // already here: not fetched again
+  EXPECT_EQ("miss.gif", adverts->GetAdvert(2)->strName);
+  EXPECT_FALSE(adverts->GetAdvert(2)->bDownloaded);
+  EXPECT_EQ(1, fetcher.GetPendingCount());
+  EXPECT_EQ(std::vector<std::string>{"LoadAdvertLine"}, panel.calls);
+
+  // The picture of place 5 arrives.
+  id = 5;
+  downloads.OnDownloadEvent(4, 0, &id);
+  EXPECT_TRUE(adverts->GetAdvert(2)->bDownloaded);
+
+  // The list again: it replaces the first instead of adding to it.
+  id = 10001;
+  downloads.OnDownloadEvent(1, 0, &id);
+  EXPECT_EQ(3, adverts->Size());
+  // A failed download or a missing file changes nothing or empties the list.
+  downloads.OnDownloadEvent(1, 1, &id);
+  EXPECT_EQ(3, adverts->Size());
+  ::DeleteFileA((advertFolder + "advertise.xml").c_str());
+  downloads.OnDownloadEvent(1, 0, &id);
+  EXPECT_EQ(0, adverts->Size());
+  links.pDownloadManager = nullptr;
+  fetcher.StopMession();
+  ::DeleteFileA((advertFolder + "have.gif").c_str());
 }
 
 }  // namespace

@@ -220,10 +220,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   if (user) user->GetTmpState()->SetWnd(this);
 
   m_advert.SubclassDlgItem(IDC_ADVERT_LINE, this);
-  // "IM已有新的版本，请各位同事重新下载新版"
-  m_advert.AddAdvertInfo("IM\xD2\xD1\xD3\xD0\xD0\xC2\xB5\xC4\xB0\xE6\xB1\xBE\xA3\xAC\xC7\xEB\xB8\xF7\xCE\xBB"
-                         "\xCD\xAC\xCA\xC2\xD6\xD8\xD0\xC2\xCF\xC2\xD4\xD8\xD0\xC2\xB0\xE6",
-                         "", "");
+  m_advert.AddAdvertInfo(kBuiltInAdvert, "", "");
   m_advert.Play();
 
   m_hToolTip = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,

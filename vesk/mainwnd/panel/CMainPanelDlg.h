@@ -47,6 +47,12 @@ class CMainPanelDlg : public CDialog,
   void RecalcLayout() override;
   bool RefreshFriendItem(int64_t userId) override { return UpdateFriendItem(userId); }
   bool ShowBombWnd(uint8_t kind, uint16_t height, uint16_t width, const char* text) override;
+  // Rebuilds the advert line from the current user's advert list: the text
+  // adverts of place 3 in place of the built-in entry and of the adverts an
+  // earlier call added; without any, the built-in entry.
+  void LoadAdvertLine() override;
+  static const char* const kBuiltInAdvert;  // the line's text before any list
+  const CToolTipStaticCtrl& GetAdvertLine() const { return m_advert; }
   const std::vector<CBombWndDlg*>& GetBombWnds() const { return m_bombs; }
   void ShowLoginView(int show, const char* text);
   void ApplyStyleConfig() override;
@@ -208,6 +214,7 @@ class CMainPanelDlg : public CDialog,
   std::vector<CTabBtn*> m_webTabs;
   CSkinStatic m_nickname;
   CToolTipStaticCtrl m_advert;
+  std::vector<std::string> m_advertTexts;  // what LoadAdvertLine added
   CMenu m_statusMenu, m_faceMenu;
   HWND m_hToolTip = nullptr;
   std::string m_strFolder;

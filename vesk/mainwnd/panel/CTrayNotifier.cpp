@@ -181,9 +181,10 @@ bool CTrayNotifier::AddNotice(uint16_t type, const NoticeInfo& info, const char*
   HIMAGELIST image = BuildNoticeImage(picturePath);
   item.image = std::shared_ptr<void>(image, [](void* p) { ImageList_Destroy(static_cast<HIMAGELIST>(p)); });
   m_queue.Add(type, item);
+  // The notice is queued: it blinks and answers true even without a
+  // configuration to say whether it also pops up.
   CCurrentUser* user = GetCurrentUser();
-  if (!user || !user->GetConfig()) return false;
-  CNotifyConfig* notify = user->GetConfig()->get_moNotifyCfg();
+  CNotifyConfig* notify = user && user->GetConfig() ? user->GetConfig()->get_moNotifyCfg() : nullptr;
   if (type == 1310 || type == 1262) {
     if (notify && notify->get_mbTextchat() && m_popup.m_hWnd) m_popup.ShowNotice(type, info);
     PlaySoundIfOn(3);

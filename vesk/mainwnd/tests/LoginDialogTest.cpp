@@ -244,6 +244,18 @@ TEST_F(LoginDialogTest, CorruptOrTruncatedSettingsGiveEmptySettings) {
   }
 }
 
+TEST_F(LoginDialogTest, SettingsThatCannotBeWrittenAreReportedAndTheLoginGoesOn) {
+  // A folder in the file's place: nothing can be written there.
+  ASSERT_TRUE(::CreateDirectoryA(mainwnd::LoginSettingsPath().c_str(), nullptr));
+  EXPECT_EQ(LogIn("2468", "pw", true, false, false), IDOK);
+  EXPECT_EQ(m_user->GetUserInfo()->GetUserPrimaryInfo()->GetUserIdText(), "2468");
+  CLoginDlg dlg;
+  dlg.m_i64AccountId = 2468;
+  EXPECT_FALSE(dlg.SaveLoginSettings());
+  ::RemoveDirectoryA(mainwnd::LoginSettingsPath().c_str());
+  EXPECT_TRUE(dlg.SaveLoginSettings());
+}
+
 TEST_F(LoginDialogTest, AccountRulesAndTheOtherClientsMutexKeepTheDialogOpen) {
   HANDLE other = ::CreateMutexA(nullptr, FALSE, "IM$4242");
   ASSERT_NE(other, nullptr);

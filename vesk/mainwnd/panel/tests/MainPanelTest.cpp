@@ -12,6 +12,7 @@
 #include "CMainPanelDlg.h"
 #include "CModifyToolDlg.h"
 #include "CTrayNotifier.h"
+#include "CoreGlobals.h"
 #include "CUserListDlg.h"
 #include "GbkText.h"
 #include "PanelTestHost.h"
@@ -287,6 +288,50 @@ TEST_F(MainPanel, SoundSwitchAndNoticesDuringTheConnectingAnimation) {
   panel.AddSystemNotice(2, &text);  // shown at once, never queued
   EXPECT_EQ(1u, tray->GetNoticeCount());
   EXPECT_EQ("好友(阿明)上线", std::string(tray->GetPopup().GetNoticeText()));
+}
+
+TEST_F(MainPanel, ANoticeQueuedWithoutAConfigurationStillCountsAsAdded) {
+  LoggedIn();
+  SetCurrentUser(nullptr);  // no settings to say whether it also pops up
+  NoticeInfo info;
+  info.UserId = 20001;
+  info.Name = "阿明";
+  EXPECT_TRUE(tray->AddNotice(1310, info, ""));
+  SetCurrentUser(&host.user);
+  EXPECT_EQ(1u, tray->GetNoticeCount());
+  EXPECT_TRUE(tray->IsBlinking());
+}
+
+TEST_F(MainPanel, TheAdvertLineTakesTheTextAdvertsOfItsPlaceOnceEach) {
+  const CToolTipStaticCtrl& line = panel.GetAdvertLine();
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < line.GetCount(); ++i) out.push_back(line.GetText(i));
+    return out;
+  };
+  const std::vector<std::string> builtIn{CMainPanelDlg::kBuiltInAdvert};
+  CAdvertDownloadInfo* adverts = host.user.GetAdvertDownloadInfo();
+  auto advert = [&](int place, const char* text, bool picture) {
+    tagAdvertDownload a;
+    a.nKind = place;
+    a.strText = text;
+    a.bPicture = picture;
+    adverts->Add(a);
+  };
+  advert(5, "elsewhere", false);
+  panel.LoadAdvertLine();
+  EXPECT_EQ(builtIn, texts());  // nothing for this line: the built-in text stays
+  advert(3, "first", false);
+  advert(3, "a picture", true);
+  advert(3, "second", false);
+  panel.LoadAdvertLine();
+  const std::vector<std::string> two{"first", "second"};
+  EXPECT_EQ(two, texts());
+  panel.LoadAdvertLine();  // the list again: the same line, not twice the adverts
+  EXPECT_EQ(two, texts());
+  adverts->Clear();
+  panel.LoadAdvertLine();
+  EXPECT_EQ(builtIn, texts());
 }
 
 TEST_F(MainPanel, CachedContactsAppearAtTheNextLoginBeforeTheServerAnswers) {

@@ -1,8 +1,8 @@
 // The real Vesk.exe under Wine, logged in with a demo account: the version
-// check against a loopback update server starts the updater, the main
-// panel's buttons open the main menu, the settings dialogs, the map window,
-// the colour pop-up and the search drop-down, and 退出 logs off, saves the
-// configuration and ends the program.
+// check against a loopback update server starts the updater, its advert list
+// fills the advert line, the main panel's buttons open the main menu, the
+// settings dialogs, the map window, the colour pop-up and the search
+// drop-down, and 退出 logs off, saves the configuration and ends the program.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -24,8 +24,12 @@ namespace {
 using testsupport::GetText;
 using testsupport::SaveScreenshot;
 
-// A loopback HTTP server that answers "/Upload/Ver.XML" and 404 for the rest,
-// until stopped.
+const char kAdvertText[] = "维斯新版本已发布";
+const std::string kAdverts =
+    std::string("<xml><advert place=\"3\" name=\"news\" text=\"") + kAdvertText + "\" kind=\"0\"/></xml>";
+
+// A loopback HTTP server that answers "/Upload/Ver.XML" and
+// "/Upload/advertise.xml" and 404 for the rest, until stopped.
 class CUpdateServer {
  public:
   explicit CUpdateServer(const std::string& version) : m_version(version) {
@@ -69,10 +73,12 @@ class CUpdateServer {
         request.append(buffer, n);
       }
       bool version = request.find("/Upload/Ver.XML") != std::string::npos;
-      std::string body = version ? "<xml><version " + m_version + "/></xml>" : "";
+      bool adverts = request.find("/Upload/advertise.xml") != std::string::npos;
+      std::string body = version ? "<xml><version " + m_version + "/></xml>" : adverts ? kAdverts : "";
       if (version) ++m_requests;
       std::ostringstream reply;
-      reply << (version ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n") << "Content-Length: " << body.size()
+      reply << (version || adverts ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n")
+            << "Content-Length: " << body.size()
             << "\r\nConnection: close\r\n\r\n"
             << body;
       std::string text = reply.str();
@@ -142,6 +148,10 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadFile(log).find("started") != std::string::npos; }, 20000));
   EXPECT_NE(std::string::npos, ReadFile(log).find("mode=2 version=1.5.0")) << ReadFile(log);
   EXPECT_GE(server.VersionRequests(), 1);
+  // The advert list replaces the built-in text of the advert line.
+  HWND advertLine = ::GetDlgItem(panel, IDC_ADVERT_LINE);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return GetText(advertLine) == kAdvertText; }, 20000))
+      << GetText(advertLine);
 
   // 主菜单: the menu window under its button.
   Press(panel, IDC_MAIN_MENU);
