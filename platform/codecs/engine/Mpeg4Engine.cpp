@@ -10,6 +10,7 @@ extern "C" {
 namespace codecengine {
 
 namespace {
+const size_t kPlaneSlack = 64;
 const uint8_t kTag = 0xA5;
 
 void Quiet() { av_log_set_level(AV_LOG_QUIET); }
@@ -125,7 +126,9 @@ bool CMpeg4Decoder::Open(int width, int height) {
   m_width = width;
   m_height = height;
   const size_t luma = static_cast<size_t>(width) * height, chroma = static_cast<size_t>(width / 2) * (height / 2);
-  m_buffer = new uint8_t[luma + 2 * chroma];
+  // Room behind the planes: libswscale reads the chroma of an odd side
+  // rounded up (one more column and row) and in whole groups of pixels.
+  m_buffer = new uint8_t[luma + 2 * chroma + kPlaneSlack + width]();
   if (!m_context || !m_frame || !m_packet) {
     Close();
     return false;

@@ -1,6 +1,8 @@
 #include "PictureIO.h"
 
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -76,11 +78,65 @@ bool ImportPicture(PixelLayout l, const uint8_t* src, int pitch, int w, int h, b
   return c && sws_scale(c, in, inStride, 0, h, out, outStride) > 0;
 }
 
+namespace {
+
+// libswscale writes whole groups of pixels: rows narrower than a multiple
+// of its group (16 pixels; planar chroma has half as many) are overrun, by
+// up to some tens of bytes past the last row. Such pictures are written into
+// a scratch picture with room to spare and copied from there.
+bool WritesWholeRows(PixelLayout l, int w) { return w % (IsPlanar(l) ? 32 : 16) == 0; }
+
+const int kScratchSlack = 64;
+
+int ScratchStride(int bytes) { return ((bytes + 63) & ~63) + kScratchSlack; }
+
+thread_local std::vector<uint8_t> t_scratch;
+
+bool ExportThroughScratch(SwsContext* c, const uint8_t* const in[4], const int inStride[4], int w, int h,
+                          PixelLayout l, uint8_t* dst, int pitch, bool flip) {
+  const bool planar = IsPlanar(l);
+  const int rows[3] = {h, h / 2, h / 2};
+  const int bytes[3] = {planar ? w : BytesPerPixel(l) * w, w / 2, w / 2};
+  const int planes = planar ? 3 : 1;
+  // Chroma rows and columns rounded up, as the library counts them.
+  const int stride[3] = {ScratchStride(bytes[0]), ScratchStride((w + 1) / 2), ScratchStride((w + 1) / 2)};
+  const int scratchRows[3] = {h + 2, (h + 1) / 2 + 2, (h + 1) / 2 + 2};
+  size_t offset[3] = {0, 0, 0}, total = 0;
+  for (int i = 0; i < planes; ++i) {
+    offset[i] = total;
+    total += static_cast<size_t>(stride[i]) * scratchRows[i];
+  }
+  t_scratch.resize(total);
+  uint8_t* out[4] = {nullptr, nullptr, nullptr, nullptr};
+  int outStride[4] = {0, 0, 0, 0};
+  for (int i = 0; i < planes; ++i) {
+    out[i] = t_scratch.data() + offset[i];
+    outStride[i] = stride[i];
+  }
+  if (sws_scale(c, in, inStride, 0, h, out, outStride) <= 0) return false;
+  uint8_t* target[3] = {dst, nullptr, nullptr};
+  int targetStride[3] = {pitch, 0, 0};
+  if (planar) PlanarBlock(l, dst, w, h, target, targetStride);
+  for (int i = 0; i < planes; ++i)
+    for (int r = 0; r < rows[i]; ++r) {
+      const int to = flip && planar ? rows[i] - 1 - r : r;
+      memcpy(target[i] + static_cast<ptrdiff_t>(to) * targetStride[i], out[i] + static_cast<size_t>(r) * stride[i],
+             bytes[i]);
+    }
+  return true;
+}
+
+}  // namespace
+
 bool ExportPicture(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride, int w, int h,
                    PixelLayout l, uint8_t* dst, int pitch, bool flip) {
   if (!dst || w <= 0 || h <= 0) return false;
   const uint8_t* in[4] = {y, u, v, nullptr};
   int inStride[4] = {yStride, uvStride, uvStride, 0};
+  if (!WritesWholeRows(l, w)) {
+    SwsContext* c = Context(&t_export, w, h, AV_PIX_FMT_YUV420P, FormatOf(l));
+    return c && ExportThroughScratch(c, in, inStride, w, h, l, dst, pitch, flip);
+  }
   uint8_t* out[4] = {dst, nullptr, nullptr, nullptr};
   int outStride[4] = {pitch, 0, 0, 0};
   if (IsPlanar(l)) {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "DibLayout.h"
 #include "Mpeg4Engine.h"
+#include "PictureCodec.h"
 #include "PictureIO.h"
 
 using namespace codecengine;
@@ -136,6 +138,61 @@ TEST(PictureIO, RgbRowsBottomUpAndPlanarBlocksSurviveARoundTrip) {
   ASSERT_TRUE(ExportPicture(y, w, u, v, w / 2, w, h, PixelLayout::YV12, yv12.data(), w, true));
   EXPECT_EQ(y[0], yv12[(h - 1) * w]);                    // flipped rows
   EXPECT_EQ(v[0], yv12[w * h + (h / 2 - 1) * (w / 2)]);  // V comes first in YV12
+}
+
+// Found by the decoder fuzz target: libswscale writes whole groups of
+// pixels, so a picture whose width is not a multiple of its group was
+// written past the end of a buffer of exactly one picture (heap damage).
+// Every layout of such sizes now stays inside; the bytes after it keep
+// their value.
+TEST(PictureCodec, DecodedPicturesOfAnyWidthStayInsideTheirBuffers) {
+  const int sizes[][2] = {{6, 4}, {30, 18}, {34, 26}, {50, 2}, {176, 144}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    tagEncoderConfig config;
+    config.width = w;
+    config.height = h;
+    config.quantizer = 8;
+    CMpeg4Encoder enc;
+    ASSERT_TRUE(enc.Open(config)) << w << "x" << h;
+    std::vector<uint8_t> i420(static_cast<size_t>(w) * h + 2 * (w / 2) * (h / 2) + 64, 120);
+    const uint8_t* planes[3] = {i420.data(), i420.data() + w * h, i420.data() + w * h + (w / 2) * (h / 2)};
+    const int strides[3] = {w, w / 2, w / 2};
+    std::vector<uint8_t> frame(1 << 16);
+    bool key = false;
+    const int n = enc.Encode(planes, strides, false, frame.data(), frame.size(), &key);
+    ASSERT_GT(n, 0) << w << "x" << h;
+    frame.resize(n);
+    // What goes around the overrun is still the picture: an I420 block holds
+    // exactly the decoded planes.
+    CMpeg4Decoder plain;
+    ASSERT_TRUE(plain.Open(w, h));
+    ASSERT_TRUE(plain.Decode(frame.data(), frame.size()));
+    CPictureDecoder block;
+    ASSERT_TRUE(block.Open(PixelLayout::I420, w, h));
+    std::vector<uint8_t> i420Out(block.PictureSize());
+    ASSERT_TRUE(block.Decode(frame.data(), frame.size(), i420Out.data(), i420Out.size()));
+    size_t offset = 0, differing = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int pw = i ? w / 2 : w, ph = i ? h / 2 : h;
+      for (int r = 0; r < ph; ++r)
+        for (int c = 0; c < pw; ++c) differing += i420Out[offset + r * pw + c] != plain.Plane(i)[r * plain.Stride(i) + c];
+      offset += static_cast<size_t>(pw) * ph;
+    }
+    EXPECT_EQ(differing, 0u) << w << "x" << h;
+    for (int l = 0; l <= static_cast<int>(PixelLayout::RGB555); ++l) {
+      const PixelLayout layout = static_cast<PixelLayout>(l);
+      CPictureDecoder dec;
+      ASSERT_TRUE(dec.Open(layout, w, h));
+      const size_t guard = 256;
+      std::vector<uint8_t> picture(dec.PictureSize() + guard, 0xA5);
+      EXPECT_TRUE(dec.Decode(frame.data(), frame.size(), picture.data(), dec.PictureSize()))
+          << w << "x" << h << " layout " << l;
+      size_t damaged = 0;
+      for (size_t i = dec.PictureSize(); i < picture.size(); ++i) damaged += picture[i] != 0xA5;
+      EXPECT_EQ(damaged, 0u) << w << "x" << h << " layout " << l;
+    }
+  }
 }
 
 }  // namespace
