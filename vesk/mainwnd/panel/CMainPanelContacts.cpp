@@ -267,6 +267,21 @@ void CMainPanelDlg::UpdateFriendItem(const tagFriendItem& item) {
   m_pUserList->GetFriendTree()->UpdateItem(item.userId, item.customFace != 0, item.face, item.customFaceName.c_str(),
                                            item.nickName.c_str(), item.remark.c_str(), item.signature.c_str(),
                                            item.status, item.camera != 0, false, false, false, 0);
+  // The cached record names the friend as the tree now does: a friend just
+  // added is cached before his data arrive, and the message manager and the
+  // next login's cached list read the cache.
+  if (!HaveOwnInfo()) return;
+  CLocalData cache(ProgramFile(""));
+  _tagLocalUserData record;
+  while (cache.GetNextLocalUserData(m_i64OwnId, record)) {
+    if (record.i64UserId != item.userId) continue;
+    gbk::CopyBounded(record.szNickName, sizeof record.szNickName, item.nickName.c_str());
+    gbk::CopyBounded(record.szRemarkName, sizeof record.szRemarkName, item.remark.c_str());
+    gbk::CopyBounded(record.szCustomFace, sizeof record.szCustomFace, item.customFaceName.c_str());
+    record.nFace = item.face;
+    cache.WriteLocalUserData(m_i64OwnId, record, false);
+    return;
+  }
 }
 
 void CMainPanelDlg::DeleteFriendItem(int64_t userId) {

@@ -302,6 +302,31 @@ TEST_F(MainPanel, ANoticeQueuedWithoutAConfigurationStillCountsAsAdded) {
   EXPECT_TRUE(tray->IsBlinking());
 }
 
+TEST_F(MainPanel, AFriendsNewDataReachTheCachedRecord) {
+  LoggedIn();
+  // Added before his data arrive: cached under his number.
+  panel.AddFriendItem("我的好友", 800001, false, 3, "", "800001", "", "", 2, false, false, 0);
+  tagFriendItem item;
+  item.userId = 800001;
+  item.face = 7;
+  item.nickName = "小明";
+  item.remark = "明";
+  item.status = 2;
+  panel.UpdateFriendItem(item);
+  CLocalData cache(CPanelTestHost::Folder());
+  _tagLocalUserData d;
+  int found = 0;
+  while (cache.GetNextLocalUserData(CPanelTestHost::kOwnId, d)) {
+    if (d.i64UserId != 800001) continue;
+    ++found;
+    EXPECT_STREQ("小明", d.szNickName);
+    EXPECT_STREQ("明", d.szRemarkName);
+    EXPECT_STREQ("我的好友", d.szGroupName);
+    EXPECT_EQ(7, d.nFace);
+  }
+  EXPECT_EQ(1, found);
+}
+
 TEST_F(MainPanel, TheAdvertLineTakesTheTextAdvertsOfItsPlaceOnceEach) {
   const CToolTipStaticCtrl& line = panel.GetAdvertLine();
   auto texts = [&] {

@@ -15,9 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "VeskRoad.h"
 #include "WindowDriver.h"
-#include "mainwnd_resource.h"
-#include "res/PanelResource.h"
 
 namespace {
 
@@ -102,18 +101,7 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// A visible top-level window of the process matching the test, up to 30 s.
-HWND WaitFor(DWORD pid, const std::function<bool(HWND)>& match) {
-  return testsupport::WaitForProcessWindow(pid, [&](HWND h) { return ::IsWindowVisible(h) && match(h); }, 30000);
-}
-
-HWND WaitForTitle(DWORD pid, const std::string& title) {
-  return WaitFor(pid, [&](HWND h) { return GetText(h) == title; });
-}
-
-void Press(HWND dialog, int id) {
-  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
-}
+using vesktest::CVeskRoad;
 
 TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   std::string folder = testsupport::ProgramFolder();
@@ -123,24 +111,12 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   ::WritePrivateProfileStringA("Web", "Download", ("127.0.0.1:" + port).c_str(), urls.c_str());
   ::WritePrivateProfileStringA("Web", "Home", ("http://127.0.0.1:" + port + "/").c_str(), urls.c_str());
   ::DeleteFileA((folder + "\\Renova.log").c_str());
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
   std::string config = folder + "\\Users\\10001\\Config.xml";
   ::DeleteFileA(config.c_str());
 
-  std::string cmd = "\"" + folder + "\\Vesk.exe\"";
-  STARTUPINFOA si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi));
-  DWORD pid = pi.dwProcessId;
-  HWND login = WaitForTitle(pid, "Vesk2010-用户登陆");
-  ASSERT_NE(nullptr, login);
-  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10001"));
-  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
-  ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-  HWND panel = WaitFor(pid, [](HWND h) {
-    HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
-    return ::GetDlgItem(h, IDC_SIGNATURE_BUTTON) && ::IsWindowVisible(status) && GetText(status) == "在线";
-  });
+  CVeskRoad vesk;
+  ASSERT_TRUE(vesk.Start());
+  HWND panel = vesk.LogIn("10001", "demo");
   ASSERT_NE(nullptr, panel);
 
   // A newer minor version on the update server starts the updater quietly.
@@ -154,62 +130,53 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
       << GetText(advertLine);
 
   // 主菜单: the menu window under its button.
-  Press(panel, IDC_MAIN_MENU);
-  HWND menu = WaitForTitle(pid, "主菜单");
+  CVeskRoad::Press(panel, IDC_MAIN_MENU);
+  HWND menu = vesk.WaitForTitle("主菜单");
   ASSERT_NE(nullptr, menu);
   SaveScreenshot(::GetDesktopWindow(), "road_main_menu");
   // Its 系统设置 entry opens the system settings dialog.
   ::PostMessageA(::GetDlgItem(menu, IDC_MENU_SYSTEM), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-  HWND system = WaitForTitle(pid, "系统设置");
+  HWND system = vesk.WaitForTitle("系统设置");
   ASSERT_NE(nullptr, system);
   SaveScreenshot(system, "road_system_settings");
   ::PostMessageA(system, WM_COMMAND, IDCANCEL, 0);
 
   // 个人设置 opens the personal information dialog.
-  Press(panel, IDC_PERSONAL_BUTTON);
-  HWND personal = WaitForTitle(pid, "个人资料");
+  CVeskRoad::Press(panel, IDC_PERSONAL_BUTTON);
+  HWND personal = vesk.WaitForTitle("个人资料");
   ASSERT_NE(nullptr, personal);
   SaveScreenshot(personal, "road_personal_info");
   ::PostMessageA(personal, WM_COMMAND, IDCANCEL, 0);
 
   // 雷达 shows the map window beside the panel; again hides it.
-  Press(panel, IDC_MAP_BUTTON);
-  HWND map = WaitForTitle(pid, "Vesk雷达搜索");
+  CVeskRoad::Press(panel, IDC_MAP_BUTTON);
+  HWND map = vesk.WaitForTitle("Vesk雷达搜索");
   ASSERT_NE(nullptr, map);
   SaveScreenshot(::GetDesktopWindow(), "road_map_window");
-  Press(panel, IDC_MAP_BUTTON);
+  CVeskRoad::Press(panel, IDC_MAP_BUTTON);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindowVisible(map); }, 5000));
 
   // 色彩配置: the colour pop-up; a texture tints the panel and is stored.
-  Press(panel, IDC_COLOR_BUTTON);
-  HWND colours = WaitFor(pid, [](HWND h) {
+  CVeskRoad::Press(panel, IDC_COLOR_BUTTON);
+  HWND colours = vesk.WaitFor([](HWND h) {
     return ::GetDlgItem(h, IDC_LIGHT_SLIDER) != nullptr && ::GetDlgItem(h, IDC_COLOR_FIRST) != nullptr;
   });
   ASSERT_NE(nullptr, colours);
-  Press(colours, IDC_TEXTURE_TAB);
+  CVeskRoad::Press(colours, IDC_TEXTURE_TAB);
   testsupport::PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(colours, IDC_TEXTURE_FIRST + 2)); }, 5000);
-  Press(colours, IDC_TEXTURE_FIRST + 2);
+  CVeskRoad::Press(colours, IDC_TEXTURE_FIRST + 2);
   testsupport::PumpFor(500);
   SaveScreenshot(::GetDesktopWindow(), "road_colour_texture");
 
   // The search box finds the demo friends by number.
   ::SendMessageA(::GetDlgItem(panel, IDC_SEARCH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1000"));
-  HWND drop = WaitFor(pid, [](HWND h) { return ::GetDlgItem(h, IDC_SEARCH_TREE) != nullptr; });
+  HWND drop = vesk.WaitFor([](HWND h) { return ::GetDlgItem(h, IDC_SEARCH_TREE) != nullptr; });
   EXPECT_NE(nullptr, drop);
   SaveScreenshot(::GetDesktopWindow(), "road_search");
   ::SendMessageA(::GetDlgItem(panel, IDC_SEARCH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
 
   // 退出 from the main menu: off-line, the configuration saved, the end.
-  Press(panel, IDC_MAIN_MENU);
-  menu = WaitForTitle(pid, "主菜单");
-  ASSERT_NE(nullptr, menu);
-  Press(menu, IDCANCEL);
-  EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, 20000));
-  DWORD code = 99;
-  ::GetExitCodeProcess(pi.hProcess, &code);
-  if (code == STILL_ACTIVE) ::TerminateProcess(pi.hProcess, 99);
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
+  EXPECT_TRUE(vesk.QuitFromMainMenu(panel));
   std::string saved = ReadFile(config);
   EXPECT_FALSE(saved.empty());
   EXPECT_NE(std::string::npos, saved.find("202")) << saved;
