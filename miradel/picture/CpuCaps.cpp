@@ -24,6 +24,7 @@ uint32_t Detect() {
     if (d & (1u << 25)) caps |= kMMXExt | kSSE;
     if (d & (1u << 26)) caps |= kSSE2;
     if (d & (1u << 4)) caps |= kTSC;
+    if (c & (1u << 9)) caps |= kSSSE3;
   }
   if (strcmp(vendor, "AuthenticAMD") == 0 && __get_cpuid(0x80000001, &a, &b, &c, &d)) {
     if (d & (1u << 31)) caps |= k3DNow;

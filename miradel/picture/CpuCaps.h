@@ -16,6 +16,7 @@ enum : uint32_t {
   k3DNow = 1u << 4,
   k3DNowExt = 1u << 5,
   kTSC = 1u << 6,
+  kSSSE3 = 1u << 7,
 };
 
 // The capability bits of this processor (detected on first use).

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "KernelMath.h"
+#include "Sse2Blocks.h"
 #include "Sse2Kernels.h"
 
 namespace convert {
@@ -14,67 +15,6 @@ namespace sse2 {
 
 namespace {
 
-inline const uint8_t* Row(const uint8_t* p, int stride, int y) { return p + static_cast<ptrdiff_t>(stride) * y; }
-inline uint8_t* Row(uint8_t* p, int stride, int y) { return p + static_cast<ptrdiff_t>(stride) * y; }
-
-// The columns after the last whole block, by the plain routine.
-void Tail(ConvertFn plain, const ConvertJob& job, int done, int srcBytes, int dstBytes, bool srcPlanar, bool dstPlanar) {
-  if (done >= job.width) return;
-  ConvertJob rest = job;
-  rest.width = job.width - done;
-  rest.src[0] = job.src[0] + done * srcBytes;
-  rest.dst[0] = job.dst[0] + done * dstBytes;
-  if (srcPlanar) { rest.src[1] += done / 2; rest.src[2] += done / 2; }
-  if (dstPlanar) { rest.dst[1] += done / 2; rest.dst[2] += done / 2; }
-  plain(rest);
-}
-
-// Columns done in whole blocks. An odd width leaves at least a whole pair
-// and the half pair to the plain routine, which takes the half pair's
-// chroma from the pair before it.
-inline int Blocks(int width, int block) {
-  int n = width & ~(block - 1);
-  if ((width & 1) && width - n < 3) n = width >= 3 ? (width - 3) & ~(block - 1) : 0;
-  return n;
-}
-
-inline int ChromaRow(int y, int height) {
-  int ch = height >> 1;
-  if (ch == 0) return -1;
-  int c = y >> 1;
-  return c < ch ? c : ch - 1;
-}
-
-// YV12 to RGB in 16-bit lanes: every term is taken at 1/32 of a level
-// (the products' high halves), so a result can differ from the plain
-// routine's by one level at most.
-struct tagChromaTerms {
-  __m128i r, g, b;  // 8 chroma samples
-};
-
-inline tagChromaTerms ChromaTerms(const uint8_t* u, const uint8_t* v) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i bias = _mm_set1_epi16(128);
-  // (c - 128) << 8 is the doubled difference << 7.
-  __m128i du = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias), 8);
-  __m128i dv = _mm_slli_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias), 8);
-  tagChromaTerms t;
-  t.r = _mm_mulhi_epi16(dv, _mm_set1_epi16(13075));
-  t.b = _mm_mulhi_epi16(du, _mm_set1_epi16(16525));
-  t.g = _mm_add_epi16(_mm_mulhi_epi16(du, _mm_set1_epi16(-3209)), _mm_mulhi_epi16(dv, _mm_set1_epi16(-6660)));
-  return t;
-}
-
-// B, G, R (0-255 in 16-bit lanes) of 8 pixels from their luma and the
-// chroma terms of their 4 pairs (in the low or high half of the terms).
-inline void RgbOf8(__m128i y16, __m128i rc, __m128i gc, __m128i bc, __m128i* b, __m128i* g, __m128i* r) {
-  const __m128i round = _mm_set1_epi16(16);
-  __m128i yl = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(y16, _mm_set1_epi16(16)), 7), _mm_set1_epi16(19077));
-  yl = _mm_add_epi16(yl, round);
-  *r = _mm_srai_epi16(_mm_add_epi16(yl, rc), 5);
-  *g = _mm_srai_epi16(_mm_add_epi16(yl, gc), 5);
-  *b = _mm_srai_epi16(_mm_add_epi16(yl, bc), 5);
-}
 
 // Four pixels of B, G, R, 0 to their 12 bytes of B, G, R at the bottom of
 // the register (the top four bytes zero). In each 64-bit half the second
@@ -142,33 +82,14 @@ inline void Store16(uint8_t* d, __m128i b0, __m128i g0, __m128i r0, __m128i b1, 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
 }
 
-// The two luma rows of a chroma row share its terms, worked out once.
 template <RgbFormat F>
 void Yv12ToRgbKernel(const ConvertJob& job) {
-  typedef detail::RgbPixel<F> P;
-  const int bytes = P::kBytes;
+  const int bytes = detail::RgbPixel<F>::kBytes;
   const int blocks = (job.height >> 1) ? Blocks(job.width, 16) : 0;
-  const __m128i zero = _mm_setzero_si128();
-  for (int y = 0; y < job.height && blocks; y += 2) {
-    const int rows = y + 1 < job.height ? 2 : 1;
-    const int c = ChromaRow(y, job.height);  // also the chroma row of y + 1
-    const uint8_t* su = Row(job.src[1], job.srcStride[1], c);
-    const uint8_t* sv = Row(job.src[2], job.srcStride[2], c);
-    for (int x = 0; x < blocks; x += 16) {
-      const tagChromaTerms t = ChromaTerms(su + x / 2, sv + x / 2);
-      const __m128i rLo = _mm_unpacklo_epi16(t.r, t.r), gLo = _mm_unpacklo_epi16(t.g, t.g);
-      const __m128i bLo = _mm_unpacklo_epi16(t.b, t.b), rHi = _mm_unpackhi_epi16(t.r, t.r);
-      const __m128i gHi = _mm_unpackhi_epi16(t.g, t.g), bHi = _mm_unpackhi_epi16(t.b, t.b);
-      for (int k = 0; k < rows; ++k) {
-        const __m128i luma =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row(job.src[0], job.srcStride[0], y + k) + x));
-        __m128i b0, g0, r0, b1, g1, r1;
-        RgbOf8(_mm_unpacklo_epi8(luma, zero), rLo, gLo, bLo, &b0, &g0, &r0);
-        RgbOf8(_mm_unpackhi_epi8(luma, zero), rHi, gHi, bHi, &b1, &g1, &r1);
-        Store16<F>(Row(job.dst[0], job.dstStride[0], y + k) + x * bytes, b0, g0, r0, b1, g1, r1);
-      }
-    }
-  }
+  Yv12ToRgbBlocks(job, blocks, bytes,
+                  [](uint8_t* d, __m128i b0, __m128i g0, __m128i r0, __m128i b1, __m128i g1, __m128i r1) {
+                    Store16<F>(d, b0, g0, r0, b1, g1, r1);
+                  });
   Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);
 }
 

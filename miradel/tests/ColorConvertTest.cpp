@@ -18,6 +18,7 @@ extern "C" {
 #include "picture/ColorConverter.h"
 #include "picture/DibConverter.h"
 #include "picture/Sse2Kernels.h"
+#include "picture/Ssse3Kernels.h"
 #include "picture/SwsRoute.h"
 
 using namespace colortest;
@@ -324,6 +325,28 @@ TEST(ColorConvert, Sse2RoutinesMatchThePlainOnes) {
         else
           ASSERT_TRUE(WithinOneLevel(r.to, a.data, b.data)) << SpaceName(r.from) << " -> " << SpaceName(r.to) << " " << w << "x" << h;
       }
+    }
+  }
+}
+
+// Where the processor has SSSE3, YV12 to RGB24 shuffles the SSE2 kernel's
+// bytes into place: the same output, byte for byte, and nothing past a row.
+TEST(ColorConvert, Ssse3Rgb24EqualsTheSse2Kernel) {
+  using namespace convert;
+  if (!ssse3::Yv12ToRgb24()) GTEST_SKIP() << "no SSSE3 here";
+  for (int w : {16, 33, 227, 640}) {
+    for (int h : {2, 7}) {
+      Frame src = MakeFrame(kYV12, w, h);
+      for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+      std::vector<uint8_t> outputs[2];
+      const ConvertFn routines[2] = {sse2::Yv12ToRgb(kRgb24), ssse3::Yv12ToRgb24()};
+      for (int k = 0; k < 2; ++k) {
+        outputs[k].assign(static_cast<size_t>(3 * w + 1) * h, 0xA5);  // a guard byte after each row
+        ConvertJob job = {{src.planes[0], src.planes[1], src.planes[2]}, {src.strides[0], src.strides[1], src.strides[2]},
+                          {outputs[k].data(), nullptr, nullptr}, {3 * w + 1, 0, 0}, w, h};
+        routines[k](job);
+      }
+      EXPECT_EQ(outputs[0], outputs[1]) << w << "x" << h;
     }
   }
 }
