@@ -67,7 +67,7 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     m_route = kOwn; m_routine = fast ? sse2::PackedYuvToRgb(packed, rgb) : PackedYuvToRgb(packed, rgb);
   } else if ((src == kRGB32 || src == kRGB24) && dst == kYUY2) {
     RgbFormatOf(src, &rgb);
-    m_route = kOwn; m_routine = RgbToYuy2(rgb);
+    m_route = kOwn; m_routine = fast ? sse2::RgbToYuy2(rgb) : RgbToYuy2(rgb);
   } else if ((src == kUYVY || src == kYVYU) && dst == kYV12) {
     PackedOf(src, &packed);
     m_route = kPlanar; m_routine = fast ? sse2::PackedYuvToYv12(packed) : PackedYuvToYv12(packed);

@@ -193,16 +193,19 @@ inline __m128i Luma8(__m128i b, __m128i g, __m128i r) {
   return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 15), _mm_srai_epi32(_mm_add_epi32(hi, round), 15));
 }
 
-// Chroma of 4 blocks of 2 x 2 (32-bit lanes) from the sums of one colour
-// component and of luma, exactly as ChromaOf with n = 4.
-inline __m128i Chroma4(__m128i sumColour, __m128i sumLuma, int coefficient) {
+// Chroma of 4 groups of N pixels (2 x 2 blocks: N = 4, pairs: N = 2; 32-bit
+// lanes) from the sums of one colour component and of luma, exactly as
+// ChromaOf.
+template <int N>
+inline __m128i ChromaOfSums(__m128i sumColour, __m128i sumLuma, int coefficient) {
+  const int shift = N == 4 ? 2 : 1;
   const __m128i zero = _mm_setzero_si128();
-  __m128i lumaLess = _mm_packs_epi32(_mm_sub_epi32(sumLuma, _mm_set1_epi32(64)), zero);
+  __m128i lumaLess = _mm_packs_epi32(_mm_sub_epi32(sumLuma, _mm_set1_epi32(16 * N)), zero);
   __m128i scaled = _mm_madd_epi16(_mm_unpacklo_epi16(lumaLess, zero), _mm_set1_epi32(19077));
   __m128i diff = _mm_srai_epi32(_mm_sub_epi32(_mm_slli_epi32(sumColour, 14), scaled), 14);
   __m128i diff16 = _mm_packs_epi32(diff, zero);
   __m128i product = _mm_madd_epi16(_mm_unpacklo_epi16(diff16, zero), _mm_set1_epi32(coefficient));
-  return _mm_srai_epi32(_mm_add_epi32(product, _mm_set1_epi32(0x1010000)), 17);
+  return _mm_srai_epi32(_mm_add_epi32(product, _mm_set1_epi32(0x808000 << (shift - 1))), 15 + shift);
 }
 
 template <RgbFormat F>
@@ -225,8 +228,8 @@ void RgbToYv12Kernel(const ConvertJob& job) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + x), _mm_packus_epi16(l0, l0));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + x), _mm_packus_epi16(l1, l1));
       __m128i sumY = _mm_madd_epi16(_mm_add_epi16(l0, l1), ones);
-      __m128i u = Chroma4(_mm_madd_epi16(_mm_add_epi16(b0, b1), ones), sumY, 16244);
-      __m128i v = Chroma4(_mm_madd_epi16(_mm_add_epi16(r0, r1), ones), sumY, 20531);
+      __m128i u = ChromaOfSums<4>(_mm_madd_epi16(_mm_add_epi16(b0, b1), ones), sumY, 16244);
+      __m128i v = ChromaOfSums<4>(_mm_madd_epi16(_mm_add_epi16(r0, r1), ones), sumY, 20531);
       __m128i u8 = _mm_packus_epi16(_mm_packs_epi32(u, u), _mm_setzero_si128());
       __m128i v8 = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
       int four;
@@ -309,6 +312,32 @@ void Yv12ToPackedKernel(const ConvertJob& job) {
   Tail(convert::Yv12ToPackedYuv(L), job, blocks, 1, 2, true, false);
 }
 
+// RGB to YUY2, 8 pixels at a time: each pair's chroma from its two pixels,
+// exactly as the plain routine.
+template <RgbFormat F>
+void RgbToYuy2Kernel(const ConvertJob& job) {
+  const int bytes = detail::RgbPixel<F>::kBytes;
+  const int blocks = Blocks(job.width, 8);
+  const __m128i ones = _mm_set1_epi16(1);
+  for (int y = 0; y < job.height && blocks; ++y) {
+    const uint8_t* s = Row(job.src[0], job.srcStride[0], y);
+    uint8_t* d = Row(job.dst[0], job.dstStride[0], y);
+    for (int x = 0; x < blocks; x += 8) {
+      __m128i b, g, r;
+      LoadBgr8<F>(s + x * bytes, &b, &g, &r);
+      const __m128i luma = Luma8(b, g, r);
+      const __m128i sumY = _mm_madd_epi16(luma, ones);
+      const __m128i u = ChromaOfSums<2>(_mm_madd_epi16(b, ones), sumY, 16244);
+      const __m128i v = ChromaOfSums<2>(_mm_madd_epi16(r, ones), sumY, 20531);
+      // U and V of each pair in turn, as bytes beside the pixels' luma bytes.
+      const __m128i chroma = _mm_unpacklo_epi16(_mm_packs_epi32(u, u), _mm_packs_epi32(v, v));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x),
+                       _mm_unpacklo_epi8(_mm_packus_epi16(luma, luma), _mm_packus_epi16(chroma, chroma)));
+    }
+  }
+  Tail(convert::RgbToYuy2(F), job, blocks, bytes, 2, false, false);
+}
+
 // Packed YUV to YV12: luma copied, chroma averaged over two rows.
 template <PackedYuv L>
 void PackedToYv12Kernel(const ConvertJob& job) {
@@ -364,6 +393,14 @@ ConvertFn Yv12ToRgb(RgbFormat to) {
 }
 
 ConvertFn Yv12ToYuy2() { return &Yv12ToYuy2Kernel; }
+
+ConvertFn RgbToYuy2(RgbFormat from) {
+  switch (from) {
+    case kRgb24: return &RgbToYuy2Kernel<kRgb24>;
+    case kRgb32: return &RgbToYuy2Kernel<kRgb32>;
+    default: return nullptr;
+  }
+}
 
 ConvertFn RgbToYv12(RgbFormat from) {
   switch (from) {

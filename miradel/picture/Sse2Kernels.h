@@ -11,6 +11,7 @@ namespace sse2 {
 ConvertFn Yv12ToRgb(RgbFormat to);
 ConvertFn Yv12ToYuy2();
 ConvertFn RgbToYv12(RgbFormat from);  // RGB24, RGB32
+ConvertFn RgbToYuy2(RgbFormat from);  // RGB24, RGB32
 ConvertFn Yv12ToPackedYuv(PackedYuv to);  // UYVY, YVYU
 ConvertFn PackedYuvToYv12(PackedYuv from);
 ConvertFn PackedYuvToRgb(PackedYuv from, RgbFormat to);  // YUY2, UYVY to RGB24, RGB32

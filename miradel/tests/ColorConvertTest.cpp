@@ -303,6 +303,8 @@ TEST(ColorConvert, Sse2RoutinesMatchThePlainOnes) {
       {kYVYU, kYV12, sse2::PackedYuvToYv12(kYvyu), PackedYuvToYv12(kYvyu), true},
       {kRGB32, kYV12, sse2::RgbToYv12(kRgb32), RgbToYv12(kRgb32), true},
       {kRGB24, kYV12, sse2::RgbToYv12(kRgb24), RgbToYv12(kRgb24), true},
+      {kRGB32, kYUY2, sse2::RgbToYuy2(kRgb32), RgbToYuy2(kRgb32), true},
+      {kRGB24, kYUY2, sse2::RgbToYuy2(kRgb24), RgbToYuy2(kRgb24), true},
       {kYUY2, kRGB32, sse2::PackedYuvToRgb(kYuy2, kRgb32), PackedYuvToRgb(kYuy2, kRgb32), true},
       {kYUY2, kRGB24, sse2::PackedYuvToRgb(kYuy2, kRgb24), PackedYuvToRgb(kYuy2, kRgb24), true},
       {kUYVY, kRGB32, sse2::PackedYuvToRgb(kUyvy, kRgb32), PackedYuvToRgb(kUyvy, kRgb32), true},
