@@ -5,9 +5,10 @@
 namespace corvan {
 
 CCorvanCore::CCorvanCore(IMsgQueueSink* sink) : m_delivery(sink) {
-  // File signals are the transfer objects' business, not the client's.
+  // File signals and call records are the transfer and call objects'
+  // business, not the client's.
   m_delivery.SetFilter([this](_STRU_BASE* record) {
-    if (record->nCommand != _STRU_FILE_SIGNAL::COMMAND) return false;
+    if (record->nCommand != _STRU_FILE_SIGNAL::COMMAND) return m_call.OnRecord(record);
     if (auto* signal = dynamic_cast<_STRU_FILE_SIGNAL*>(record)) m_files.OnSignal(*signal);
     return true;
   });
@@ -132,22 +133,23 @@ void CCorvanCore::OfferDemoFileWhenAsked(int command, const _STRU_BASE* record) 
   if (int64_t user = m_service.LoggedInAccount()) m_demoFiles.OfferDemoFile(chat.i64UserId, user);
 }
 
-bool CCorvanCore::SendFileSignal(_STRU_FILE_SIGNAL& signal) {
+bool CCorvanCore::SendOwnRecord(_STRU_BASE& record, int64_t fileTo) {
   std::lock_guard<std::mutex> guard(m_lock);
-  Capture(signal.nCommand, &signal);
+  Capture(record.nCommand, &record);
   if (m_scriptMode) return true;
-  if (m_networkMode) return m_link && m_link->Send(signal.nCommand, &signal);
-  if (m_service.IsDemoAccount(signal.i64ToId) && m_service.LoggedInAccount()) {
-    m_demoFiles.OnUserSignal(m_service.LoggedInAccount(), signal.i64ToId, signal);
+  if (m_networkMode) return m_link && m_link->Send(record.nCommand, &record);
+  if (fileTo && m_service.IsDemoAccount(fileTo) && m_service.LoggedInAccount()) {
+    m_demoFiles.OnUserSignal(m_service.LoggedInAccount(), fileTo, static_cast<_STRU_FILE_SIGNAL&>(record));
     return true;
   }
   NoticeList answers;
-  m_service.HandleRequest(signal.nCommand, &signal, answers);
+  m_service.HandleRequest(record.nCommand, &record, answers);
   for (auto& a : answers) m_delivery.Post(a.first, a.second);
   return true;
 }
 
 void CCorvanCore::Release() {
+  m_call.Close();
   m_demoFiles.CloseAll();
   m_files.CloseAll();
   if (m_link) m_link->Stop();

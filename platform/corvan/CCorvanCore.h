@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CCallObject.h"
 #include "CDeliveryThread.h"
 #include "CDemoFilePeer.h"
 #include "CFileTransferHub.h"
@@ -21,7 +22,7 @@
 
 namespace corvan {
 
-class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
+class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSignalPort {
  public:
   explicit CCorvanCore(IMsgQueueSink* sink);
 
@@ -43,15 +44,17 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
   // Transfer objects exist once the transfer library is at hand.
   IFileTransfer* CreateFileTransfer() override { return m_files.Create(); }
   void ReleaseFileTransfer(int64_t id) override { m_files.Release(id); }
-  IAVCallObject* GetAVCallObject() override { return nullptr; }
+  // The one call object, whichever interface the client asks for.
+  IAVCallObject* GetAVCallObject() override { return &m_call; }
   ICustomFileControl* GetCustomFileControl() override { return nullptr; }
-  ITAudioVideo* GetAudioVideo() override { return nullptr; }
+  ITAudioVideo* GetAudioVideo() override { return &m_call; }
 
   size_t DeliveredCount() const { return m_delivery.DeliveredCount(); }
   // The transfer library's factory (CreateSendrik), and the address peers
   // reach this client's transfers on.
   void SetFileEngine(PFN_CREATE_SENDRIK factory) { m_files.SetEngineFactory(factory); }
   CFileTransferHub& Files() { return m_files; }
+  CCallObject& Call() { return m_call; }
   // The built-in service's folder for files sent to demo accounts.
   void SetDemoFileFolder(const std::string& folder) { m_demoFiles.SetFolder(folder); }
   // Timings of the link to a shared service (tests shorten them).
@@ -63,7 +66,11 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
   void ScriptAnswers(int command);
   void UseServerSettings(const _STRU_SERVER_INFO_RQ& settings);
   CServiceLink& Link();
-  bool SendFileSignal(_STRU_FILE_SIGNAL& signal) override;
+  bool SendFileSignal(_STRU_FILE_SIGNAL& signal) override { return SendOwnRecord(signal, signal.i64ToId); }
+  bool SendCallRecord(_STRU_BASE& record) override { return SendOwnRecord(record, 0); }
+  // The core's own records (files, calls) to the service; a file signal to
+  // a demo friend of the built-in service goes to its file peer.
+  bool SendOwnRecord(_STRU_BASE& record, int64_t fileTo);
   void OfferDemoFileWhenAsked(int command, const _STRU_BASE* record);
   void PostToClient(_STRU_BASE* record) override { m_delivery.Post(record, 0); }
 
@@ -79,6 +86,7 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort {
   FILE* m_capture = nullptr;
   CFileTransferHub m_files{*this};  // after the delivery thread, before the link ends
   CDemoFilePeer m_demoFiles{m_files, m_delivery};  // the built-in service's end of files
+  CCallObject m_call{*this};
 };
 
 }  // namespace corvan

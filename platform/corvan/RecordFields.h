@@ -6,6 +6,7 @@
 // Items of lists are visited through VisitItem overloads.
 #pragma once
 
+#include "CallMediaRecord.h"
 #include "FileSignalRecord.h"
 #include "ProtocolRecords.h"
 
@@ -189,6 +190,9 @@ template <class V> void VisitRecord(V& v, _STRU_AV_REPLY& r) {
   v("own", r.i64OwnId); v("peer", r.i64PeerId); v("code", r.byCode); v("media1", r.byMedia1); v("media2", r.byMedia2);
 }
 template <class V> void VisitRecord(V& v, _STRU_AV_HANGUP& r) { v("own", r.i64OwnId); v("peer", r.i64PeerId); }
+template <class V> void VisitRecord(V& v, _STRU_AV_MEDIA_ADDR& r) {
+  v("kind", r.byKind); v("from", r.i64FromId); v("to", r.i64ToId); v("address", r.strAddress); v("port", r.wPort);
+}
 
 // ---- notices ----
 template <class V> void VisitRecord(V& v, _STRU_LOGIN_RS& r) {
@@ -299,7 +303,7 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
   X(651, _STRU_FRIEND_VALUE_RS) X(656, _STRU_USER_STATUS_RS) X(657, _STRU_SYSTEM_MSG_COUNT_RS)     \
   X(659, _STRU_SYSTEM_MSG_RS) X(1251, _STRU_COMMUNITY_LIST_RS) X(1253, _STRU_COMMUNITY_DATA_RS)    \
   X(1255, _STRU_COMMUNITY_MEMBERS_RS) X(1261, _STRU_COMMUNITY_VALUE_RS)                          \
-  X(1272, _STRU_FILE_SIGNAL)                                                                       \
+  X(1272, _STRU_FILE_SIGNAL) X(1283, _STRU_AV_MEDIA_ADDR)                                          \
   X(510, _STRU_COMMUNITY_MEMBER_IN_RS) X(511, _STRU_COMMUNITY_MEMBER_OUT_RS)                       \
   X(513, _STRU_COMMUNITY_RESULT_RS) X(515, _STRU_COMMUNITY_RESULT_RS)                              \
   X(517, _STRU_COMMUNITY_RESULT_RS) X(519, _STRU_COMMUNITY_RESULT_RS)

@@ -30,6 +30,7 @@ CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox) : m_s
   RegisterChatHandlers();
   RegisterCommunityHandlers();
   RegisterFileHandlers();
+  RegisterCallHandlers();
 }
 
 CServiceLogic::ELoginResult CServiceLogic::CheckPassword(int64_t account, const std::string& password) {

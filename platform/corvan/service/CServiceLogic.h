@@ -8,8 +8,8 @@
 // concern fills from its own file: ServiceLogin.cpp (sessions, login,
 // presence), ServiceContacts.cpp (details, signatures, friend groups and
 // friends, friend requests, the user directory), ServiceChat.cpp (messages,
-// commands, call signalling, the demo accounts' answers),
-// ServiceCommunity.cpp (groups and their directory), ServiceFiles.cpp (file
+// commands, the demo accounts' answers), ServiceCalls.cpp (call signalling
+// and media addresses), ServiceCommunity.cpp (groups and their directory), ServiceFiles.cpp (file
 // offers and answers relayed between clients). Single-threaded: the caller serialises the
 // calls. Portable.
 #pragma once
@@ -68,6 +68,7 @@ class CServiceLogic {
   void RegisterChatHandlers();
   void RegisterCommunityHandlers();
   void RegisterFileHandlers();
+  void RegisterCallHandlers();
 
   // ServiceLogin.cpp
   void SendLoginNotices(tagSession& s, uint8_t loginStatus);
@@ -97,10 +98,14 @@ class CServiceLogic {
   // ServiceChat.cpp
   void OnTextChat(tagSession& s, const _STRU_BASE& record);
   void OnChatCommand(tagSession& s, const _STRU_BASE& record);
+  void AnswerAsDemo(tagSession& s, const tagAccountRow& demo, const _STRU_TEXT_CHAT& chat);
+
+  // ServiceCalls.cpp
   void OnCallInvite(tagSession& s, const _STRU_BASE& record);
   void OnCallReply(tagSession& s, const _STRU_BASE& record);
   void OnCallHangUp(tagSession& s, const _STRU_BASE& record);
-  void AnswerAsDemo(tagSession& s, const tagAccountRow& demo, const _STRU_TEXT_CHAT& chat);
+  void OnCallMediaAddress(tagSession& s, const _STRU_BASE& record);
+  void EndCallsOf(int64_t account);
 
   // ServiceFiles.cpp
   void OnFileSignal(tagSession& s, const _STRU_BASE& record);
@@ -134,6 +139,8 @@ class CServiceLogic {
   std::unordered_map<int64_t, SessionId> m_byAccount;
   // Receive modes the members chose, by (account, group); kept while the service runs.
   std::map<std::pair<int64_t, int32_t>, uint16_t> m_recvModes;
+  // Calls relayed, by the pair of accounts (smaller first): true once accepted.
+  std::map<std::pair<int64_t, int64_t>, bool> m_calls;
 };
 
 // A presence notice for one user: 1304 to a friend, 1257 (with the group)

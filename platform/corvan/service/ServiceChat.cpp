@@ -1,4 +1,4 @@
-// One-to-one messages, chat commands, call signalling, and the answers of
+// One-to-one messages, chat commands, and the answers of
 // the demo accounts (accounts with an answer text and no login).
 #include <ctime>
 #include <memory>
@@ -22,9 +22,6 @@ int32_t Now() { return int32_t(time(nullptr)); }
 void CServiceLogic::RegisterChatHandlers() {
   AddHandler(_STRU_TEXT_CHAT::SEND_COMMAND, &CServiceLogic::OnTextChat);
   AddHandler(652, &CServiceLogic::OnChatCommand);
-  AddHandler(1280, &CServiceLogic::OnCallInvite);
-  AddHandler(1281, &CServiceLogic::OnCallReply);
-  AddHandler(1282, &CServiceLogic::OnCallHangUp);
 }
 
 void CServiceLogic::OnTextChat(tagSession& s, const _STRU_BASE& record) {
@@ -97,51 +94,6 @@ void CServiceLogic::OnChatCommand(tagSession& s, const _STRU_BASE& record) {
   out->byFlags = rq.byFlags;
   out->byExtra = rq.byExtra;
   SendToAccount(peer, 652, out, false);  // commands mean nothing later
-}
-
-// Calls are signalled through the service; the media flow between the
-// clients. A call to somebody who cannot answer fails at once.
-void CServiceLogic::OnCallInvite(tagSession& s, const _STRU_BASE& record) {
-  const auto& rq = static_cast<const _STRU_AV_INVITE&>(record);
-  int64_t peer = rq.i64CalleeId;
-  bool reachable = peer != s.account && SessionOfAccount(peer) && !IsBlackListed(peer, s.account);
-  if (!reachable) {
-    auto* failed = new _STRU_AV_REPLY;
-    failed->i64OwnId = peer;
-    failed->i64PeerId = s.account;
-    failed->byCode = _STRU_AV_REPLY::FAILED;
-    failed->byMedia1 = rq.byMedia1;
-    failed->byMedia2 = rq.byMedia2;
-    Send(s, failed);
-    return;
-  }
-  auto* out = new _STRU_AV_INVITE;
-  out->i64CallerId = s.account;
-  out->i64CalleeId = peer;
-  out->byMedia1 = rq.byMedia1;
-  out->byMedia2 = rq.byMedia2;
-  SendToAccount(peer, 1280, out, false);
-}
-
-void CServiceLogic::OnCallReply(tagSession& s, const _STRU_BASE& record) {
-  const auto& rq = static_cast<const _STRU_AV_REPLY&>(record);
-  if (rq.i64PeerId == s.account) return;
-  auto* out = new _STRU_AV_REPLY;
-  out->i64OwnId = s.account;
-  out->i64PeerId = rq.i64PeerId;
-  out->byCode = rq.byCode;
-  out->byMedia1 = rq.byMedia1;
-  out->byMedia2 = rq.byMedia2;
-  SendToAccount(rq.i64PeerId, 1281, out, false);
-}
-
-void CServiceLogic::OnCallHangUp(tagSession& s, const _STRU_BASE& record) {
-  const auto& rq = static_cast<const _STRU_AV_HANGUP&>(record);
-  if (rq.i64PeerId == s.account) return;
-  auto* out = new _STRU_AV_HANGUP;
-  out->i64OwnId = s.account;
-  out->i64PeerId = rq.i64PeerId;
-  SendToAccount(rq.i64PeerId, 1282, out, false);
 }
 
 }  // namespace corvan

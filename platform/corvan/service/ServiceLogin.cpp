@@ -55,7 +55,10 @@ void CServiceLogic::CloseSession(SessionId session) {
   tagSession s = it->second;
   m_sessions.erase(it);
   auto a = m_byAccount.find(s.account);
-  if (a != m_byAccount.end() && a->second == session) m_byAccount.erase(a);
+  if (a != m_byAccount.end() && a->second == session) {
+    m_byAccount.erase(a);
+    EndCallsOf(s.account);
+  }
   s.presence = 0;
   AnnouncePresence(s);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CallMediaRecord.h"
 #include "ServiceFixture.h"
 
 using namespace corvan;
@@ -394,3 +395,51 @@ TEST_F(ServiceLogic, TheDirectoryFindsUsersAndGroups) {
 }
 
 }  // namespace
+
+// Where a call's media arrive is told only to the other party of an
+// accepted call, with the sender and the address the service sees.
+TEST_F(ServiceLogic, MediaAddressesPassOnlyWithinAnAcceptedCall) {
+  LogIn(1);
+  LogIn(2);
+  LogIn(3);
+  _STRU_AV_MEDIA_ADDR media;
+  media.byKind = _STRU_AV_MEDIA_ADDR::VOICE;
+  media.i64FromId = 3;  // forged
+  media.i64ToId = 2;
+  media.strAddress = "10.9.9.9";
+  media.wPort = 5000;
+  auto relayed = [&] {
+    auto* got = out.Last<_STRU_AV_MEDIA_ADDR>(S(2), 1283);
+    out.Take(S(2));
+    return got ? got->i64FromId : 0;
+  };
+  Request(1, 1283, media);
+  EXPECT_EQ(relayed(), 0) << "no call";
+  _STRU_AV_INVITE invite;
+  invite.i64CalleeId = 2;
+  Request(1, 1280, invite);
+  Request(1, 1283, media);
+  EXPECT_EQ(relayed(), 0) << "not accepted yet";
+  _STRU_AV_REPLY accept;
+  accept.i64PeerId = 1;
+  accept.byCode = _STRU_AV_REPLY::ACCEPTED;
+  Request(2, 1281, accept);
+  Request(1, 1283, media);
+  auto* got = out.Last<_STRU_AV_MEDIA_ADDR>(S(2), 1283);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->i64FromId, 1);
+  EXPECT_EQ(got->strAddress.str(), "127.0.0.1");
+  EXPECT_EQ(got->wPort, 5000);
+  out.Take(S(2));
+  Request(3, 1283, media);
+  EXPECT_EQ(relayed(), 0) << "3 is not in the call";
+  media.wPort = 0;
+  Request(1, 1283, media);
+  EXPECT_EQ(relayed(), 0) << "no port";
+  media.wPort = 5000;
+  _STRU_AV_HANGUP hangup;
+  hangup.i64PeerId = 2;
+  Request(1, 1282, hangup);
+  Request(1, 1283, media);
+  EXPECT_EQ(relayed(), 0) << "the call ended";
+}

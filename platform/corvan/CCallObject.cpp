@@ -1,0 +1,335 @@
+#include "CCallObject.h"
+
+#include <cstring>
+
+namespace corvan {
+namespace {
+
+const char kVoiceConnected[] = "\xD3\xEF\xD2\xF4\xD2\xD1\xBD\xD3\xCD\xA8";  // "语音已接通"
+// "没有可用的声音设备，通话没有声音"
+const char kNoSoundDevice[] =
+    "\xC3\xBB\xD3\xD0\xBF\xC9\xD3\xC3\xB5\xC4\xC9\xF9\xD2\xF4\xC9\xE8\xB1\xB8\xA3\xAC\xCD\xA8\xBB\xB0\xC3\xBB\xD3\xD0"
+    "\xC9\xF9\xD2\xF4";
+
+void PutLe(uint8_t* out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = uint8_t(value >> (8 * i));
+}
+
+}  // namespace
+
+CCallObject::CCallObject(ICallSignalPort& port) : m_port(port) {}
+
+CCallObject::~CCallObject() { Close(); }
+
+void CCallObject::SetAudio(std::unique_ptr<ICallAudio> audio) {
+  std::lock_guard<std::mutex> guard(m_mediaLock);
+  m_audio = std::move(audio);
+}
+
+void CCallObject::SetVideo(std::unique_ptr<ICallVideo> video) {
+  std::lock_guard<std::mutex> guard(m_mediaLock);
+  m_video = std::move(video);
+}
+
+void CCallObject::Close() {
+  {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_callback = nullptr;
+    m_callbackUser = nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_closed = true;
+    m_state = IDLE;
+  }
+  EndMedia();
+}
+
+CCallObject::EState CCallObject::State() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_state;
+}
+
+int64_t CCallObject::Peer() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_peer;
+}
+
+void CCallObject::SetEventCallback(CallEventCallback callback, void* user) {
+  std::lock_guard<std::mutex> guard(m_callbackLock);
+  m_callback = callback;
+  m_callbackUser = user;
+}
+
+// Frames reach the pages only through the windows of SetVideoWindows: the
+// video engine draws them itself.
+void CCallObject::SetMediaCallback(uint8_t, MediaCallback, void*) {}
+
+void CCallObject::Notify(uint16_t event, void* packet) {
+  CallEventCallback callback;
+  void* user;
+  {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    callback = m_callback;
+    user = m_callbackUser;
+  }
+  if (callback) callback(user, event, packet);
+}
+
+void CCallObject::NotifyText(uint16_t event, const char* text) {
+  std::string copy(text);
+  Notify(event, &copy[0]);
+}
+
+bool CCallObject::OnRecord(_STRU_BASE* record) {
+  if (!record) return false;
+  switch (record->nCommand) {
+    case _STRU_AV_INVITE::COMMAND:
+      if (auto* invite = dynamic_cast<_STRU_AV_INVITE*>(record)) OnInvite(*invite);
+      return true;
+    case _STRU_AV_REPLY::COMMAND:
+      if (auto* reply = dynamic_cast<_STRU_AV_REPLY*>(record)) OnReply(*reply);
+      return true;
+    case _STRU_AV_HANGUP::COMMAND:
+      if (auto* hangup = dynamic_cast<_STRU_AV_HANGUP*>(record)) OnHangUp(*hangup);
+      return true;
+    case _STRU_AV_MEDIA_ADDR::COMMAND:
+      if (auto* address = dynamic_cast<_STRU_AV_MEDIA_ADDR*>(record)) OnMediaAddress(*address);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CCallObject::OnInvite(_STRU_AV_INVITE& invite) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_closed) return;
+    if (m_state == IDLE) {
+      m_state = RINGING;
+      m_own = invite.i64CalleeId;
+      m_peer = invite.i64CallerId;
+      m_media1 = invite.byMedia1;
+      m_media2 = invite.byMedia2;
+    } else {
+      // Already in a call: the caller hears at once that this side is busy,
+      // and the call under way is not touched.
+      _STRU_AV_REPLY busy;
+      busy.i64OwnId = invite.i64CalleeId;
+      busy.i64PeerId = invite.i64CallerId;
+      busy.byCode = _STRU_AV_REPLY::BUSY;
+      busy.byMedia1 = invite.byMedia1;
+      busy.byMedia2 = invite.byMedia2;
+      m_port.SendCallRecord(busy);
+      return;
+    }
+  }
+  invite.byMedia1 = invite.byMedia1 ? 0 : 1;
+  Notify(_STRU_AV_INVITE::COMMAND, &invite);
+}
+
+void CCallObject::OnReply(_STRU_AV_REPLY& reply) {
+  bool begin = false, end = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_closed || m_state == IDLE || reply.i64OwnId != m_peer) return;
+    if (reply.byCode == _STRU_AV_REPLY::ACCEPTED) {
+      if (m_state != CALLING) return;
+      m_state = ACTIVE;
+      begin = true;
+    } else {
+      m_state = IDLE;
+      end = true;
+    }
+  }
+  if (begin) BeginMedia();
+  if (end) EndMedia();
+  Notify(_STRU_AV_REPLY::COMMAND, &reply);
+}
+
+void CCallObject::OnHangUp(_STRU_AV_HANGUP& hangup) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_closed || m_state == IDLE || hangup.i64OwnId != m_peer) return;
+    m_state = IDLE;
+  }
+  EndMedia();
+  Notify(_STRU_AV_HANGUP::COMMAND, &hangup);
+}
+
+void CCallObject::OnMediaAddress(const _STRU_AV_MEDIA_ADDR& address) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_state != ACTIVE || address.i64FromId != m_peer) return;
+  }
+  std::lock_guard<std::mutex> media(m_mediaLock);
+  // Kept when this side's media are not open yet: they are applied then.
+  tagPeerMedia& peer = address.byKind == _STRU_AV_MEDIA_ADDR::VOICE ? m_peerVoice : m_peerVideo;
+  peer.address = address.strAddress.str();
+  peer.port = address.wPort;
+  if (m_mediaOpen) ApplyPeerMedia();
+}
+
+void CCallObject::ApplyPeerMedia() {
+  if (m_peerVoice.port) m_voice.SetPeer(m_peerVoice.address, m_peerVoice.port);
+  if (m_peerVideo.port && m_video) m_video->SetPeer(m_peerVideo.address, m_peerVideo.port);
+}
+
+void CCallObject::Invite(_STRU_AV_INVITE* invite) {
+  if (!invite) return;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_closed || m_state != IDLE) return;
+    m_state = CALLING;
+    m_own = invite->i64CallerId;
+    m_peer = invite->i64CalleeId;
+    m_media1 = invite->byMedia1;
+    m_media2 = invite->byMedia2;
+  }
+  _STRU_AV_INVITE out;
+  out.i64CallerId = invite->i64CallerId;
+  out.i64CalleeId = invite->i64CalleeId;
+  out.byMedia1 = invite->byMedia1;
+  out.byMedia2 = invite->byMedia2;
+  if (m_port.SendCallRecord(out)) return;
+  // Not sent (off line): the call fails at once, as the service would say.
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_state = IDLE;
+  }
+  _STRU_AV_REPLY failed;
+  failed.i64OwnId = out.i64CalleeId;
+  failed.i64PeerId = out.i64CallerId;
+  failed.byCode = _STRU_AV_REPLY::FAILED;
+  Notify(_STRU_AV_REPLY::COMMAND, &failed);
+}
+
+void CCallObject::Reply(_STRU_AV_REPLY* reply) {
+  if (!reply) return;
+  bool end = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_closed || m_state != RINGING || reply->i64PeerId != m_peer) return;
+    if (reply->byCode == _STRU_AV_REPLY::ACCEPTED) {
+      m_state = ACTIVE;
+    } else {
+      m_state = IDLE;
+      end = true;
+    }
+  }
+  _STRU_AV_REPLY out;
+  out.i64OwnId = reply->i64OwnId;
+  out.i64PeerId = reply->i64PeerId;
+  out.byCode = reply->byCode;
+  // The page hands back the flags it was given, which are inverted.
+  out.byMedia1 = m_media1;
+  out.byMedia2 = m_media2;
+  // The media start with StartMedia, after the answer: the service passes
+  // media addresses only for a call it saw accepted.
+  m_port.SendCallRecord(out);
+  if (end) EndMedia();
+}
+
+void CCallObject::HangUp(_STRU_AV_HANGUP* hangup) {
+  if (!hangup) return;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_state == IDLE) return;  // the peer ended it already
+    m_state = IDLE;
+  }
+  EndMedia();
+  _STRU_AV_HANGUP out;
+  out.i64OwnId = hangup->i64OwnId;
+  out.i64PeerId = hangup->i64PeerId;
+  m_port.SendCallRecord(out);
+}
+
+int CCallObject::StartMedia() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_state != ACTIVE) return 0;
+  }
+  BeginMedia();
+  return 1;
+}
+
+void CCallObject::SetMediaMode(int mode) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_mediaMode = mode;
+}
+
+// 16-kHz 16-bit mono PCM, the call's own format, as a WAVEFORMATEX.
+void CCallObject::GetMediaFormat(uint8_t kind, void* out) {
+  if (kind != CALL_FORMAT_AUDIO || !out) return;
+  uint8_t* f = static_cast<uint8_t*>(out);
+  memset(f, 0, 18);
+  PutLe(f, 1, 2);                          // PCM
+  PutLe(f + 2, 1, 2);                      // one channel
+  PutLe(f + 4, kVoiceSampleRate, 4);       // samples per second
+  PutLe(f + 8, kVoiceSampleRate * 2, 4);   // bytes per second
+  PutLe(f + 12, 2, 2);                     // block align
+  PutLe(f + 14, 16, 2);                    // bits per sample
+}
+
+bool CCallObject::SetVideoWindows(void* localWindow, void* peerWindow) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_localWindow = localWindow;
+    m_peerWindow = peerWindow;
+  }
+  std::lock_guard<std::mutex> media(m_mediaLock);
+  return m_video != nullptr;
+}
+
+void CCallObject::SendMediaAddress(uint8_t kind, uint16_t port) {
+  _STRU_AV_MEDIA_ADDR address;
+  address.byKind = kind;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    address.i64FromId = m_own;
+    address.i64ToId = m_peer;
+  }
+  address.strAddress = "127.0.0.1";  // the service puts in what it sees
+  address.wPort = port;
+  m_port.SendCallRecord(address);
+}
+
+void CCallObject::BeginMedia() {
+  bool video;
+  void *localWindow, *peerWindow;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    video = m_media1 != 0;
+    localWindow = m_localWindow;
+    peerWindow = m_peerWindow;
+  }
+  bool noSound = false;
+  {
+    std::lock_guard<std::mutex> media(m_mediaLock);
+    if (m_mediaOpen) return;
+    m_mediaOpen = true;
+    uint16_t port = m_voice.Start([this] { NotifyText(3, kVoiceConnected); });
+    if (port) SendMediaAddress(_STRU_AV_MEDIA_ADDR::VOICE, port);
+    if (!m_audio || !m_audio->Start(this)) noSound = true;
+    if (video && m_video) {
+      uint16_t videoPort = m_video->Start(localWindow, peerWindow);
+      if (videoPort) SendMediaAddress(_STRU_AV_MEDIA_ADDR::VIDEO, videoPort);
+    }
+    ApplyPeerMedia();
+  }
+  if (noSound) NotifyText(2, kNoSoundDevice);
+}
+
+void CCallObject::EndMedia() {
+  std::lock_guard<std::mutex> media(m_mediaLock);
+  m_peerVoice = tagPeerMedia();
+  m_peerVideo = tagPeerMedia();
+  if (!m_mediaOpen) return;
+  m_mediaOpen = false;
+  // The devices first: their callbacks feed the link.
+  if (m_audio) m_audio->Stop();
+  if (m_video) m_video->Stop();
+  m_voice.Stop();
+}
+
+}  // namespace corvan

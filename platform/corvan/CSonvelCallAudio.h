@@ -1,0 +1,15 @@
+// A call's sound devices on "Sonvel.dll" beside the protocol core: capture
+// with echo cancelling and playback in 20-ms frames at 16000 Hz. The library
+// is loaded by name once; without it a call has no sound. Windows only.
+#pragma once
+
+#include <memory>
+
+#include "CCallObject.h"
+
+namespace corvan {
+
+// Null when "Sonvel.dll" cannot be loaded from folder.
+std::unique_ptr<ICallAudio> NewSonvelCallAudio(const std::string& folder);
+
+}  // namespace corvan

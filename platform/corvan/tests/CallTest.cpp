@@ -1,0 +1,347 @@
+// Calls between protocol cores through the service on 127.0.0.1: the
+// invitation, reply and hang-up reach the other core's call object and its
+// client as call events; an accepted call's voice flows directly between the
+// cores (sound devices of the test's own); a third caller hears busy, a
+// black-listed caller fails, and datagrams from anybody but the peer are
+// dropped.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CServiceServer.h"
+#include "CoreClient.h"
+#include "IAVCallObject.h"
+#include "ServiceFixture.h"
+#include "UdpSocket.h"
+
+using namespace corvan;
+using namespace corvan::test;
+
+namespace {
+
+const int kWaitMs = 10000;
+const char kVoiceConnected[] = "\xD3\xEF\xD2\xF4\xD2\xD1\xBD\xD3\xCD\xA8";
+
+struct tagEvent {
+  uint16_t event;
+  int64_t first = 0, second = 0;  // caller/callee, or own/peer
+  int code = 0;
+  int media1 = -1;
+  std::string text;
+};
+
+// What one client's call controller would see.
+class CCallEvents {
+ public:
+  static int Callback(void* user, uint16_t event, void* packet) {
+    auto* self = static_cast<CCallEvents*>(user);
+    tagEvent e;
+    e.event = event;
+    if (event == 1280) {
+      auto* p = static_cast<_STRU_AV_INVITE*>(packet);
+      e.first = p->i64CallerId;
+      e.second = p->i64CalleeId;
+      e.media1 = p->byMedia1;
+    } else if (event == 1281) {
+      auto* p = static_cast<_STRU_AV_REPLY*>(packet);
+      e.first = p->i64OwnId;
+      e.second = p->i64PeerId;
+      e.code = p->byCode;
+    } else if (event == 1282) {
+      auto* p = static_cast<_STRU_AV_HANGUP*>(packet);
+      e.first = p->i64OwnId;
+      e.second = p->i64PeerId;
+    } else if (packet) {
+      e.text = static_cast<const char*>(packet);
+    }
+    std::lock_guard<std::mutex> guard(self->m_lock);
+    self->m_events.push_back(e);
+    self->m_changed.notify_all();
+    return 0;
+  }
+  // The first event of that number (and reply code) at or after from.
+  bool WaitFor(uint16_t event, tagEvent* found = nullptr, int code = -1, size_t from = 0, int ms = kWaitMs) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+      for (size_t i = from; i < m_events.size(); ++i)
+        if (m_events[i].event == event && (code < 0 || m_events[i].code == code)) {
+          if (found) *found = m_events[i];
+          return true;
+        }
+      return false;
+    });
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_events.size();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::vector<tagEvent> m_events;
+};
+
+// Sound devices of the test's own: what "the microphone" captures is pushed
+// by the test, what "the speaker" plays is pulled by it.
+class CTestAudio : public ICallAudio {
+ public:
+  explicit CTestAudio(bool works = true) : m_works(works) {}
+  bool Start(ICallAudioSink* sink) override {
+    if (!m_works) return false;
+    m_sink = sink;
+    return true;
+  }
+  void Stop() override { m_sink = nullptr; }
+  void Speak(int16_t value) {
+    std::vector<int16_t> frame(kVoiceFrameSamples, value);
+    if (ICallAudioSink* sink = m_sink) sink->OnCaptured(frame.data(), int(frame.size()));
+  }
+  // The value of the next played frame when all its samples are equal, else -1.
+  int Hear() {
+    std::vector<int16_t> frame(kVoiceFrameSamples, -1);
+    if (ICallAudioSink* sink = m_sink) sink->FillPlayback(frame.data(), int(frame.size()));
+    for (int16_t s : frame)
+      if (s != frame[0]) return -1;
+    return frame[0];
+  }
+  bool Started() const { return m_sink != nullptr; }
+
+ private:
+  bool m_works;
+  std::atomic<ICallAudioSink*> m_sink{nullptr};
+};
+
+struct tagParty {
+  std::unique_ptr<CNetworkClient> client;
+  CTestAudio* audio = nullptr;
+  CCallEvents events;
+  IAVCallObject* Call() { return client->core->GetAVCallObject(); }
+  CCallObject& Object() { return client->core->Call(); }
+};
+
+class Calls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(OpenSeeded(store));
+    // 2 has put 3 on its black list.
+    tagFriendRow row;
+    row.id = 3;
+    row.group = T_BLACKLIST;
+    ASSERT_TRUE(store.SetFriend(2, row));
+    server.reset(new CServiceServer(store));
+    ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
+    thread = std::thread([this] { server->Run(stop); });
+    for (int i = 0; i < 3; ++i) {
+      tagParty& p = party[i];
+      p.client.reset(new CNetworkClient(server->Port()));
+      p.audio = new CTestAudio();
+      p.Object().SetAudio(std::unique_ptr<ICallAudio>(p.audio));
+      p.Call()->SetEventCallback(&CCallEvents::Callback, &p.events);
+      ASSERT_TRUE(p.client->LogIn(std::to_string(i + 1).c_str()));
+    }
+  }
+  void TearDown() override {
+    for (auto& p : party) p.client.reset();
+    stop = true;
+    if (thread.joinable()) thread.join();
+  }
+  tagParty& P(int account) { return party[account - 1]; }
+
+  void Invite(int from, int to, uint8_t video) {
+    _STRU_AV_INVITE invite;
+    invite.i64CallerId = from;
+    invite.i64CalleeId = to;
+    invite.byMedia1 = video;
+    P(from).Call()->Invite(&invite);
+  }
+  void Reply(int from, int to, uint8_t code) {
+    _STRU_AV_REPLY reply;
+    reply.i64OwnId = from;
+    reply.i64PeerId = to;
+    reply.byCode = code;
+    P(from).Call()->Reply(&reply);
+    if (code == _STRU_AV_REPLY::ACCEPTED) P(from).Call()->StartMedia();
+  }
+  void HangUp(int from, int to) {
+    _STRU_AV_HANGUP hangup;
+    hangup.i64OwnId = from;
+    hangup.i64PeerId = to;
+    P(from).Call()->HangUp(&hangup);
+  }
+  // from speaks value until to hears it; false when it never arrives.
+  bool Heard(int from, int to, int16_t value, std::vector<int>* before = nullptr) {
+    for (int i = 0; i < 500; ++i) {
+      P(from).audio->Speak(value);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int k = 0; k < 4; ++k) {
+        int got = P(to).audio->Hear();
+        if (got == value) return true;
+        if (before && got != 0) before->push_back(got);
+      }
+    }
+    return false;
+  }
+  // 1 calls 2, 2 accepts, both connect.
+  void Connect(uint8_t video = 0) {
+    size_t one = P(1).events.Count(), two = P(2).events.Count();
+    Invite(1, 2, video);
+    ASSERT_TRUE(P(2).events.WaitFor(1280, nullptr, -1, two));
+    Reply(2, 1, _STRU_AV_REPLY::ACCEPTED);
+    ASSERT_TRUE(P(1).events.WaitFor(1281, nullptr, _STRU_AV_REPLY::ACCEPTED, one));
+    tagEvent connected;
+    ASSERT_TRUE(P(1).events.WaitFor(3, &connected, -1, one));
+    EXPECT_EQ(connected.text, kVoiceConnected);
+    ASSERT_TRUE(P(2).events.WaitFor(3, nullptr, -1, two));
+  }
+
+  CServiceStore store;
+  std::unique_ptr<CServiceServer> server;
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  tagParty party[3];
+};
+
+TEST_F(Calls, AVoiceCallRingsIsHeardBothWaysAndEndsWhenTheCalleeHangsUp) {
+  Invite(1, 2, 0);
+  tagEvent rung;
+  ASSERT_TRUE(P(2).events.WaitFor(1280, &rung));
+  EXPECT_EQ(rung.first, 1);
+  EXPECT_EQ(rung.second, 2);
+  EXPECT_EQ(rung.media1, 1) << "a voice call reaches the callee's pages as 1";
+  EXPECT_EQ(P(2).Object().State(), CCallObject::RINGING);
+  Reply(2, 1, _STRU_AV_REPLY::ACCEPTED);
+  tagEvent accepted;
+  ASSERT_TRUE(P(1).events.WaitFor(1281, &accepted, _STRU_AV_REPLY::ACCEPTED));
+  EXPECT_EQ(accepted.first, 2);
+  ASSERT_TRUE(P(1).events.WaitFor(3));
+  ASSERT_TRUE(P(2).events.WaitFor(3));
+  EXPECT_TRUE(Heard(1, 2, 1000));
+  EXPECT_TRUE(Heard(2, 1, -2000));
+
+  HangUp(2, 1);
+  tagEvent ended;
+  ASSERT_TRUE(P(1).events.WaitFor(1282, &ended));
+  EXPECT_EQ(ended.first, 2);
+  EXPECT_EQ(P(1).Object().State(), CCallObject::IDLE);
+  EXPECT_EQ(P(2).Object().State(), CCallObject::IDLE);
+  EXPECT_FALSE(P(1).audio->Started());
+  EXPECT_FALSE(P(2).audio->Started());
+}
+
+TEST_F(Calls, EitherSideEndsTheCallAndTheNextCallWorks) {
+  struct Case { const char* what; int hangs; int hears; bool accepted; } cases[] = {
+      {"the caller while it rings", 1, 2, false},
+      {"the caller during the call", 1, 2, true},
+      {"the callee during the call", 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    size_t mark = P(c.hears).events.Count();
+    if (c.accepted) {
+      Connect();
+    } else {
+      Invite(1, 2, 0);
+      ASSERT_TRUE(P(2).events.WaitFor(1280, nullptr, -1, mark));
+    }
+    HangUp(c.hangs, c.hangs == 1 ? 2 : 1);
+    ASSERT_TRUE(P(c.hears).events.WaitFor(1282, nullptr, -1, mark));
+    EXPECT_EQ(P(1).Object().State(), CCallObject::IDLE);
+    EXPECT_EQ(P(2).Object().State(), CCallObject::IDLE);
+  }
+}
+
+TEST_F(Calls, ARefusedCallEndsBothSides) {
+  Invite(1, 2, 1);
+  tagEvent rung;
+  ASSERT_TRUE(P(2).events.WaitFor(1280, &rung));
+  EXPECT_EQ(rung.media1, 0) << "a video call reaches the callee's pages as 0";
+  Reply(2, 1, _STRU_AV_REPLY::REFUSED);
+  ASSERT_TRUE(P(1).events.WaitFor(1281, nullptr, _STRU_AV_REPLY::REFUSED));
+  EXPECT_EQ(P(1).Object().State(), CCallObject::IDLE);
+  EXPECT_EQ(P(2).Object().State(), CCallObject::IDLE);
+  EXPECT_FALSE(P(1).audio->Started());
+}
+
+TEST_F(Calls, AThirdCallerHearsBusyAndTheCallGoesOn) {
+  Connect();
+  size_t mark = P(2).events.Count();
+  Invite(3, 1, 0);
+  tagEvent busy;
+  ASSERT_TRUE(P(3).events.WaitFor(1281, &busy, _STRU_AV_REPLY::BUSY));
+  EXPECT_EQ(busy.first, 1);
+  EXPECT_EQ(P(3).Object().State(), CCallObject::IDLE);
+  EXPECT_EQ(P(1).Object().State(), CCallObject::ACTIVE);
+  EXPECT_TRUE(Heard(2, 1, 321));
+  EXPECT_FALSE(P(2).events.WaitFor(1282, nullptr, -1, mark, 200));
+}
+
+TEST_F(Calls, ABlackListedCallerFailsAndLaterCallsStillRing) {
+  Invite(3, 2, 0);
+  ASSERT_TRUE(P(3).events.WaitFor(1281, nullptr, _STRU_AV_REPLY::FAILED));
+  EXPECT_EQ(P(3).Object().State(), CCallObject::IDLE);
+  EXPECT_FALSE(P(2).events.WaitFor(1280, nullptr, -1, 0, 200));
+  Invite(1, 2, 0);
+  tagEvent rung;
+  ASSERT_TRUE(P(2).events.WaitFor(1280, &rung));
+  EXPECT_EQ(rung.first, 1);
+}
+
+TEST_F(Calls, VoiceFromAnybodyButThePeerIsDropped) {
+  Connect();
+  CUdpSocket stranger;
+  ASSERT_TRUE(stranger.Open());
+  uint16_t port = P(2).Object().Voice().LocalPort();
+  ASSERT_NE(port, 0);
+  // A well-formed voice datagram of 1234s, as the peer would send it.
+  std::vector<uint8_t> datagram = {'V', 'K', 'V', '1', 1, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < kVoiceFrameSamples; ++i) {
+    datagram.push_back(uint8_t(1234 & 0xFF));
+    datagram.push_back(uint8_t(1234 >> 8));
+  }
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(stranger.SendTo("127.0.0.1", port, datagram.data(), datagram.size()));
+  std::vector<int> before;
+  EXPECT_TRUE(Heard(1, 2, 77, &before));
+  for (int v : before) EXPECT_NE(v, 1234);
+}
+
+TEST_F(Calls, AMutedSideSendsNoVoice) {
+  Connect();
+  P(2).Call()->GetVoiceControl()->EnableVoice(0);
+  for (int i = 0; i < 20; ++i) P(2).audio->Speak(55);
+  P(2).Call()->GetVoiceControl()->EnableVoice(1);
+  std::vector<int> before;
+  EXPECT_TRUE(Heard(2, 1, 66, &before));
+  for (int v : before) EXPECT_NE(v, 55);
+}
+
+TEST_F(Calls, ACallWithoutSoundDevicesConnectsAndSaysSo) {
+  P(1).Object().SetAudio(std::unique_ptr<ICallAudio>(P(1).audio = new CTestAudio(false)));
+  Invite(1, 2, 0);
+  ASSERT_TRUE(P(2).events.WaitFor(1280));
+  Reply(2, 1, _STRU_AV_REPLY::ACCEPTED);
+  tagEvent status;
+  ASSERT_TRUE(P(1).events.WaitFor(2, &status));
+  EXPECT_FALSE(status.text.empty());
+  EXPECT_TRUE(P(1).events.WaitFor(3));
+  EXPECT_TRUE(P(2).events.WaitFor(3));
+}
+
+TEST_F(Calls, TheAudioFormatIsTheCallsOwn) {
+  uint8_t format[18];
+  memset(format, 0xEE, sizeof format);
+  P(1).Call()->GetMediaFormat(CALL_FORMAT_AUDIO, format);
+  const uint8_t expected[18] = {1, 0, 1, 0, 0x80, 0x3E, 0, 0, 0, 0x7D, 0, 0, 2, 0, 16, 0, 0, 0};
+  EXPECT_EQ(memcmp(format, expected, sizeof format), 0);
+}
+
+}  // namespace
