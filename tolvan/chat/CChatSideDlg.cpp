@@ -1,11 +1,13 @@
 #include "CChatSideDlg.h"
 
+#include "CAudioPageDlg.h"
 #include "CFileTransListDlg.h"
 #include "ChatMessages.h"
 #include "OrnalSkin.h"
 #include "TolvanFolders.h"
 
 #define TXT_FILE_PAGE "文件传输"
+#define TXT_AUDIO_PAGE "语音聊天"
 
 namespace {
 
@@ -31,9 +33,15 @@ const char* FileAddFailure(int result, const char* path) {
 BEGIN_MESSAGE_MAP(CChatSideDlg, CDialog)
   ON_WM_SIZE()
   ON_MESSAGE(WM_CLOSE_FILE_PAGE, OnCloseFilePage)
+  ON_MESSAGE(WM_CLOSE_AUDIO_PAGE, OnCloseAudioPage)
 END_MESSAGE_MAP()
 
 CChatSideDlg::~CChatSideDlg() {
+  if (m_pAudioPage) {
+    if (m_pAudioPage->GetSafeHwnd()) m_pAudioPage->DestroyWindow();
+    delete m_pAudioPage;
+    m_pAudioPage = nullptr;
+  }
   if (m_pFilePage) {
     if (m_pFilePage->GetSafeHwnd()) m_pFilePage->DestroyWindow();
     delete m_pFilePage;
@@ -108,6 +116,7 @@ int CChatSideDlg::GetPanelWidth() const {
   if (!m_tabs.GetSafeHwnd()) return kWidthWithoutPage;
   CWnd* active = m_tabs.GetActivePage();
   if (active && active == m_pFilePage) return CFileTransListDlg::kWidth;
+  if (active && active == m_pAudioPage) return CAudioPageDlg::kWidth;
   return kWidthWithoutPage;
 }
 
@@ -146,5 +155,41 @@ void CChatSideDlg::HideFilePage() {
 
 LRESULT CChatSideDlg::OnCloseFilePage(WPARAM, LPARAM) {
   HideFilePage();
+  return 0;
+}
+
+void CChatSideDlg::ShowAudioPage(int64_t peer, CAVChatControl* control, IAVEventSink* sink, bool outgoing) {
+  if (!m_tabs.GetSafeHwnd()) return;
+  if (!m_pAudioPage) {
+    m_pAudioPage = new CAudioPageDlg;
+    {
+      CAfxResourceScope tolvan(TolvanModule());
+      m_pAudioPage->Create(CAudioPageDlg::IDD, &m_tabs);
+    }
+    HWND owner = GetParent() ? GetParent()->GetSafeHwnd() : m_hWnd;
+    m_pAudioPage->SetOwner(this);
+    m_pAudioPage->SetNotifyWnd(owner);
+    m_pAudioPage->SetPeerId(peer);
+  }
+  ShowTabPage(m_pAudioPage, TXT_AUDIO_PAGE);
+  m_pAudioPage->StartCall(peer, control, sink, outgoing);
+  if (GetParent()) GetParent()->PostMessage(WM_SIDE_RESIZED, 0, 0);
+}
+
+void CChatSideDlg::EndCalls() {
+  if (m_pAudioPage && m_pAudioPage->GetSafeHwnd()) {
+    if (m_pAudioPage->IsRinging()) m_pAudioPage->OnBnClickedRefuse();
+    else m_pAudioPage->OnBnClickedHangUp();
+  }
+}
+
+// The call of the voice page is over: the page goes.
+LRESULT CChatSideDlg::OnCloseAudioPage(WPARAM, LPARAM) {
+  if (!m_pAudioPage) return 0;
+  RemoveTabPage(TXT_AUDIO_PAGE);
+  if (m_pAudioPage->GetSafeHwnd()) m_pAudioPage->DestroyWindow();
+  delete m_pAudioPage;
+  m_pAudioPage = nullptr;
+  if (GetParent()) GetParent()->PostMessage(WM_SIDE_RESIZED, 0, 0);
   return 0;
 }

@@ -12,6 +12,8 @@
 #include "TolvanApi.h"
 #include "CSkinTabCtrl.h"
 
+class CAVChatControl;
+class CAudioPageDlg;
 class CFileTransListDlg;
 class IAVEventSink;
 class IMsgtoIM;
@@ -30,7 +32,7 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   int GetPanelWidth() const;
   bool HasFilePage() const { return m_bFilePageShown; }
   bool HasVideoPage() const { return false; }
-  bool HasAudioPage() const { return false; }
+  bool HasAudioPage() const { return m_pAudioPage != nullptr; }
   bool HasMsgRecordPage() const { return false; }
   // The file page: a send row (send true; size, id and tag 0) or an offer
   // (send false); an offer of size 0 or without a name is a withdrawn one.
@@ -41,6 +43,13 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   void CancelAllFiles();
   void HideFilePage();
   CFileTransListDlg* GetFilePage() const { return m_pFilePage; }
+  // The voice page, made and inserted once per call, brought to the front
+  // and started; outgoing: this user calls (hang-up shown), else accept and
+  // refuse are shown.
+  void ShowAudioPage(int64_t peer, CAVChatControl* control, IAVEventSink* sink, bool outgoing);
+  CAudioPageDlg* GetAudioPage() const { return m_pAudioPage; }
+  // The chat window closes: a call under way is hung up.
+  void EndCalls();
 
  protected:
   BOOL OnInitDialog() override;
@@ -48,6 +57,7 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   void OnCancel() override {}
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg LRESULT OnCloseFilePage(WPARAM, LPARAM);
+  afx_msg LRESULT OnCloseAudioPage(WPARAM, LPARAM);
 
  private:
   // The tab control that holds the pages: shown with the first page,
@@ -59,4 +69,5 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   CSkinTabCtrl m_tabs;
   CFileTransListDlg* m_pFilePage = nullptr;
   bool m_bFilePageShown = false;
+  CAudioPageDlg* m_pAudioPage = nullptr;
 };

@@ -451,12 +451,8 @@ LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_pShowOther) m_pShowOther->ShowFriendInfo(m_i64PeerId);
     return 0;
   }
-  if (message == WM_RING_VIDEO || message == WM_RING_AUDIO) {
-    // The call pages are not built yet: the manager has already told the
-    // call controller to refuse the call; the window says so.
-    Tip(2, message == WM_RING_VIDEO ? TXT_VIDEO_CALL_REFUSED : TXT_AUDIO_CALL_REFUSED);
-    return 0;
-  }
+  if (message == WM_RING_AUDIO) return OnRingAudio();
+  if (message == WM_RING_VIDEO) return OnRingVideo();
   if (message == WM_REFRESH_PEER) {
     OnFullChildItem();
     return 0;
@@ -546,8 +542,11 @@ void CIMChatDlg::OnCancel() {
         dsSkinMessageBox(m_hWnd, TXT_CLOSE_AUDIO, TXT_WARNING, MB_YESNO | MB_ICONERROR) != IDYES)
       return;
   }
-  // Every question answered yes: the transfers end with the window.
-  if (m_pSide) m_pSide->CancelAllFiles();
+  // Every question answered yes: the transfers and the call end with the window.
+  if (m_pSide) {
+    m_pSide->CancelAllFiles();
+    m_pSide->EndCalls();
+  }
   if (m_pCustomFile) m_pCustomFile->CloseChat(m_i64PeerId);
   if (m_pManager && m_pManager->GetSafeHwnd()) {
     ::PostMessageA(m_pManager->GetSafeHwnd(), WM_CHAT_CLOSED, reinterpret_cast<WPARAM>(this), 0);

@@ -78,6 +78,9 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   // then each says in the message view that it is not available.
   void OnVideoChat();
   void OnAudioChat();
+  // WM_RING_VIDEO and WM_RING_AUDIO from the manager.
+  LRESULT OnRingVideo();
+  LRESULT OnRingAudio();
   void OnSendFileMsg();
   bool OnResvFileMsg(_STRU_FILE_FT_RQ* offer);
 
@@ -158,6 +161,8 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   void OnFullChildItem();
   void RectifyChildWnd(int width, int height);
   void OnResizeWidth();
+  // "sound\call.wav" beside the library, without waiting.
+  void PlayRing();
   LRESULT OnSplitButtonDown(WPARAM wParam, LPARAM lParam);
   CHtmlCtrl* Input() const;
   CHtmlCtrl* Messages() const;

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "CAVChatControl.h"
 #include "CHistoryMsger.h"
 #include "ChatRecordText.h"
 #include "CIMChatDlg.h"
@@ -37,7 +38,7 @@ BEGIN_MESSAGE_MAP(CIMChatManager, CWnd)
   ON_MESSAGE(WM_INCOMING_CALL, OnCreateAVDlg)
 END_MESSAGE_MAP()
 
-CIMChatManager::CIMChatManager() = default;
+CIMChatManager::CIMChatManager() : m_pAVControl(new CAVChatControl) {}
 
 CIMChatManager::~CIMChatManager() {
   std::vector<CIMChatDlg*> chats;
@@ -47,6 +48,11 @@ CIMChatManager::~CIMChatManager() {
     DeleteChatDlg(dlg);
   }
   m_commentDlgs.clear();
+  // No call goes on and the call object no longer calls back before the
+  // controller goes.
+  m_pAVControl->Shutdown();
+  delete m_pAVControl;
+  m_pAVControl = nullptr;
   if (m_pFilter) DestroyFilterObject(m_pFilter);
   m_pFilter = nullptr;
 }
@@ -63,7 +69,9 @@ BOOL CIMChatManager::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD
   m_strFolder = TolvanFolder();
   m_pFilter = CreateFilterObject();
   if (!m_pFilter) WriteLog(2, "system", "chat: no word filter");
-  return CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+  BOOL created = CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
+  if (created) m_pAVControl->SetManagerWnd(this);
+  return created;
 }
 
 bool CIMChatManager::CreateManagerWnd(void* hWndParent, unsigned int nID) {
@@ -81,7 +89,7 @@ void CIMChatManager::SetCurrentUser(CCurrentUser* user) { SetTolvanCurrentUser(u
 void CIMChatManager::SetMsgtoIM(IMsgtoIM* core) {
   if (!core) return;
   m_pMsgtoIM = core;
-  // The call controller comes with the call pages.
+  m_pAVControl->Init(core);
   m_pCustomFile = core->GetCustomFileControl();
   if (m_pCustomFile) {
     m_pCustomFile->SetEventCallback(&CIMChatManager::FileControlEventCallBack, this);
@@ -298,15 +306,17 @@ LRESULT CIMChatManager::OnRemoveChatDlg(WPARAM wParam, LPARAM) {
 
 LRESULT CIMChatManager::OnRemoveCommentDlg(WPARAM, LPARAM) { return 0; }
 
-// An incoming call from the call controller, with the caller's full id. The
-// call pages are not built yet, so no call is presented: the caller's window
-// says that the call was refused and the result 0 tells the call controller
-// to refuse the invitation.
+// An incoming call from the call controller, with the caller's full id: the
+// caller's window rings and shows the voice page (1). A black-listed caller,
+// a caller without a window, and a video call (its page is not built yet:
+// the window says that it was refused) give 0, and the call controller
+// refuses the invitation, so no call is left ringing.
 LRESULT CIMChatManager::OnCreateAVDlg(WPARAM, LPARAM lParam) {
   const tagIncomingCall* call = reinterpret_cast<const tagIncomingCall*>(lParam);
   CCurrentUser* user = TolvanCurrentUser();
   if (!call || !user || user->IsBlackList(ImIdText(call->i64CallerId).c_str())) return 0;
-  if (CIMChatDlg* dlg = OnShowChatDlg(call->i64CallerId))
-    dlg->PostMessage(call->byVideo ? WM_RING_VIDEO : WM_RING_AUDIO, 0, 0);
-  return 0;
+  CIMChatDlg* dlg = OnShowChatDlg(call->i64CallerId);
+  if (!dlg) return 0;
+  dlg->PostMessage(call->byVideo ? WM_RING_VIDEO : WM_RING_AUDIO, 0, 0);
+  return call->byVideo ? 0 : 1;
 }

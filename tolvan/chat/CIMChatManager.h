@@ -71,6 +71,7 @@ class TOLVAN_API CIMChatManager : public CWnd, public IChatManager {
 
   size_t GetChatDlgCount() const { return m_chatDlgs.size(); }
   IFilterText* GetFilterText() const { return m_pFilter; }
+  CAVChatControl* GetAVChatControl() const { return m_pAVControl; }
 
  protected:
   afx_msg LRESULT OnRemoveChatDlg(WPARAM wParam, LPARAM lParam);

@@ -115,13 +115,4 @@ void CIMChatDlg::ModifyUserName(const char*) { OnFullChildItem(); }
 // The side panel's peer information comes with its pages: nothing to refresh.
 void CIMChatDlg::UpdateUserInfo() {}
 
-void CIMChatDlg::OnVideoChat() {
-  if (!OwnPrimary() || !PeerPrimary(m_i64PeerId)) return;
-  Tip(2, TXT_VIDEO_NOT_AVAILABLE);
-}
-
-void CIMChatDlg::OnAudioChat() {
-  if (!OwnPrimary() || !PeerPrimary(m_i64PeerId)) return;
-  Tip(2, TXT_AUDIO_NOT_AVAILABLE);
-}
 

@@ -74,7 +74,9 @@ class CFakeCore : public IMsgtoIM {
     return t;
   }
   void ReleaseFileTransfer(int64_t id) override { released.push_back(id); }
-  IAVCallObject* GetAVCallObject() override { return nullptr; }
+  // The call object a test hands out (none: null).
+  IAVCallObject* callObject = nullptr;
+  IAVCallObject* GetAVCallObject() override { return callObject; }
   ICustomFileControl* GetCustomFileControl() override { return nullptr; }
   ITAudioVideo* GetAudioVideo() override { return nullptr; }
 };

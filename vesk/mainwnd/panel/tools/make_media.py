@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the main panel's pictures and sounds: the standard faces
 (Images/UserFace/N.bmp), the system-notice picture (Images/Status/message.bmp),
-the three notice sounds (sound/*.wav) and, with --icons, the tray's presence
+the three notice sounds and the ring of a call (sound/*.wav) and, with --icons, the tray's presence
 and connecting icons. All are the project's own simple drawings and tones.
 
 usage: make_media.py <program folder>      faces, pictures and sounds
@@ -103,6 +103,8 @@ def write_media(folder, with_faces=True):
     write_tone(os.path.join(sound, "online.wav"), [(660, 90), (880, 120)])
     write_tone(os.path.join(sound, "message.wav"), [(990, 80), (0, 40), (990, 80)])
     write_tone(os.path.join(sound, "system.wav"), [(520, 160)])
+    # The ring of a call, from the chat library's folder (the same folder).
+    write_tone(os.path.join(sound, "call.wav"), [(740, 180), (0, 60), (740, 180), (0, 60), (880, 260)])
 
 
 def icon32(pixel):

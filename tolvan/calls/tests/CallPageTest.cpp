@@ -1,0 +1,316 @@
+// Voice calls in a real chat window under Xvfb, with a call object of the
+// test's own behind the real call controller: the voice button invites and
+// shows the page, the core's events become the window's notices and end the
+// page, an incoming call rings the caller's window (a caller id beyond 32
+// bits included) with accept and refuse, a black-listed caller is refused
+// and blocks nothing, a second caller hears busy, and the volume mixer fails
+// cleanly. Screenshots of the incoming and the outgoing page.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AfxTestHooks.h"
+#include "CAVChatControl.h"
+#include "CAudioPageDlg.h"
+#include "CChatSideDlg.h"
+#include "CMixerVolume.h"
+#include "ChatTestFixture.h"
+#include "IAVCallObject.h"
+#include "WindowDriver.h"
+
+namespace {
+
+using namespace chattest;
+
+const int64_t kBlocked = 10020;
+const int64_t kFar = 5000000001LL;  // beyond 32 bits: its low half is another number
+
+// Records what the controller asks of the call object; the test raises the
+// core's events from a thread of its own, as the core does.
+class CFakeCall : public IAVCallObject {
+ public:
+  void SetEventCallback(CallEventCallback cb, void* user) override {
+    callback = cb;
+    this->user = user;
+  }
+  void SetMediaCallback(uint8_t, MediaCallback, void*) override {}
+  void Invite(_STRU_AV_INVITE* p) override {
+    calls.push_back("Invite " + std::to_string(p->i64CallerId) + " " + std::to_string(p->i64CalleeId) + " " +
+                    std::to_string(p->byMedia1));
+  }
+  void Reply(_STRU_AV_REPLY* p) override {
+    calls.push_back("Reply " + std::to_string(p->i64PeerId) + " " + std::to_string(p->byCode));
+  }
+  void HangUp(_STRU_AV_HANGUP* p) override { calls.push_back("HangUp " + std::to_string(p->i64PeerId)); }
+  int StartMedia() override {
+    calls.push_back("StartMedia");
+    return 1;
+  }
+  CPlayerLibrary* GetPlayer() override { return nullptr; }
+  void SetMediaMode(int) override {}
+  void GetMediaFormat(uint8_t, void*) override {}
+  ICallVoiceControl* GetVoiceControl() override { return nullptr; }
+  int Reserved10() override { return 0; }
+  bool SetVideoWindows(void*, void*) override { return false; }
+
+  // Raises an event on another thread while the GUI thread pumps.
+  void Raise(uint16_t event, void* packet) {
+    std::atomic<bool> done{false};
+    std::thread core([&] {
+      if (callback) callback(user, event, packet);
+      done = true;
+    });
+    testsupport::PumpUntil([&] { return done.load(); }, 5000);
+    core.join();
+    testsupport::PumpFor(150);
+  }
+  void Invitation(int64_t caller, uint8_t deliveredMedia) {
+    _STRU_AV_INVITE p;
+    p.i64CallerId = caller;
+    p.i64CalleeId = kOwn;
+    p.byMedia1 = deliveredMedia;
+    Raise(1280, &p);
+  }
+  void ReplyFromPeer(int64_t peer, uint8_t code) {
+    _STRU_AV_REPLY p;
+    p.i64OwnId = peer;
+    p.i64PeerId = kOwn;
+    p.byCode = code;
+    Raise(1281, &p);
+  }
+  void HangUpFromPeer(int64_t peer) {
+    _STRU_AV_HANGUP p;
+    p.i64OwnId = peer;
+    p.i64PeerId = kOwn;
+    Raise(1282, &p);
+  }
+  bool Called(const std::string& what) const {
+    for (const auto& c : calls)
+      if (c == what) return true;
+    return false;
+  }
+
+  std::vector<std::string> calls;
+  CallEventCallback callback = nullptr;
+  void* user = nullptr;
+};
+
+class CallPage : public ChatWindowTest {
+ protected:
+  void SetUp() override {
+    AfxTestHooksEnable(true);
+    AfxTestHooksReset();
+    m_core.callObject = &call;
+    ChatWindowTest::SetUp();
+    auto* blocked = new CFriendUser(kBlocked, "blocked", 2);
+    blocked->GetUserPrimaryInfo()->SetStatus(2);
+    m_user.AddUser(blocked, DUNMARK_GROUP_BLACKLIST);
+    auto* distant = new CFriendUser(kFar, "far", 2);
+    distant->GetUserPrimaryInfo()->SetStatus(2);
+    m_user.AddUser(distant, DUNMARK_GROUP_FRIENDS);
+  }
+  void TearDown() override {
+    ChatWindowTest::TearDown();
+    AfxTestHooksReset();
+    AfxTestHooksEnable(false);
+  }
+  CIMChatDlg* Window(int64_t peer) { return m_manager->FindIMChatDlg(peer); }
+  static bool HasTip(CIMChatDlg* dlg, const std::string& text) {
+    for (const std::string& l : Lines(dlg))
+      if (l.rfind("tip|", 0) == 0 && l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  static bool Visible(CAudioPageDlg* page, int id) {
+    HWND c = ::GetDlgItem(page->GetSafeHwnd(), id);
+    return c && ::IsWindowVisible(c);
+  }
+  // 10001 calls the echo friend by voice: the page shows, the call goes out.
+  CIMChatDlg* CallEcho() {
+    CIMChatDlg* dlg = Open(kEcho);
+    if (!dlg) return nullptr;
+    ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_AUDIO, BN_CLICKED),
+                   LPARAM(::GetDlgItem(dlg->GetSafeHwnd(), IDC_CHAT_AUDIO)));
+    testsupport::PumpFor(200);
+    return dlg;
+  }
+  CAVChatControl* Control() { return m_manager->GetAVChatControl(); }
+
+  CFakeCall call;
+};
+
+TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
+  CIMChatDlg* dlg = CallEcho();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(call.Called("Invite 10001 10002 0"));
+  CChatSideDlg* side = dlg->GetSidePanel();
+  ASSERT_TRUE(side->HasAudioPage());
+  CAudioPageDlg* page = side->GetAudioPage();
+  EXPECT_TRUE(Visible(page, IDC_AV_HANG_UP));
+  EXPECT_FALSE(Visible(page, IDC_AV_ACCEPT));
+  EXPECT_TRUE(Control()->IsInCall());
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "voice_page_outgoing");
+  // A second call while this one runs sends nothing.
+  size_t sent = call.calls.size();
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_AUDIO, BN_CLICKED), 0);
+  EXPECT_EQ(call.calls.size(), sent);
+
+  call.ReplyFromPeer(kEcho, 11);
+  EXPECT_TRUE(HasTip(dlg, "提示 对方同意你的语音会话请求"));
+  EXPECT_TRUE(HasTip(dlg, "提示 语音正在连接中"));
+  call.Raise(3, const_cast<char*>("语音已接通"));
+  EXPECT_TRUE(HasTip(dlg, "提示 语音连接成功"));
+  ::SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_AV_HANG_UP, BN_CLICKED),
+                 LPARAM(::GetDlgItem(page->GetSafeHwnd(), IDC_AV_HANG_UP)));
+  testsupport::PumpFor(200);
+  EXPECT_TRUE(call.Called("HangUp 10002"));
+  EXPECT_TRUE(HasTip(dlg, "提示 你中断了语音会话"));
+  EXPECT_FALSE(side->HasAudioPage());
+  EXPECT_FALSE(Control()->IsInCall());
+}
+
+// What the peer's answer or the core reports during an outgoing call: the
+// notice, and whether the call (and its page) ends.
+TEST_F(CallPage, EveryCallEventHasItsNoticeAndEndsThePageWhenTheCallEnds) {
+  struct Case {
+    const char* what;
+    uint16_t event;
+    int code;
+    const char* tip;
+    bool ends;
+  } cases[] = {
+      {"accepted", 1281, 11, "提示 对方同意你的语音会话请求", false},
+      {"refused", 1281, 12, "提示 对方拒绝你的语音会话请求", true},
+      {"busy", 1281, 14, "提示 对方正在和别人通话中", true},
+      {"refused (16)", 1281, 16, "提示 对方拒绝你的语音会话请求", true},
+      {"refused (17)", 1281, 17, "提示 对方拒绝你的语音会话请求", true},
+      {"failed", 1281, 21, "提示 语音会话发生错误", true},
+      {"hung up", 1282, 0, "提示 对方中断语音会话", true},
+      {"a status text", 2, 0, "没有可用的声音设备", false},
+      {"ignored reply code", 1281, 13, nullptr, false},
+  };
+  CIMChatDlg* dlg = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!dlg || !Control()->IsInCall()) {
+      if (dlg) dlg->GetSidePanel()->EndCalls();
+      testsupport::PumpFor(100);
+      dlg = CallEcho();
+      ASSERT_NE(dlg, nullptr);
+      ASSERT_TRUE(dlg->GetSidePanel()->HasAudioPage());
+    }
+    size_t lines = Lines(dlg).size();
+    if (c.event == 1281) call.ReplyFromPeer(kEcho, uint8_t(c.code));
+    else if (c.event == 1282) call.HangUpFromPeer(kEcho);
+    else call.Raise(2, const_cast<char*>("没有可用的声音设备，通话没有声音"));
+    if (c.tip) EXPECT_TRUE(HasTip(dlg, c.tip));
+    else EXPECT_EQ(Lines(dlg).size(), lines);
+    EXPECT_EQ(dlg->GetSidePanel()->HasAudioPage(), !c.ends);
+    EXPECT_EQ(Control()->IsInCall(), !c.ends);
+  }
+  // An answer of another peer is not this call's.
+  size_t lines = Lines(dlg).size();
+  call.ReplyFromPeer(kQing, 12);
+  EXPECT_EQ(Lines(dlg).size(), lines);
+  EXPECT_TRUE(dlg->GetSidePanel()->HasAudioPage());
+}
+
+TEST_F(CallPage, AnIncomingCallRingsTheCallersWindowWhichAcceptsOrRefuses) {
+  struct Case {
+    const char* what;
+    int64_t caller;
+    bool accept;
+  } cases[] = {{"accepted", kQing, true}, {"refused", kQing, false}, {"a caller beyond 32 bits", kFar, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    call.calls.clear();
+    call.Invitation(c.caller, 1);  // 1: a voice call, as the core delivers it
+    CIMChatDlg* dlg = Window(c.caller);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasAudioPage(); }, 3000));
+    EXPECT_FALSE(dlg->IsSideHidden());
+    CAudioPageDlg* page = dlg->GetSidePanel()->GetAudioPage();
+    EXPECT_TRUE(Visible(page, IDC_AV_ACCEPT));
+    EXPECT_TRUE(Visible(page, IDC_AV_REFUSE));
+    EXPECT_FALSE(Visible(page, IDC_AV_HANG_UP));
+    if (c.caller == kQing && c.accept) testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "voice_page_incoming");
+    int button = c.accept ? IDC_AV_ACCEPT : IDC_AV_REFUSE;
+    ::SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   LPARAM(::GetDlgItem(page->GetSafeHwnd(), button)));
+    testsupport::PumpFor(200);
+    std::string caller = std::to_string(c.caller);
+    if (c.accept) {
+      EXPECT_TRUE(call.Called("Reply " + caller + " 11"));
+      EXPECT_TRUE(call.Called("StartMedia"));
+      EXPECT_TRUE(HasTip(dlg, "提示 你同意了语音会话"));
+      EXPECT_TRUE(Visible(page, IDC_AV_HANG_UP));
+      call.HangUpFromPeer(c.caller);
+      EXPECT_TRUE(HasTip(dlg, "提示 对方中断语音会话"));
+    } else {
+      EXPECT_TRUE(call.Called("Reply " + caller + " 12"));
+      EXPECT_TRUE(HasTip(dlg, "提示 你拒绝了语音会话"));
+    }
+    EXPECT_FALSE(dlg->GetSidePanel()->HasAudioPage());
+    EXPECT_FALSE(Control()->IsInCall());
+  }
+}
+
+TEST_F(CallPage, ABlackListedCallerIsRefusedAndLaterCallsRing) {
+  call.Invitation(kBlocked, 1);
+  EXPECT_TRUE(call.Called("Reply " + std::to_string(kBlocked) + " 12"));
+  EXPECT_EQ(Window(kBlocked), nullptr);
+  EXPECT_FALSE(Control()->IsInCall());
+  call.Invitation(kQing, 1);
+  ASSERT_NE(Window(kQing), nullptr);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return Window(kQing)->GetSidePanel()->HasAudioPage(); }, 3000));
+}
+
+TEST_F(CallPage, ASecondCallerHearsBusyAndTheCallGoesOn) {
+  CIMChatDlg* dlg = CallEcho();
+  ASSERT_NE(dlg, nullptr);
+  call.Invitation(kQing, 1);
+  EXPECT_TRUE(call.Called("Reply " + std::to_string(kQing) + " 14"));
+  EXPECT_EQ(Window(kQing), nullptr);
+  EXPECT_TRUE(Control()->IsInCall());
+  EXPECT_EQ(Control()->GetPeerId(), kEcho);
+  EXPECT_TRUE(dlg->GetSidePanel()->HasAudioPage());
+}
+
+// The video page is not built yet: a video invitation is refused and said so.
+TEST_F(CallPage, AVideoInvitationIsRefusedWithANotice) {
+  call.Invitation(kQing, 0);  // 0: a video call, as the core delivers it
+  EXPECT_TRUE(call.Called("Reply " + std::to_string(kQing) + " 12"));
+  CIMChatDlg* dlg = Window(kQing);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return HasTip(dlg, "已自动拒绝"); }, 3000));
+  EXPECT_FALSE(Control()->IsInCall());
+}
+
+TEST_F(CallPage, CallsToAnOffLinePeerOnlySaySo) {
+  CIMChatDlg* dlg = Open(kOffline);
+  ASSERT_NE(dlg, nullptr);
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_AUDIO, BN_CLICKED), 0);
+  testsupport::PumpFor(100);
+  EXPECT_TRUE(HasTip(dlg, "语音聊天失败"));
+  EXPECT_TRUE(call.calls.empty());
+  EXPECT_FALSE(dlg->GetSidePanel()->HasAudioPage());
+}
+
+// A mixer that cannot be opened leaves the control closed: reads give 0 and
+// writes do nothing, and a page without it still works.
+TEST_F(CallPage, AMixerThatCannotBeFoundIsAResult) {
+  CMixerVolume volume;
+  if (volume.Init(0xFFFF, MIXERCONTROL_CONTROLTYPE_VOLUME, 1)) GTEST_SKIP() << "a mixer with that line exists";
+  EXPECT_FALSE(volume.IsOpen());
+  EXPECT_EQ(volume.GetVolume(), 0);
+  volume.SetVolume(-1);
+  volume.SetVolume(volume.GetMax() + 1);
+  EXPECT_EQ(volume.GetVolume(), 0);
+  EXPECT_EQ(volume.GetMax(), 65535);
+}
+
+}  // namespace
