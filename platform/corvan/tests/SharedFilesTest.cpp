@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CVeskClient.h"
+#include "SharedClientsHelpers.h"
 #include "res/PanelResource.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
@@ -41,31 +42,11 @@ const char kSettings[] =
     "nickname=小斯\nface=9\ngroups=我的好友\n"
     "friend=10001,我的好友,\n";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using sharedtest::ReadAll;
+using sharedtest::RemoveLocalLists;
+using sharedtest::RemoveServiceData;
 
-// The clients' local friend lists and message stores of earlier runs.
-void RemoveLocalLists(const std::string& folder) {
-  for (const char* account : {"10001", "10005"})
-    for (const char* name : {"LocalUsers.dat", "History.db", "History.db-wal", "History.db-shm", "Config.xml"})
-      ::DeleteFileA((folder + "\\Users\\" + account + "\\" + name).c_str());
-}
-
-void RemoveServiceData(const std::string& folder) {
-  for (const char* name : {"CorvanService.db", "CorvanService.db-wal", "CorvanService.db-shm", "port.txt"})
-    ::DeleteFileA((folder + "\\" + name).c_str());
-  ::RemoveDirectoryA(folder.c_str());
-}
-
-HWND ChatWindow(const CVeskClient& client, const char* caption) {
-  return testsupport::WaitForProcessWindow(client.Pid(), [&](HWND h) {
-    return ::IsWindowVisible(h) && testsupport::GetText(h) == caption;
-  }, kWait, client.Process());
-}
+HWND ChatWindow(const CVeskClient& client, const char* caption) { return sharedtest::ChatWindow(client, caption, kWait); }
 
 // The first visible button of a file row with that id in the chat window
 // (null: none).

@@ -1,0 +1,214 @@
+// Voice calls between two real Vesk.exe processes under Wine through the
+// service program on 127.0.0.1: 小维 (10001) calls 小斯 (10005) with the
+// chat window's voice button, 小斯's chat window rings with the voice page,
+// 小斯 accepts and both pages show the call; a third client (a core of the
+// test's own, 10006) hears busy; 小斯 hangs up and 小维's page goes; a second
+// call is refused, a third one hung up by 小维. Every wait is bounded.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CVeskClient.h"
+#include "SharedClientsHelpers.h"
+#include "CoreClient.h"
+#include "IAVCallObject.h"
+#include "res/PanelResource.h"
+#include "TestOutput.h"
+#include "WindowDriver.h"
+#include "tolvan_resource.h"
+
+namespace {
+
+using corvan::CServiceProcess;
+using corvan::CVeskClient;
+using corvan::test::CNetworkClient;
+
+const DWORD kWait = 30000;
+#define TXT_CHAT_WITH_XIAOSI "\xD0\xA1\xCB\xB9 \xC1\xC4\xCC\xEC\xD6\xD0"  // 小斯 聊天中
+#define TXT_CHAT_WITH_XIAOWEI "\xD0\xA1\xCE\xAC \xC1\xC4\xCC\xEC\xD6\xD0"  // 小维 聊天中
+
+// The two demo logins (password "demo"), friends of each other.
+const char kSettings[] =
+    "[account 10001]\n"
+    "password.salt=ada07407e54c685b\n"
+    "password.sha256=87e9258762f9e8db1190949fdcd47e417ebeb480ebcf4d8b6b1c24bffd444594\n"
+    "nickname=小维\nface=1\ngroups=我的好友\n"
+    "friend=10005,我的好友,\n"
+    "[account 10005]\n"
+    "password.salt=1738dcbde7e599a9\n"
+    "password.sha256=9bc4bef86574c3b1abaa83ad4300471d4879296d25abf640cbc58c8d7db2f9e4\n"
+    "nickname=小斯\nface=9\ngroups=我的好友\n"
+    "friend=10001,我的好友,\nfriend=10006,我的好友,\n"
+    "[account 10006]\n"
+    "password.salt=5e1f0c9a7b3d2e48\n"
+    "password.sha256=897cfea4cd9ee6c1524049817c0ae22299d3955e4f00eea6cf6687998019bcdb\n"
+    "nickname=测试员\nface=5\ngroups=我的好友\n"
+    "friend=10005,我的好友,\n";
+
+using sharedtest::ReadAll;
+using sharedtest::RemoveLocalLists;
+using sharedtest::RemoveServiceData;
+
+HWND ChatWindow(const CVeskClient& client, const char* caption) { return sharedtest::ChatWindow(client, caption, kWait); }
+
+// A visible control of the voice page in the chat window (null: none).
+HWND PageControl(HWND chat, int id) {
+  struct tagFind {
+    int id;
+    HWND found;
+  } find = {id, nullptr};
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+    auto* f = reinterpret_cast<tagFind*>(p);
+    if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
+    // The voice page's own: its dialog has the speaker slider.
+    if (!::GetDlgItem(::GetParent(h), IDC_AV_SPEAKER)) return TRUE;
+    f->found = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+bool WaitForControl(HWND chat, int id) {
+  return testsupport::PumpUntil([&] { return PageControl(chat, id) != nullptr; }, kWait);
+}
+
+bool WaitForPageGone(HWND chat) {
+  return testsupport::PumpUntil([&] {
+    return !PageControl(chat, IDC_AV_HANG_UP) && !PageControl(chat, IDC_AV_ACCEPT);
+  }, kWait);
+}
+
+void Press(HWND chat, int id) {
+  if (HWND button = PageControl(chat, id)) testsupport::Click(button);
+}
+
+void CallFrom(HWND chat) {
+  ::PostMessageA(chat, WM_COMMAND, MAKEWPARAM(IDC_CHAT_AUDIO, BN_CLICKED), LPARAM(::GetDlgItem(chat, IDC_CHAT_AUDIO)));
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The third client's call events: the reply codes it got.
+struct tagReplies {
+  std::atomic<int> last{-1};
+  static int Callback(void* user, uint16_t event, void* packet) {
+    if (event == 1281 && packet) static_cast<tagReplies*>(user)->last = static_cast<_STRU_AV_REPLY*>(packet)->byCode;
+    return 0;
+  }
+};
+
+TEST(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
+  std::string folder = testsupport::ProgramFolder();
+  ::DeleteFileA((folder + "\\Base.dat").c_str());
+  std::string data = testoutput::Path("shared_calls_data");
+  std::string settings = testoutput::Path("shared_calls.ini");
+  ASSERT_FALSE(data.empty());
+  RemoveServiceData(data);
+  {
+    std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+    out << kSettings;
+  }
+  RemoveLocalLists(folder);
+  const std::string captureA = testoutput::Path("shared_calls_10001.capture");
+  const std::string captureB = testoutput::Path("shared_calls_10005.capture");
+
+  CServiceProcess service;
+  ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
+  uint16_t port = service.Port();
+  CVeskClient a, b;
+  ASSERT_TRUE(a.Start(folder, captureA));
+  ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
+  HWND panelA = a.WaitForPanel(kWait);
+  ASSERT_NE(panelA, nullptr);
+  a.PlacePanel(true);
+  ASSERT_TRUE(b.Start(folder, captureB));
+  ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
+  ASSERT_NE(b.WaitForPanel(kWait), nullptr);
+  b.PlacePanel(false);
+
+  HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
+  ASSERT_NE(tree, nullptr);
+  testsupport::WaitUntilPictureSettles(tree, 500, 10000);
+  HWND chatA = nullptr;
+  for (int i = 0; i < 5 && !chatA; ++i) {
+    ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
+    chatA = testsupport::WaitForProcessWindow(a.Pid(), [](HWND h) {
+      return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_CHAT_WITH_XIAOSI;
+    }, 5000, a.Process());
+  }
+  ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
+
+  // 小维 calls: his page shows hang-up, 小斯's window rings with accept.
+  CallFrom(chatA);
+  ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP)) << "no voice page at the caller";
+  HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
+  ASSERT_NE(chatB, nullptr) << "the call did not open 10005's chat window";
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT)) << "10005's page does not ring";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_ringing");
+  Press(chatB, IDC_AV_ACCEPT);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
+  // Both sides opened their media and told each other where (record 1283).
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return ReadAll(captureA).find("1283 kind=1") != std::string::npos &&
+           ReadAll(captureB).find("1283 kind=1") != std::string::npos;
+  }, kWait)) << "the media addresses did not go out";
+  testsupport::PumpFor(1000);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_in_call");
+
+  // A third client calls 小斯 during the call: busy.
+  CNetworkClient tester(port);
+  ASSERT_TRUE(tester.LogIn("10006", "demo"));
+  tagReplies replies;
+  IAVCallObject* third = tester.core->GetAVCallObject();
+  third->SetEventCallback(&tagReplies::Callback, &replies);
+  _STRU_AV_INVITE invite;
+  invite.i64CallerId = 10006;
+  invite.i64CalleeId = 10005;
+  third->Invite(&invite);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return replies.last == 14; }, kWait)) << "the third caller got "
+                                                                                 << replies.last.load();
+  EXPECT_NE(PageControl(chatB, IDC_AV_HANG_UP), nullptr) << "the call under way ended";
+
+  // 小斯 hangs up: 小维's page goes too.
+  Press(chatB, IDC_AV_HANG_UP);
+  EXPECT_TRUE(WaitForPageGone(chatB));
+  EXPECT_TRUE(WaitForPageGone(chatA)) << "the caller's page stayed after the callee hung up";
+
+  // A second call: 小斯 refuses it.
+  testsupport::PumpFor(500);
+  CallFrom(chatA);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_REFUSE)) << "the second call does not ring";
+  Press(chatB, IDC_AV_REFUSE);
+  EXPECT_TRUE(WaitForPageGone(chatA)) << "the refusal did not end the caller's page";
+
+  // A third call: 小维 hangs up during it.
+  testsupport::PumpFor(500);
+  CallFrom(chatA);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT)) << "the third call does not ring";
+  Press(chatB, IDC_AV_ACCEPT);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
+  ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP));
+  Press(chatA, IDC_AV_HANG_UP);
+  EXPECT_TRUE(WaitForPageGone(chatA));
+  EXPECT_TRUE(WaitForPageGone(chatB)) << "the callee's page stayed after the caller hung up";
+  EXPECT_EQ(Count(ReadAll(captureA), "1280 "), 3u);
+  EXPECT_GE(Count(ReadAll(captureB), "1281 "), 3u);
+
+  a.Stop();
+  b.Stop();
+  service.Kill();
+  ::DeleteFileA((folder + "\\Base.dat").c_str());
+  RemoveLocalLists(folder);
+  RemoveServiceData(data);
+}
+
+}  // namespace

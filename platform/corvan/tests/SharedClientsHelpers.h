@@ -1,0 +1,43 @@
+// What the end-to-end tests of real clients through the service program
+// share: reading a capture, removing the clients' local lists and the
+// service's data of earlier runs, and finding a client's chat window.
+#pragma once
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "CVeskClient.h"
+#include "WindowDriver.h"
+
+namespace sharedtest {
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The clients' local friend lists and message stores of earlier runs.
+inline void RemoveLocalLists(const std::string& folder) {
+  for (const char* account : {"10001", "10005"})
+    for (const char* name : {"LocalUsers.dat", "History.db", "History.db-wal", "History.db-shm", "Config.xml"})
+      ::DeleteFileA((folder + "\\Users\\" + account + "\\" + name).c_str());
+}
+
+inline void RemoveServiceData(const std::string& folder) {
+  for (const char* name : {"CorvanService.db", "CorvanService.db-wal", "CorvanService.db-shm", "port.txt"})
+    ::DeleteFileA((folder + "\\" + name).c_str());
+  ::RemoveDirectoryA(folder.c_str());
+}
+
+inline HWND ChatWindow(const corvan::CVeskClient& client, const char* caption, DWORD timeoutMs) {
+  return testsupport::WaitForProcessWindow(client.Pid(), [&](HWND h) {
+    return ::IsWindowVisible(h) && testsupport::GetText(h) == caption;
+  }, timeoutMs, client.Process());
+}
+
+}  // namespace sharedtest
