@@ -2,7 +2,7 @@
 // core for the client's queue sink, in script mode when VESK_CORVAN_SCRIPT
 // names a script, else with the built-in local service read from
 // "CorvanService.ini" beside this library. Transfer objects drive
-// "Sendrik.dll" beside this library, calls "Sonvel.dll". VESK_CORVAN_CAPTURE names the file
+// "Sendrik.dll" beside this library, calls "Sonvel.dll" and "Kadrel.dll". VESK_CORVAN_CAPTURE names the file
 // that receives every request (in script mode "<script>.capture" by default).
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CCorvanCore.h"
+#include "CKadrelCallVideo.h"
 #include "CSonvelCallAudio.h"
 #include "ModuleFolder.h"
 #include "ServiceSettings.h"
@@ -48,6 +49,8 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
   core->SetFileEngine(LoadFileEngine());
   // Calls have sound through "Sonvel.dll" beside this library.
   core->Call().SetAudio(corvan::NewSonvelCallAudio(OwnFolder()));
+  // and video through "Kadrel.dll" in the windows of the video page.
+  core->Call().SetVideo(corvan::NewKadrelCallVideo(OwnFolder()));
   const char* script = getenv("VESK_CORVAN_SCRIPT");
   const char* capture = getenv("VESK_CORVAN_CAPTURE");
   std::string capturePath = capture && *capture ? capture : "";

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "CAVChatControl.h"
+#include "CallPageParts.h"
 #include "CCurrentUser.h"
 #include "CGifCtrl.h"
 #include "ChatMessages.h"
@@ -27,28 +28,7 @@ enum {
   VOICE_CONNECTED = 10,
 };
 
-const char kSettingsOpen[] = "你正在进行音视频设置，不能接受视频聊天，请先关闭视频设置窗口";
-
-void Place(HWND page, int id, int x, int y, int w, int h) {
-  if (HWND c = ::GetDlgItem(page, id)) ::MoveWindow(c, x, y, w, h, TRUE);
-}
-
-void Show(HWND page, int id, bool show) {
-  if (HWND c = ::GetDlgItem(page, id)) ::ShowWindow(c, show ? SW_SHOW : SW_HIDE);
-}
-
-void SetSlider(HWND page, int id, int low, int high, int pos) {
-  HWND s = ::GetDlgItem(page, id);
-  if (!s) return;
-  ::SendMessageA(s, TBM_SETRANGE, TRUE, MAKELPARAM(low, high));
-  ::SendMessageA(s, TBM_SETPAGESIZE, 0, 1);
-  ::SendMessageA(s, TBM_SETPOS, TRUE, pos);
-}
-
-bool SettingsOpen() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user && user->GetConfig()->get_moChatCfg()->get_mbAVSetting();
-}
+using callpage::Show;
 
 uint8_t SexOf(int64_t id) {
   CCurrentUser* user = TolvanCurrentUser();
@@ -87,10 +67,7 @@ BOOL CAudioPageDlg::OnInitDialog() {
   m_pPeerPicture->Create(CRect(10, 5, 198, 105), this, IDC_AV_PEER_PICTURE);
   m_pOwnPicture = new CGifCtrl;
   m_pOwnPicture->Create(CRect(10, 110, 198, 260), this, IDC_AV_OWN_PICTURE);
-  if (m_mike.Init(kMixerMicrophone, MIXERCONTROL_CONTROLTYPE_VOLUME, 1)) m_mike.SetVolume(m_mike.GetMax() - 5);
-  m_speaker.Init(kMixerNoSource, MIXERCONTROL_CONTROLTYPE_VOLUME, 1);
-  SetSlider(m_hWnd, IDC_AV_SPEAKER, 0, 100, 50);
-  SetSlider(m_hWnd, IDC_AV_MIKE, 0, 100, 100);
+  callpage::InitVolume(m_hWnd, m_speaker, m_mike);
   ::EnableWindow(::GetDlgItem(m_hWnd, IDC_AV_PLAY_SONG), FALSE);
   return TRUE;
 }
@@ -136,17 +113,17 @@ void CAudioPageDlg::ShowCallControls(bool inCall) {
 }
 
 void CAudioPageDlg::LayoutIncoming() {
-  Place(m_hWnd, IDC_AV_ACCEPT, 10, 150, 60, 20);
-  Place(m_hWnd, IDC_AV_REFUSE, 90, 150, 60, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_ACCEPT, 10, 150, 60, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_REFUSE, 90, 150, 60, 20);
 }
 
 void CAudioPageDlg::LayoutOutgoing() {
-  Place(m_hWnd, IDC_AV_SPEAKER_ICON, 10, 110, 16, 16);
-  Place(m_hWnd, IDC_AV_SPEAKER, 46, 110, 110, 20);
-  Place(m_hWnd, IDC_AV_MIKE_ICON, 10, 130, 16, 16);
-  Place(m_hWnd, IDC_AV_MIKE, 46, 130, 110, 20);
-  Place(m_hWnd, IDC_AV_PLAY_SONG, 10, 155, 60, 20);
-  Place(m_hWnd, IDC_AV_HANG_UP, 90, 155, 60, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_SPEAKER_ICON, 10, 110, 16, 16);
+  callpage::PlaceAt(m_hWnd, IDC_AV_SPEAKER, 46, 110, 110, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_MIKE_ICON, 10, 130, 16, 16);
+  callpage::PlaceAt(m_hWnd, IDC_AV_MIKE, 46, 130, 110, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_PLAY_SONG, 10, 155, 60, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_HANG_UP, 90, 155, 60, 20);
 }
 
 void CAudioPageDlg::PlacePictures() {
@@ -170,16 +147,10 @@ void CAudioPageDlg::Close() {
 }
 
 void CAudioPageDlg::OnBnClickedAccept() {
-  if (SettingsOpen()) {
-    dsSkinMessageBox(m_hMsgOwner ? m_hMsgOwner : m_hWnd, kSettingsOpen, "提示", MB_ICONSTOP);
-    return;
-  }
+  if (callpage::SettingsBlockAccept(m_hMsgOwner ? m_hMsgOwner : m_hWnd)) return;
   m_bRinging = false;
   Report(VOICE_YOU_ACCEPTED);
-  if (m_pControl) {
-    m_pControl->Reply(11);
-    m_pControl->StartMedia();
-  }
+  callpage::Accept(m_pControl);
   ShowCallControls(true);
 }
 
@@ -225,11 +196,7 @@ LRESULT CAudioPageDlg::OnCallEvent(WPARAM code, LPARAM lParam) {
 }
 
 void CAudioPageDlg::OnHScroll(UINT, UINT, CScrollBar* bar) {
-  HWND slider = bar ? bar->GetSafeHwnd() : nullptr;
-  if (!slider) return;
-  int pos = int(::SendMessageA(slider, TBM_GETPOS, 0, 0));
-  if (slider == ::GetDlgItem(m_hWnd, IDC_AV_SPEAKER)) m_speaker.SetVolume(int(m_speaker.GetMax() / 100.0f * pos));
-  else if (slider == ::GetDlgItem(m_hWnd, IDC_AV_MIKE)) m_mike.SetVolume(int(m_mike.GetMax() / 100.0f * pos));
+  callpage::OnVolumeSlider(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, m_speaker, m_mike);
 }
 
 void CAudioPageDlg::OnSize(UINT nType, int cx, int cy) {
@@ -238,9 +205,7 @@ void CAudioPageDlg::OnSize(UINT nType, int cx, int cy) {
 }
 
 BOOL CAudioPageDlg::OnEraseBkgnd(CDC* dc) {
-  CRect rc;
-  GetClientRect(&rc);
-  ::FillRect(dc->GetSafeHdc(), &rc, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+  callpage::FillWhite(m_hWnd, dc->GetSafeHdc());
   return TRUE;
 }
 

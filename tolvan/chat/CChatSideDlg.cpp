@@ -2,12 +2,14 @@
 
 #include "CAudioPageDlg.h"
 #include "CFileTransListDlg.h"
+#include "CVideoPageDlg.h"
 #include "ChatMessages.h"
 #include "OrnalSkin.h"
 #include "TolvanFolders.h"
 
 #define TXT_FILE_PAGE "文件传输"
 #define TXT_AUDIO_PAGE "语音聊天"
+#define TXT_VIDEO_PAGE "视频聊天"
 
 namespace {
 
@@ -34,9 +36,15 @@ BEGIN_MESSAGE_MAP(CChatSideDlg, CDialog)
   ON_WM_SIZE()
   ON_MESSAGE(WM_CLOSE_FILE_PAGE, OnCloseFilePage)
   ON_MESSAGE(WM_CLOSE_AUDIO_PAGE, OnCloseAudioPage)
+  ON_MESSAGE(WM_CLOSE_VIDEO_PAGE, OnCloseVideoPage)
 END_MESSAGE_MAP()
 
 CChatSideDlg::~CChatSideDlg() {
+  if (m_pVideoPage) {
+    if (m_pVideoPage->GetSafeHwnd()) m_pVideoPage->DestroyWindow();
+    delete m_pVideoPage;
+    m_pVideoPage = nullptr;
+  }
   if (m_pAudioPage) {
     if (m_pAudioPage->GetSafeHwnd()) m_pAudioPage->DestroyWindow();
     delete m_pAudioPage;
@@ -117,6 +125,7 @@ int CChatSideDlg::GetPanelWidth() const {
   CWnd* active = m_tabs.GetActivePage();
   if (active && active == m_pFilePage) return CFileTransListDlg::kWidth;
   if (active && active == m_pAudioPage) return CAudioPageDlg::kWidth;
+  if (active && active == m_pVideoPage) return CVideoPageDlg::kWidth;
   return kWidthWithoutPage;
 }
 
@@ -181,6 +190,37 @@ void CChatSideDlg::EndCalls() {
     if (m_pAudioPage->IsRinging()) m_pAudioPage->OnBnClickedRefuse();
     else m_pAudioPage->OnBnClickedHangUp();
   }
+  if (m_pVideoPage && m_pVideoPage->GetSafeHwnd()) {
+    if (m_pVideoPage->IsRinging()) m_pVideoPage->OnBnClickedRefuse();
+    else m_pVideoPage->OnBnClickedHangUp();
+  }
+}
+
+void CChatSideDlg::ShowVideoPage(int64_t peer, CAVChatControl* control, IAVEventSink* sink, bool outgoing) {
+  if (!m_tabs.GetSafeHwnd()) return;
+  if (!m_pVideoPage) {
+    m_pVideoPage = new CVideoPageDlg;
+    {
+      CAfxResourceScope tolvan(TolvanModule());
+      m_pVideoPage->Create(CVideoPageDlg::IDD, &m_tabs);
+    }
+    m_pVideoPage->SetOwner(this);
+    m_pVideoPage->SetNotifyWnd(GetParent() ? GetParent()->GetSafeHwnd() : m_hWnd);
+    m_pVideoPage->SetPeerId(peer);
+  }
+  ShowTabPage(m_pVideoPage, TXT_VIDEO_PAGE);
+  m_pVideoPage->StartCall(control, sink, outgoing);
+  if (GetParent()) GetParent()->PostMessage(WM_SIDE_RESIZED, 0, 0);
+}
+
+LRESULT CChatSideDlg::OnCloseVideoPage(WPARAM, LPARAM) {
+  if (!m_pVideoPage) return 0;
+  RemoveTabPage(TXT_VIDEO_PAGE);
+  if (m_pVideoPage->GetSafeHwnd()) m_pVideoPage->DestroyWindow();
+  delete m_pVideoPage;
+  m_pVideoPage = nullptr;
+  if (GetParent()) GetParent()->PostMessage(WM_SIDE_RESIZED, 0, 0);
+  return 0;
 }
 
 // The call of the voice page is over: the page goes.

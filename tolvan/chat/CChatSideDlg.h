@@ -14,6 +14,7 @@
 
 class CAVChatControl;
 class CAudioPageDlg;
+class CVideoPageDlg;
 class CFileTransListDlg;
 class IAVEventSink;
 class IMsgtoIM;
@@ -31,7 +32,7 @@ class TOLVAN_API CChatSideDlg : public CDialog {
 
   int GetPanelWidth() const;
   bool HasFilePage() const { return m_bFilePageShown; }
-  bool HasVideoPage() const { return false; }
+  bool HasVideoPage() const { return m_pVideoPage != nullptr; }
   bool HasAudioPage() const { return m_pAudioPage != nullptr; }
   bool HasMsgRecordPage() const { return false; }
   // The file page: a send row (send true; size, id and tag 0) or an offer
@@ -48,6 +49,9 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   // refuse are shown.
   void ShowAudioPage(int64_t peer, CAVChatControl* control, IAVEventSink* sink, bool outgoing);
   CAudioPageDlg* GetAudioPage() const { return m_pAudioPage; }
+  // The video page, likewise.
+  void ShowVideoPage(int64_t peer, CAVChatControl* control, IAVEventSink* sink, bool outgoing);
+  CVideoPageDlg* GetVideoPage() const { return m_pVideoPage; }
   // The chat window closes: a call under way is hung up.
   void EndCalls();
 
@@ -58,6 +62,7 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg LRESULT OnCloseFilePage(WPARAM, LPARAM);
   afx_msg LRESULT OnCloseAudioPage(WPARAM, LPARAM);
+  afx_msg LRESULT OnCloseVideoPage(WPARAM, LPARAM);
 
  private:
   // The tab control that holds the pages: shown with the first page,
@@ -70,4 +75,5 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   CFileTransListDlg* m_pFilePage = nullptr;
   bool m_bFilePageShown = false;
   CAudioPageDlg* m_pAudioPage = nullptr;
+  CVideoPageDlg* m_pVideoPage = nullptr;
 };

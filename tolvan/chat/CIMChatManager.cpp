@@ -307,10 +307,9 @@ LRESULT CIMChatManager::OnRemoveChatDlg(WPARAM wParam, LPARAM) {
 LRESULT CIMChatManager::OnRemoveCommentDlg(WPARAM, LPARAM) { return 0; }
 
 // An incoming call from the call controller, with the caller's full id: the
-// caller's window rings and shows the voice page (1). A black-listed caller,
-// a caller without a window, and a video call (its page is not built yet:
-// the window says that it was refused) give 0, and the call controller
-// refuses the invitation, so no call is left ringing.
+// caller's window rings and shows the voice or video page (1). A
+// black-listed caller and a caller without a window give 0, and the call
+// controller refuses the invitation, so no call is left ringing.
 LRESULT CIMChatManager::OnCreateAVDlg(WPARAM, LPARAM lParam) {
   const tagIncomingCall* call = reinterpret_cast<const tagIncomingCall*>(lParam);
   CCurrentUser* user = TolvanCurrentUser();
@@ -318,5 +317,5 @@ LRESULT CIMChatManager::OnCreateAVDlg(WPARAM, LPARAM lParam) {
   CIMChatDlg* dlg = OnShowChatDlg(call->i64CallerId);
   if (!dlg) return 0;
   dlg->PostMessage(call->byVideo ? WM_RING_VIDEO : WM_RING_AUDIO, 0, 0);
-  return call->byVideo ? 0 : 1;
+  return 1;
 }

@@ -18,6 +18,7 @@
 namespace {
 
 const char kAudioSettingsOpen[] = "你正在进行音视频设置，不能音频聊天，请先关闭视频设置窗口";
+const char kVideoSettingsOpen[] = "你正在进行音视频设置，不能视频聊天，请先关闭视频设置窗口";
 
 CUserPrimaryInfo* OwnInfo() {
   CCurrentUser* user = TolvanCurrentUser();
@@ -43,10 +44,23 @@ void CIMChatDlg::PlayRing() {
   ::PlaySoundA(ring.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
 }
 
-// The video page is not built yet: the window says so instead of calling.
 void CIMChatDlg::OnVideoChat() {
-  if (!OwnInfo() || !PeerInfo(m_i64PeerId)) return;
-  Tip(2, TXT_VIDEO_NOT_AVAILABLE);
+  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* peer = PeerInfo(m_i64PeerId);
+  if (!own || !peer) return;
+  if (peer->GetStatus() == 0 || peer->GetStatus() == 1) {
+    Tip(2, TXT_VIDEO_OFFLINE);
+    return;
+  }
+  if (!m_pAVControl || m_pAVControl->IsInCall() || !m_pSide) return;
+  if (SettingsOpen()) {
+    dsSkinMessageBox(m_hWnd, kVideoSettingsOpen, "提示", MB_ICONERROR);
+    return;
+  }
+  m_pSide->ShowVideoPage(m_i64PeerId, m_pAVControl, this, true);
+  m_pAVControl->Invite(own->GetUserId(), m_i64PeerId, 1, 0);
+  PlayRing();
+  if (m_bSideHidden) OnBtnSpliterChecked();
 }
 
 void CIMChatDlg::OnAudioChat() {
@@ -77,9 +91,12 @@ LRESULT CIMChatDlg::OnRingAudio() {
   return 0;
 }
 
-// The manager has already told the call controller to refuse a video call
-// (its page is not built yet); the window says so.
+// An incoming video call: the video page with accept and refuse, in a side
+// panel that is opened when hidden.
 LRESULT CIMChatDlg::OnRingVideo() {
-  Tip(2, TXT_VIDEO_CALL_REFUSED);
+  PlayRing();
+  OnResizeWidth();
+  if (m_pSide) m_pSide->ShowVideoPage(m_i64PeerId, m_pAVControl, this, false);
+  if (m_bSideHidden) OnBtnSpliterChecked();
   return 0;
 }

@@ -27,9 +27,7 @@
 #define TXT_PICTURE_FOLDER "C:\\Documents and Settings\\All Users\\Documents\\My Pictures"
 
 // What this client cannot do yet says so in the message view.
-#define TXT_VIDEO_NOT_AVAILABLE "提示 视频聊天功能暂不可用"
 #define TXT_FILES_NOT_AVAILABLE "提示 文件传输功能暂不可用"
-#define TXT_VIDEO_CALL_REFUSED "提示 对方邀请你视频聊天，本客户端暂不支持视频聊天，已自动拒绝"
 #define TXT_FILE_OFFER_REFUSED "提示 对方给你发送文件 %s，本客户端暂不支持文件传输"
 #define TXT_CAPTURE_NOT_AVAILABLE "提示 截图功能暂不可用"
 #define TXT_HISTORY_NOT_AVAILABLE "提示 历史记录页暂不可用"

@@ -112,3 +112,14 @@
 #define IDC_AV_MIKE_ICON 4059
 #define IDC_AV_PEER_PICTURE 1020
 #define IDC_AV_OWN_PICTURE 1021
+
+// The video call page and its video windows.
+#define IDD_VIDEO_PAGE 4003
+#define IDD_VIDEO_WND 4024
+#define IDC_AV_PLAY_MOVIE 4030
+#define IDC_AV_LARGE 4035
+#define IDC_AV_SMALL 4036
+#define IDC_AV_VOICE 4052
+#define IDC_AV_MIKE_ICON2 4053
+#define IDC_AV_SOUND_ICON 4054
+#define IDC_AV_PEER_NAME 4056

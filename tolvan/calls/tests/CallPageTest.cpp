@@ -3,8 +3,10 @@
 // shows the page, the core's events become the window's notices and end the
 // page, an incoming call rings the caller's window (a caller id beyond 32
 // bits included) with accept and refuse, a black-listed caller is refused
-// and blocks nothing, a second caller hears busy, and the volume mixer fails
-// cleanly. Screenshots of the incoming and the outgoing page.
+// and blocks nothing, a second caller hears busy, a video call shows the
+// peer's and the camera's synthetic frames and drops bad ones, and the volume
+// mixer fails cleanly. Screenshots of the incoming and the outgoing voice
+// page and of the video page with two pictures.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "CAudioPageDlg.h"
 #include "CChatSideDlg.h"
 #include "CMixerVolume.h"
+#include "CVideoPageDlg.h"
 #include "ChatTestFixture.h"
 #include "IAVCallObject.h"
 #include "WindowDriver.h"
@@ -32,13 +35,25 @@ const int64_t kFar = 5000000001LL;  // beyond 32 bits: its low half is another n
 
 // Records what the controller asks of the call object; the test raises the
 // core's events from a thread of its own, as the core does.
-class CFakeCall : public IAVCallObject {
+// It stands for either call object, whichever "VideoType" picks.
+class CFakeCall : public IAVCallObject, public ITAudioVideo {
  public:
   void SetEventCallback(CallEventCallback cb, void* user) override {
     callback = cb;
     this->user = user;
   }
-  void SetMediaCallback(uint8_t, MediaCallback, void*) override {}
+  void SetMediaCallback(uint8_t kind, MediaCallback cb, void* user) override {
+    if (kind < 4) media[kind] = {cb, user};
+  }
+  // A frame of the local camera (kind 1) or of the peer (kind 3), from the
+  // core's thread.
+  void Frame(uint8_t kind, VideoFrameInfo* frame) {
+    std::thread core([&] {
+      if (media[kind].first) media[kind].first(media[kind].second, frame);
+    });
+    core.join();
+    testsupport::PumpFor(100);
+  }
   void Invite(_STRU_AV_INVITE* p) override {
     calls.push_back("Invite " + std::to_string(p->i64CallerId) + " " + std::to_string(p->i64CalleeId) + " " +
                     std::to_string(p->byMedia1));
@@ -96,6 +111,7 @@ class CFakeCall : public IAVCallObject {
   }
 
   std::vector<std::string> calls;
+  std::pair<MediaCallback, void*> media[4] = {};
   CallEventCallback callback = nullptr;
   void* user = nullptr;
 };
@@ -106,6 +122,7 @@ class CallPage : public ChatWindowTest {
     AfxTestHooksEnable(true);
     AfxTestHooksReset();
     m_core.callObject = &call;
+    m_core.audioVideo = &call;
     ChatWindowTest::SetUp();
     auto* blocked = new CFriendUser(kBlocked, "blocked", 2);
     blocked->GetUserPrimaryInfo()->SetStatus(2);
@@ -280,13 +297,79 @@ TEST_F(CallPage, ASecondCallerHearsBusyAndTheCallGoesOn) {
   EXPECT_TRUE(dlg->GetSidePanel()->HasAudioPage());
 }
 
-// The video page is not built yet: a video invitation is refused and said so.
-TEST_F(CallPage, AVideoInvitationIsRefusedWithANotice) {
+// Synthetic frames: colour bars of the given size and bits.
+struct tagBars {
+  std::vector<uint8_t> bytes;
+  VideoFrameInfo info;
+  tagBars(int w, int h, int bits) {
+    size_t stride = (size_t(bits) * size_t(w) + 31) / 32 * 4;
+    bytes.resize(stride * size_t(h < 0 ? -h : h));
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t((i / 3 % size_t(w)) * 255 / size_t(w));
+    info.pPixels = bytes.data();
+    info.nSize = int(bytes.size());
+    info.nWidth = w;
+    info.nHeight = h;
+    info.wBits = uint16_t(bits);
+  }
+};
+
+TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
   call.Invitation(kQing, 0);  // 0: a video call, as the core delivers it
-  EXPECT_TRUE(call.Called("Reply " + std::to_string(kQing) + " 12"));
   CIMChatDlg* dlg = Window(kQing);
   ASSERT_NE(dlg, nullptr);
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return HasTip(dlg, "已自动拒绝"); }, 3000));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasVideoPage(); }, 3000));
+  CVideoPageDlg* page = dlg->GetSidePanel()->GetVideoPage();
+  HWND accept = ::GetDlgItem(page->GetSafeHwnd(), IDC_AV_ACCEPT);
+  ASSERT_TRUE(::IsWindowVisible(accept));
+  ::SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_AV_ACCEPT, BN_CLICKED), LPARAM(accept));
+  testsupport::PumpFor(150);
+  EXPECT_TRUE(call.Called("Reply " + std::to_string(kQing) + " 11"));
+  EXPECT_TRUE(call.Called("StartMedia"));
+  EXPECT_TRUE(HasTip(dlg, "提示 你同意了视频会话!"));
+  ASSERT_NE(call.media[3].first, nullptr);
+  ASSERT_NE(call.media[1].first, nullptr);
+
+  // Unsound frames are dropped: nothing shows.
+  tagBars shortFrame(320, 240, 24), badBits(320, 240, 8), noWidth(0, 240, 24);
+  shortFrame.info.nSize -= 100;
+  for (VideoFrameInfo* bad : {&shortFrame.info, &badBits.info, &noWidth.info}) call.Frame(3, bad);
+  EXPECT_FALSE(page->IsRemoteShown());
+  EXPECT_EQ(page->RemoteView().Current(), nullptr);
+
+  // The peer's frames (bottom-up, 24 bits) and the camera's (top-down, 32).
+  tagBars peer(640, 480, 24), camera(320, -240, 32);
+  for (int i = 0; i < 3; ++i) {
+    call.Frame(3, &peer.info);
+    call.Frame(1, &camera.info);
+  }
+  EXPECT_TRUE(page->IsRemoteShown());
+  EXPECT_TRUE(page->IsLocalShown());
+  ASSERT_NE(page->RemoteView().Current(), nullptr);
+  EXPECT_LE(page->RemoteView().Current()->nWidth, 640);
+  ASSERT_NE(page->LocalView().Current(), nullptr);
+  EXPECT_LT(page->LocalView().Current()->nHeight, 0) << "top-down rows stay top-down";
+  EXPECT_EQ(page->RemoteView().Waiting(), 0u);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "video_page_two_pictures");
+
+  call.HangUpFromPeer(kQing);
+  EXPECT_TRUE(HasTip(dlg, "提示 对方中断视频会话!"));
+  EXPECT_FALSE(dlg->GetSidePanel()->HasVideoPage());
+  EXPECT_EQ(call.media[3].first, nullptr) << "the frame callbacks stay registered after the page";
+  EXPECT_FALSE(Control()->IsInCall());
+}
+
+TEST_F(CallPage, TheVideoButtonInvitesWithTheVideoFlag) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_VIDEO, BN_CLICKED), 0);
+  testsupport::PumpFor(200);
+  EXPECT_TRUE(call.Called("Invite 10001 10002 1"));
+  ASSERT_TRUE(dlg->GetSidePanel()->HasVideoPage());
+  CVideoPageDlg* page = dlg->GetSidePanel()->GetVideoPage();
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page->GetSafeHwnd(), IDC_AV_HANG_UP)));
+  call.ReplyFromPeer(kEcho, 14);
+  EXPECT_TRUE(HasTip(dlg, "提示 对方正在和别人视频聊天!"));
+  EXPECT_FALSE(dlg->GetSidePanel()->HasVideoPage());
   EXPECT_FALSE(Control()->IsInCall());
 }
 

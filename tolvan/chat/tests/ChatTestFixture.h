@@ -78,7 +78,8 @@ class CFakeCore : public IMsgtoIM {
   IAVCallObject* callObject = nullptr;
   IAVCallObject* GetAVCallObject() override { return callObject; }
   ICustomFileControl* GetCustomFileControl() override { return nullptr; }
-  ITAudioVideo* GetAudioVideo() override { return nullptr; }
+  ITAudioVideo* audioVideo = nullptr;
+  ITAudioVideo* GetAudioVideo() override { return audioVideo; }
 };
 
 class CFakeShowOther : public IShowOtherDlg {

@@ -1,0 +1,85 @@
+#include "CKadrelCallVideo.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <objbase.h>
+
+namespace corvan {
+namespace {
+
+// Kadrel's functions under their C++ names (the same on both targets).
+struct tagKadrel {
+  unsigned int (*initRtp)(unsigned short) = nullptr;
+  int (*closeRtp)() = nullptr;
+  int (*startCapture)(HWND) = nullptr;
+  void (*stopCapture)() = nullptr;
+  int (*sendVideo)(unsigned long, unsigned short, long long) = nullptr;
+  void (*stopSend)() = nullptr;
+  int (*startReceive)(HWND) = nullptr;
+  void (*stopReceive)() = nullptr;
+};
+
+template <class F>
+bool Resolve(HMODULE library, const char* name, F& out) {
+  out = reinterpret_cast<F>(GetProcAddress(library, name));
+  return out != nullptr;
+}
+
+class CKadrelCallVideo : public ICallVideo {
+ public:
+  explicit CKadrelCallVideo(const tagKadrel& api) : m_api(api) {}
+  ~CKadrelCallVideo() override { Stop(); }
+
+  uint16_t Start(void* localWindow, void* peerWindow) override {
+    Stop();
+    unsigned int port = m_api.initRtp(0);
+    if (!port) return 0;
+    m_open = true;
+    // The capture graph needs COM on the calling thread.
+    m_com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    if (localWindow) m_api.startCapture(static_cast<HWND>(localWindow));
+    if (peerWindow) m_api.startReceive(static_cast<HWND>(peerWindow));
+    return uint16_t(port);
+  }
+
+  void SetPeer(const std::string& address, uint16_t port) override {
+    unsigned long ip = inet_addr(address.c_str());
+    if (!m_open || ip == INADDR_NONE || port == 0) return;
+    m_api.sendVideo(ntohl(ip), port, 0);
+  }
+
+  void Stop() override {
+    if (!m_open) return;
+    m_api.stopSend();
+    m_api.stopReceive();
+    m_api.stopCapture();
+    m_api.closeRtp();
+    if (m_com) CoUninitialize();
+    m_com = false;
+    m_open = false;
+  }
+
+ private:
+  tagKadrel m_api;
+  bool m_open = false;
+  bool m_com = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ICallVideo> NewKadrelCallVideo(const std::string& folder) {
+  static HMODULE library = LoadLibraryA((folder + "\\Kadrel.dll").c_str());
+  tagKadrel api;
+  if (!library || !Resolve(library, "_Z13VIDEO_InitRTPt", api.initRtp) ||
+      !Resolve(library, "_Z14VIDEO_CloseRTPv", api.closeRtp) ||
+      !Resolve(library, "_Z18VIDEO_StartCaptureP6HWND__", api.startCapture) ||
+      !Resolve(library, "_Z17VIDEO_StopCapturev", api.stopCapture) ||
+      !Resolve(library, "_Z15VIDEO_SendVideomtx", api.sendVideo) ||
+      !Resolve(library, "_Z14VIDEO_StopSendv", api.stopSend) ||
+      !Resolve(library, "_Z23VIDEO_StartReceiveVideoP6HWND__", api.startReceive) ||
+      !Resolve(library, "_Z22VIDEO_StopReceiveVideov", api.stopReceive))
+    return nullptr;
+  return std::unique_ptr<ICallVideo>(new CKadrelCallVideo(api));
+}
+
+}  // namespace corvan
