@@ -25,13 +25,28 @@ bool Resolve(HMODULE library, const char* name, F& out) {
   return out != nullptr;
 }
 
+// The library comes in with the first video call, not with the core: most
+// sessions never load the video stack.
+bool LoadKadrel(const std::string& folder, tagKadrel& api) {
+  static HMODULE library = LoadLibraryA((folder + "\\Kadrel.dll").c_str());
+  return library && Resolve(library, "_Z13VIDEO_InitRTPt", api.initRtp) &&
+         Resolve(library, "_Z14VIDEO_CloseRTPv", api.closeRtp) &&
+         Resolve(library, "_Z18VIDEO_StartCaptureP6HWND__", api.startCapture) &&
+         Resolve(library, "_Z17VIDEO_StopCapturev", api.stopCapture) &&
+         Resolve(library, "_Z15VIDEO_SendVideomtx", api.sendVideo) &&
+         Resolve(library, "_Z14VIDEO_StopSendv", api.stopSend) &&
+         Resolve(library, "_Z23VIDEO_StartReceiveVideoP6HWND__", api.startReceive) &&
+         Resolve(library, "_Z22VIDEO_StopReceiveVideov", api.stopReceive);
+}
+
 class CKadrelCallVideo : public ICallVideo {
  public:
-  explicit CKadrelCallVideo(const tagKadrel& api) : m_api(api) {}
+  explicit CKadrelCallVideo(const std::string& folder) : m_folder(folder) {}
   ~CKadrelCallVideo() override { Stop(); }
 
   uint16_t Start(void* localWindow, void* peerWindow) override {
     Stop();
+    if (!m_loaded && !(m_loaded = LoadKadrel(m_folder, m_api))) return 0;
     unsigned int port = m_api.initRtp(0);
     if (!port) return 0;
     m_open = true;
@@ -60,7 +75,9 @@ class CKadrelCallVideo : public ICallVideo {
   }
 
  private:
+  std::string m_folder;
   tagKadrel m_api;
+  bool m_loaded = false;
   bool m_open = false;
   bool m_com = false;
 };
@@ -68,18 +85,8 @@ class CKadrelCallVideo : public ICallVideo {
 }  // namespace
 
 std::unique_ptr<ICallVideo> NewKadrelCallVideo(const std::string& folder) {
-  static HMODULE library = LoadLibraryA((folder + "\\Kadrel.dll").c_str());
-  tagKadrel api;
-  if (!library || !Resolve(library, "_Z13VIDEO_InitRTPt", api.initRtp) ||
-      !Resolve(library, "_Z14VIDEO_CloseRTPv", api.closeRtp) ||
-      !Resolve(library, "_Z18VIDEO_StartCaptureP6HWND__", api.startCapture) ||
-      !Resolve(library, "_Z17VIDEO_StopCapturev", api.stopCapture) ||
-      !Resolve(library, "_Z15VIDEO_SendVideomtx", api.sendVideo) ||
-      !Resolve(library, "_Z14VIDEO_StopSendv", api.stopSend) ||
-      !Resolve(library, "_Z23VIDEO_StartReceiveVideoP6HWND__", api.startReceive) ||
-      !Resolve(library, "_Z22VIDEO_StopReceiveVideov", api.stopReceive))
-    return nullptr;
-  return std::unique_ptr<ICallVideo>(new CKadrelCallVideo(api));
+  if (::GetFileAttributesA((folder + "\\Kadrel.dll").c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+  return std::unique_ptr<ICallVideo>(new CKadrelCallVideo(folder));
 }
 
 }  // namespace corvan

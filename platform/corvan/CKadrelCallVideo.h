@@ -1,7 +1,7 @@
 // A call's video on "Kadrel.dll" beside the protocol core: the camera's
 // picture drawn in the page's small window and sent as RTP to the peer, the
-// peer's picture drawn in the large one. The library is loaded by name once;
-// without it a video call has voice only. Windows only.
+// peer's picture drawn in the large one. The library is loaded by name with
+// the first video call; without it a video call has voice only. Windows only.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,7 @@
 
 namespace corvan {
 
-// Null when "Kadrel.dll" or one of its functions cannot be loaded.
+// Null when there is no "Kadrel.dll" in folder.
 std::unique_ptr<ICallVideo> NewKadrelCallVideo(const std::string& folder);
 
 }  // namespace corvan
