@@ -1,9 +1,10 @@
-// Voice calls between two real Vesk.exe processes under Wine through the
-// service program on 127.0.0.1: 小维 (10001) calls 小斯 (10005) with the
-// chat window's voice button, 小斯's chat window rings with the voice page,
-// 小斯 accepts and both pages show the call; a third client (a core of the
+// Calls between two real Vesk.exe processes under Wine through the service
+// program on 127.0.0.1: 小维 (10001) calls 小斯 (10005) with the chat
+// window's voice button, 小斯's chat window rings with the voice page, 小斯
+// accepts and both pages show the call; a third client (a core of the
 // test's own, 10006) hears busy; 小斯 hangs up and 小维's page goes; a second
-// call is refused, a third one hung up by 小维. Every wait is bounded.
+// call is refused, a third one hung up by 小维. A video call with the test
+// camera starts both sides' video and ends cleanly. Every wait is bounded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -87,8 +88,8 @@ void Press(HWND chat, int id) {
   if (HWND button = PageControl(chat, id)) testsupport::Click(button);
 }
 
-void CallFrom(HWND chat) {
-  ::PostMessageA(chat, WM_COMMAND, MAKEWPARAM(IDC_CHAT_AUDIO, BN_CLICKED), LPARAM(::GetDlgItem(chat, IDC_CHAT_AUDIO)));
+void CallFrom(HWND chat, int button = IDC_CHAT_AUDIO) {
+  ::PostMessageA(chat, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(::GetDlgItem(chat, button)));
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -106,47 +107,66 @@ struct tagReplies {
   }
 };
 
-TEST(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
-  std::string folder = testsupport::ProgramFolder();
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
-  std::string data = testoutput::Path("shared_calls_data");
-  std::string settings = testoutput::Path("shared_calls.ini");
-  ASSERT_FALSE(data.empty());
-  RemoveServiceData(data);
-  {
-    std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-    out << kSettings;
-  }
-  RemoveLocalLists(folder);
-  const std::string captureA = testoutput::Path("shared_calls_10001.capture");
-  const std::string captureB = testoutput::Path("shared_calls_10005.capture");
+// The service program, 小维 and 小斯 logged in through it, and 小维's chat
+// window with 小斯 open.
+class SharedCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testsupport::ProgramFolder();
+    ::DeleteFileA((folder + "\\Base.dat").c_str());
+    data = testoutput::Path("shared_calls_data");
+    settings = testoutput::Path("shared_calls.ini");
+    ASSERT_FALSE(data.empty());
+    RemoveServiceData(data);
+    {
+      std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+      out << kSettings;
+    }
+    RemoveLocalLists(folder);
+    captureA = testoutput::Path("shared_calls_10001.capture");
+    captureB = testoutput::Path("shared_calls_10005.capture");
 
+    ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
+    port = service.Port();
+    ASSERT_TRUE(a.Start(folder, captureA));
+    ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
+    panelA = a.WaitForPanel(kWait);
+    ASSERT_NE(panelA, nullptr);
+    a.PlacePanel(true);
+    ASSERT_TRUE(b.Start(folder, captureB));
+    ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
+    ASSERT_NE(b.WaitForPanel(kWait), nullptr);
+    b.PlacePanel(false);
+
+    HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
+    ASSERT_NE(tree, nullptr);
+    testsupport::WaitUntilPictureSettles(tree, 500, 10000);
+    chatA = nullptr;
+    for (int i = 0; i < 5 && !chatA; ++i) {
+      ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
+      chatA = testsupport::WaitForProcessWindow(a.Pid(), [](HWND h) {
+        return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_CHAT_WITH_XIAOSI;
+      }, 5000, a.Process());
+    }
+    ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
+  }
+  void TearDown() override {
+    a.Stop();
+    b.Stop();
+    service.Kill();
+    ::DeleteFileA((folder + "\\Base.dat").c_str());
+    RemoveLocalLists(folder);
+    RemoveServiceData(data);
+  }
+
+  std::string folder, data, settings, captureA, captureB;
   CServiceProcess service;
-  ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
-  uint16_t port = service.Port();
+  uint16_t port = 0;
   CVeskClient a, b;
-  ASSERT_TRUE(a.Start(folder, captureA));
-  ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
-  HWND panelA = a.WaitForPanel(kWait);
-  ASSERT_NE(panelA, nullptr);
-  a.PlacePanel(true);
-  ASSERT_TRUE(b.Start(folder, captureB));
-  ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
-  ASSERT_NE(b.WaitForPanel(kWait), nullptr);
-  b.PlacePanel(false);
+  HWND panelA = nullptr, chatA = nullptr;
+};
 
-  HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
-  ASSERT_NE(tree, nullptr);
-  testsupport::WaitUntilPictureSettles(tree, 500, 10000);
-  HWND chatA = nullptr;
-  for (int i = 0; i < 5 && !chatA; ++i) {
-    ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-    chatA = testsupport::WaitForProcessWindow(a.Pid(), [](HWND h) {
-      return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_CHAT_WITH_XIAOSI;
-    }, 5000, a.Process());
-  }
-  ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
-
+TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
   // 小维 calls: his page shows hang-up, 小斯's window rings with accept.
   CallFrom(chatA);
   ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP)) << "no voice page at the caller";
@@ -203,12 +223,32 @@ TEST(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
   EXPECT_EQ(Count(ReadAll(captureA), "1280 "), 3u);
   EXPECT_GE(Count(ReadAll(captureB), "1281 "), 3u);
 
-  a.Stop();
-  b.Stop();
-  service.Kill();
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
-  RemoveLocalLists(folder);
-  RemoveServiceData(data);
+}
+
+// A video call with the test camera: both sides start their video and tell
+// each other where it arrives, the pages show, and hanging up ends both
+// pages while both clients run on.
+TEST_F(SharedCalls, AVideoCallWithTheTestCameraEndsCleanly) {
+  CallFrom(chatA, IDC_CHAT_VIDEO);
+  ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP)) << "no video page at the caller";
+  EXPECT_NE(::GetDlgItem(::GetParent(PageControl(chatA, IDC_AV_HANG_UP)), IDC_AV_VOICE), nullptr) << "not the video page";
+  HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
+  ASSERT_NE(chatB, nullptr) << "the call did not open 10005's chat window";
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT)) << "10005's video page does not ring";
+  Press(chatB, IDC_AV_ACCEPT);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return ReadAll(captureA).find("1283 kind=2") != std::string::npos &&
+           ReadAll(captureB).find("1283 kind=2") != std::string::npos;
+  }, kWait)) << "the video did not start on both sides";
+  testsupport::PumpFor(3000);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_video");
+  Press(chatB, IDC_AV_HANG_UP);
+  EXPECT_TRUE(WaitForPageGone(chatB));
+  EXPECT_TRUE(WaitForPageGone(chatA)) << "the caller's video page stayed";
+  testsupport::PumpFor(1000);
+  EXPECT_TRUE(a.IsRunning());
+  EXPECT_TRUE(b.IsRunning());
 }
 
 }  // namespace
