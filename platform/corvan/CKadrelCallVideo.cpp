@@ -17,6 +17,8 @@ struct tagKadrel {
   void (*stopSend)() = nullptr;
   int (*startReceive)(HWND) = nullptr;
   void (*stopReceive)() = nullptr;
+  int (*setPreviewRect)(const RECT&) = nullptr;  // the library's CRect is a RECT
+  int (*setReceiveRect)(const RECT&) = nullptr;
 };
 
 template <class F>
@@ -36,7 +38,9 @@ bool LoadKadrel(const std::string& folder, tagKadrel& api) {
          Resolve(library, "_Z15VIDEO_SendVideomtx", api.sendVideo) &&
          Resolve(library, "_Z14VIDEO_StopSendv", api.stopSend) &&
          Resolve(library, "_Z23VIDEO_StartReceiveVideoP6HWND__", api.startReceive) &&
-         Resolve(library, "_Z22VIDEO_StopReceiveVideov", api.stopReceive);
+         Resolve(library, "_Z22VIDEO_StopReceiveVideov", api.stopReceive) &&
+         Resolve(library, "_Z30VIDEO_SetLocalVideoPreviewRectRK5CRect", api.setPreviewRect) &&
+         Resolve(library, "_Z24VIDEO_SetReceiveViewRectRK5CRect", api.setReceiveRect);
 }
 
 class CKadrelCallVideo : public ICallVideo {
@@ -52,8 +56,14 @@ class CKadrelCallVideo : public ICallVideo {
     m_open = true;
     // The capture graph needs COM on the calling thread.
     m_com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-    if (localWindow) m_api.startCapture(static_cast<HWND>(localWindow));
-    if (peerWindow) m_api.startReceive(static_cast<HWND>(peerWindow));
+    // Each picture fills its window.
+    RECT rc;
+    if (localWindow && m_api.startCapture(static_cast<HWND>(localWindow)) &&
+        ::GetClientRect(static_cast<HWND>(localWindow), &rc))
+      m_api.setPreviewRect(rc);
+    if (peerWindow && m_api.startReceive(static_cast<HWND>(peerWindow)) &&
+        ::GetClientRect(static_cast<HWND>(peerWindow), &rc))
+      m_api.setReceiveRect(rc);
     return uint16_t(port);
   }
 
