@@ -74,4 +74,29 @@ inline std::string FileNameOf(const std::string& path) {
   return path.substr(static_cast<size_t>(LastSeparator(path) + 1));
 }
 
+// True for a plain file name that stays in the folder it is joined to: not
+// empty, at most 255 bytes, not made of dots and blanks only ("." and ".."
+// name folders), no separator, drive colon, wildcard, quote, angle bracket,
+// pipe or control character, and no lead byte without its trail (a trail
+// byte may be 0x5C).
+inline bool IsBareFileName(const std::string& name) {
+  if (name.empty() || name.size() > 255 || name.find_first_not_of(". ") == std::string::npos) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (IsLeadByte(c)) {
+      if (i + 1 >= name.size()) return false;
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) return false;
+    switch (c) {
+      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace gbk

@@ -12,7 +12,7 @@ TraceLog* g_log = nullptr;
 // own file with ".log" in place of the extension, though no file is opened.
 void CreateLog(HINSTANCE instance) {
   g_log = new TraceLog();
-  g_log->Create(TraceLog::kDebugger, 0, nullptr, false);
+  g_log->Create(TraceLog::kDebugger, LOG_INFO, nullptr, false);
   char path[MAX_PATH] = {};
   const DWORD n = GetModuleFileNameA(instance, path, MAX_PATH);
   if (n > 3 && n < MAX_PATH) {

@@ -1,6 +1,7 @@
 #include "CatalogueDocument.h"
 
 #include "CatalogueNames.h"
+#include "GbkText.h"
 
 namespace glimra {
 
@@ -80,7 +81,7 @@ std::vector<tagCatalogueGroup> CCatalogueDocument::ReadGroups() const {
       m_xml.IntoElem();
       while (m_xml.FindElem("FileName")) {
         std::string file = Trimmed(m_xml.GetData());
-        if (IsBareFileName(file)) group.files.push_back(file);
+        if (gbk::IsBareFileName(file)) group.files.push_back(file);
       }
       m_xml.OutOfElem();
     }
@@ -117,7 +118,7 @@ bool CCatalogueDocument::DelGroup(const std::string& name) {
 }
 
 bool CCatalogueDocument::AddFileInfo(const std::string& group, const std::string& file) {
-  if (!IsBareFileName(Trimmed(file))) return false;
+  if (!gbk::IsBareFileName(Trimmed(file))) return false;
   if (!IntoGroups() || !FindGroup(group)) return false;
   m_xml.IntoElem();
   if (!m_xml.FindElem("FileInfo")) {

@@ -60,28 +60,6 @@ bool SplitInside(const std::string& path, std::vector<std::string>* parts) {
 
 }  // namespace
 
-bool IsBareFileName(const std::string& name) {
-  if (name.empty() || name.size() > 255) return false;
-  // "." and ".." (and names of dots and blanks only) would name a folder.
-  if (name.find_first_not_of(". ") == std::string::npos) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (gbk::IsLeadByte(c)) {
-      if (i + 1 >= name.size()) return false;  // a lead byte without its trail
-      ++i;
-      continue;
-    }
-    if (c < 0x20 || c == 0x7F) return false;
-    switch (c) {
-      case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return false;
-      default:
-        break;
-    }
-  }
-  return true;
-}
-
 bool IsAccountId(const std::string& id) {
   if (id.empty() || id.size() > 20) return false;
   return id.find_first_not_of("0123456789") == std::string::npos;

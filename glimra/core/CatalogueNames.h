@@ -21,10 +21,6 @@ std::string Trimmed(const std::string& text);
 // Whether the trimmed name is the built-in group "默认".
 bool IsDefaultGroup(const std::string& name);
 
-// A bare file name: not empty, no folder part (no '\', '/' or ':', not "."
-// or ".."), no control or wildcard characters. GBK trail bytes (which may be 0x5C) are
-// never taken for separators.
-bool IsBareFileName(const std::string& name);
 
 // An account number as the user folder's name: 1 to 20 decimal digits.
 bool IsAccountId(const std::string& id);

@@ -4,6 +4,7 @@
 
 #include "CXmlConfig.h"
 #include "CatalogueNames.h"
+#include "GbkText.h"
 #include "GlimraModule.h"
 
 namespace glimra {
@@ -72,7 +73,7 @@ std::string CUserCatalogue::GroupFolder(const std::string& group) const {
 std::string CUserCatalogue::StoreFile(const std::string& source, const std::string& name,
                                       const std::string& folder, bool* copied) const {
   *copied = false;
-  if (!IsBareFileName(name) || folder.empty()) return std::string();
+  if (!gbk::IsBareFileName(name) || folder.empty()) return std::string();
   // Already in place (two user groups share one folder).
   if (SameFile(source, JoinPath(folder, name))) return name;
   // A different picture of that name keeps its name; this one gets another.

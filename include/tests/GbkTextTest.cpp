@@ -77,4 +77,33 @@ TEST(GbkText, FolderAndFileNameCutAtTheLastRealSeparator) {
   EXPECT_EQ(gbk::FolderOf("Vesk.exe", ""), "");
 }
 
+// Names from the network, a catalogue or a store are joined to a folder only
+// when they stay in it.
+TEST(GbkText, BareFileNamesStayInTheirFolder) {
+  struct Case {
+    std::string name;
+    bool bare;
+  } const cases[] = {
+      {"a.bmp", true},
+      {"\xC4\x5C.bmp", true},  // a trail byte 0x5C is no separator
+      {"\xD5", false},          // a lead byte without its trail
+      {"", false},
+      {".", false},
+      {"..", false},
+      {". .", false},
+      {"a..b.gif", true},  // dots inside a name lead nowhere
+      {"..\\x.bmp", false},
+      {"dir\\a.bmp", false},
+      {"a/b.bmp", false},
+      {"c:x.bmp", false},
+      {"a?.gif", false},
+      {"a|b", false},
+      {std::string("a\x01"), false},
+      {"a\x7F", false},
+      {std::string(255, 'n'), true},
+      {std::string(256, 'n'), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.bare, gbk::IsBareFileName(c.name)) << c.name;
+}
+
 }  // namespace

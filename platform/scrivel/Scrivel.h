@@ -10,9 +10,9 @@
 #define SCRIVEL_API
 #endif
 
-// How much a line matters. The program's own lines are LOG_INFO, the level
-// its log has always used; LOG_DETAIL is for item-by-item listings.
-enum ELogLevel { LOG_ERROR = 1, LOG_INFO = 2, LOG_DETAIL = 11 };
+// The program's own lines are LOG_INFO, the level its log has always used;
+// LOG_DETAIL is for item-by-item listings.
+#include "LogLevel.h"
 
 // Opens "<program folder>\Vesk.log" for appending; false when it cannot.
 SCRIVEL_API bool InitLog();

@@ -56,7 +56,7 @@ void TraceLog::OpenFile() {
   if (!path_) {
     debugger_ = true;
     CloseFile();
-    Log(0, "Error opening log file\n");
+    Log(LOG_ERROR, "Error opening log file\n");
     return;
   }
   if (!append_) {
@@ -67,7 +67,7 @@ void TraceLog::OpenFile() {
   file_ = CreateFileA(path_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
     debugger_ = true;
-    Log(0, "Error opening log file %s\n", path_);
+    Log(LOG_ERROR, "Error opening log file %s\n", path_);
     return;
   }
   if (append_) {

@@ -3,8 +3,12 @@
 
 #include <ctime>
 
+#include "LogLevel.h"
+
 // The library's log: debugger (flag 1), file (flag 2) and console (flag 4)
-// outputs, each message after a time stamp when the second has changed.
+// outputs, each message after a time stamp when the second has changed. Its
+// levels are the program log's (ELogLevel): a log created with a level
+// writes the lines of that level and below.
 class TraceLog {
  public:
   enum { kDebugger = 1, kFile = 2, kConsole = 4 };

@@ -66,11 +66,11 @@ TEST(TraceLog, WritesOneTimeStampPerSecondAndKeepsABackup) {
   DeleteFileA((path + ".bak").c_str());
   {
     TraceLog log;
-    log.Create(TraceLog::kFile, 2, path.c_str(), false);
+    log.Create(TraceLog::kFile, LOG_INFO, path.c_str(), false);
     ASSERT_TRUE(log.FileOpen());
-    log.Log(1, "first %d\n", 1);
-    log.Log(2, "second\n");
-    log.Log(3, "too detailed\n");
+    log.Log(LOG_ERROR, "first %d\n", 1);
+    log.Log(LOG_INFO, "second\n");
+    log.Log(LOG_DETAIL, "too detailed\n");
   }
   const std::string text = ReadFile(path);
   EXPECT_NE(std::string::npos, text.find("first 1\n"));
@@ -78,8 +78,8 @@ TEST(TraceLog, WritesOneTimeStampPerSecondAndKeepsABackup) {
   EXPECT_LE(text.find("\r\n"), 24u);  // the stamp: 24 characters of ctime, then CR LF
   {
     TraceLog log;
-    log.Create(TraceLog::kFile, 0, path.c_str(), false);  // not appending: the old log becomes .bak
-    log.Log(0, "again\n");
+    log.Create(TraceLog::kFile, LOG_ERROR, path.c_str(), false);  // not appending: the old log becomes .bak
+    log.Log(LOG_ERROR, "again\n");
   }
   EXPECT_NE(std::string::npos, ReadFile(path + ".bak").find("first 1"));
   EXPECT_EQ(std::string::npos, ReadFile(path).find("first 1"));
@@ -87,8 +87,8 @@ TEST(TraceLog, WritesOneTimeStampPerSecondAndKeepsABackup) {
 
 TEST(TraceLog, DebuggerOnlyOpensNoFile) {
   TraceLog log;
-  log.Create(TraceLog::kDebugger, 0, "C:\\never\\written.log", false);
+  log.Create(TraceLog::kDebugger, LOG_ERROR, "C:\\never\\written.log", false);
   EXPECT_FALSE(log.FileOpen());
   EXPECT_TRUE(log.DebuggerOutput());
-  log.Log(0, "to the debugger\n");
+  log.Log(LOG_ERROR, "to the debugger\n");
 }

@@ -140,7 +140,7 @@ void CDownloadReactions::ReadAdvertList() {
     if (advert.bPicture) {
       // The picture keeps its own name in the advert folder, so only a bare
       // file name may name it.
-      if (!faces::IsBareFileName(advert.strName)) continue;
+      if (!gbk::IsBareFileName(advert.strName)) continue;
       advert.bDownloaded = ::GetFileAttributesA((AdvertFolder() + advert.strName).c_str()) != INVALID_FILE_ATTRIBUTES;
       if (!advert.bDownloaded) {
         if (!m_links.pDownloadManager) return;

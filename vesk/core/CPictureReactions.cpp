@@ -154,7 +154,7 @@ bool CPictureReactions::OnImageList(_STRU_IMAGE_LIST_RS* record, bool customFace
     if (!entry) continue;
     std::string name = gbk::FileNameOf(entry->strPath.c_str());
     // Only a bare file name may name a local picture.
-    if (!faces::IsBareFileName(name)) continue;
+    if (!gbk::IsBareFileName(name)) continue;
     bool self = entry->i64UserId == own->GetUserId();
     CUserPrimaryInfo* p = self ? own : FriendPrimary(entry->i64UserId);
     if (!p) continue;

@@ -8,6 +8,7 @@
 
 #include "CatalogueDocument.h"
 #include "CatalogueNames.h"
+#include "GbkText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace glimra;
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const tagCatalogueGroup& g : doc.ReadGroups()) {
     if (SafeGroupFolder(IsDefaultGroup(g.name), g.folder) != g.folder) abort();
     for (const std::string& f : g.files)
-      if (!IsBareFileName(f)) abort();
+      if (!gbk::IsBareFileName(f)) abort();
   }
   doc.GetImagePath(true);
   doc.GetImagePath(false);

@@ -238,23 +238,6 @@ std::string PictureTravelName(const std::string& digestHex, const std::string& p
   return digestHex + "." + ext;
 }
 
-bool IsBareFileName(const std::string& name) {
-  if (name.empty() || name.size() > 128 || name == "." || name == "..") return false;
-  for (size_t i = 0; i < name.size();) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (gbk::IsLeadByte(c)) {
-      if (i + 1 >= name.size()) return false;
-      i += 2;
-      continue;
-    }
-    if (c < 0x20 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
-        c == '<' || c == '>' || c == '|')
-      return false;
-    ++i;
-  }
-  return true;
-}
-
 bool IsPictureFileName(const std::string& name) {
   std::string ext;
   for (char c : ExtensionOf(name)) ext += LowerAscii(c);

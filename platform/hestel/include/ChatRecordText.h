@@ -98,9 +98,6 @@ class HESTEL_API CPictureDigest {
 // "<hex>.<ext>" for a picture at path (extension lower-cased, at most 5
 // letters or digits; "img" when it has none).
 HESTEL_API std::string PictureTravelName(const std::string& digestHex, const std::string& path);
-// A bare file name: no path separators, no ":" , not "." or "..", no control
-// bytes, at most 128 bytes. GBK-aware.
-HESTEL_API bool IsBareFileName(const std::string& name);
 // True for the picture extensions the views show (gif, jpg, jpeg, png, bmp, ico).
 HESTEL_API bool IsPictureFileName(const std::string& name);
 

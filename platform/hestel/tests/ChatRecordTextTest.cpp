@@ -127,13 +127,6 @@ TEST(ChatRecordText, PictureNamesAreBareAndDistinct) {
   EXPECT_EQ(PictureTravelName(a.Hex(), "C:\\x\\Shot.JPG"), a.Hex() + ".jpg");
   EXPECT_EQ(PictureTravelName("0123", "C:\\x.y\\noext"), "0123.img");
   EXPECT_EQ(PictureTravelName("0123", "C:\\" + kTrailBackslash + ".gif"), "0123.gif");
-  struct {
-    const char* name;
-    bool bare;
-  } names[] = {{"a.gif", true},  {"..", false},       {".", false},         {"a\\b.gif", false},
-               {"a/b", false},   {"c:x", false},      {"", false},          {"a\x01.gif", false},
-               {"\xD5\x5C.gif", true}, {"\xD5", false}};
-  for (const auto& n : names) EXPECT_EQ(IsBareFileName(n.name), n.bare) << n.name;
   EXPECT_TRUE(IsPictureFileName("x.JPEG"));
   EXPECT_FALSE(IsPictureFileName("x.exe"));
   EXPECT_FALSE(IsPictureFileName("gif"));

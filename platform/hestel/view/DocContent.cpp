@@ -97,9 +97,9 @@ tagDocPicture PictureForRecord(const _STRU_CHAT_PICTURE& item, bool own) {
   bool local = NormalizeLocalPath(path, &normal);
   if (own && local && IsPictureFileName(normal) && FileExists(normal.c_str())) return Shown(normal);
   std::string users = ModuleFolder() + "\\Users";
-  bool acceptable = local && IsBareFileName(name) && IsPictureFileName(name) && PathIsInside(normal, users) &&
+  bool acceptable = local && gbk::IsBareFileName(name) && IsPictureFileName(name) && PathIsInside(normal, users) &&
                     SameNoCase(BaseName(normal), name);
-  if (!acceptable) return Missing(IsBareFileName(name) ? name : "picture", "[图片]");
+  if (!acceptable) return Missing(gbk::IsBareFileName(name) ? name : "picture", "[图片]");
   if (FileExists(normal.c_str())) return Shown(normal);
   tagDocPicture p;
   p.state = tagDocPicture::PENDING;

@@ -1,6 +1,7 @@
 #include "FacePainter.h"
 
 #include "FaceRules.h"
+#include "GbkText.h"
 
 CFacePainter::~CFacePainter() {
   for (auto& entry : m_cache)
@@ -17,7 +18,7 @@ HBITMAP CFacePainter::Load(const std::string& path) {
 }
 
 HBITMAP CFacePainter::FaceBitmap(bool customFace, const std::string& customFile, int face) {
-  if (customFace && faces::IsBareFileName(customFile)) {
+  if (customFace && gbk::IsBareFileName(customFile)) {
     HBITMAP custom = Load(m_strFolder + "\\Images\\CustomFace\\" + customFile);
     if (custom) return custom;
   }

@@ -719,7 +719,7 @@ bool CMainPanelDlg::RefreshOwnInfo() {
            static_cast<long long>(own->GetUserId()));
   SetTrayTip(tip);
   std::string custom = own->GetCustomFaceFile();
-  if (own->GetCustomFace() && faces::IsBareFileName(custom) &&
+  if (own->GetCustomFace() && gbk::IsBareFileName(custom) &&
       FileExists(m_strFolder + "\\Images\\CustomFace\\" + custom))
     m_pFace->SetCustomFace(custom.c_str());
   else

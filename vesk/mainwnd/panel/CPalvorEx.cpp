@@ -13,6 +13,7 @@
 #include "CWebJScript.h"
 #include "CoreGlobals.h"
 #include "FaceRules.h"
+#include "GbkText.h"
 #include "IMainPanelHost.h"
 #include "ImFindRecords.h"
 #include "OrnalSkin.h"
@@ -141,7 +142,7 @@ void CPalvorEx::UpdateOwnInfo() {
   m_number.SetWindowText(number, true);  // 维斯号：
   std::string custom = own->GetCustomFaceFile();
   DWORD attributes = ::GetFileAttributesA((panel::ProgramFolder() + "\\Images\\CustomFace\\" + custom).c_str());
-  if (own->GetCustomFace() && faces::IsBareFileName(custom) && attributes != INVALID_FILE_ATTRIBUTES)
+  if (own->GetCustomFace() && gbk::IsBareFileName(custom) && attributes != INVALID_FILE_ATTRIBUTES)
     m_face.SetCustomFace(custom.c_str());
   else
     m_face.SetStandadFace(faces::SafeFaceIndex(own->GetFace()));

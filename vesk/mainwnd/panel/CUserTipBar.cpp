@@ -12,6 +12,7 @@
 #include "CWebJScript.h"
 #include "CoreGlobals.h"
 #include "FaceRules.h"
+#include "GbkText.h"
 #include "IMainPanelHost.h"
 #include "PanelBehaviour.h"
 #include "ProgramFolder.h"
@@ -85,7 +86,7 @@ bool CUserTipBar::ShowUser(int64_t id) {
   int32_t online = self ? own->GetDetails().nOnlineMinutes : f->GetDetails().nOnlineMinutes;
   std::string face;
   const std::string& custom = p->GetCustomFaceFile();
-  if (p->GetCustomFace() && faces::IsBareFileName(custom) && FileExists(m_strFolder + "\\Images\\CustomFace\\" + custom)) {
+  if (p->GetCustomFace() && gbk::IsBareFileName(custom) && FileExists(m_strFolder + "\\Images\\CustomFace\\" + custom)) {
     face = "..\\Images\\CustomFace\\" + custom;
   } else {
     char path[MAX_PATH];

@@ -11,6 +11,7 @@
 #include "CXmlHelper.h"
 #include "ChatRecordText.h"
 #include "Dunmark.h"
+#include "GbkText.h"
 #include "HistoryRules.h"
 #include "IShowOtherDlg.h"
 #include "OrnalSkin.h"
@@ -28,7 +29,7 @@ const char kBackupFilter[] = "聊天记录备份文件(*.imbf)|*.imbf||";
 // A picture of the program's face folder: a custom face only as a bare file
 // name that exists, else the numbered face, else face 4.
 std::string UserFacePicture(const _tagLocalUserData& data) {
-  if (data.szCustomFace[0] && hestel::IsBareFileName(data.szCustomFace)) {
+  if (data.szCustomFace[0] && gbk::IsBareFileName(data.szCustomFace)) {
     std::string custom = ProgramFile((std::string("\\Images\\UserFace\\") + data.szCustomFace).c_str());
     if (::GetFileAttributesA(custom.c_str()) != INVALID_FILE_ATTRIBUTES) return custom;
   }

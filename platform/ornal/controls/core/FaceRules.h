@@ -12,9 +12,6 @@ namespace faces {
 const int kFaceCount = 20;
 const int kFallbackFace = 4;
 int SafeFaceIndex(int face);
-// A custom-face or picture name from the network is used only when it is a
-// bare file name: not empty, no separator, no drive, no "..".
-bool IsBareFileName(const std::string& name);
 // "%s\Images\UserFace\%d.bmp" or, for an acceptable custom face,
 // "%s\Images\CustomFace\%s"; exists() answers whether a file is there.
 std::string FaceFilePath(const std::string& folder, bool customFace, const std::string& customFile,

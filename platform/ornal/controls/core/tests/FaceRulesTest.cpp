@@ -13,16 +13,6 @@ bool ExistsAll(const std::string&) { return true; }
 bool ExistsStandard(const std::string& p) { return p.find("UserFace") != std::string::npos; }
 
 TEST(FaceRules, FacesFromTheNetwork) {
-  struct NameCase {
-    std::string name;
-    bool bare;
-  } names[] = {
-      {"a.bmp", true},       {"\xC4\x5C.bmp", true},  // a GBK trail byte 0x5C is no separator
-      {"", false},           {"..", false},          {"..\\x.bmp", false}, {"a/b.bmp", false},
-      {"c:x.bmp", false},    {"dir\\a.bmp", false},  {"a..b", false},      {std::string("a\x01"), false},
-  };
-  for (const auto& c : names) EXPECT_EQ(c.bare, IsBareFileName(c.name)) << c.name;
-
   struct FaceCase {
     int face;
     int safe;
