@@ -6,6 +6,7 @@
 #include "ImIdText.h"
 #include "LoginProof.h"
 #include "SecureRandom.h"
+#include "Scrivel.h"
 
 namespace corvan {
 namespace {
@@ -222,6 +223,7 @@ bool CServiceLink::ReadFrame(CTcpSocket& socket, tagFrame& frame, int timeoutMs)
 CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   int64_t id = ImIdFromText(login.account.c_str());
   if (id <= 0) {
+    VESK_LOG(LOG_ERROR, "login", "not sent: the account text is no account number");
     PostLoginResult(1);  // no such account can exist
     return ATTEMPT_REFUSED;
   }
@@ -234,15 +236,21 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   bool connected = socket.Connect(viaProxy ? t.proxy.host : t.host, viaProxy ? t.proxy.port : t.port,
                                   m_t.connectTimeoutMs, error, &m_stop) &&
                    (!viaProxy || ProxyTunnel(socket, t.proxy, t.host, t.port, m_t.connectTimeoutMs, error, &m_stop));
-  auto noService = [&]() {
+  // Each way a login fails leaves its reason in the log; the answer to the
+  // program stays the one a server gives.
+  auto noService = [&](const char* why) {
     if (m_stop) return ATTEMPT_STOPPED;
+    if (!m_everOnline) VESK_LOG(LOG_ERROR, "login", "%s", why);
     if (!m_everOnline) PostLoginResult(-1);  // "登录失败,请重新登录"
     return ATTEMPT_NO_SERVICE;
   };
-  if (!connected) return noService();
+  if (!connected) {
+    std::string why = std::string("the service cannot be reached") + (viaProxy ? " through the proxy: " : ": ") + error;
+    return noService(why.c_str());
+  }
 
   std::string clientNonce = SecureRandomHex(16);
-  if (clientNonce.empty()) return noService();
+  if (clientNonce.empty()) return noService("no random numbers for the handshake");
   CWireWriter hello;
   hello.Text(accountText).Text(clientNonce).U8(login.status == 1 ? 1 : 0);
   std::string frames;
@@ -250,13 +258,13 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   tagFrame challenge;
   if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
       !ReadFrame(socket, challenge, m_t.handshakeTimeoutMs) || challenge.kind != FRAME_CHALLENGE)
-    return noService();
+    return noService("the service did not answer the greeting with a challenge");
   CWireReader r(challenge.payload);
   std::string salt, serverNonce;
   uint32_t iterations = 0;
   if (!r.Text(salt, 256) || !r.U32(iterations) || !r.Text(serverNonce, 128) || !r.AtEnd() || iterations < 1 ||
       iterations > kMaxLoginIterations || serverNonce.size() < 16)
-    return noService();
+    return noService("the service's challenge is malformed");
   Sha256Digest salted = SaltedPassword(salt, login.password, iterations);
   Wipe(login.password);
   std::string authMessage = LoginAuthMessage(accountText, clientNonce, serverNonce, salt, iterations);
@@ -268,11 +276,12 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   tagFrame answer;
   if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
       !ReadFrame(socket, answer, m_t.handshakeTimeoutMs))
-    return noService();
+    return noService("the service did not answer the proof");
   if (answer.kind == FRAME_REFUSED) {
     CWireReader refused(answer.payload);
     uint32_t code = 2;
     refused.U32(code);
+    VESK_LOG(LOG_ERROR, "login", "refused by the service (code %u)", static_cast<unsigned>(code));
     PostLoginResult(code == 1 ? 1 : 2);
     return ATTEMPT_REFUSED;
   }
@@ -280,6 +289,7 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   Sha256Digest expected = LoginServerSignature(HmacSha256(salted, "Server Key"), authMessage);
   if (answer.kind != FRAME_WELCOME || answer.payload.size() != expected.size() ||
       !SameBytes(answer.payload.data(), expected.data(), expected.size())) {
+    VESK_LOG(LOG_ERROR, "login", "the service could not prove that it holds this account's keys");
     PostLoginResult(-1);
     return ATTEMPT_REFUSED;
   }

@@ -15,6 +15,7 @@
 #include "CoreClient.h"
 #include "CServiceServer.h"
 #include "LoginProof.h"
+#include "Scrivel.h"
 #include "ServiceFixture.h"
 #include "TestOutput.h"
 
@@ -352,7 +353,22 @@ TEST(ServiceServer, CoresLogInAgainAfterTheServiceRestartsAndNothingStoredIsLost
   EXPECT_EQ(store.StoredCount(3), 1u);
 }
 
+std::string FileText(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// The program hears what a server would say; the log says why.
 TEST(ServiceServer, ALoginWithoutAServiceFailsAsAServerWould) {
+  const std::string log = testoutput::Path("corvan_login.log");
+  std::remove(log.c_str());
+  ASSERT_TRUE(InitLogAt(log.c_str()));
   CRunningService service;
   ASSERT_TRUE(service.Start(FreshDatabase("server_gone.db")));
   uint16_t port = service.Port();
@@ -365,10 +381,15 @@ TEST(ServiceServer, ALoginWithoutAServiceFailsAsAServerWould) {
   CRunningService other;
   ASSERT_TRUE(other.Start(FreshDatabase("server_gone2.db")));
   CNetworkClient refused(other.Port());
-  refused.SendLogin("1", "nope");
+  refused.SendLogin("1", "nope-secret");
   auto* no = refused.sink.WaitFor<_STRU_LOGIN_RS>(1300);
   ASSERT_NE(no, nullptr);
   EXPECT_EQ(no->nResult, 2);
+  UnInitLog();
+  const std::string text = FileText(log);
+  EXPECT_NE(text.find("cannot be reached"), std::string::npos) << text;
+  EXPECT_NE(text.find("refused by the service (code"), std::string::npos) << text;
+  EXPECT_EQ(text.find("nope-secret"), std::string::npos);
 }
 
 // A proxy of one connection at a time on 127.0.0.1: SOCKS5 with a user name
