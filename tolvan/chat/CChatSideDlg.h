@@ -1,25 +1,34 @@
 // The right-hand panel of the one-to-one chat window (template 4002). It
-// reports its width to the chat window, which sizes itself around it. The
-// pages it hosts (calls, files, history) come with the call and history
-// windows; until then it has no pages and shows its two tab buttons.
+// has two faces: without pages, the buttons "基本信息" and "最新动态" over a
+// view of the friend's profile with the appraisals other users wrote, or of
+// his news page; with pages, a tab control holding them (the file page, the
+// history page, and whatever page another part registers). It reports its
+// width to the chat window, which sizes itself around it.
 #pragma once
 
 #include <VeskAfx.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "../res/tolvan_resource.h"
-#include "TolvanApi.h"
 #include "CSkinTabCtrl.h"
+#include "IHtmlCtrlWndSink.h"
+#include "ITabCtrlEventSink.h"
+#include "TolvanApi.h"
 
 class CAVChatControl;
 class CAudioPageDlg;
-class CVideoPageDlg;
 class CFileTransListDlg;
+class CFriendWordsDlg;
+class CHtmlCtrlWnd;
+class CMsgRecordDlg;
+class CVideoPageDlg;
 class IAVEventSink;
 class IMsgtoIM;
 
-class TOLVAN_API CChatSideDlg : public CDialog {
+class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public IHtmlCtrlWndSink {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_CHAT_SIDE };
@@ -31,10 +40,24 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   int64_t GetPeerId() const { return m_i64Peer; }
 
   int GetPanelWidth() const;
-  bool HasFilePage() const { return m_bFilePageShown; }
+
+  // ---- pages: each is a child of the tab control with its title and width ----
+  // Registers a page (once); it stays the caller's. Pages of other parts
+  // (calls) register themselves the same way.
+  void RegisterPage(CWnd* page, const char* title, int width);
+  // Inserts the page when missing, brings it to the front and shows the
+  // tab control; posts WM_SIDE_RESIZED.
+  void ShowPage(CWnd* page);
+  // Removes the page's tab; the last one brings the first face back.
+  void HidePage(CWnd* page);
+  bool IsPageShown(CWnd* page) const;
+  // The tab control's parent window for pages (pages are created under it).
+  CWnd* GetPageParent() { return &m_tabs; }
+
+  bool HasFilePage() const;
   bool HasVideoPage() const { return m_pVideoPage != nullptr; }
   bool HasAudioPage() const { return m_pAudioPage != nullptr; }
-  bool HasMsgRecordPage() const { return false; }
+  bool HasMsgRecordPage() const;
   // The file page: a send row (send true; size, id and tag 0) or an offer
   // (send false); an offer of size 0 or without a name is a withdrawn one.
   // Returns the list's result (0: added); failures are told in a box.
@@ -44,6 +67,8 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   void CancelAllFiles();
   void HideFilePage();
   CFileTransListDlg* GetFilePage() const { return m_pFilePage; }
+
+  // ---- the call pages ----
   // The voice page, made and inserted once per call, brought to the front
   // and started; outgoing: this user calls (hang-up shown), else accept and
   // refuse are shown.
@@ -55,25 +80,68 @@ class TOLVAN_API CChatSideDlg : public CDialog {
   // The chat window closes: a call under way is hung up.
   void EndCalls();
 
+  // ---- the history page ----
+  void ShowMsgRecordPage(int64_t peer);
+  void HideMsgRecordPage();
+  CMsgRecordDlg* GetHistoryPage() const { return m_pHistoryPage; }
+
+  // ---- the information face ----
+  // The friend's profile block; nothing while the view is not ready or the
+  // friend's data is missing.
+  void ShowBaseInfo();
+  // Re-reads the appraisal file "<folder>\Images\Advert\<peer>.XML" and shows
+  // its tags; asks the chat window for a download (WM_SHOW_APPRAISAL) when
+  // the file is missing, or stale and noDownload is false. With noDownload
+  // (the download has just arrived) nothing is asked again.
+  void UpdatePeerInfo(bool noDownload);
+  CHtmlCtrlWnd* GetInfoView() const { return m_pInfoView; }
+  CFriendWordsDlg* GetAppraisalDlg() const { return m_pWordsDlg; }
+
+  // ITabCtrlEventSink
+  void OnTabPageChanged() override;
+  // IHtmlCtrlWndSink (the information view)
+  bool OnNavigateComplete(HWND view, bool ok) override;
+  long JsFuncCall(CStringArray& args) override;
+  bool OnAcceptDropFile(int, const char*) override { return false; }
+  bool OnFontSet() override { return false; }
+  bool OnBeforeEdit(MSG*) override { return false; }
+
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override {}
   void OnCancel() override {}
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg LRESULT OnCloseFilePage(WPARAM, LPARAM);
+  afx_msg LRESULT OnCloseHistoryPage(WPARAM, LPARAM);
   afx_msg LRESULT OnCloseAudioPage(WPARAM, LPARAM);
   afx_msg LRESULT OnCloseVideoPage(WPARAM, LPARAM);
+  afx_msg LRESULT OnRefreshHistory(WPARAM, LPARAM);
+  afx_msg void OnInfoButton();
+  afx_msg void OnNewsButton();
 
  private:
-  // The tab control that holds the pages: shown with the first page,
-  // hidden again with the last.
-  void ShowTabPage(CWnd* page, const char* title);
-  void RemoveTabPage(const char* title);
+  struct tagSidePage {
+    CWnd* page;
+    std::string title;
+    int width;
+    bool shown;
+  };
+  tagSidePage* FindPage(CWnd* page);
+  const tagSidePage* FindPage(CWnd* page) const;
+  // A page object that goes away: its tab is removed and it is forgotten.
+  void ForgetPage(CWnd* page);
+  void ShowFirstFace(bool show);
+  void PostResized();
+  std::string InfoAddress() const;
 
   int64_t m_i64Peer = 0;
   CSkinTabCtrl m_tabs;
+  std::vector<tagSidePage> m_pages;
   CFileTransListDlg* m_pFilePage = nullptr;
-  bool m_bFilePageShown = false;
-  CAudioPageDlg* m_pAudioPage = nullptr;
+  CMsgRecordDlg* m_pHistoryPage = nullptr;
+  CAudioPageDlg* m_pAudioPage = nullptr;  // made for a call, deleted when it ends
   CVideoPageDlg* m_pVideoPage = nullptr;
+  CFriendWordsDlg* m_pWordsDlg = nullptr;
+  CHtmlCtrlWnd* m_pInfoView = nullptr;
+  std::string m_strModuleFolder;
 };

@@ -11,6 +11,7 @@ BEGIN_MESSAGE_MAP(CChatToolBarDlg, CDialog)
   ON_BN_CLICKED(IDC_TOOL_CAPTURE, OnCapture)
   ON_BN_CLICKED(IDC_TOOL_EFFECT, OnEffect)
   ON_BN_CLICKED(IDC_TOOL_HISTORY, OnHistory)
+  ON_BN_CLICKED(IDC_TOOL_FORMULA, OnFormula)
 END_MESSAGE_MAP()
 
 CChatToolBarDlg::CChatToolBarDlg(int mode, CWnd* pParent) : CDialog(IDD, pParent), m_nMode(mode) {}
@@ -26,6 +27,9 @@ BOOL CChatToolBarDlg::OnInitDialog() {
   for (const auto& s : skins) dsSkinWindowEx(::GetDlgItem(m_hWnd, s.id), s.kind, s.skin, 0);
   if (m_nMode == 2)
     for (int id : {IDC_TOOL_SHAKE, IDC_TOOL_PICTURE, IDC_TOOL_CAPTURE}) ::ShowWindow(::GetDlgItem(m_hWnd, id), SW_HIDE);
+  // The one-to-one window offers the formula editor (the button is hidden in
+  // the template, which would leave the editor out of reach).
+  if (m_nMode == 1) ::ShowWindow(::GetDlgItem(m_hWnd, IDC_TOOL_FORMULA), SW_SHOW);
   RectifyButtons();
   return TRUE;
 }
@@ -38,13 +42,13 @@ void CChatToolBarDlg::OnSize(UINT nType, int cx, int cy) {
 void CChatToolBarDlg::RectifyButtons() {
   if (!::GetDlgItem(m_hWnd, IDC_TOOL_HISTORY)) return;
   struct { int id, y; } order[] = {{IDC_TOOL_FONT, 0},    {IDC_TOOL_EMOTICON, 0}, {IDC_TOOL_SHAKE, 0},
-                                   {IDC_TOOL_PICTURE, 1}, {IDC_TOOL_CAPTURE, 1},  {IDC_TOOL_EFFECT, 1},
-                                   {IDC_TOOL_HISTORY, 1}};
+                                   {IDC_TOOL_PICTURE, 1}, {IDC_TOOL_CAPTURE, 1},  {IDC_TOOL_FORMULA, 1},
+                                   {IDC_TOOL_EFFECT, 1},  {IDC_TOOL_HISTORY, 1}};
   HDWP batch = ::BeginDeferWindowPos(32);
   int x = 2;
   for (const auto& o : order) {
-    if (m_nMode == 2 && (o.id == IDC_TOOL_SHAKE || o.id == IDC_TOOL_PICTURE || o.id == IDC_TOOL_CAPTURE)) continue;
     HWND button = ::GetDlgItem(m_hWnd, o.id);
+    if (!(::GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE)) continue;
     RECT rc;
     ::GetClientRect(button, &rc);
     if (batch)
@@ -84,4 +88,8 @@ void CChatToolBarDlg::OnEffect() {
 
 void CChatToolBarDlg::OnHistory() {
   if (m_pSink) m_pSink->OnMsgRecordBtnChecked();
+}
+
+void CChatToolBarDlg::OnFormula() {
+  if (m_pSink) m_pSink->OnFormulaBtnChecked();
 }

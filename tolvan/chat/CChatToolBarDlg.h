@@ -36,6 +36,7 @@ class TOLVAN_API CChatToolBarDlg : public CDialog {
   afx_msg void OnCapture();
   afx_msg void OnEffect();
   afx_msg void OnHistory();
+  afx_msg void OnFormula();
 
  private:
   bool m_bFontBar = false;

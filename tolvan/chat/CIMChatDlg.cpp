@@ -12,6 +12,7 @@
 #include "CGifCtrl.h"
 #include "CHtmlCtrl.h"
 #include "CHtmlCtrlWnd.h"
+#include "CScreenCaptureWnd.h"
 #include "ChatLayout.h"
 #include "ChatMessages.h"
 #include "ChatRules.h"
@@ -96,6 +97,8 @@ CIMChatDlg::~CIMChatDlg() {
   m_pAdvert = nullptr;
   delete m_pPicker;
   m_pPicker = nullptr;
+  delete m_pCapture;
+  m_pCapture = nullptr;
   if (m_pFileSetDlg) {
     if (m_pFileSetDlg->GetSafeHwnd()) m_pFileSetDlg->DestroyWindow();
     delete m_pFileSetDlg;
@@ -302,6 +305,8 @@ void CIMChatDlg::OnFullChildItem() {
       chat::PeerPresence(peer->GetStatus(), user && user->GetTmpState()->GetActiveState(m_i64PeerId));
   m_face.SetFaceStatus(presence.faceStatus);
   ::SetDlgItemTextA(m_hWnd, IDC_CHAT_STATUS, presence.text);
+  // Details that arrived after the side panel's page loaded show there too.
+  if (m_pSide) m_pSide->ShowBaseInfo();
   CRect rc;
   GetClientRect(&rc);
   RectifyChildWnd(rc.Width(), rc.Height());
@@ -442,6 +447,7 @@ LRESULT CIMChatDlg::OnSplitButtonDown(WPARAM wParam, LPARAM) {
 
 LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_FONT_CHANGED) return OnFontSetChange();
+  if (message == WM_CAPTURE_DONE) return OnPasteCapture();
   if (message == WM_SIDE_RESIZED) {
     OnResizeWidth();
     return 0;

@@ -31,6 +31,7 @@ class CExpressionShow;
 class CGifCtrl;
 class CHtmlCtrl;
 class CHtmlCtrlWnd;
+class CScreenCaptureWnd;
 class ICustomFileControl;
 class IFilterText;
 class IMsgtoIM;
@@ -100,6 +101,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CChatToolBarDlg& GetToolBar() { return m_toolBar; }
   CDialog* GetPicker() { return m_pPicker; }  // null until the emoticon button is first pressed
   CChatSideDlg* GetSidePanel() const { return m_pSide; }
+  CScreenCaptureWnd* GetCaptureWnd() const { return m_pCapture; }  // null until the first screenshot
   bool IsSideHidden() const { return m_bSideHidden; }
   int GetLoadedViewCount() const { return m_nLoadedViews; }
 
@@ -187,6 +189,10 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   LRESULT OnEmoticonPicked(WPARAM wParam);
   void ShakeStep();
   void InsertPictureFile();
+  const std::string& CreateCustomImagesDir();
+  // ChatDlgCapture.cpp: the screenshot.
+  LRESULT OnPasteCapture();
+  std::string SaveScreenPic(HBITMAP bitmap);
 
   const int64_t m_i64PeerId;
   std::string m_strPeerName;
@@ -207,7 +213,8 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CChatSideDlg* m_pSide = nullptr;
   CPesionalFace m_face;
   CDialog* m_pPicker = nullptr;  // the emoticon library's picker, made on first use
-  CFileTransSetDlg* m_pFileSetDlg = nullptr;  // the receive-folder dialog, made on first use
+  CFileTransSetDlg* m_pFileSetDlg = nullptr;
+  CScreenCaptureWnd* m_pCapture = nullptr;  // made on the first screenshot, then reused  // the receive-folder dialog, made on first use
   CFontBarDlg m_fontBar;
   CSkinStatic m_name, m_mood, m_typing;
   CHtmlCtrlWnd* m_pInputView = nullptr;
@@ -215,6 +222,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CGifCtrl* m_pAdvert = nullptr;
   CToolTipStaticCtrl m_advertText;
 
+  std::string m_strCustomImagesDir;  // made on first use
   long long m_llLastShake = 0;
   int m_nShakeStep = 0;  // this window's own animation step
   CMenu m_menus[MENU_COUNT];

@@ -112,7 +112,9 @@ void CIMChatDlg::OnUpdataUserInfo() { ::PostMessageA(m_hWnd, WM_REFRESH_PEER, 0,
 
 void CIMChatDlg::ModifyUserName(const char*) { OnFullChildItem(); }
 
-// The side panel's peer information comes with its pages: nothing to refresh.
-void CIMChatDlg::UpdateUserInfo() {}
+// The peer's appraisals were downloaded: the side panel reads them again.
+void CIMChatDlg::UpdateUserInfo() {
+  if (m_pSide) m_pSide->UpdatePeerInfo(true);
+}
 
 

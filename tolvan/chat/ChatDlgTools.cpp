@@ -1,15 +1,19 @@
 // The tool-bar actions of the one-to-one chat window: the font bar and the
-// input view's font, the text effects, the emoticon picker, the window shake
-// and inserting a picture file.
+// input view's font, the text effects, the emoticon picker, the window shake,
+// inserting a picture file, the formula editor and the history page.
 #include <ctime>
 #include <string>
 
+#include "CChatSideDlg.h"
 #include "CHtmlCtrl.h"
 #include "CHtmlCtrlWnd.h"
 #include "CIMChatDlg.h"
 #include "ChatMessages.h"
 #include "ChatRules.h"
 #include "ChatTexts.h"
+#include "Equon.h"
+#include "ToolRules.h"
+#include "TolvanFolders.h"
 #include "Dunmark.h"
 #include "ISystemFacade.h"
 #include "OrnalSkin.h"
@@ -102,9 +106,8 @@ void CIMChatDlg::OnExpressionBtnChecked() {
   CRect tools, box;
   m_toolBar.GetWindowRect(&tools);
   picker->GetWindowRect(&box);
-  int x = tools.left - box.Width() / 2 + 15;
-  if (x < 0) x = 0;
-  picker->SetWindowPos(nullptr, x, tools.top - box.Height(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  chat::tagPoint at = chat::PickerPosition(tools.left, tools.top, box.Width(), box.Height());
+  picker->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   picker->ShowWindow(SW_SHOW);
 }
 
@@ -128,15 +131,12 @@ void CIMChatDlg::OnShakeWndBtnChecked() {
   CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
   CUserPrimaryInfo* peer = f ? f->GetUserPrimaryInfo() : nullptr;
   if (!peer) return;
-  uint8_t status = peer->GetStatus();
-  if (status == 0 || (status == 1 && !user->GetTmpState()->GetActiveState(m_i64PeerId))) {
-    Tip(1, TXT_SHAKE_OFFLINE);
-    return;
-  }
   long long now = static_cast<long long>(time(nullptr));
-  if (now - m_llLastShake < chat::kShakeSeconds) {
-    Tip(2, TXT_SHAKE_TOO_OFTEN);
-    return;
+  switch (chat::CheckShake(peer->GetStatus(), user->GetTmpState()->GetActiveState(m_i64PeerId), now,
+                           m_llLastShake)) {
+    case chat::SHAKE_PEER_OFFLINE: Tip(1, TXT_SHAKE_OFFLINE); return;
+    case chat::SHAKE_TOO_OFTEN: Tip(2, TXT_SHAKE_TOO_OFTEN); return;
+    case chat::SHAKE_OK: break;
   }
   m_llLastShake = now;
   CUserPrimaryInfo* own = OwnPrimary();
@@ -180,8 +180,38 @@ void CIMChatDlg::InsertPictureFile() {
   if (CHtmlCtrl* input = Input()) input->InsertImage(file);
 }
 
-void CIMChatDlg::OnCutScreenBtnChecked() { Tip(2, TXT_CAPTURE_NOT_AVAILABLE); }
+// The own custom picture folder "<module>\Users\<own id>\Images\", made
+// once; empty while there is no own user.
+const std::string& CIMChatDlg::CreateCustomImagesDir() {
+  if (!m_strCustomImagesDir.empty()) return m_strCustomImagesDir;
+  CUserPrimaryInfo* own = OwnPrimary();
+  if (!own) return m_strCustomImagesDir;
+  std::string folder = GetUserFolder(m_strModuleFolder, own->GetUserId()) + "\\Images\\";
+  if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) ::CreateDirectoryA(folder.c_str(), nullptr);
+  m_strCustomImagesDir = folder;
+  return m_strCustomImagesDir;
+}
 
-void CIMChatDlg::OnFormulaBtnChecked() { Tip(2, TXT_FORMULA_NOT_AVAILABLE); }
+// The formula editor makes a picture in the own picture folder, which is
+// made first (the editor cannot use a folder that does not exist).
+void CIMChatDlg::OnFormulaBtnChecked() {
+  if (!User() || !OwnPrimary()) return;
+  const std::string& folder = CreateCustomImagesDir();
+  if (folder.empty() || !SetFormulaTempPath(folder.c_str())) return;
+  char path[260] = {};
+  if (!GetFormulaPathName(path, sizeof path)) return;
+  if (CreateFormulaDlg(path, sizeof path) == 1)
+    if (CHtmlCtrl* input = Input()) input->InsertImage(path);
+}
 
-void CIMChatDlg::OnMsgRecordBtnChecked() { Tip(2, TXT_HISTORY_NOT_AVAILABLE); }
+// The history page comes (opening a hidden side panel first) and goes.
+void CIMChatDlg::OnMsgRecordBtnChecked() {
+  if (!m_pSide) return;
+  if (m_bSideHidden) OnBtnSpliterChecked();
+  if (!m_pSide->HasMsgRecordPage()) {
+    m_pSide->ShowMsgRecordPage(m_i64PeerId);
+    OnResizeWidth();
+  } else {
+    m_pSide->HideMsgRecordPage();
+  }
+}

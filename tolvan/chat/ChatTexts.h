@@ -29,6 +29,3 @@
 // What this client cannot do yet says so in the message view.
 #define TXT_FILES_NOT_AVAILABLE "提示 文件传输功能暂不可用"
 #define TXT_FILE_OFFER_REFUSED "提示 对方给你发送文件 %s，本客户端暂不支持文件传输"
-#define TXT_CAPTURE_NOT_AVAILABLE "提示 截图功能暂不可用"
-#define TXT_HISTORY_NOT_AVAILABLE "提示 历史记录页暂不可用"
-#define TXT_FORMULA_NOT_AVAILABLE "提示 公式编辑功能暂不可用"

@@ -123,3 +123,15 @@
 #define IDC_AV_MIKE_ICON2 4053
 #define IDC_AV_SOUND_ICON 4054
 #define IDC_AV_PEER_NAME 4056
+// The history page of the side panels.
+#define IDD_HISTORY_PAGE 4016
+#define IDC_HISTORY_CLOSE 4046
+#define IDC_HISTORY_FIRST 1022
+#define IDC_HISTORY_PREVIOUS 1023
+#define IDC_HISTORY_NEXT 1024
+#define IDC_HISTORY_LAST 1025
+#define IDC_HISTORY_PAGE_BOX 1208
+#define IDC_HISTORY_PAGE_LABEL 1209
+
+// The appraisal dialog.
+#define IDD_APPRAISAL 4034

@@ -35,6 +35,23 @@ _STRU_FRIEND_CHANGE_RS* FriendChange(uint8_t result, int64_t id, uint8_t operati
   return rs;
 }
 
+// Profiles of the demo accounts, so that a friend's profile block (level,
+// age, interests) has something to show.
+struct tagDemoProfile {
+  int64_t id;
+  uint8_t sex;
+  uint16_t year;
+  uint8_t month, day;
+  int32_t interests, onlineMinutes;
+};
+const tagDemoProfile kDemoProfiles[] = {
+    {10001, 1, 1990, 5, 12, 0x2409, 12000},  // level 5
+    {10002, 0, 1996, 8, 20, 0x6109, 5400},   // 回声: level 3
+    {10003, 0, 1993, 3, 3, 0x0882, 3000},
+    {10004, 1, 1975, 11, 30, 0x8800, 60000},
+    {10005, 1, 1999, 1, 9, 0x0410, 1200},
+};
+
 }  // namespace
 
 void CServiceLogic::RegisterContactHandlers() {
@@ -65,6 +82,15 @@ _STRU_USER_DETAIL_RS* CServiceLogic::Details(int64_t id) {
   rs->strCity = "1";
   rs->strArea = "1";
   rs->strSignature = a->signature;
+  for (const tagDemoProfile& p : kDemoProfiles)
+    if (p.id == id) {
+      rs->bySex = p.sex;
+      rs->wYear = p.year;
+      rs->byMonth = p.month;
+      rs->byDay = p.day;
+      rs->nInterests = p.interests;
+      rs->nOnlineMinutes = p.onlineMinutes;
+    }
   return rs;
 }
 

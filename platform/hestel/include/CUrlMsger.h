@@ -3,6 +3,7 @@
 // for a local installation.
 //   Register=<account application page>   GetPassword=<password recovery page>
 //   Download=<web download host[:port]>    Home=<home page of the adverts>
+//   Sns=<social web site: friends' news>   Appraise=<appraisal web server>
 #pragma once
 
 #include <string>
@@ -16,6 +17,9 @@ class HESTEL_API CUrlMsger {
   // Host (and port) without scheme; callers put "http://" before it.
   static std::string GetWebDowloadLink();
   static std::string GetHomePageLink();
+  // Scheme and host (and port) without a trailing slash; https by default.
+  static std::string GetSnsLink();
+  static std::string GetAppraiseLink();
   // The settings file read by the operations above.
   static std::string GetSettingsPath();
 };

@@ -32,3 +32,7 @@ std::string CUrlMsger::GetGetPassWordLink() {
 std::string CUrlMsger::GetWebDowloadLink() { return Setting("Download", "127.0.0.1"); }
 
 std::string CUrlMsger::GetHomePageLink() { return Setting("Home", "http://127.0.0.1/"); }
+
+std::string CUrlMsger::GetSnsLink() { return Setting("Sns", "https://127.0.0.1"); }
+
+std::string CUrlMsger::GetAppraiseLink() { return Setting("Appraise", "https://127.0.0.1"); }

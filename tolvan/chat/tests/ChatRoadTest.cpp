@@ -1,7 +1,8 @@
 // The user's road through a one-to-one chat in the real Vesk.exe under Wine:
 // log in as 10001/demo, double-click 回声, write with a chosen font and press
 // Enter; 回声's answer comes after a typing notice and both are kept in the
-// history. A message that arrives while the window is closed waits in the
+// history. The side panel, the history page, a screenshot and a formula go
+// the same road. A message that arrives while the window is closed waits in the
 // store and comes when the window opens again. Against the built-in
 // service, and against a script whose capture shows the message sent.
 #include <windows.h>
@@ -159,6 +160,14 @@ class ChatRoad : public ::testing::Test {
     ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
   }
 
+  // Enter in the input as it is (with the pictures inserted into it).
+  static void PressEnter(HWND chat) {
+    HWND editor = InputEditor(chat);
+    ASSERT_NE(editor, nullptr);
+    ::PostMessageA(editor, WM_KEYDOWN, VK_RETURN, 1);
+    ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
+  }
+
   std::string m_folder;
   PROCESS_INFORMATION m_pi = {};
   HWND m_panel = nullptr, m_tree = nullptr;
@@ -250,6 +259,105 @@ TEST_F(ChatRoad, AMessageKeptWhileAwayIsAnnouncedAtLogin) {
   std::vector<std::string> history = History();
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0], TXT_ECHO "|\xC4\xE3\xD4\xDA\xC2\xF0");
+}
+
+// The pictures of the messages kept with 回声, in order.
+std::vector<size_t> PicturesKept() {
+  std::vector<size_t> counts;
+  CHistoryMsger store;
+  _STRU_TEXT_CHAT record;
+  while (store.EnumChatHistoryMsg(kOwn, kEcho, &record))
+    if (record.i64UserId == kOwn) counts.push_back(record.lstPictures.size());
+  return counts;
+}
+
+// A visible window of the process with that caption.
+HWND WaitForCaption(DWORD pid, const char* caption, HANDLE process) {
+  return WaitFor(pid, [caption](HWND h) { return testsupport::GetText(h) == caption; }, process);
+}
+
+// The tool bar's actions in the real program: 回声's side panel with his
+// profile, the history page, a screenshot and a formula, each sent and kept
+// with its picture, and a picture file chosen in the open dialog.
+TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  HWND chat = OpenEchoFromTheList();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_NAME)) == TXT_ECHO; }, 5000));
+  HWND info = testsupport::FindDescendantById(chat, IDC_SIDE_INFO);
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(info));
+  testsupport::WaitUntilPictureSettles(chat, 800, 8000);
+  testsupport::SaveScreenshot(chat, "chat_road_side_panel");
+
+  // The history page opens on the last page of what was said.
+  Send(chat, "\xC4\xE3\xBA\xC3");  // 你好
+  ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho) >= 2; }, 15000));
+  HWND historyButton = BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_HISTORY);
+  ASSERT_NE(historyButton, nullptr);
+  testsupport::Click(historyButton);
+  HWND label = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    label = testsupport::FindDescendantById(chat, IDC_HISTORY_PAGE_LABEL);
+    return label && ::IsWindowVisible(label);
+  }, 5000));
+  EXPECT_EQ("\xD2\xB3/\xB9\xB2" "1\xD2\xB3", testsupport::GetText(label));  // 页/共1页
+  EXPECT_FALSE(::IsWindowVisible(info)) << "the page face replaces the information face";
+  testsupport::WaitUntilPictureSettles(chat, 500, 5000);
+  testsupport::SaveScreenshot(chat, "chat_road_history_page");
+  testsupport::Click(historyButton);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(info) != FALSE; }, 5000));
+
+  // A screenshot: a rectangle dragged on the frozen screen, a double click.
+  testsupport::Click(BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_CAPTURE));
+  HWND capture = WaitForCaption(m_pi.dwProcessId, "\xBD\xD8\xCD\xBC\xCD\xBC\xCF\xF3\xB4\xB0\xBF\xDA",
+                                m_pi.hProcess);  // 截图图象窗口
+  ASSERT_NE(capture, nullptr);
+  ::SendMessageA(capture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+  ::SendMessageA(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 230));
+  ::SendMessageA(capture, WM_LBUTTONUP, 0, MAKELPARAM(260, 230));
+  ::SendMessageA(capture, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150, 150));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(capture); }, 5000));
+  ::Sleep(500);
+  PressEnter(chat);  // the picture alone
+  ASSERT_TRUE(WaitUntil([] { return PicturesKept().size() >= 2; }, 10000));
+  EXPECT_EQ(1u, PicturesKept().back()) << "the screenshot went with the message";
+
+  // A picture file from the open dialog.
+  ::PostMessageA(BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_PICTURE), BM_CLICK, 0, 0);
+  HWND open = WaitForCaption(m_pi.dwProcessId, "\xB4\xF2\xBF\xAA\xCD\xBC\xC6\xAC", m_pi.hProcess);  // 打开图片
+  ASSERT_NE(open, nullptr);
+  // The file name box of the open dialog (edt1), else its first edit box.
+  HWND name = testsupport::FindDescendantById(open, 0x480);
+  if (!name) name = testsupport::FindDescendant(open, "Edit", nullptr);
+  ASSERT_NE(name, nullptr);
+  std::string picture = m_folder + "\\Images\\UserFace\\3.bmp";
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()), SMTO_NORMAL, 5000, &ignored);
+  ::PostMessageA(open, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(open) || !::IsWindowVisible(open); }, 10000));
+  PressEnter(chat);  // the picture alone
+  ASSERT_TRUE(WaitUntil([] { return PicturesKept().size() >= 3; }, 10000));
+  EXPECT_EQ(1u, PicturesKept().back()) << "the picture file went with the message";
+
+  // A formula typed in the formula editor.
+  // Posted: a click sent across processes would wait for the modal editor.
+  ::PostMessageA(BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FORMULA), BM_CLICK, 0, 0);
+  HWND formula = WaitForCaption(m_pi.dwProcessId, "\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7",
+                                m_pi.hProcess);  // 公式编辑器
+  ASSERT_NE(formula, nullptr);
+  ::SendMessageA(::GetDlgItem(formula, 1001), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(a+b)^2/sqrt(\\pi)"));
+  testsupport::WaitUntilPictureSettles(formula, 300, 3000);
+  testsupport::SaveScreenshot(formula, "chat_road_formula");
+  ::PostMessageA(formula, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(formula); }, 5000));
+  PressEnter(chat);  // the picture alone
+  ASSERT_TRUE(WaitUntil([] { return PicturesKept().size() >= 4; }, 10000));
+  EXPECT_EQ(1u, PicturesKept().back()) << "the formula went with the message";
+  testsupport::WaitUntilPictureSettles(chat, 500, 5000);
+  testsupport::SaveScreenshot(chat, "chat_road_pictures");
 }
 
 TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {

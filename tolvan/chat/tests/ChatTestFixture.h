@@ -94,7 +94,7 @@ class CFakeShowOther : public IShowOtherDlg {
   void ShowVideoSetting() override { calls.push_back("ShowVideoSetting"); }
   void ShowAudioSetting() override { calls.push_back("ShowAudioSetting"); }
   bool SetGroupItemText(int32_t, const char*) override { return true; }
-  void DownloadAppraisal(int64_t) override {}
+  void DownloadAppraisal(int64_t id) override { calls.push_back("DownloadAppraisal " + std::to_string(id)); }
   void ShowUserOnMap(int64_t id) override { calls.push_back("ShowUserOnMap " + std::to_string(id)); }
 };
 

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CChatSideDlg.h"
 #include "CExpressionShow.h"
+#include <AfxTestHooks.h>
 #include "ChatLayout.h"
 #include "ChatMessages.h"
 #include "ChatTestFixture.h"
@@ -450,6 +452,87 @@ TEST_F(ChatWindowTest, AnEmoticonPickedGoesIntoTheInputAndIsSent) {
   ASSERT_EQ(Messages(dlg)->GetContent().back().pictures.size(), 1u);
   testsupport::PumpFor(200);
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_emoticon_sent");
+}
+
+// Steps that drive a modal dialog: a timer of the test's thread, dispatched
+// by the dialog's own loop, runs one step per tick on the dialog it finds.
+struct tagModalScript {
+  const char* caption;
+  std::vector<std::function<void(HWND)>> steps;
+  size_t next = 0;
+};
+tagModalScript* g_pModal = nullptr;
+
+void CALLBACK ModalTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_pModal) return;
+  HWND dlg = ::FindWindowA("#32770", g_pModal->caption);
+  if (dlg && g_pModal->next < g_pModal->steps.size()) g_pModal->steps[g_pModal->next++](dlg);
+}
+
+// Runs action (which opens the modal dialog) while the script drives it.
+void DriveModal(tagModalScript& script, const std::function<void()>& action) {
+  g_pModal = &script;
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 150, ModalTick);
+  action();
+  ::KillTimer(nullptr, timer);
+  g_pModal = nullptr;
+}
+
+// The picture button's open dialog: a chosen picture goes into the input
+// and is sent; a cancelled dialog inserts nothing.
+TEST_F(ChatWindowTest, APictureFileChosenGoesIntoTheInputAndIsSent) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  AfxTestHooksEnable(true);
+  AfxTestHooksReset();
+  std::string picture = testsupport::ProgramFolder() + "\\Images\\UserFace\\7.bmp";
+  HWND button = ::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_PICTURE);
+  testsupport::Click(button);  // no scripted result: cancelled
+  AfxTestPushFileResult(true, picture.c_str());
+  testsupport::Click(button);
+  std::vector<tagAfxDialogRecord> dialogs = AfxTestGetDialogs();
+  AfxTestHooksReset();
+  AfxTestHooksEnable(false);
+  ASSERT_EQ(2u, dialogs.size());
+  EXPECT_EQ(tagAfxDialogRecord::OpenFile, dialogs[1].kind);
+  EXPECT_EQ(CString("打开图片"), dialogs[1].title);
+  CStringArray pictures;
+  Input(dlg)->GetCustomImageArray(pictures);
+  ASSERT_EQ(1, pictures.GetSize());
+  PressKey(dlg, WM_KEYDOWN, VK_RETURN);
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  EXPECT_EQ(m_chat.texts[0].pictures, 1u);
+}
+
+// The formula button runs the formula editor; the picture it makes lies in
+// the own picture folder (made first), goes into the input and is sent as a
+// picture. A cancelled editor inserts nothing.
+TEST_F(ChatWindowTest, AFormulaPictureGoesIntoTheInputAndIsSent) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  HWND button = ::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_FORMULA);
+
+  tagModalScript cancel{"公式编辑器", {[](HWND d) { testsupport::Click(::GetDlgItem(d, IDCANCEL)); }}};
+  DriveModal(cancel, [&] { testsupport::Click(button); });
+  EXPECT_EQ(1u, cancel.next);
+  EXPECT_TRUE(Input(dlg)->GetContent().empty() || Input(dlg)->GetContent().back().pictures.empty());
+
+  tagModalScript make{"公式编辑器",
+                      {[](HWND d) { testsupport::SetText(::GetDlgItem(d, 1001), "x^2 + y^2 = r^2"); },
+                       [](HWND d) { testsupport::Click(::GetDlgItem(d, IDOK)); }}};
+  DriveModal(make, [&] { testsupport::Click(button); });
+  ASSERT_EQ(2u, make.next);
+  CStringArray pictures;
+  ASSERT_TRUE(Input(dlg)->GetCustomImageArray(pictures));
+  ASSERT_EQ(1, pictures.GetSize());
+  std::string path = static_cast<const char*>(pictures[0]);
+  EXPECT_NE(std::string::npos, path.find("\\Users\\10001\\Images\\Formula")) << path;
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(path.c_str()));
+  PressKey(dlg, WM_KEYDOWN, VK_RETURN);
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  EXPECT_EQ(m_chat.texts[0].pictures, 1u);
+  testsupport::PumpFor(200);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_formula_sent");
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#pragma once
+#define IDD_FORMULA 100
+#define IDC_FORMULA_TEXT 1001
+#define IDC_FORMULA_PREVIEW 1002
+#define IDC_FORMULA_HINT 1003
