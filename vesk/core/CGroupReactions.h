@@ -1,9 +1,9 @@
 // The controller's group notices. The dispatcher fills the data model before
 // each call; group messages go to the chat reactions, join requests, answers,
-// invitations and creations to the search and request reactions, and a
-// group's data puts its item into the group tree. The reactions on the group
-// windows and member lists come with the group windows: until then those
-// notices change nothing beyond the data model.
+// invitations and creations to the search and request reactions. A group's
+// data puts its item into the group tree; members joining, leaving and
+// removed, and the user's own card, reach the data model and the group's
+// open window; the user's own removal or quitting takes the group away.
 #pragma once
 
 #include "CoreLinks.h"
@@ -46,6 +46,8 @@ class CGroupReactions : public ICommunityEventSink {
   void UpdateCommentMemberNotify(int32_t communityId, int64_t memberId);
 
  private:
+  void LeaveGroup(int32_t communityId);
+
   tagCoreLinks& m_links;
   CChatReactions& m_chat;
   CSearchReactions& m_requests;

@@ -76,6 +76,8 @@ class IMainPanel {
   // A group's item in the group tree (and the local cache); false when the
   // data model does not hold the group.
   virtual bool AddCommunityItem(int64_t groupId, const char* name, bool flag) = 0;
+  // Removes a group's item from the group tree (the user left the group).
+  virtual bool DeleteCommunityItem(int64_t groupId) = 0;
   virtual void PlayNoticeSound(int sound) = 0;
   virtual void UpdateOwnInfo() = 0;
   virtual void SetTrayTip(const char* text) = 0;

@@ -71,6 +71,10 @@ class CFakeMainPanel : public IMainPanel, public CFakeCalls {
     Add("AddCommunityItem " + Num(id) + " " + name + " " + Num(flag));
     return true;
   }
+  bool DeleteCommunityItem(int64_t id) override {
+    Add("DeleteCommunityItem " + Num(id));
+    return true;
+  }
   void PlayNoticeSound(int sound) override { Add("PlayNoticeSound " + Num(sound)); }
   void UpdateOwnInfo() override { Add("UpdateOwnInfo"); }
   void SetTrayTip(const char*) override {}

@@ -108,6 +108,11 @@ bool CMainPanelDlg::AddCommunityItem(int64_t groupId, const char* name, bool fla
   return true;
 }
 
+bool CMainPanelDlg::DeleteCommunityItem(int64_t groupId) {
+  ClearGroupNotice(groupId);
+  return m_pUserList && m_pUserList->GetGroupTree()->DeleteItem(groupId);
+}
+
 void CMainPanelDlg::NotifyChatMessage(int64_t userId, const char* text, uint8_t, const char* picturePath) {
   m_notices.push_back("chat " + std::to_string(static_cast<long long>(userId)) + " " + (text ? text : ""));
   if (m_pUserList) m_pUserList->GetFriendTree()->SetFlash(userId, true);

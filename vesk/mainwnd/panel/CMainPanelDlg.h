@@ -85,6 +85,7 @@ class CMainPanelDlg : public CDialog,
                      bool flagB, int32_t ignored);
   bool UpdateFriendItem(int64_t userId);
   bool AddCommunityItem(int64_t groupId, const char* name, bool flag) override;
+  bool DeleteCommunityItem(int64_t groupId) override;
   void NotifyChatMessage(int64_t userId, const char* text, uint8_t status, const char* picturePath) override;
   bool ClearChatNotice(int64_t userId);
   bool NotifyGroupMessage(int64_t groupId) override;
