@@ -17,6 +17,7 @@
 #include "ChatMessages.h"
 #include "ChatRules.h"
 #include "ChatTexts.h"
+#include "ChatWindowParts.h"
 #include "Dunmark.h"
 #include "IShowOtherDlg.h"
 #include "ICustomFileControl.h"
@@ -44,22 +45,8 @@ bool RemarkNamesOn() {
   return user && user->GetConfig()->get_moStyleCfg()->get_mbRemarkName();
 }
 
-// Pops a menu's first sub-menu at the cursor.
-void PopMenuAtCursor(CMenu& menu, HWND owner) {
-  HMENU sub = menu.GetSafeHmenu() ? ::GetSubMenu(menu.GetSafeHmenu(), 0) : nullptr;
-  if (!sub) return;
-  POINT pt;
-  ::GetCursorPos(&pt);
-  dsSkinTrackPopupMenu(sub, TPM_RIGHTBUTTON, pt.x, pt.y, owner, nullptr);
-}
-
-void Place(HDWP& batch, HWND child, const chat::tagBox& box) {
-  if (!batch || !child) return;
-  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-  if (box.w < 0) flags |= SWP_NOSIZE;
-  batch = ::DeferWindowPos(batch, child, nullptr, box.x, box.y, box.w < 0 ? 0 : box.w, box.h < 0 ? 0 : box.h,
-                           flags);
-}
+using chatparts::Place;
+using chatparts::PopMenuAtCursor;
 
 }  // namespace
 
@@ -125,21 +112,8 @@ void CIMChatDlg::LoadMenus() {
 }
 
 void CIMChatDlg::CreateViews() {
-  const char* pages[2] = {"%s\\CSS\\ChatIn.html", "%s\\CSS\\ChatOut.html"};
-  CHtmlCtrlWnd** views[2] = {&m_pInputView, &m_pMessageView};
-  for (int i = 0; i < 2; ++i) {
-    CHtmlCtrlWnd* view = new CHtmlCtrlWnd(nullptr);
-    *views[i] = view;
-    view->SetHtmlCtrlSink(this);
-    view->Create(CHtmlCtrlWnd::IDD, this);
-    CHtmlCtrl* html = view->GetHtmlCtrl();
-    if (!html) continue;
-    html->SetAllowDrop(1);
-    html->EnabledMenu(1);
-    char page[MAX_PATH];
-    snprintf(page, sizeof page, pages[i], m_strModuleFolder.c_str());
-    html->LoadHtmlFromFile(page);
-  }
+  m_pInputView = chatparts::CreateView(this, this, m_strModuleFolder, "%s\\CSS\\ChatIn.html", true);
+  m_pMessageView = chatparts::CreateView(this, this, m_strModuleFolder, "%s\\CSS\\ChatOut.html", true);
   Tip(1, TXT_SAFETY_TIP);
 }
 

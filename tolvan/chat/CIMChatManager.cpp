@@ -47,7 +47,7 @@ CIMChatManager::~CIMChatManager() {
     dlg->ShutDown();
     DeleteChatDlg(dlg);
   }
-  m_commentDlgs.clear();
+  DeleteCommentDlgs();
   // No call goes on and the call object no longer calls back before the
   // controller goes.
   m_pAVControl->Shutdown();
@@ -111,8 +111,6 @@ CIMChatDlg* CIMChatManager::FindIMChatDlg(int64_t userId) const {
   return nullptr;
 }
 
-CIMCommentDlg* CIMChatManager::FindIMCommentDlg(int64_t) const { return nullptr; }
-
 CIMChatDlg* CIMChatManager::OnShowChatDlg(int64_t userId) {
   CCurrentUser* user = TolvanCurrentUser();
   if (!user || !user->GetAUser(ImIdText(userId).c_str())) return nullptr;
@@ -141,13 +139,6 @@ CIMChatDlg* CIMChatManager::OnShowChatDlg(int64_t userId) {
     dlg->ResolveTextInfo(&record, false);
   }
   return dlg;
-}
-
-// Group windows come with the group chat; until then a group's messages wait
-// in the store (see OnResvCmmMsg) and no window opens.
-CIMCommentDlg* CIMChatManager::OnShowCommentDlg(int64_t groupId) {
-  WriteLog(2, "system", "group chat window for %lld not available yet", static_cast<long long>(groupId));
-  return nullptr;
 }
 
 bool CIMChatManager::MarkSender(int64_t senderId) {
@@ -226,20 +217,6 @@ void CIMChatManager::AutoRevertInfo(int64_t peerId) {
   if (m_pSystemChat) m_pSystemChat->SendTextChat(&record);
 }
 
-// Group messages: the group windows come with the group chat. Until then a
-// message of a group whose setting does not refuse it is stored, and the
-// controller announces it.
-bool CIMChatManager::OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) {
-  CCurrentUser* user = TolvanCurrentUser();
-  CCommunity* group = user && record ? user->GetCommunityByID(record->nCommunityId) : nullptr;
-  if (!group || group->GetMessageSetting() == 2) return true;
-  CUserPrimaryInfo* own = OwnPrimary();
-  if (!own) return false;
-  CHistoryMsger::WriteCommTempMsg(own->GetUserId(), record);
-  group->SetUnreadCount(group->GetUnreadCount() + 1);
-  return false;
-}
-
 void CIMChatManager::OnResvFileMsg(_STRU_FILE_FT_RQ* record) {
   if (!record) return;
   if (CIMChatDlg* dlg = FindIMChatDlg(record->i64SenderId)) dlg->OnResvFileMsg(record);
@@ -272,8 +249,6 @@ void CIMChatManager::ExitChatDlg(int64_t userId) {
   if (CIMChatDlg* dlg = FindIMChatDlg(userId)) dlg->OnCancel();
 }
 
-void CIMChatManager::ExitCommentDlg(int32_t) {}
-
 void CIMChatManager::ModifyUserName(int64_t userId, const char* name) {
   if (CIMChatDlg* dlg = FindIMChatDlg(userId)) dlg->ModifyUserName(name);
 }
@@ -286,13 +261,6 @@ void CIMChatManager::UpdateUserInfo(int64_t userId) {
   if (CIMChatDlg* dlg = FindIMChatDlg(userId)) dlg->UpdateUserInfo();
 }
 
-// Open group windows only; none exist until the group chat comes.
-void CIMChatManager::InsertCommentMemberNotify(int32_t, int64_t) {}
-void CIMChatManager::DelCommentMemberNotify(int32_t, int64_t) {}
-void CIMChatManager::UpdateCommentMemberNotity(int32_t, int64_t) {}
-void CIMChatManager::UpdateCommentMemberNotity(int64_t) {}
-void CIMChatManager::UpdateCommentInfo(int32_t) {}
-
 LRESULT CIMChatManager::OnRemoveChatDlg(WPARAM wParam, LPARAM) {
   CIMChatDlg* closed = reinterpret_cast<CIMChatDlg*>(wParam);
   for (size_t i = 0; i < m_chatDlgs.size(); ++i) {
@@ -303,8 +271,6 @@ LRESULT CIMChatManager::OnRemoveChatDlg(WPARAM wParam, LPARAM) {
   }
   return 0;
 }
-
-LRESULT CIMChatManager::OnRemoveCommentDlg(WPARAM, LPARAM) { return 0; }
 
 // An incoming call from the call controller, with the caller's full id: the
 // caller's window rings and shows the voice or video page (1). A

@@ -1,6 +1,6 @@
 // The chat manager: the exported class through which the main program drives
-// the chat library. A hidden window that owns every open one-to-one chat
-// window, routes each incoming message, chat command and file offer to the
+// the chat library. A hidden window that owns every open one-to-one and group
+// chat window, routes each incoming message, chat command and file offer to the
 // right window (opening it, storing the message until it opens, or dropping
 // it), answers automatically while the user is away or busy, opens windows
 // on the controller's request and deletes a window when it reports that it
@@ -17,6 +17,7 @@
 #include "TolvanApi.h"
 
 class CAVChatControl;
+class CCommunity;
 class CIMChatDlg;
 class CIMCommentDlg;
 class ICustomFileControl;
@@ -66,10 +67,14 @@ class TOLVAN_API CIMChatManager : public CWnd, public IChatManager {
   void AutoRevertInfo(int64_t peerId);
   CIMChatDlg* FindIMChatDlg(int64_t userId) const;
   CIMCommentDlg* FindIMCommentDlg(int64_t groupId) const;
+  // A group message for a group without window, by the group's receive
+  // mode; false when the controller is to announce it.
+  bool CommunityRecvType(CCommunity* group, _STRU_CMM_CHAT_CM* record);
   // The custom-picture object's events: nothing to do with them here.
   static int FileControlEventCallBack(void* user, int64_t id, int code, const char* text);
 
   size_t GetChatDlgCount() const { return m_chatDlgs.size(); }
+  size_t GetCommentDlgCount() const { return m_commentDlgs.size(); }
   IFilterText* GetFilterText() const { return m_pFilter; }
   CAVChatControl* GetAVChatControl() const { return m_pAVControl; }
 
@@ -84,6 +89,10 @@ class TOLVAN_API CIMChatManager : public CWnd, public IChatManager {
   bool MarkSender(int64_t senderId);
   bool StoreChatMessage(_STRU_TEXT_CHAT* record);
   void DeleteChatDlg(CIMChatDlg* dlg);
+  // Group windows (tolvan/group/ChatManagerGroups.cpp).
+  bool StoreGroupMessage(CCommunity* group, _STRU_CMM_CHAT_CM* record);
+  void ClearGroupUnread(CCommunity* group);
+  void DeleteCommentDlgs();
 
   std::string m_strFolder;
   ISystemCommunity* m_pSystemCommunity = nullptr;

@@ -14,13 +14,12 @@
 #include "Equon.h"
 #include "ToolRules.h"
 #include "TolvanFolders.h"
+#include "ChatWindowParts.h"
 #include "Dunmark.h"
 #include "ISystemFacade.h"
 #include "OrnalSkin.h"
 #include "ProtocolRecords.h"
 #include "TolvanGlobals.h"
-
-#include "CExpressionShow.h"
 
 namespace {
 
@@ -49,22 +48,11 @@ void CIMChatDlg::OnFontBtnChecked(int show) {
   RectifyChildWnd(rc.Width(), rc.Height());
 }
 
-void CIMChatDlg::ApplyFontToInput() {
-  CHtmlCtrl* input = Input();
-  const CFontBarDlg& f = m_fontBar;
-  if (input)
-    input->SetFtFormat(f.m_strFace.c_str(), static_cast<uint16_t>(f.m_nSize), static_cast<uint32_t>(f.m_crColour),
-                       f.m_bBold, f.m_bItalic, f.m_bUnderline);
-}
+void CIMChatDlg::ApplyFontToInput() { chatparts::ApplyFontBar(Input(), m_fontBar); }
 
 LRESULT CIMChatDlg::OnFontSetChange() {
   ApplyFontToInput();
-  const CFontBarDlg& f = m_fontBar;
-  if (CCurrentUser* user = User()) {
-    user->GetConfig()->get_moChatCfg()->set_TextChatFont(f.m_strFace, static_cast<uint8_t>(f.m_nSize), f.m_bBold,
-                                                        f.m_bItalic, f.m_bUnderline, static_cast<uint32_t>(f.m_crColour));
-    user->GetConfig()->SaveChatCfg();
-  }
+  chatparts::SaveFontBar(m_fontBar);
   return 0;
 }
 
@@ -78,13 +66,7 @@ void CIMChatDlg::ApplySavedFont() {
   m_toolBar.SetEffectText(EffectName(effect));
 }
 
-void CIMChatDlg::OnFontEffectBnClicked() {
-  HMENU sub = m_menus[MENU_EFFECT].GetSafeHmenu() ? ::GetSubMenu(m_menus[MENU_EFFECT].GetSafeHmenu(), 0) : nullptr;
-  if (!sub) return;
-  POINT pt;
-  ::GetCursorPos(&pt);
-  dsSkinTrackPopupMenu(sub, TPM_RIGHTBUTTON, pt.x, pt.y, m_hWnd, nullptr);
-}
+void CIMChatDlg::OnFontEffectBnClicked() { chatparts::PopMenuAtCursor(m_menus[MENU_EFFECT], m_hWnd); }
 
 void CIMChatDlg::OnEffectCommand(UINT id) {
   int effect = id == ID_EFFECT_SHADOW ? 1 : id == ID_EFFECT_WATERCOLOUR ? 2 : id == ID_EFFECT_EMBOSS ? 3 : 0;
@@ -95,33 +77,11 @@ void CIMChatDlg::OnEffectCommand(UINT id) {
 
 // The emoticon picker of the emoticon library, placed above the tool bar.
 void CIMChatDlg::OnExpressionBtnChecked() {
-  CUserPrimaryInfo* own = OwnPrimary();
-  if (!own) return;
-  if (!m_pPicker) m_pPicker = new CExpressionShow(nullptr);
-  CExpressionShow* picker = static_cast<CExpressionShow*>(m_pPicker);
-  picker->SetId(own->GetUserIdText().c_str());
-  if (picker->GetSafeHwnd()) picker->DestroyWindow();
-  picker->CreateGlimra(this);
-  if (!picker->GetSafeHwnd()) return;
-  CRect tools, box;
-  m_toolBar.GetWindowRect(&tools);
-  picker->GetWindowRect(&box);
-  chat::tagPoint at = chat::PickerPosition(tools.left, tools.top, box.Width(), box.Height());
-  picker->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  picker->ShowWindow(SW_SHOW);
+  if (CUserPrimaryInfo* own = OwnPrimary()) chatparts::ShowEmoticonPicker(m_pPicker, this, m_toolBar, own->GetUserIdText());
 }
 
 LRESULT CIMChatDlg::OnEmoticonPicked(WPARAM wParam) {
-  if (!m_pPicker || !m_pPicker->GetSafeHwnd()) return 0;
-  if (wParam == 1) {
-    tagSmpImageItem item;
-    if (!static_cast<CExpressionShow*>(m_pPicker)->GetCurSelInfo(item)) return 0;
-    char path[MAX_PATH] = "";
-    ::WideCharToMultiByte(CP_ACP, 0, item.wstrPath.c_str(), -1, path, MAX_PATH - 1, nullptr, nullptr);
-    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 0;
-    if (CHtmlCtrl* input = Input()) input->InsertImage(path);
-  }
-  m_pPicker->ShowWindow(SW_HIDE);
+  chatparts::OnEmoticonPicked(m_pPicker, wParam, Input());
   return 0;
 }
 
@@ -165,18 +125,8 @@ void CIMChatDlg::ShakeStep() {
 void CIMChatDlg::OnSendPicBtnChecked() { InsertPictureFile(); }
 
 void CIMChatDlg::InsertPictureFile() {
-  char file[260] = "";
-  OPENFILENAMEA ofn = {};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = m_hWnd;
-  ofn.lpstrFilter = TXT_PICTURE_FILTER;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrInitialDir = TXT_PICTURE_FOLDER;
-  ofn.lpstrTitle = TXT_PICTURE_TITLE;
-  ofn.lpstrDefExt = "gif;jpg;jpeg;bmp";
-  ofn.Flags = OFN_HIDEREADONLY;
-  if (!AfxGetOpenFileName(&ofn)) return;
+  char file[MAX_PATH];
+  if (!chatparts::AskPictureFile(m_hWnd, file)) return;
   if (CHtmlCtrl* input = Input()) input->InsertImage(file);
 }
 

@@ -1,0 +1,110 @@
+#include "ChatWindowParts.h"
+
+#include <cstdio>
+
+#include "CExpressionShow.h"
+#include "CFontBarDlg.h"
+#include "CHtmlCtrl.h"
+#include "CHtmlCtrlWnd.h"
+#include "ChatTexts.h"
+#include "Dunmark.h"
+#include "OrnalSkin.h"
+#include "TolvanGlobals.h"
+#include "ToolRules.h"
+
+namespace chatparts {
+
+void Place(HDWP& batch, HWND child, const chat::tagBox& box) {
+  if (!batch || !child) return;
+  UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  if (box.w < 0) flags |= SWP_NOSIZE;
+  batch = ::DeferWindowPos(batch, child, nullptr, box.x, box.y, box.w < 0 ? 0 : box.w, box.h < 0 ? 0 : box.h,
+                           flags);
+}
+
+void PopMenuAtCursor(CMenu& menu, HWND owner) {
+  HMENU sub = menu.GetSafeHmenu() ? ::GetSubMenu(menu.GetSafeHmenu(), 0) : nullptr;
+  if (!sub) return;
+  POINT pt;
+  ::GetCursorPos(&pt);
+  dsSkinTrackPopupMenu(sub, TPM_RIGHTBUTTON, pt.x, pt.y, owner, nullptr);
+}
+
+CHtmlCtrlWnd* CreateView(CWnd* owner, IHtmlCtrlWndSink* sink, const std::string& folder, const char* page,
+                         bool allowDrop) {
+  CHtmlCtrlWnd* view = new CHtmlCtrlWnd(nullptr);
+  view->SetHtmlCtrlSink(sink);
+  view->Create(CHtmlCtrlWnd::IDD, owner);
+  if (CHtmlCtrl* html = view->GetHtmlCtrl()) {
+    if (allowDrop) html->SetAllowDrop(1);
+    html->EnabledMenu(1);
+    char path[MAX_PATH];
+    snprintf(path, sizeof path, page, folder.c_str());
+    html->LoadHtmlFromFile(path);
+  }
+  return view;
+}
+
+void ShowEmoticonPicker(CDialog*& picker, CWnd* owner, CWnd& toolBar, const std::string& ownIdText) {
+  if (!picker) picker = new CExpressionShow(nullptr);
+  CExpressionShow* show = static_cast<CExpressionShow*>(picker);
+  show->SetId(ownIdText.c_str());
+  if (show->GetSafeHwnd()) show->DestroyWindow();
+  show->CreateGlimra(owner);
+  if (!show->GetSafeHwnd()) return;
+  CRect tools, box;
+  toolBar.GetWindowRect(&tools);
+  show->GetWindowRect(&box);
+  chat::tagPoint at = chat::PickerPosition(tools.left, tools.top, box.Width(), box.Height());
+  show->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  show->ShowWindow(SW_SHOW);
+}
+
+void OnEmoticonPicked(CDialog* picker, WPARAM picked, CHtmlCtrl* input) {
+  if (!picker || !picker->GetSafeHwnd()) return;
+  if (picked == 1) {
+    tagSmpImageItem item;
+    if (!static_cast<CExpressionShow*>(picker)->GetCurSelInfo(item)) return;
+    char path[MAX_PATH] = "";
+    ::WideCharToMultiByte(CP_ACP, 0, item.wstrPath.c_str(), -1, path, MAX_PATH - 1, nullptr, nullptr);
+    if (::GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return;
+    if (input) input->InsertImage(path);
+  }
+  picker->ShowWindow(SW_HIDE);
+}
+
+void DeletePicker(CDialog*& picker) {
+  delete picker;
+  picker = nullptr;
+}
+
+bool AskPictureFile(HWND owner, char (&file)[MAX_PATH]) {
+  file[0] = '\0';
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = TXT_PICTURE_FILTER;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = TXT_PICTURE_FOLDER;
+  ofn.lpstrTitle = TXT_PICTURE_TITLE;
+  ofn.lpstrDefExt = "gif;jpg;jpeg;bmp";
+  ofn.Flags = OFN_HIDEREADONLY;
+  return AfxGetOpenFileName(&ofn) != FALSE;
+}
+
+void ApplyFontBar(CHtmlCtrl* input, const CFontBarDlg& f) {
+  if (input)
+    input->SetFtFormat(f.m_strFace.c_str(), static_cast<uint16_t>(f.m_nSize), static_cast<uint32_t>(f.m_crColour),
+                       f.m_bBold, f.m_bItalic, f.m_bUnderline);
+}
+
+void SaveFontBar(const CFontBarDlg& f) {
+  CCurrentUser* user = TolvanCurrentUser();
+  if (!user) return;
+  user->GetConfig()->get_moChatCfg()->set_TextChatFont(f.m_strFace, static_cast<uint8_t>(f.m_nSize), f.m_bBold,
+                                                      f.m_bItalic, f.m_bUnderline, static_cast<uint32_t>(f.m_crColour));
+  user->GetConfig()->SaveChatCfg();
+}
+
+}  // namespace chatparts

@@ -1,0 +1,41 @@
+// Pieces both chat windows (one-to-one and group) are built from: placing
+// children in one deferred batch, popping a menu at the cursor, the input
+// and message views, the emoticon picker above the tool bar, choosing a
+// picture file and the font bar's font on the input view.
+#pragma once
+
+#include <VeskAfx.h>
+
+#include <string>
+
+#include "ChatLayout.h"
+
+class CFontBarDlg;
+class CHtmlCtrl;
+class CHtmlCtrlWnd;
+class IHtmlCtrlWndSink;
+
+namespace chatparts {
+
+// Moves a child within a batch of BeginDeferWindowPos (w -1: keep its size).
+void Place(HDWP& batch, HWND child, const chat::tagBox& box);
+// Pops a menu's first sub-menu at the cursor, the owner receiving its command.
+void PopMenuAtCursor(CMenu& menu, HWND owner);
+// A view under the owner loading page (a format with the module folder for
+// its %s); made on the heap, the caller deletes it.
+CHtmlCtrlWnd* CreateView(CWnd* owner, IHtmlCtrlWndSink* sink, const std::string& folder, const char* page,
+                         bool allowDrop);
+// The emoticon library's picker for the user, made on first use and placed
+// above the tool bar.
+void ShowEmoticonPicker(CDialog*& picker, CWnd* owner, CWnd& toolBar, const std::string& ownIdText);
+// WM_EMOTICON_PICKED: a picked face goes into the input; the picker hides.
+void OnEmoticonPicked(CDialog* picker, WPARAM picked, CHtmlCtrl* input);
+// Deletes a picker made by ShowEmoticonPicker.
+void DeletePicker(CDialog*& picker);
+// The open-picture dialog; false when the user chose nothing.
+bool AskPictureFile(HWND owner, char (&file)[MAX_PATH]);
+// The font bar's font on the input view, and into the saved chat settings.
+void ApplyFontBar(CHtmlCtrl* input, const CFontBarDlg& font);
+void SaveFontBar(const CFontBarDlg& font);
+
+}  // namespace chatparts

@@ -1,0 +1,80 @@
+// The right-hand panel of the group chat window (template 4008): the
+// group's bulletin and member list under two drop-down buttons, a context
+// menu on every member (chat, profile, add as friend, block, remove, own
+// card) and the members whose messages the user blocked. It reaches the
+// main program only through the window services.
+#pragma once
+
+#include <VeskAfx.h>
+
+#include <cstdint>
+#include <map>
+
+#include "CCommentUserList.h"
+#include "CommentUserItem.h"
+#include "IUserListEventSink.h"
+#include "TolvanApi.h"
+#include "res/group_resource.h"
+
+class IShowOtherDlg;
+
+class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink {
+  DECLARE_MESSAGE_MAP()
+ public:
+  enum { IDD = IDD_COMMENT_SIDE };
+  static const int kPanelWidth = 168;
+
+  explicit CCommentSideDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  void SetGroupId(long group) { m_nGroupId = static_cast<int32_t>(group); }
+  void SetShowOtherDlg(IShowOtherDlg* show) { m_pShowOther = show; }
+
+  // A member's row: inserted (or, when he is listed, updated; a block he is
+  // under stays). The kind is not used.
+  bool InsertMember(_tagCommentUserItem* item, uint8_t kind);
+  // Updates the row and writes the member caption "群成员(members/online)".
+  bool UpdateMember(_tagCommentUserItem* item, int members, int online, uint8_t kind);
+  bool DelMember(int64_t member);
+  void SortByStatus();
+  void UpdateBulletin();
+  int GetPanelWidth() const { return kPanelWidth; }
+  bool IsMemberBlocked(int64_t member) const;
+  // The member menu's block command on the selected member (block or
+  // unblock, with a tip line in the group window).
+  void ToggleBlockMember();
+  // The context menu's choice for a member: which menu and whether
+  // "加为好友" is grayed; menu is 0 COMMUNITY, 1 SELF, 2 OTHER (the order the
+  // menus are loaded in), -1 none.
+  int MenuFor(int64_t member, bool& addFriendGrayed) const;
+  // Runs a member menu command on the selected member.
+  void OnMemberCommand(UINT id);
+  void SelectMember(int64_t member) { m_i64Selected = member; }
+
+  CCommentUserList& GetUserList() { return m_list; }
+  // Where the last context menu was going to be shown (tests read it).
+  int GetLastMenu() const { return m_nLastMenu; }
+
+  // IUserListEventSink
+  void OnUserItemActivated(int64_t member) override;
+  void OnUserItemMenu(int64_t member) override;
+
+ protected:
+  BOOL OnInitDialog() override;
+  void OnOK() override {}
+  void OnCancel() override {}
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnBulletinButton();
+  afx_msg void OnMembersButton();
+
+ private:
+  void RectifyChildWnd(int width, int height);
+  void InsertTip(const char* text);
+
+  int32_t m_nGroupId = 0;
+  int64_t m_i64Selected = 0;
+  IShowOtherDlg* m_pShowOther = nullptr;
+  CCommentUserList m_list;
+  CMenu m_menus[3];  // COMMUNITY, SELF, OTHER
+  std::map<int64_t, bool> m_blocked;
+  int m_nLastMenu = -1;
+};
