@@ -17,9 +17,8 @@
 #include <vector>
 
 #include "CHistoryMsger.h"
+#include "VeskRoadFixture.h"
 #include "WindowDriver.h"
-#include "mainwnd_resource.h"
-#include "res/PanelResource.h"
 #include "../../res/tolvan_resource.h"
 
 namespace {
@@ -28,32 +27,9 @@ const int64_t kOwn = 10001, kEcho = 10002;
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"                          // 回声
 #define TXT_CHAT_WITH_ECHO TXT_ECHO " \xC1\xC4\xCC\xEC\xD6\xD0"  // 回声 聊天中
 
-// A visible top-level window of the process once ready() holds, for up to 30 s.
-HWND WaitFor(DWORD pid, const std::function<bool(HWND)>& ready, HANDLE process) {
-  return testsupport::WaitForProcessWindow(pid, [&](HWND h) { return ::IsWindowVisible(h) && ready(h); }, 30000,
-                                           process);
-}
-
-bool WaitUntil(const std::function<bool()>& cond, DWORD ms) {
-  DWORD start = ::GetTickCount();
-  while (!cond()) {
-    if (::GetTickCount() - start > ms) return false;
-    ::Sleep(100);
-  }
-  return true;
-}
-
-// The editable RichEdit of a chat window: the input view's editor.
-HWND InputEditor(HWND chat) {
-  HWND found = nullptr;
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
-    if (testsupport::GetClassNameOf(h) != "RichEdit20A") return TRUE;
-    if (::GetWindowLongA(h, GWL_STYLE) & ES_READONLY) return TRUE;
-    *reinterpret_cast<HWND*>(p) = h;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
+using roadtest::InputEditor;
+using roadtest::WaitFor;
+using roadtest::WaitUntil;
 
 // A control of one of the chat window's bars. The bars reuse ids of the
 // window's own controls, so the bar is found first by a control only it has.
@@ -98,48 +74,20 @@ std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
-class ChatRoad : public ::testing::Test {
+class ChatRoad : public roadtest::VeskRoad {
  protected:
   void SetUp() override {
-    m_folder = testsupport::ProgramFolder();
-    ::DeleteFileA((m_folder + "\\Base.dat").c_str());
-    ::DeleteFileA((m_folder + "\\Users\\10001\\Config.xml").c_str());
-    CHistoryMsger::SetBaseFolder(m_folder.c_str());
+    VeskRoad::SetUp();
     CHistoryMsger::DeleteChatHistoryMsg(kOwn, kEcho);
     _STRU_TEXT_CHAT drain;
     while (CHistoryMsger::PopChatTempMsg(kOwn, kEcho, &drain)) {
     }
     CHistoryMsger::CloseAll();
   }
-  void TearDown() override {
-    if (m_pi.hProcess) {
-      if (m_panel) ::PostMessageA(m_panel, WM_COMMAND, ID_TRAY_EXIT, 0);
-      if (::WaitForSingleObject(m_pi.hProcess, 15000) == WAIT_TIMEOUT) ::TerminateProcess(m_pi.hProcess, 99);
-      ::CloseHandle(m_pi.hThread);
-      ::CloseHandle(m_pi.hProcess);
-    }
-    _putenv("VESK_CORVAN_SCRIPT=");
-    _putenv("VESK_CORVAN_CAPTURE=");
-    CHistoryMsger::CloseAll();
-  }
 
-  // Starts Vesk.exe, logs in as 10001/demo and waits for the friend list.
+  // Logs in and waits for the friend list.
   void StartAndLogIn() {
-    std::string cmd = "\"" + m_folder + "\\Vesk.exe\"";
-    STARTUPINFOA si = {sizeof si};
-    ASSERT_TRUE(::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si, &m_pi));
-    HWND login = WaitFor(m_pi.dwProcessId, [](HWND h) { return ::GetDlgItem(h, IDC_LOGIN_ACCOUNT) != nullptr; },
-                         m_pi.hProcess);
-    ASSERT_NE(login, nullptr);
-    ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("10001"));
-    ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("demo"));
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    m_panel = WaitFor(m_pi.dwProcessId, [](HWND h) {
-      HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
-      return ::GetDlgItem(h, IDC_SIGNATURE_BUTTON) && status && ::IsWindowVisible(status) &&
-             testsupport::GetText(status) == "\xD4\xDA\xCF\xDF";  // 在线
-    }, m_pi.hProcess);
-    ASSERT_NE(m_panel, nullptr);
+    ASSERT_NO_FATAL_FAILURE(VeskRoad::StartAndLogIn());
     m_tree = testsupport::FindDescendantById(m_panel, IDC_FRIEND_TREE);
     ASSERT_NE(m_tree, nullptr);
     testsupport::WaitUntilPictureSettles(m_tree, 500, 10000);
@@ -152,14 +100,6 @@ class ChatRoad : public ::testing::Test {
                    m_pi.hProcess);
   }
 
-  static void Send(HWND chat, const char* text) {
-    HWND editor = InputEditor(chat);
-    ASSERT_NE(editor, nullptr);
-    ::SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    ::PostMessageA(editor, WM_KEYDOWN, VK_RETURN, 1);
-    ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
-  }
-
   // Enter in the input as it is (with the pictures inserted into it).
   static void PressEnter(HWND chat) {
     HWND editor = InputEditor(chat);
@@ -168,9 +108,7 @@ class ChatRoad : public ::testing::Test {
     ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
   }
 
-  std::string m_folder;
-  PROCESS_INFORMATION m_pi = {};
-  HWND m_panel = nullptr, m_tree = nullptr;
+  HWND m_tree = nullptr;
 };
 
 TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
@@ -221,9 +159,7 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
 
   // Opening the tray notice opens the chat again with what waited, in
   // order, and keeps it.
-  HWND tray = testsupport::FindDescendantById(m_panel, IDC_PANEL_TRAY);
-  ASSERT_NE(tray, nullptr);
-  ::PostMessageA(tray, WM_USER + 128, 104, WM_LBUTTONDBLCLK);
+  OpenTrayNotice();
   HWND again = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
                        m_pi.hProcess);
   ASSERT_NE(again, nullptr);
@@ -249,9 +185,7 @@ TEST_F(ChatRoad, AMessageKeptWhileAwayIsAnnouncedAtLogin) {
   ASSERT_TRUE(CHistoryMsger::WriteChatTempMsg(kOwn, &waiting));
   CHistoryMsger::CloseAll();
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  HWND tray = testsupport::FindDescendantById(m_panel, IDC_PANEL_TRAY);
-  ASSERT_NE(tray, nullptr);
-  ::PostMessageA(tray, WM_USER + 128, 104, WM_LBUTTONDBLCLK);
+  OpenTrayNotice();
   HWND chat = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
                       m_pi.hProcess);
   ASSERT_NE(chat, nullptr) << "the tray notice opens the chat";

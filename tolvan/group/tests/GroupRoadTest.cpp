@@ -1,0 +1,215 @@
+// The user's road through group chat in the real Vesk.exe under Wine against
+// the built-in service: log in as 10001/demo, find 维斯演示群 in the group
+// tab and double-click it; the group window shows the bulletin and
+// "群成员(4/2)"; 青青 greets and 回声 answers; the same text again within 3 s
+// is refused; 回声 blocked is neither shown nor kept, and unblocked again;
+// his chat opens from the member list; the group's receive modes 2, 1 and 0
+// keep the answer to a closed window (counted on the item, announced in the
+// tray) or open the window. Screenshots of the window, its member menu and
+// the group tab.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CHistoryMsger.h"
+#include "VeskRoadFixture.h"
+#include "WindowDriver.h"
+#include "res/group_resource.h"
+
+namespace {
+
+const int64_t kOwn = 10001, kEcho = 10002;
+const int32_t kGroup = 20001;
+#define TXT_GROUP "\xCE\xAC\xCB\xB9\xD1\xDD\xCA\xBE\xC8\xBA"                  // 维斯演示群
+#define TXT_CHAT_WITH_ECHO "\xBB\xD8\xC9\xF9 \xC1\xC4\xCC\xEC\xD6\xD0"        // 回声 聊天中
+#define TXT_ECHO "\xBB\xD8\xC9\xF9"                                          // 回声
+
+using roadtest::WaitFor;
+using roadtest::WaitUntil;
+
+int History() { return CHistoryMsger::CountCommHistoryMsg(kOwn, kGroup); }
+int Waiting() { return CHistoryMsger::CountCommTempMsg(kOwn, kGroup); }
+
+class GroupRoad : public roadtest::VeskRoad {
+ protected:
+  void SetUp() override {
+    VeskRoad::SetUp();
+    CHistoryMsger::DeleteCommHistoryMsgByCommunityID(kOwn, kGroup);
+    _STRU_CMM_CHAT_CM drain;
+    while (CHistoryMsger::PopCommTempMsg(kOwn, kGroup, &drain)) {
+    }
+    CHistoryMsger::CloseAll();
+  }
+
+  // Logs in and shows the group tab.
+  void StartAndLogIn() {
+    ASSERT_NO_FATAL_FAILURE(VeskRoad::StartAndLogIn());
+    HWND tab = testsupport::FindDescendantById(m_panel, IDC_TAB_GROUPS);
+    ASSERT_NE(tab, nullptr);
+    testsupport::Click(tab);
+    m_tree = testsupport::FindDescendantById(m_panel, IDC_GROUP_TREE);
+    ASSERT_NE(m_tree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(m_tree) != FALSE; }, 5000));
+  }
+
+  // The group's window, once its member list is filled.
+  HWND GroupWindow(DWORD ms = 30000) {
+    return testsupport::WaitForProcessWindow(m_pi.dwProcessId, [](HWND h) {
+      return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_GROUP &&
+             testsupport::FindDescendantById(h, IDC_COMMENT_MEMBER_LIST) != nullptr;
+    }, ms, m_pi.hProcess);
+  }
+
+  // Double-clicks the group's item, the first of the group tab (tried at the
+  // first rows' heights until the window opens).
+  HWND OpenGroupFromTheTab() {
+    for (int y = 10; y <= 70; y += 12) {
+      ::PostMessageA(m_tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+      ::PostMessageA(m_tree, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+      ::PostMessageA(m_tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, y));
+      if (HWND window = GroupWindow(2500)) return window;
+    }
+    return nullptr;
+  }
+
+  // The group's receive mode, as the group item's menu sets it.
+  void SetReceiveMode(UINT command) {
+    ::PostMessageA(::GetParent(m_tree), WM_COMMAND, command, 0);
+    ::Sleep(300);
+  }
+
+  // Row i of the member list. Read as UTF-16: an ANSI read from another
+  // process comes back unconverted under Wine.
+  static std::string RowText(HWND list, int i) {
+    wchar_t wide[256] = L"";
+    if (::SendMessageW(list, LB_GETTEXTLEN, i, 0) >= 255) return std::string();
+    ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+    char row[512] = "";
+    ::WideCharToMultiByte(CP_ACP, 0, wide, -1, row, sizeof row - 1, nullptr, nullptr);
+    return row;
+  }
+  static std::string Rows(HWND list) {
+    std::string rows;
+    int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) rows += RowText(list, i) + "|";
+    return rows;
+  }
+  // The member list's row that holds text, or -1.
+  static int RowOf(HWND list, const std::string& text) {
+    int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+      if (RowText(list, i).find(text) != std::string::npos) return i;
+    return -1;
+  }
+  static std::string EditText(HWND edit) {
+    char text[512] = "";
+    ::SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+
+  // Right-clicks a member's row: his menu pops up; the screenshot shows it,
+  // then the command is chosen as a click on the item would.
+  void MemberCommand(HWND window, int row, UINT command, const char* shot) {
+    HWND list = testsupport::FindDescendantById(window, IDC_COMMENT_MEMBER_LIST);
+    RECT rc = {};
+    ::SendMessageA(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rc));
+    ::PostMessageA(list, WM_RBUTTONUP, 0, MAKELPARAM(rc.left + 10, rc.top + 3));
+    HWND menu = nullptr;
+    WaitUntil([&] { return (menu = ::FindWindowA("#32768", nullptr)) != nullptr && ::IsWindowVisible(menu); }, 5000);
+    if (shot) testsupport::SaveScreenshot(::GetDesktopWindow(), shot);
+    if (menu) ::PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    WaitUntil([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }, 5000);
+    ::PostMessageA(::GetParent(list), WM_COMMAND, command, 0);
+  }
+
+  HWND m_tree = nullptr;
+};
+
+TEST_F(GroupRoad, ChatInTheDemoGroup) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  testsupport::WaitUntilPictureSettles(m_panel, 500, 10000);
+  testsupport::SaveScreenshot(m_panel, "group_road_tab");
+  HWND window = OpenGroupFromTheTab();
+  ASSERT_NE(window, nullptr) << "the group's item opens its window";
+  HWND side = ::GetParent(testsupport::FindDescendantById(window, IDC_COMMENT_MEMBER_LIST));
+  EXPECT_TRUE(WaitUntil([&] {
+    return testsupport::GetText(::GetDlgItem(side, IDC_COMMENT_MEMBERS_BUTTON)) ==
+           "\xC8\xBA\xB3\xC9\xD4\xB1(4/2)";  // 群成员(4/2)
+  }, 10000)) << testsupport::GetText(::GetDlgItem(side, IDC_COMMENT_MEMBERS_BUTTON));
+  EXPECT_EQ(EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)), "\xBB\xB6\xD3\xAD\xB4\xF3\xBC\xD2");  // 欢迎大家
+
+  // 青青 greets once, 回声 answers; everything is kept.
+  Send(window, "\xB4\xF3\xBC\xD2\xBA\xC3");  // 大家好
+  EXPECT_TRUE(WaitUntil([] { return History() >= 3; }, 15000)) << History();
+  testsupport::WaitUntilPictureSettles(window, 500, 5000);
+  testsupport::SaveScreenshot(window, "group_road_conversation");
+
+  // The same text again at once is refused: nothing goes, nothing answers.
+  Send(window, "\xB4\xF3\xBC\xD2 \xBA\xC3");
+  ::Sleep(2000);
+  EXPECT_EQ(History(), 3);
+
+  // 回声 blocked: his answer is neither shown nor kept; unblocked, it is.
+  HWND list = testsupport::FindDescendantById(window, IDC_COMMENT_MEMBER_LIST);
+  int echo = RowOf(list, TXT_ECHO);
+  ASSERT_GE(echo, 0) << Rows(list);
+  MemberCommand(window, echo, ID_MEMBER_BLOCK, "group_road_member_menu");
+  Send(window, "one");
+  ASSERT_TRUE(WaitUntil([] { return History() >= 4; }, 10000));
+  ::Sleep(2500);
+  EXPECT_EQ(History(), 4) << "the blocked member's answer is not kept";
+  MemberCommand(window, RowOf(list, TXT_ECHO), ID_MEMBER_BLOCK, nullptr);
+  Send(window, "two");
+  EXPECT_TRUE(WaitUntil([] { return History() >= 6; }, 10000)) << History();
+  testsupport::WaitUntilPictureSettles(window, 500, 5000);
+  testsupport::SaveScreenshot(window, "group_road_block");
+
+  // His chat from the member list.
+  ::SendMessageA(list, LB_SETCURSEL, RowOf(list, TXT_ECHO), 0);
+  RECT rc = {};
+  ::SendMessageA(list, LB_GETITEMRECT, RowOf(list, TXT_ECHO), reinterpret_cast<LPARAM>(&rc));
+  ::PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(rc.left + 10, rc.top + 3));
+  HWND chat = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
+                      m_pi.hProcess);
+  EXPECT_NE(chat, nullptr) << "the member's chat opens";
+  if (chat) ::PostMessageA(chat, WM_COMMAND, IDCANCEL, 0);
+
+  // Receive mode 2: the answer to a closed window waits and is counted on
+  // the group's item.
+  SetReceiveMode(0x80B3);
+  Send(window, "three");
+  ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntil([] { return Waiting() >= 1; }, 10000)) << "the answer waits";
+  testsupport::WaitUntilPictureSettles(m_panel, 500, 5000);
+  testsupport::SaveScreenshot(m_panel, "group_road_counted");
+
+  // Receive mode 1: opened from the tray notice, the window shows what waited.
+  SetReceiveMode(0x80B1);
+  window = OpenGroupFromTheTab();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(WaitUntil([] { return Waiting() == 0; }, 5000));
+  Send(window, "four");
+  ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntil([] { return Waiting() >= 1; }, 10000));
+  OpenTrayNotice();
+  window = GroupWindow();
+  ASSERT_NE(window, nullptr) << "the tray notice opens the group";
+  EXPECT_TRUE(WaitUntil([] { return Waiting() == 0; }, 5000));
+
+  // Receive mode 0: the answer pops the window up.
+  SetReceiveMode(0x80B0);
+  Send(window, "five");
+  ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }, 5000));
+  window = GroupWindow(15000);
+  EXPECT_NE(window, nullptr) << "the answer opens the window";
+  EXPECT_EQ(Waiting(), 0);
+  if (window) {
+    testsupport::WaitUntilPictureSettles(window, 500, 5000);
+    testsupport::SaveScreenshot(window, "group_road_popped_up");
+  }
+}
+
+}  // namespace
