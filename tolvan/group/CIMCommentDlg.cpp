@@ -104,7 +104,9 @@ void CIMCommentDlg::CreateViews() {
 BOOL CIMCommentDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_strModuleFolder = TolvanFolder();
-  m_hIcon = static_cast<HICON>(::LoadImageA(TolvanModule(), MAKEINTRESOURCEA(IDI_COMMENT), IMAGE_ICON, 0, 0, 0));
+  // The chat windows' one icon (a second copy of it in the library's
+  // resources would clash with the first when they are linked together).
+  m_hIcon = static_cast<HICON>(::LoadImageA(TolvanModule(), MAKEINTRESOURCEA(IDI_CHAT), IMAGE_ICON, 0, 0, 0));
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   m_sendKeyMenu.LoadMenu(IDR_MENU_SENDKEY);

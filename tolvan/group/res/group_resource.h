@@ -2,7 +2,6 @@
 // Resources of the group chat window, its side panel and member menus.
 #define IDD_COMMENT_DIALOG 4001
 #define IDD_COMMENT_SIDE 4008
-#define IDI_COMMENT 4037
 
 // The group chat window.
 #define IDC_COMMENT_SEND 4042
