@@ -42,6 +42,7 @@ const char* EffectName(UINT id) {
 }
 
 const int kSideHiddenWidth = -5;
+#define TXT_GROUP_HISTORY_NOT_AVAILABLE "提示 群的历史记录页暂不可用"
 
 }  // namespace
 
@@ -344,7 +345,7 @@ void CIMCommentDlg::OnSendPicBtnChecked() {
 // The group's history page comes with the history page of the side panels.
 void CIMCommentDlg::OnMsgRecordBtnChecked() {
   if (m_bSideHidden) OnBtnSpliterChecked();
-  Tip(2, TXT_HISTORY_NOT_AVAILABLE);
+  Tip(2, TXT_GROUP_HISTORY_NOT_AVAILABLE);
 }
 
 void CIMCommentDlg::OnFontEffectBnClicked() { chatparts::PopMenuAtCursor(m_effectMenu, m_hWnd); }
