@@ -123,7 +123,9 @@ function(vesk_resources target rc)
   get_filename_component(rc_name "${rc_abs}" NAME_WE)
   set(gbk "${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}.gbk.rc")
   set(obj "${CMAKE_CURRENT_BINARY_DIR}/${target}_${rc_name}.res.o")
-  file(GLOB rc_deps "${rc_dir}/*.h" "${rc_dir}/*.bmp" "${rc_dir}/*.ico" "${rc_dir}/*.cur"
+  # Checked at every build: a picture added or removed beside the script
+  # changes what the resources depend on.
+  file(GLOB rc_deps CONFIGURE_DEPENDS "${rc_dir}/*.h" "${rc_dir}/*.bmp" "${rc_dir}/*.ico" "${rc_dir}/*.cur"
                     "${rc_dir}/*.gif" "${rc_dir}/*.png" "${rc_dir}/*.manifest")
   add_custom_command(OUTPUT "${obj}"
     COMMAND iconv -f UTF-8 -t GBK "${rc_abs}" -o "${gbk}"
