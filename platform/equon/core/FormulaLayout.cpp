@@ -7,6 +7,9 @@ namespace equon {
 
 namespace {
 
+// A line of text reaches this far above and below its baseline, in font sizes.
+constexpr double kAscent = 0.75, kDescent = 0.25;
+
 struct tagNamedSymbol {
   const char* name;
   char16_t symbol;
@@ -261,16 +264,16 @@ class CLayout {
     op.italic = n.italic;
     op.text = n.text;
     b.w = m_measure.Width(n.text, size, n.italic) + 2 * pad;
-    b.asc = size * 0.75;
-    b.desc = size * 0.25;
+    b.asc = size * kAscent;
+    b.desc = size * kDescent;
     b.ops.push_back(std::move(op));
     return b;
   }
 
   tagBox RowBox(const CNode& n, double size) {
     tagBox b;
-    b.asc = size * 0.75;
-    b.desc = size * 0.25;
+    b.asc = size * kAscent;
+    b.desc = size * kDescent;
     double bracket = n.brackets ? size * 0.35 : 0;
     double x = bracket;
     for (const NodePtr& child : n.children) {
@@ -428,10 +431,21 @@ tagFormulaPicture LayOutFormula(const std::u16string& input, double size, double
   if (root->children.empty()) return picture;
   tagBox box = CLayout(measure).Box(*root, size);
   if (box.ops.empty()) return picture;
-  picture.width = box.w + 2 * margin;
-  picture.height = box.asc + box.desc + 2 * margin;
+  // The boxes' own extents can fall short for odd nestings: the picture is
+  // grown to hold every stroke and every baseline, so nothing is drawn
+  // outside it.
+  double left = 0, top = -box.asc, right = box.w, bottom = box.desc;
+  for (const tagDrawOp& op : box.ops) {
+    bool line = op.kind == tagDrawOp::LINE;
+    left = std::min(left, line ? std::min(op.x, op.x2) : op.x);
+    right = std::max(right, line ? std::max(op.x, op.x2) : op.x);
+    top = std::min(top, line ? std::min(op.y, op.y2) : op.y - op.size * kAscent);
+    bottom = std::max(bottom, line ? std::max(op.y, op.y2) : op.y + op.size * kDescent);
+  }
+  picture.width = right - left + 2 * margin;
+  picture.height = bottom - top + 2 * margin;
   tagBox placed;
-  Append(placed, box, margin, margin + box.asc);
+  Append(placed, box, margin - left, margin - top);
   picture.ops = std::move(placed.ops);
   return picture;
 }

@@ -111,6 +111,23 @@ TEST(FormulaLayout, ARootCoversItsBody) {
   EXPECT_LT(barY, p.ops[0].y - 15);
 }
 
+// Unfinished brackets inside scripts and fractions nest in ways the boxes'
+// own extents did not foresee (the fuzzer found the first): everything drawn
+// still lies inside the picture.
+TEST(FormulaLayout, OddNestingsStayInsideThePicture) {
+  CHalfWidth measure;
+  for (const char* text : {"x^(x/(x/x", "x_(a/(b/c", "(1/(2/(3/4", "sqrt(x^(y/(z/w", "x^{y^{z/(a/b}}"}) {
+    equon::tagFormulaPicture p = equon::LayOutFormula(U(text), 20, 4, measure);
+    ASSERT_FALSE(p.empty()) << text;
+    for (const auto& op : p.ops) {
+      EXPECT_GE(std::min(op.x, op.kind == equon::tagDrawOp::LINE ? op.x2 : op.x), 0) << text;
+      EXPECT_LE(std::max(op.x, op.x2), p.width) << text;
+      EXPECT_GE(op.kind == equon::tagDrawOp::LINE ? std::min(op.y, op.y2) : op.y - op.size * 0.75, 0) << text;
+      EXPECT_LE(std::max(op.y, op.kind == equon::tagDrawOp::LINE ? op.y2 : op.y), p.height) << text;
+    }
+  }
+}
+
 TEST(FormulaLayout, BlankInputGivesNoPicture) {
   CHalfWidth measure;
   EXPECT_TRUE(equon::LayOutFormula(U("   "), 20, 4, measure).empty());
