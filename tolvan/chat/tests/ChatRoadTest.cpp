@@ -119,7 +119,9 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
   ASSERT_NE(chat, nullptr);
   // The peer panel fills right after the window appears.
   EXPECT_TRUE(WaitUntil([&] { return testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_NAME)) == TXT_ECHO; }, 5000));
-  EXPECT_EQ(testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_STATUS)), "\xD4\xDA\xCF\xDF");
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_STATUS)) == "\xD4\xDA\xCF\xDF"; },
+                        5000))
+      << testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_STATUS));
 
   // A chosen font: bold, from the font bar the tool bar opens.
   HWND tools = BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT);
