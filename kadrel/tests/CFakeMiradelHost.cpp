@@ -37,13 +37,14 @@ IKadrelThread* CFakeMiradelHost::StartThread(void (*entry)(void*), void* argumen
 }
 
 bool CFakeMiradelHost::Deliver(const std::vector<uint8_t>& frame, bool key) {
-  tagCapture* capture;
-  {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    capture = m_capture;
-  }
+  // The encoder lock is taken before the capture can be unlisted: a destroy
+  // then waits for this delivery instead of freeing the capture under it, as
+  // Miradel's worker belongs to its capture.
+  std::unique_lock<std::mutex> guard(m_mutex);
+  tagCapture* capture = m_capture;
   if (!capture) return false;
   std::lock_guard<std::mutex> encoder(capture->encoderLock);
+  guard.unlock();
   if (!capture->dataEnabled || !capture->callback) return false;
   t_inCallback = true;
   capture->callback(capture->context, const_cast<unsigned char*>(frame.data()),
