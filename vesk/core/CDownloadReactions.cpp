@@ -110,13 +110,14 @@ void CDownloadReactions::CheckVersion() {
 }
 
 void CDownloadReactions::QueueTabPictures() {
+  const std::string folder = AdvertFolder();
   CTabPurview rights;
-  if (!rights.ReadTabXML((AdvertFolder() + "TAB.XML").c_str())) return;
+  if (!rights.ReadTabXML((folder + "TAB.XML").c_str())) return;
   for (int i = 0; i < rights.GetCount(); ++i) {
     const tagTabPurview* entry = rights.GetTabPur(i);
     if (!entry || entry->ownImage != 0) continue;
     if (!m_links.pDownloadManager) return;
-    m_links.pDownloadManager->AddDownLoadMession(("http://" + entry->image).c_str(), AdvertFolder().c_str(), 0, 0);
+    m_links.pDownloadManager->AddDownLoadMession(("http://" + entry->image).c_str(), folder.c_str(), 0, 0);
   }
 }
 
@@ -124,8 +125,9 @@ void CDownloadReactions::ReadAdvertList() {
   CCurrentUser* user = GetCurrentUser();
   CAdvertDownloadInfo* adverts = user ? user->GetAdvertDownloadInfo() : nullptr;
   if (!adverts) return;
+  const std::string folder = AdvertFolder();
   CDownloadXML list;
-  list.loadAdvertXML((AdvertFolder() + "advertise.xml").c_str());  // a bad file lists nothing
+  list.loadAdvertXML((folder + "advertise.xml").c_str());  // a bad file lists nothing
   // The file is the whole list: a second download replaces the first.
   adverts->Clear();
   for (int i = 0; i < list.GetAdvertCount(); ++i) {
@@ -141,13 +143,13 @@ void CDownloadReactions::ReadAdvertList() {
       // The picture keeps its own name in the advert folder, so only a bare
       // file name may name it.
       if (!gbk::IsBareFileName(advert.strName)) continue;
-      advert.bDownloaded = ::GetFileAttributesA((AdvertFolder() + advert.strName).c_str()) != INVALID_FILE_ATTRIBUTES;
+      advert.bDownloaded = ::GetFileAttributesA((folder + advert.strName).c_str()) != INVALID_FILE_ATTRIBUTES;
       if (!advert.bDownloaded) {
         if (!m_links.pDownloadManager) return;
         std::string url = "http://" + entry.picture;
         for (char& c : url)
           if (c == '\\') c = '/';
-        m_links.pDownloadManager->AddDownLoadMession(url.c_str(), AdvertFolder().c_str(), advert.nKind, 4);
+        m_links.pDownloadManager->AddDownLoadMession(url.c_str(), folder.c_str(), advert.nKind, 4);
       }
     }
     adverts->Add(advert);

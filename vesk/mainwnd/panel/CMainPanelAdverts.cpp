@@ -15,6 +15,8 @@ const int kAdvertLinePlace = 3;  // the list's place number of this line
 void CMainPanelDlg::LoadAdvertLine() {
   // A list downloaded again replaces what an earlier one put on the line
   // instead of adding its adverts a second time.
+  // The built-in entry is on the line exactly when the last call took no advert.
+  const bool builtInShown = m_advertTexts.empty();
   for (const std::string& text : m_advertTexts) m_advert.DelAdvertInfo(text.c_str());
   m_advertTexts.clear();
   CCurrentUser* user = GetCurrentUser();
@@ -22,11 +24,9 @@ void CMainPanelDlg::LoadAdvertLine() {
   for (int i = 0; adverts && i < adverts->Size(); ++i) {
     const tagAdvertDownload* advert = adverts->GetAdvert(i);
     if (!advert || advert->bPicture || advert->nKind != kAdvertLinePlace) continue;
-    if (m_advertTexts.empty()) m_advert.DelAdvertInfo(kBuiltInAdvert);
+    if (m_advertTexts.empty() && builtInShown) m_advert.DelAdvertInfo(kBuiltInAdvert);
     m_advert.AddAdvertInfo(advert->strText.c_str(), advert->strName.c_str(), advert->strLink.c_str());
     m_advertTexts.push_back(advert->strText);
   }
-  bool builtInShown = false;
-  for (int i = 0; i < m_advert.GetCount(); ++i) builtInShown |= m_advert.GetText(i) == kBuiltInAdvert;
   if (m_advertTexts.empty() && !builtInShown) m_advert.AddAdvertInfo(kBuiltInAdvert, "", "");
 }
