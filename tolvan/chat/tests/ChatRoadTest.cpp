@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "CHistoryMsger.h"
-#include "VeskRoadFixture.h"
+#include "VeskRoad.h"
 #include "WindowDriver.h"
+#include "mainwnd_resource.h"
+#include "res/PanelResource.h"
 #include "../../res/tolvan_resource.h"
 
 namespace {
@@ -27,16 +29,8 @@ const int64_t kOwn = 10001, kEcho = 10002;
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"                          // 回声
 #define TXT_CHAT_WITH_ECHO TXT_ECHO " \xC1\xC4\xCC\xEC\xD6\xD0"  // 回声 聊天中
 
-using roadtest::InputEditor;
-using roadtest::WaitFor;
-using roadtest::WaitUntil;
-
-// A control of one of the chat window's bars. The bars reuse ids of the
-// window's own controls, so the bar is found first by a control only it has.
-HWND BarControl(HWND chat, int barMarkerId, int id) {
-  HWND marker = testsupport::FindDescendantById(chat, barMarkerId);
-  return marker ? ::GetDlgItem(::GetParent(marker), id) : nullptr;
-}
+using vesktest::CVeskRoad;
+using vesktest::WaitUntil;
 
 // How many shakes the window made within ms: movements away from where it
 // stands, apart from each other by a third of a second at rest (one shake
@@ -74,41 +68,36 @@ std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
-class ChatRoad : public roadtest::VeskRoad {
+// The real program logged in as 10001/demo with default settings; 回声's
+// conversation starts empty.
+class ChatRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    VeskRoad::SetUp();
+    m_vesk.ForgetSettings("10001");
+    CHistoryMsger::SetBaseFolder(m_vesk.Folder().c_str());
     CHistoryMsger::DeleteChatHistoryMsg(kOwn, kEcho);
     _STRU_TEXT_CHAT drain;
     while (CHistoryMsger::PopChatTempMsg(kOwn, kEcho, &drain)) {
     }
     CHistoryMsger::CloseAll();
   }
+  void TearDown() override {
+    m_vesk.End();
+    _putenv("VESK_CORVAN_SCRIPT=");
+    _putenv("VESK_CORVAN_CAPTURE=");
+    CHistoryMsger::CloseAll();
+  }
 
-  // Logs in and waits for the friend list.
   void StartAndLogIn() {
-    ASSERT_NO_FATAL_FAILURE(VeskRoad::StartAndLogIn());
-    m_tree = testsupport::FindDescendantById(m_panel, IDC_FRIEND_TREE);
-    ASSERT_NE(m_tree, nullptr);
-    testsupport::WaitUntilPictureSettles(m_tree, 500, 10000);
+    ASSERT_TRUE(m_vesk.Start());
+    ASSERT_NE(m_vesk.LogIn("10001", "demo"), nullptr);
   }
 
-  // Double-clicks the first friend of the list (回声 leads it: on-line first).
-  HWND OpenEchoFromTheList() {
-    ::PostMessageA(m_tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-    return WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
-                   m_pi.hProcess);
-  }
+  HWND EchoChat() const { return m_vesk.WaitForTitle(TXT_CHAT_WITH_ECHO); }
+  // 回声 leads the friend list: on-line first.
+  HWND OpenEchoFromTheList() const { return m_vesk.OpenChatWithFirstFriend(TXT_CHAT_WITH_ECHO); }
 
-  // Enter in the input as it is (with the pictures inserted into it).
-  static void PressEnter(HWND chat) {
-    HWND editor = InputEditor(chat);
-    ASSERT_NE(editor, nullptr);
-    ::PostMessageA(editor, WM_KEYDOWN, VK_RETURN, 1);
-    ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
-  }
-
-  HWND m_tree = nullptr;
+  CVeskRoad m_vesk;
 };
 
 TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
@@ -124,16 +113,16 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
       << testsupport::GetText(::GetDlgItem(chat, IDC_CHAT_STATUS));
 
   // A chosen font: bold, from the font bar the tool bar opens.
-  HWND tools = BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT);
+  HWND tools = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT);
   ASSERT_NE(tools, nullptr);
   testsupport::Click(tools);
-  HWND bold = BarControl(chat, IDC_FONT_FACE, IDC_FONT_BOLD);
+  HWND bold = CVeskRoad::BarControl(chat, IDC_FONT_FACE, IDC_FONT_BOLD);
   ASSERT_NE(bold, nullptr);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(bold) != FALSE; }, 5000));
   testsupport::Click(bold);
 
   // Enter sends; 回声 is seen typing, then answers; both are kept.
-  Send(chat, "\xC4\xE3\xBA\xC3\xA3\xAC" TXT_ECHO);  // 你好，回声
+  ASSERT_TRUE(CVeskRoad::Send(chat, "\xC4\xE3\xBA\xC3\xA3\xAC" TXT_ECHO));  // 你好，回声
   HWND typing = ::GetDlgItem(chat, IDC_CHAT_TYPING);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(typing) != FALSE; }, 10000)) << "the typing notice";
   ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho) >= 2; }, 15000));
@@ -145,14 +134,14 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
   testsupport::SaveScreenshot(chat, "chat_road_conversation");
 
   // Shakes both ways: ours goes out, 回声 shakes back (the window says so).
-  HWND shake = BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_SHAKE);
+  HWND shake = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_SHAKE);
   ASSERT_NE(shake, nullptr);
   testsupport::Click(shake);
   EXPECT_EQ(CountShakes(chat, 8000), 2) << "ours, then the answer";
 
   // Close the window right after sending: the answer comes to a closed
   // window, waits in the store and is announced.
-  Send(chat, "\xBB\xB9\xD4\xDA\xC2\xF0");  // 还在吗
+  ASSERT_TRUE(CVeskRoad::Send(chat, "\xBB\xB9\xD4\xDA\xC2\xF0"));  // 还在吗
   ::PostMessageA(chat, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(chat) || !::IsWindowVisible(chat); }, 10000));
   ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::FindChatTempMsg(kOwn, kEcho); }, 15000))
@@ -161,9 +150,8 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
 
   // Opening the tray notice opens the chat again with what waited, in
   // order, and keeps it.
-  OpenTrayNotice();
-  HWND again = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
-                       m_pi.hProcess);
+  m_vesk.OpenTrayNotice();
+  HWND again = EchoChat();
   ASSERT_NE(again, nullptr);
   ASSERT_TRUE(WaitUntil([] { return !CHistoryMsger::FindChatTempMsg(kOwn, kEcho); }, 10000));
   history = History();
@@ -187,9 +175,8 @@ TEST_F(ChatRoad, AMessageKeptWhileAwayIsAnnouncedAtLogin) {
   ASSERT_TRUE(CHistoryMsger::WriteChatTempMsg(kOwn, &waiting));
   CHistoryMsger::CloseAll();
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  OpenTrayNotice();
-  HWND chat = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
-                      m_pi.hProcess);
+  m_vesk.OpenTrayNotice();
+  HWND chat = EchoChat();
   ASSERT_NE(chat, nullptr) << "the tray notice opens the chat";
   ASSERT_TRUE(WaitUntil([] { return !CHistoryMsger::FindChatTempMsg(kOwn, kEcho); }, 10000));
   std::vector<std::string> history = History();
@@ -205,11 +192,6 @@ std::vector<size_t> PicturesKept() {
   while (store.EnumChatHistoryMsg(kOwn, kEcho, &record))
     if (record.i64UserId == kOwn) counts.push_back(record.lstPictures.size());
   return counts;
-}
-
-// A visible window of the process with that caption.
-HWND WaitForCaption(DWORD pid, const char* caption, HANDLE process) {
-  return WaitFor(pid, [caption](HWND h) { return testsupport::GetText(h) == caption; }, process);
 }
 
 // The tool bar's actions in the real program: 回声's side panel with his
@@ -229,9 +211,9 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
   testsupport::SaveScreenshot(chat, "chat_road_side_panel");
 
   // The history page opens on the last page of what was said.
-  Send(chat, "\xC4\xE3\xBA\xC3");  // 你好
+  ASSERT_TRUE(CVeskRoad::Send(chat, "\xC4\xE3\xBA\xC3"));  // 你好
   ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho) >= 2; }, 15000));
-  HWND historyButton = BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_HISTORY);
+  HWND historyButton = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_HISTORY);
   ASSERT_NE(historyButton, nullptr);
   testsupport::Click(historyButton);
   HWND label = nullptr;
@@ -247,9 +229,8 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(info) != FALSE; }, 5000));
 
   // A screenshot: a rectangle dragged on the frozen screen, a double click.
-  testsupport::Click(BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_CAPTURE));
-  HWND capture = WaitForCaption(m_pi.dwProcessId, "\xBD\xD8\xCD\xBC\xCD\xBC\xCF\xF3\xB4\xB0\xBF\xDA",
-                                m_pi.hProcess);  // 截图图象窗口
+  testsupport::Click(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_CAPTURE));
+  HWND capture = m_vesk.WaitForTitle("\xBD\xD8\xCD\xBC\xCD\xBC\xCF\xF3\xB4\xB0\xBF\xDA");  // 截图图象窗口
   ASSERT_NE(capture, nullptr);
   ::SendMessageA(capture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
   ::SendMessageA(capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(260, 230));
@@ -257,39 +238,38 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
   ::SendMessageA(capture, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150, 150));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(capture); }, 5000));
   ::Sleep(500);
-  PressEnter(chat);  // the picture alone
+  ASSERT_TRUE(CVeskRoad::PressEnter(chat));  // the picture alone
   ASSERT_TRUE(WaitUntil([] { return PicturesKept().size() >= 2; }, 10000));
   EXPECT_EQ(1u, PicturesKept().back()) << "the screenshot went with the message";
 
   // A picture file from the open dialog.
-  ::PostMessageA(BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_PICTURE), BM_CLICK, 0, 0);
-  HWND open = WaitForCaption(m_pi.dwProcessId, "\xB4\xF2\xBF\xAA\xCD\xBC\xC6\xAC", m_pi.hProcess);  // 打开图片
+  ::PostMessageA(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_PICTURE), BM_CLICK, 0, 0);
+  HWND open = m_vesk.WaitForTitle("\xB4\xF2\xBF\xAA\xCD\xBC\xC6\xAC");  // 打开图片
   ASSERT_NE(open, nullptr);
   // The file name box of the open dialog (edt1), else its first edit box.
   HWND name = testsupport::FindDescendantById(open, 0x480);
   if (!name) name = testsupport::FindDescendant(open, "Edit", nullptr);
   ASSERT_NE(name, nullptr);
-  std::string picture = m_folder + "\\Images\\UserFace\\3.bmp";
+  std::string picture = m_vesk.Folder() + "\\Images\\UserFace\\3.bmp";
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(picture.c_str()), SMTO_NORMAL, 5000, &ignored);
   ::PostMessageA(open, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(open) || !::IsWindowVisible(open); }, 10000));
-  PressEnter(chat);  // the picture alone
+  ASSERT_TRUE(CVeskRoad::PressEnter(chat));  // the picture alone
   ASSERT_TRUE(WaitUntil([] { return PicturesKept().size() >= 3; }, 10000));
   EXPECT_EQ(1u, PicturesKept().back()) << "the picture file went with the message";
 
   // A formula typed in the formula editor.
   // Posted: a click sent across processes would wait for the modal editor.
-  ::PostMessageA(BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FORMULA), BM_CLICK, 0, 0);
-  HWND formula = WaitForCaption(m_pi.dwProcessId, "\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7",
-                                m_pi.hProcess);  // 公式编辑器
+  ::PostMessageA(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FORMULA), BM_CLICK, 0, 0);
+  HWND formula = m_vesk.WaitForTitle("\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7");  // 公式编辑器
   ASSERT_NE(formula, nullptr);
   ::SendMessageA(::GetDlgItem(formula, 1001), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(a+b)^2/sqrt(\\pi)"));
   testsupport::WaitUntilPictureSettles(formula, 300, 3000);
   testsupport::SaveScreenshot(formula, "chat_road_formula");
   ::PostMessageA(formula, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(formula); }, 5000));
-  PressEnter(chat);  // the picture alone
+  ASSERT_TRUE(CVeskRoad::PressEnter(chat));  // the picture alone
   ASSERT_TRUE(WaitUntil([] { return PicturesKept().size() >= 4; }, 10000));
   EXPECT_EQ(1u, PicturesKept().back()) << "the formula went with the message";
   testsupport::WaitUntilPictureSettles(chat, 500, 5000);
@@ -297,7 +277,7 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
 }
 
 TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
-  std::string script = m_folder + "\\chat_road.script", capture = m_folder + "\\chat_road.capture";
+  std::string script = m_vesk.Folder() + "\\chat_road.script", capture = m_vesk.Folder() + "\\chat_road.capture";
   std::ofstream(script, std::ios::binary)
       << "on 1200 1300 result=0 id=10001 maxfriends=100\n"
          "on 1200 1302\n"
@@ -312,7 +292,7 @@ TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   HWND chat = OpenEchoFromTheList();
   ASSERT_NE(chat, nullptr);
-  Send(chat, "hello %s {x}");
+  ASSERT_TRUE(CVeskRoad::Send(chat, "hello %s {x}"));
   ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho) >= 2; }, 15000));
   std::string sent;
   std::istringstream lines(ReadAll(capture));

@@ -14,8 +14,10 @@
 #include <string>
 
 #include "CHistoryMsger.h"
-#include "VeskRoadFixture.h"
+#include "VeskRoad.h"
 #include "WindowDriver.h"
+#include "mainwnd_resource.h"
+#include "res/PanelResource.h"
 #include "res/group_resource.h"
 
 namespace {
@@ -26,40 +28,48 @@ const int32_t kGroup = 20001;
 #define TXT_CHAT_WITH_ECHO "\xBB\xD8\xC9\xF9 \xC1\xC4\xCC\xEC\xD6\xD0"        // 回声 聊天中
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"                                          // 回声
 
-using roadtest::WaitFor;
-using roadtest::WaitUntil;
+using vesktest::CVeskRoad;
+using vesktest::WaitUntil;
 
 int History() { return CHistoryMsger::CountCommHistoryMsg(kOwn, kGroup); }
 int Waiting() { return CHistoryMsger::CountCommTempMsg(kOwn, kGroup); }
 
-class GroupRoad : public roadtest::VeskRoad {
+// The real program logged in as 10001/demo with default settings; the demo
+// group's conversation starts empty.
+class GroupRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    VeskRoad::SetUp();
+    m_vesk.ForgetSettings("10001");
+    CHistoryMsger::SetBaseFolder(m_vesk.Folder().c_str());
     CHistoryMsger::DeleteCommHistoryMsgByCommunityID(kOwn, kGroup);
     _STRU_CMM_CHAT_CM drain;
     while (CHistoryMsger::PopCommTempMsg(kOwn, kGroup, &drain)) {
     }
     CHistoryMsger::CloseAll();
   }
+  void TearDown() override {
+    m_vesk.End();
+    CHistoryMsger::CloseAll();
+  }
 
   // Logs in and shows the group tab.
   void StartAndLogIn() {
-    ASSERT_NO_FATAL_FAILURE(VeskRoad::StartAndLogIn());
-    HWND tab = testsupport::FindDescendantById(m_panel, IDC_TAB_GROUPS);
+    ASSERT_TRUE(m_vesk.Start());
+    ASSERT_NE(m_vesk.LogIn("10001", "demo"), nullptr);
+    HWND tab = testsupport::FindDescendantById(m_vesk.Panel(), IDC_TAB_GROUPS);
     ASSERT_NE(tab, nullptr);
     testsupport::Click(tab);
-    m_tree = testsupport::FindDescendantById(m_panel, IDC_GROUP_TREE);
+    m_tree = testsupport::FindDescendantById(m_vesk.Panel(), IDC_GROUP_TREE);
     ASSERT_NE(m_tree, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(m_tree) != FALSE; }, 5000));
   }
 
   // The group's window, once its member list is filled.
   HWND GroupWindow(DWORD ms = 30000) {
-    return testsupport::WaitForProcessWindow(m_pi.dwProcessId, [](HWND h) {
-      return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_GROUP &&
+    return m_vesk.WaitFor([](HWND h) {
+      return testsupport::GetText(h) == TXT_GROUP &&
              testsupport::FindDescendantById(h, IDC_COMMENT_MEMBER_LIST) != nullptr;
-    }, ms, m_pi.hProcess);
+    }, ms);
   }
 
   // Double-clicks the group's item, the first of the group tab (tried at the
@@ -124,13 +134,14 @@ class GroupRoad : public roadtest::VeskRoad {
     ::PostMessageA(::GetParent(list), WM_COMMAND, command, 0);
   }
 
+  CVeskRoad m_vesk;
   HWND m_tree = nullptr;
 };
 
 TEST_F(GroupRoad, ChatInTheDemoGroup) {
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
-  testsupport::WaitUntilPictureSettles(m_panel, 500, 10000);
-  testsupport::SaveScreenshot(m_panel, "group_road_tab");
+  testsupport::WaitUntilPictureSettles(m_vesk.Panel(), 500, 10000);
+  testsupport::SaveScreenshot(m_vesk.Panel(), "group_road_tab");
   HWND window = OpenGroupFromTheTab();
   ASSERT_NE(window, nullptr) << "the group's item opens its window";
   HWND side = ::GetParent(testsupport::FindDescendantById(window, IDC_COMMENT_MEMBER_LIST));
@@ -141,13 +152,13 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
   EXPECT_EQ(EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)), "\xBB\xB6\xD3\xAD\xB4\xF3\xBC\xD2");  // 欢迎大家
 
   // 青青 greets once, 回声 answers; everything is kept.
-  Send(window, "\xB4\xF3\xBC\xD2\xBA\xC3");  // 大家好
+  ASSERT_TRUE(CVeskRoad::Send(window, "\xB4\xF3\xBC\xD2\xBA\xC3"));  // 大家好
   EXPECT_TRUE(WaitUntil([] { return History() >= 3; }, 15000)) << History();
   testsupport::WaitUntilPictureSettles(window, 500, 5000);
   testsupport::SaveScreenshot(window, "group_road_conversation");
 
   // The same text again at once is refused: nothing goes, nothing answers.
-  Send(window, "\xB4\xF3\xBC\xD2 \xBA\xC3");
+  ASSERT_TRUE(CVeskRoad::Send(window, "\xB4\xF3\xBC\xD2 \xBA\xC3"));
   ::Sleep(2000);
   EXPECT_EQ(History(), 3);
 
@@ -156,12 +167,12 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
   int echo = RowOf(list, TXT_ECHO);
   ASSERT_GE(echo, 0) << Rows(list);
   MemberCommand(window, echo, ID_MEMBER_BLOCK, "group_road_member_menu");
-  Send(window, "one");
+  ASSERT_TRUE(CVeskRoad::Send(window, "one"));
   ASSERT_TRUE(WaitUntil([] { return History() >= 4; }, 10000));
   ::Sleep(2500);
   EXPECT_EQ(History(), 4) << "the blocked member's answer is not kept";
   MemberCommand(window, RowOf(list, TXT_ECHO), ID_MEMBER_BLOCK, nullptr);
-  Send(window, "two");
+  ASSERT_TRUE(CVeskRoad::Send(window, "two"));
   EXPECT_TRUE(WaitUntil([] { return History() >= 6; }, 10000)) << History();
   testsupport::WaitUntilPictureSettles(window, 500, 5000);
   testsupport::SaveScreenshot(window, "group_road_block");
@@ -171,36 +182,35 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
   RECT rc = {};
   ::SendMessageA(list, LB_GETITEMRECT, RowOf(list, TXT_ECHO), reinterpret_cast<LPARAM>(&rc));
   ::PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(rc.left + 10, rc.top + 3));
-  HWND chat = WaitFor(m_pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == TXT_CHAT_WITH_ECHO; },
-                      m_pi.hProcess);
+  HWND chat = m_vesk.WaitForTitle(TXT_CHAT_WITH_ECHO);
   EXPECT_NE(chat, nullptr) << "the member's chat opens";
   if (chat) ::PostMessageA(chat, WM_COMMAND, IDCANCEL, 0);
 
   // Receive mode 2: the answer to a closed window waits and is counted on
   // the group's item.
   SetReceiveMode(0x80B3);
-  Send(window, "three");
+  ASSERT_TRUE(CVeskRoad::Send(window, "three"));
   ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(WaitUntil([] { return Waiting() >= 1; }, 10000)) << "the answer waits";
-  testsupport::WaitUntilPictureSettles(m_panel, 500, 5000);
-  testsupport::SaveScreenshot(m_panel, "group_road_counted");
+  testsupport::WaitUntilPictureSettles(m_vesk.Panel(), 500, 5000);
+  testsupport::SaveScreenshot(m_vesk.Panel(), "group_road_counted");
 
   // Receive mode 1: opened from the tray notice, the window shows what waited.
   SetReceiveMode(0x80B1);
   window = OpenGroupFromTheTab();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(WaitUntil([] { return Waiting() == 0; }, 5000));
-  Send(window, "four");
+  ASSERT_TRUE(CVeskRoad::Send(window, "four"));
   ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(WaitUntil([] { return Waiting() >= 1; }, 10000));
-  OpenTrayNotice();
+  m_vesk.OpenTrayNotice();
   window = GroupWindow();
   ASSERT_NE(window, nullptr) << "the tray notice opens the group";
   EXPECT_TRUE(WaitUntil([] { return Waiting() == 0; }, 5000));
 
   // Receive mode 0: the answer pops the window up.
   SetReceiveMode(0x80B0);
-  Send(window, "five");
+  ASSERT_TRUE(CVeskRoad::Send(window, "five"));
   ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }, 5000));
   window = GroupWindow(15000);

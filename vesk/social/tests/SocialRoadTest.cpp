@@ -12,6 +12,8 @@
 
 #include "VeskRoad.h"
 #include "WindowDriver.h"
+#include "mainwnd_resource.h"
+#include "res/PanelResource.h"
 #include "social_resource.h"
 
 namespace {
@@ -28,7 +30,6 @@ using vesktest::CVeskRoad;
 TEST(SocialRoad, FindAndAddADirectoryUserThenOpenTheMessageManager) {
   CVeskRoad vesk;
   ASSERT_TRUE(vesk.Start());
-  DWORD pid = vesk.Pid();
   HWND panel = vesk.LogIn("10001", "demo");
   ASSERT_NE(nullptr, panel);
 
@@ -74,8 +75,7 @@ TEST(SocialRoad, FindAndAddADirectoryUserThenOpenTheMessageManager) {
   EXPECT_TRUE(testsupport::PumpUntil([&] {
     ::SendMessageA(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     ::SendMessageA(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kAddable));
-    drop = testsupport::WaitForProcessWindow(
-        pid, [](HWND h) { return ::IsWindowVisible(h) && ::GetDlgItem(h, IDC_SEARCH_TREE) != nullptr; }, 500);
+    drop = vesk.WaitFor([](HWND h) { return ::GetDlgItem(h, IDC_SEARCH_TREE) != nullptr; }, 500);
     return drop != nullptr;
   }, 20000));
   SaveScreenshot(::GetDesktopWindow(), "social_road_new_friend_found");
@@ -92,7 +92,7 @@ TEST(SocialRoad, FindAndAddADirectoryUserThenOpenTheMessageManager) {
   ::PostMessageA(manager, WM_CLOSE, 0, 0);
 
   // 退出 from the main menu ends the program.
-  EXPECT_TRUE(vesk.QuitFromMainMenu(panel));
+  EXPECT_TRUE(vesk.QuitFromMainMenu());
 }
 
 }  // namespace

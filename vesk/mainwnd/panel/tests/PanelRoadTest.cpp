@@ -17,6 +17,8 @@
 
 #include "VeskRoad.h"
 #include "WindowDriver.h"
+#include "mainwnd_resource.h"
+#include "res/PanelResource.h"
 
 namespace {
 
@@ -176,7 +178,7 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   ::SendMessageA(::GetDlgItem(panel, IDC_SEARCH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
 
   // 退出 from the main menu: off-line, the configuration saved, the end.
-  EXPECT_TRUE(vesk.QuitFromMainMenu(panel));
+  EXPECT_TRUE(vesk.QuitFromMainMenu());
   std::string saved = ReadFile(config);
   EXPECT_FALSE(saved.empty());
   EXPECT_NE(std::string::npos, saved.find("202")) << saved;

@@ -1,0 +1,182 @@
+#include "VeskRoad.h"
+
+#include "WindowDriver.h"
+#include "mainwnd_resource.h"
+#include "res/PanelResource.h"
+
+namespace vesktest {
+
+bool WaitUntil(const std::function<bool()>& cond, DWORD ms) {
+  DWORD start = ::GetTickCount();
+  while (!cond()) {
+    if (::GetTickCount() - start > ms) return false;
+    ::Sleep(100);
+  }
+  return true;
+}
+
+CVeskRoad::CVeskRoad() : m_folder(testsupport::ProgramFolder()) {}
+
+bool CVeskRoad::Start() {
+  End();
+  ::DeleteFileA((m_folder + "\\Base.dat").c_str());
+  std::string cmd = "\"" + m_folder + "\\Vesk.exe\"";
+  STARTUPINFOA si = {sizeof si};
+  return ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si, &m_pi) != 0;
+}
+
+void CVeskRoad::ForgetSettings(const char* account) const {
+  ::DeleteFileA((m_folder + "\\Users\\" + account + "\\Config.xml").c_str());
+}
+
+bool CVeskRoad::IsRunning() const {
+  return m_pi.hProcess && ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+HWND CVeskRoad::WaitFor(const std::function<bool(HWND)>& match, DWORD ms) const {
+  if (!m_pi.hProcess) return nullptr;
+  return testsupport::WaitForProcessWindow(Pid(), [&](HWND h) { return ::IsWindowVisible(h) && match(h); }, ms,
+                                           m_pi.hProcess);
+}
+
+HWND CVeskRoad::WaitForTitle(const std::string& title, DWORD ms) const {
+  return WaitFor([&](HWND h) { return testsupport::GetText(h) == title; }, ms);
+}
+
+HWND CVeskRoad::LogIn(const char* account, const char* password) {
+  HWND login = WaitFor([](HWND h) { return ::GetDlgItem(h, IDC_LOGIN_ACCOUNT) != nullptr; });
+  if (!login) return nullptr;
+  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(account));
+  ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+  ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+  m_panel = WaitFor([](HWND h) {
+    HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
+    return ::GetDlgItem(h, IDC_SIGNATURE_BUTTON) && status && ::IsWindowVisible(status) &&
+           testsupport::GetText(status) == "在线";
+  });
+  return m_panel;
+}
+
+bool CVeskRoad::QuitFromMainMenu() {
+  if (!m_panel) return false;
+  Press(m_panel, IDC_MAIN_MENU);
+  HWND menu = WaitForTitle("主菜单");
+  if (!menu) return false;
+  Press(menu, IDCANCEL);
+  return ::WaitForSingleObject(m_pi.hProcess, 20000) == WAIT_OBJECT_0;
+}
+
+bool CVeskRoad::QuitFromTray(DWORD ms) {
+  if (!m_panel || !m_pi.hProcess) return false;
+  ::PostMessageA(m_panel, WM_COMMAND, ID_TRAY_EXIT, 0);
+  return ::WaitForSingleObject(m_pi.hProcess, ms) == WAIT_OBJECT_0;
+}
+
+void CVeskRoad::Kill() {
+  if (!m_pi.hProcess) return;
+  ::TerminateProcess(m_pi.hProcess, 99);
+  ::WaitForSingleObject(m_pi.hProcess, 10000);
+}
+
+void CVeskRoad::End() {
+  if (IsRunning() && !QuitFromTray()) Kill();
+  if (m_pi.hThread) ::CloseHandle(m_pi.hThread);
+  if (m_pi.hProcess) ::CloseHandle(m_pi.hProcess);
+  m_pi = {};
+  m_panel = nullptr;
+}
+
+void CVeskRoad::OpenTrayNotice() const {
+  HWND tray = m_panel ? testsupport::FindDescendantById(m_panel, IDC_PANEL_TRAY) : nullptr;
+  if (tray) ::PostMessageA(tray, WM_USER + 128, IDC_PANEL_TRAY, WM_LBUTTONDBLCLK);
+}
+
+HWND CVeskRoad::OpenChatWithFirstFriend(const std::string& caption) const {
+  HWND tree = m_panel ? testsupport::FindDescendantById(m_panel, IDC_FRIEND_TREE) : nullptr;
+  if (!tree) return nullptr;
+  testsupport::WaitUntilPictureSettles(tree, 500, 10000);
+  ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
+  return WaitForTitle(caption);
+}
+
+void CVeskRoad::Press(HWND dialog, int id) {
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+HWND CVeskRoad::BarControl(HWND chat, int marker, int id) {
+  HWND found = testsupport::FindDescendantById(chat, marker);
+  return found ? ::GetDlgItem(::GetParent(found), id) : nullptr;
+}
+
+HWND CVeskRoad::InputEditor(HWND chat) {
+  HWND found = nullptr;
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+    if (testsupport::GetClassNameOf(h) != "RichEdit20A" || (::GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) return TRUE;
+    *reinterpret_cast<HWND*>(p) = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND CVeskRoad::ConversationView(HWND chat) {
+  struct tagBest {
+    HWND view = nullptr;
+    RECT rect = {};
+  } best;
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+    auto* b = reinterpret_cast<tagBest*>(p);
+    // The document views are the view windows' child 1002; the input's is a RichEdit.
+    if (::GetDlgCtrlID(h) != 1002 || !::IsWindowVisible(h) || testsupport::GetClassNameOf(h) == "RichEdit20A")
+      return TRUE;
+    RECT r;
+    ::GetWindowRect(h, &r);
+    if (!b->view || r.left + r.top < b->rect.left + b->rect.top) {
+      b->view = h;
+      b->rect = r;
+    }
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&best));
+  return best.view;
+}
+
+std::string CVeskRoad::ConversationText(HWND chat) {
+  HWND view = ConversationView(chat);
+  if (!view || !::OpenClipboard(nullptr)) return std::string();
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  // The view's menu, its 全选 by its mnemonic; then a copy.
+  ::PostMessageA(view, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+  HWND menu = nullptr;
+  if (!WaitUntil([&] { return (menu = ::FindWindowA("#32768", nullptr)) != nullptr && ::IsWindowVisible(menu); },
+                 5000))
+    return std::string();
+  ::PostMessageA(menu, WM_CHAR, 'a', 0);
+  WaitUntil([&] { return !::IsWindowVisible(menu); }, 5000);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(view, WM_COPY, 0, 0, SMTO_NORMAL, 5000, &ignored);
+  std::string text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(::GlobalLock(data))) text = p;
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+bool CVeskRoad::PressEnter(HWND chat) {
+  HWND editor = InputEditor(chat);
+  if (!editor) return false;
+  ::PostMessageA(editor, WM_KEYDOWN, VK_RETURN, 1);
+  ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
+  return true;
+}
+
+bool CVeskRoad::Send(HWND chat, const char* text) {
+  HWND editor = InputEditor(chat);
+  if (!editor) return false;
+  ::SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  return PressEnter(chat);
+}
+
+}  // namespace vesktest
