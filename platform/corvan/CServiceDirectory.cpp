@@ -41,7 +41,15 @@ const char kRefuseText[] = "抱歉，我只加认识的人";
 const char kNobodyText[] = "我不加任何人为好友";
 const char kGroupRefuseText[] = "本群只收老朋友，抱歉";
 const char kJoinText[] = "我也想加入，请通过";
+const char kInviteRefuseText[] = "谢谢，我不想加入";
 const char kFriendsGroup[] = "我的好友";
+
+// A member's nickname: the owner's friend of that account, else the number.
+std::string FriendNick(const CServiceDirectory::tagOwner& own, int64_t id) {
+  for (const auto& f : own.friends)
+    if (f.first == id) return f.second;
+  return ImIdText(id);
+}
 
 // "Y-M-D" as yyyymmdd; 0 for an empty or unreadable text.
 int DateNumber(const std::string& text) {
@@ -426,6 +434,42 @@ void CServiceDirectory::AnswerInvitation(const _STRU_COMMUNITY_INVITE_ANSWER_RQ&
   if (rq.byRefused) m_invited.erase({rq.nCommunityId, own.id});
 }
 
+void CServiceDirectory::Invite(const _STRU_COMMUNITY_ANSWER_RQ& rq, const tagOwner& own, NoticeList& out) {
+  tagGroup* g = Group(rq.nCommunityId);
+  int64_t invited = rq.i64Value;
+  auto isMember = [g](int64_t id) { return std::find(g->members.begin(), g->members.end(), id) != g->members.end(); };
+  if (!g || !isMember(own.id) || invited == own.id || isMember(invited)) return;
+  // Only the inviter's friends are asked: his friends of the service, or
+  // users of the directory he added.
+  std::string nick;
+  uint16_t face = 0;
+  uint8_t refuses = 0;
+  if (const tagUser* u = FindUser(invited)) {
+    if (!IsFriendOf(own.id, invited)) return;
+    nick = u->nickName;
+    face = u->face;
+    refuses = u->answer == 2 ? 1 : 0;
+  } else {
+    auto f = std::find_if(own.friends.begin(), own.friends.end(),
+                          [invited](const std::pair<int64_t, std::string>& p) { return p.first == invited; });
+    if (f == own.friends.end()) return;
+    nick = f->second;
+  }
+  // The friend thinks it over and answers; a yes makes him a member.
+  auto* answer = new _STRU_COMMUNITY_INVITE_ANSWER_RQ;
+  answer->byRefused = refuses;
+  answer->nNumber = m_nNextNumber++;
+  answer->nCommunityId = g->id;
+  answer->strCommunityName = g->name;
+  answer->i64UserId = invited;
+  answer->strNickName = nick;
+  answer->wFace = face;
+  answer->i64InviterId = own.id;
+  if (refuses) answer->strText = kInviteRefuseText;
+  else g->members.push_back(invited);
+  out.emplace_back(answer, kAnswerDelayMs);
+}
+
 void CServiceDirectory::Create(const _STRU_CREATE_COMMUNITY_RQ& rq, const tagOwner& own, NoticeList& out) {
   auto* rs = new _STRU_CREATE_COMMUNITY_RS;
   const std::string& name = rq.strUniqueName.str().empty() ? rq.strName.str() : rq.strUniqueName.str();
@@ -486,7 +530,7 @@ void CServiceDirectory::GroupNotices(int command, int32_t id, const tagOwner& ow
       const tagUser* u = FindUser(m);
       auto* item = new _STRU_COMMUNITY_MEMBER_ITEM;
       item->i64UserId = m;
-      item->strNickName = u ? u->nickName : m == own.id ? own.nickName : ImIdText(m);
+      item->strNickName = u ? u->nickName : m == own.id ? own.nickName : FriendNick(own, m);
       item->wFace = u ? u->face : own.face;
       item->byRole = m == g->owner ? 2 : 1;
       rs->lstMembers.Add(item);
@@ -568,6 +612,12 @@ bool CServiceDirectory::HandleRequest(int command, const _STRU_BASE* record, con
       const auto& rq = *static_cast<const _STRU_COMMUNITY_JOIN_ANSWER_RQ*>(record);
       if (!FindGroup(rq.nCommunityId)) return false;
       AnswerJoin(rq, own);
+      return true;
+    }
+    case 508: {
+      const auto& rq = *static_cast<const _STRU_COMMUNITY_ANSWER_RQ*>(record);
+      if (!FindGroup(rq.nCommunityId)) return false;
+      Invite(rq, own, out);
       return true;
     }
     case 509: {

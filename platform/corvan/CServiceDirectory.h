@@ -4,8 +4,9 @@
 // that a user can search and add people without a server. It answers user
 // and group searches page by page, friend requests (some users accept, some
 // accept and add back, some refuse with a text), joins, join requests,
-// invitations and group creation with the notices a server would send, and
-// the details, data and member requests about its own users and groups.
+// invitations (both ways) and group creation with the notices a server
+// would send, and the details, data and member requests about its own users
+// and groups.
 //
 // Its users also act: the first user search of a session brings a friend
 // request from a user of the directory, the first group search an
@@ -108,6 +109,8 @@ class CServiceDirectory {
   void AskToJoin(const _STRU_COMMUNITY_JOIN_ASK_RQ& rq, const tagOwner& own, NoticeList& out);
   void AnswerJoin(const _STRU_COMMUNITY_JOIN_ANSWER_RQ& rq, const tagOwner& own);
   void AnswerInvitation(const _STRU_COMMUNITY_INVITE_ANSWER_RQ& rq, const tagOwner& own);
+  // The user invites a friend into a group of the directory he is in.
+  void Invite(const _STRU_COMMUNITY_ANSWER_RQ& rq, const tagOwner& own, NoticeList& out);
   void Create(const _STRU_CREATE_COMMUNITY_RQ& rq, const tagOwner& own, NoticeList& out);
   void GroupNotices(int command, int32_t id, const tagOwner& own, NoticeList& out) const;
   _STRU_BASE* Details(const tagUser& u) const;

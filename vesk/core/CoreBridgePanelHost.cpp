@@ -99,6 +99,9 @@ class CCoreBridgePanelHost : public IMainPanelHost {
   void ShowGroupInfoDlg(int32_t groupId) override {
     if (Bridge()) Bridge()->ShowGroupInfoDlg(groupId);
   }
+  void ShowRequestMemberDlg(int32_t groupId) override {
+    if (Bridge()) Bridge()->ShowRequestMemberDlg(groupId);
+  }
   void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override {
     if (Bridge()) Bridge()->ShowAddFriendDlg(user);
   }

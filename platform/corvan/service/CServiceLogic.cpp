@@ -31,6 +31,7 @@ CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox) : m_s
   RegisterCommunityHandlers();
   RegisterFileHandlers();
   RegisterCallHandlers();
+  RegisterProfileHandlers();
 }
 
 CServiceLogic::ELoginResult CServiceLogic::CheckPassword(int64_t account, const std::string& password) {

@@ -69,6 +69,7 @@ class CServiceLogic {
   void RegisterCommunityHandlers();
   void RegisterFileHandlers();
   void RegisterCallHandlers();
+  void RegisterProfileHandlers();
 
   // ServiceLogin.cpp
   void SendLoginNotices(tagSession& s, uint8_t loginStatus);
@@ -94,6 +95,11 @@ class CServiceLogic {
   void OnFindUsers(tagSession& s, const _STRU_BASE& record);
   void OnFindCommunities(tagSession& s, const _STRU_BASE& record);
   bool IsBlackListed(int64_t owner, int64_t other);
+
+  // ServiceProfile.cpp
+  void OnSetProfile(tagSession& s, const _STRU_BASE& record);
+  // The stored profile over the details of its account (none: unchanged).
+  void AddProfile(_STRU_USER_DETAIL_RS& rs);
 
   // ServiceChat.cpp
   void OnTextChat(tagSession& s, const _STRU_BASE& record);

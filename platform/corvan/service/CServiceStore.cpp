@@ -29,7 +29,10 @@ const char kSchema[] =
     " receiver INTEGER NOT NULL, command INTEGER NOT NULL, record BLOB NOT NULL, created INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS stored_by_receiver ON stored(receiver, number);"
     "CREATE TABLE IF NOT EXISTS friend_requests(asker INTEGER NOT NULL, asked INTEGER NOT NULL,"
-    " created INTEGER NOT NULL, PRIMARY KEY(asker, asked));";
+    " created INTEGER NOT NULL, PRIMARY KEY(asker, asked));"
+    "CREATE TABLE IF NOT EXISTS profiles(account INTEGER PRIMARY KEY, sex INTEGER NOT NULL,"
+    " birthday INTEGER NOT NULL, interests INTEGER NOT NULL, province BLOB NOT NULL, city BLOB NOT NULL,"
+    " area BLOB NOT NULL);";
 
 std::string Blob(const Sha256Digest& d) { return std::string(reinterpret_cast<const char*>(d.data()), d.size()); }
 
@@ -49,6 +52,7 @@ struct CServiceStore::Statements {
   CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember, removeMember;
   CSqlStatement store, stored, removeStored, storedCount, trimStored;
   CSqlStatement addRequest, takeRequest;
+  CSqlStatement setNameAndFace, profile, setProfile;
 };
 
 CServiceStore::CServiceStore() : m_st(new Statements) {}
@@ -107,6 +111,11 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
        " (SELECT number FROM stored WHERE receiver=?1 ORDER BY number DESC LIMIT ?2)"},
       {&s.addRequest, "INSERT OR REPLACE INTO friend_requests(asker, asked, created) VALUES(?1, ?2, ?3)"},
       {&s.takeRequest, "DELETE FROM friend_requests WHERE asker=?1 AND asked=?2"},
+      {&s.setNameAndFace, "UPDATE accounts SET nickname=?2, face=?3 WHERE id=?1"},
+      {&s.profile, "SELECT sex, birthday, interests, province, city, area FROM profiles WHERE account=?1"},
+      {&s.setProfile,
+       "INSERT OR REPLACE INTO profiles(account, sex, birthday, interests, province, city, area)"
+       " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"},
   };
   for (auto& st : all) {
     if (!st.st->Prepare(m_db, st.sql)) {
@@ -248,6 +257,37 @@ bool CServiceStore::SetSignature(int64_t id, const std::string& text) {
   auto it = m_accounts.find(id);
   if (it != m_accounts.end()) it->second.signature = text;
   return true;
+}
+
+bool CServiceStore::SetNameAndFace(int64_t id, const std::string& nickName, int face) {
+  if (!m_st->setNameAndFace.Bind(1, id).Bind(2, nickName).Bind(3, int64_t(face)).Run()) return false;
+  auto it = m_accounts.find(id);
+  if (it != m_accounts.end()) {
+    it->second.nickName = nickName;
+    it->second.face = face;
+  }
+  return true;
+}
+
+bool CServiceStore::Profile(int64_t id, tagProfileRow& row) {
+  CSqlStatement& st = m_st->profile;
+  st.Bind(1, id);
+  bool found = st.Step();
+  if (found) {
+    row.sex = uint8_t(st.Int(0));
+    row.birthday = int32_t(st.Int(1));
+    row.interests = int32_t(st.Int(2));
+    row.province = st.Text(3);
+    row.city = st.Text(4);
+    row.area = st.Text(5);
+  }
+  st.Reset();
+  return found;
+}
+
+bool CServiceStore::SetProfile(int64_t id, const tagProfileRow& row) {
+  return m_st->setProfile.Bind(1, id).Bind(2, int64_t(row.sex)).Bind(3, int64_t(row.birthday))
+      .Bind(4, int64_t(row.interests)).Bind(5, row.province).Bind(6, row.city).Bind(7, row.area).Run();
 }
 
 std::vector<int64_t> CServiceStore::AccountsAfter(int64_t lastId, size_t limit) {

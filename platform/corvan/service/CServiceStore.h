@@ -31,6 +31,14 @@ struct tagAccountRow {
   bool canLogIn = false;  // has login keys
 };
 
+// What a user tells about himself in his personal information.
+struct tagProfileRow {
+  uint8_t sex = 0;
+  int32_t birthday = 0;  // whole days since 30 December 1899, 0 none
+  int32_t interests = 0;
+  std::string province, city, area;  // decimal texts
+};
+
 struct tagFriendRow {
   int64_t id = 0;
   std::string group, remark;
@@ -68,6 +76,11 @@ class CServiceStore {
   const tagAccountRow* Account(int64_t id);
   bool LoginKeys(int64_t id, tagLoginKeys& keys);
   bool SetSignature(int64_t id, const std::string& text);
+  // The personal information: nickname and face in the account, the rest
+  // in its profile (false without one).
+  bool SetNameAndFace(int64_t id, const std::string& nickName, int face);
+  bool Profile(int64_t id, tagProfileRow& row);
+  bool SetProfile(int64_t id, const tagProfileRow& row);
   // Ids of accounts after lastId in order, at most limit (the directory's pages).
   std::vector<int64_t> AccountsAfter(int64_t lastId, size_t limit);
   // A secret of this store, for answers that must not tell accounts apart.

@@ -91,6 +91,7 @@ _STRU_USER_DETAIL_RS* CServiceLogic::Details(int64_t id) {
       rs->nInterests = p.interests;
       rs->nOnlineMinutes = p.onlineMinutes;
     }
+  AddProfile(*rs);
   return rs;
 }
 

@@ -108,6 +108,10 @@ void CServiceLogic::SendLoginNotices(tagSession& s, uint8_t) {
     status->lstStatus.Add(presence);
   }
   Send(s, friends);
+  // The personal information the user set himself, when he set some.
+  tagProfileRow profile;
+  if (m_store.Profile(s.account, profile))
+    if (_STRU_USER_DETAIL_RS* own = Details(s.account)) Send(s, own);
   Send(s, new _STRU_LOGIN_OK_RS);
   Send(s, status);
 }

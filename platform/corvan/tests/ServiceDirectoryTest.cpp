@@ -328,4 +328,73 @@ TEST_F(DirectoryTest, ACreatedGroupIsFoundAndAskedToJoin) {
   EXPECT_EQ(out.size(), 1u);  // nobody asks to join a closed group
 }
 
+TEST_F(DirectoryTest, FriendsInvitedIntoAGroupAnswerAndJoin) {
+  _STRU_CREATE_COMMUNITY_RQ rq;
+  rq.strName = "Ours";
+  rq.wCategory = 11001;
+  ASSERT_TRUE(Send(520, rq));
+  int32_t id = Notice<_STRU_CREATE_COMMUNITY_RS>(0)->nCommunityId;
+  // A directory user the owner added as a friend, one who refuses
+  // invitations, and one who is no friend.
+  const auto* accepts = FirstUser([](const CServiceDirectory::tagUser& u) { return u.answer != 2; });
+  const auto* refuses = FirstUser([](const CServiceDirectory::tagUser& u) { return u.answer == 2; });
+  ASSERT_TRUE(accepts && refuses);
+  int64_t stranger = 0;
+  for (const auto& u : dir.Users())
+    if (u.id != accepts->id && u.id != refuses->id && !stranger) stranger = u.id;
+  for (const auto* u : {accepts, refuses}) {
+    _STRU_FRIEND_GROUP_RQ add;
+    add.i64UserId = u->id;
+    add.byOperation = 4;
+    ASSERT_TRUE(Send(1209, add));
+  }
+  struct Case {
+    int64_t invited;
+    int answers;       // -1 no answer, else the refused byte
+    const char* nick;
+  } cases[] = {
+      {10002, 0, "echo"},                          // a friend of the service accepts
+      {accepts->id, 0, accepts->nickName.c_str()},
+      {refuses->id, 1, refuses->nickName.c_str()},
+      {stranger, -1, ""},                          // not a friend: nobody is asked
+      {10002, -1, ""},                             // already a member now
+      {own.id, -1, ""},
+  };
+  for (const Case& c : cases) {
+    _STRU_COMMUNITY_ANSWER_RQ invite;
+    invite.nCommunityId = id;
+    invite.i64Value = c.invited;
+    ASSERT_TRUE(Send(508, invite)) << c.invited;
+    if (c.answers < 0) {
+      EXPECT_TRUE(out.empty()) << c.invited;
+      continue;
+    }
+    auto* answer = Notice<_STRU_COMMUNITY_INVITE_ANSWER_RQ>(0);
+    ASSERT_NE(answer, nullptr) << c.invited;
+    EXPECT_EQ(answer->i64UserId, c.invited);
+    EXPECT_EQ(answer->strNickName, c.nick);
+    EXPECT_EQ(answer->nCommunityId, id);
+    EXPECT_EQ(answer->i64InviterId, own.id);
+    EXPECT_EQ(answer->byRefused, c.answers);
+  }
+  // The two who accepted are members with their names.
+  EXPECT_EQ(dir.FindGroup(id)->members, (std::vector<int64_t>{own.id, 10002, accepts->id}));
+  _STRU_COMMUNITY_MEMBERS_RQ members;
+  members.nCommunityId = id;
+  ASSERT_TRUE(Send(1254, members));
+  auto* list = Notice<_STRU_COMMUNITY_MEMBERS_RS>(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->lstMembers.size(), 3u);
+  EXPECT_EQ(list->lstMembers[1]->strNickName, "echo");
+  // Into a group he is not in, the user invites nobody.
+  _STRU_COMMUNITY_ANSWER_RQ elsewhere;
+  elsewhere.nCommunityId = CServiceDirectory::kFirstGroup;
+  elsewhere.i64Value = 10002;
+  ASSERT_TRUE(Send(508, elsewhere));
+  EXPECT_TRUE(out.empty());
+  // A number without group is the service's.
+  elsewhere.nCommunityId = 7;
+  EXPECT_FALSE(Send(508, elsewhere));
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 // Pravel's settings manager: a hidden child window that owns the settings and
 // profile dialogs: personal information, the face chooser, the system
-// settings, read-only profiles of friends and groups, and the sound and video
-// devices. Each dialog is made on first use and shown again afterwards; what
-// the user changes is reported through the ISettingEventSink. Every show or
-// update request is also recorded (GetRequests) so callers can be checked.
+// settings, read-only profiles of friends and groups, the sound and video
+// devices, and the invitation of friends into a group. Each dialog is made
+// on first use and shown again afterwards; what the user changes is reported
+// through the ISettingEventSink (invitations go out through the group
+// interface). Every show or update request is also recorded (GetRequests)
+// so callers can be checked.
 #pragma once
 
 #include <VeskAfx.h>
@@ -17,6 +19,7 @@
 
 class CAVSettingDlg;
 class CFaceChooserDlg;
+class CInviteMembersDlg;
 class CPersonalInfoDlg;
 class CProfileViewDlg;
 class CSysSettingDlg;
@@ -64,6 +67,7 @@ class PRAVEL_API CSettingManager : public CWnd {
   CSysSettingDlg* GetSysSettingDlg() const { return m_pSystem; }
   CProfileViewDlg* GetProfileDlg() const { return m_pProfile; }
   CAVSettingDlg* GetAVSettingDlg() const { return m_pAV; }
+  CInviteMembersDlg* GetInviteMembersDlg() const { return m_pInvite; }
 
  private:
   void ShowProfile(const std::string& caption, const std::string& text);
@@ -72,6 +76,7 @@ class PRAVEL_API CSettingManager : public CWnd {
   CSysSettingDlg* m_pSystem = nullptr;
   CProfileViewDlg* m_pProfile = nullptr;
   CAVSettingDlg* m_pAV = nullptr;
+  CInviteMembersDlg* m_pInvite = nullptr;
   void Record(const char* operation, long long id = 0);
 
   ISettingEventSink* m_pSink = nullptr;

@@ -62,3 +62,9 @@
 #define IDC_AV_SPEAKER 3602
 #define IDC_AV_CAMERA 3603
 #define IDC_AV_NOTE 3604
+// Inviting friends into a group.
+#define IDD_INVITE_MEMBERS 3130
+#define IDC_IM_GROUP 3901
+#define IDC_IM_FRIENDS 3902
+#define IDC_IM_TEXT 3903
+#define IDC_IM_NOTE 3904

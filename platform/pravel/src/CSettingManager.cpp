@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CCurrentUser.h"
+#include "CInviteMembersDlg.h"
 #include "CSettingInit.h"
 #include "ImFindRecords.h"
 #include "SettingDialogs.h"
@@ -43,6 +44,7 @@ CSettingManager::~CSettingManager() {
   Delete(m_pSystem);
   Delete(m_pProfile);
   Delete(m_pAV);
+  Delete(m_pInvite);
   if (m_hWnd) DestroyWindow();
 }
 
@@ -112,7 +114,11 @@ void CSettingManager::ShowGrounpInfoDlg(int32_t groupId) {
   ShowProfile("\xC8\xBA\xD7\xCA\xC1\xCF", text);  // 群资料
 }
 
-void CSettingManager::ShowRequestMemberDlg(int32_t groupId) { Record("ShowRequestMemberDlg", groupId); }
+void CSettingManager::ShowRequestMemberDlg(int32_t groupId) {
+  Record("ShowRequestMemberDlg", groupId);
+  Made(m_pInvite, this)->SetGroup(groupId);
+  m_pInvite->ShowDialog();
+}
 void CSettingManager::ShowCommunityCard(int32_t groupId) {
   Record("ShowCommunityCard", groupId);
   ShowGrounpInfoDlg(groupId);

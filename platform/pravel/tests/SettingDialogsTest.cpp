@@ -10,9 +10,12 @@
 
 #include "AfxTestHooks.h"
 #include "CCurrentUser.h"
+#include "CInviteMembersDlg.h"
 #include "CSettingInit.h"
 #include "CSettingManager.h"
 #include "ISettingEventSink.h"
+#include "ISystemFacade.h"
+#include "ImCommunityRecords.h"
 #include "SettingDialogs.h"
 #include "WindowDriver.h"
 #include "../res/PravelResource.h"
@@ -33,6 +36,47 @@ class CRecordingSink : public ISettingEventSink {
   int8_t JoinGroup(_STRU_FIND_COMMUNITY_INFO*) override { return 0; }
   bool OnGroupInfoChanged(int32_t, int32_t) override { return false; }
   std::vector<std::string> events;
+};
+
+// The group interface: keeps the invitations sent.
+class CInvitations : public ISystemCommunity {
+ public:
+  struct tagSent {
+    int32_t group;
+    int64_t invited, inviter;
+    std::string text;
+  };
+  std::vector<tagSent> sent;
+  int SendCommunityAnswer(_STRU_COMMUNITY_ANSWER_RQ* r) override {
+    sent.push_back({r->nCommunityId, r->i64Value, r->i64UserId, r->strText.str()});
+    return 1;
+  }
+  void RequestCommunityList() override {}
+  void RequestCommunityData(int32_t) override {}
+  void RequestCommunityMembers(int32_t) override {}
+  void RequestCommunityState(int32_t) override {}
+  void SetCommunityValue(int32_t, int32_t, int32_t, uint8_t) override {}
+  int SendCommunityChat(_STRU_CMM_CHAT_CM*) override { return 0; }
+  int SendCommunity502(_STRU_BASE*) override { return 0; }
+  int JoinCommunity(_STRU_COMMUNITY_JOIN_RQ*) override { return 0; }
+  int AskJoinCommunity(_STRU_COMMUNITY_JOIN_ASK_RQ*) override { return 0; }
+  int AnswerJoinRequest(_STRU_COMMUNITY_JOIN_ANSWER_RQ*) override { return 0; }
+  int AnswerInvitation(_STRU_COMMUNITY_INVITE_ANSWER_RQ*) override { return 0; }
+  int SendCommunity512(_STRU_BASE*) override { return 0; }
+  int SendCommunity514(_STRU_BASE*) override { return 0; }
+  int SendCommunityRequest(_STRU_COMMUNITY_REQUEST_RQ*) override { return 0; }
+  int QuitCommunity(_STRU_COMMUNITY_QUIT_RQ*) override { return 0; }
+  int CreateCommunity(_STRU_CREATE_COMMUNITY_RQ*) override { return 0; }
+  void RequestUserCommunities(int64_t) override {}
+  int SendCommunityConfig(_STRU_COMMUNITY_CONFIG_RQ*) override { return 0; }
+  int SendCommunity525(_STRU_BASE*) override { return 0; }
+  int SetCommunity(_STRU_COMMUNITY_SET_RQ*) override { return 0; }
+  int SendCommunity534(_STRU_BASE*) override { return 0; }
+  int SendCommunity532(_STRU_BASE*) override { return 0; }
+  int SendCommunityClass(_STRU_COMMUNITY_CLASS_RQ*) override { return 0; }
+  int SendCommunity527(_STRU_BASE*) override { return 0; }
+  int SendCommunity529(_STRU_BASE*) override { return 0; }
+  void NotifyCommunityMembers(int32_t) override {}
 };
 
 class SettingDialogs : public ::testing::Test {
@@ -188,6 +232,63 @@ TEST_F(SettingDialogs, ProfilesAndDevicesAreShown) {
   ASSERT_TRUE(av && av->IsWindowVisible());
   EXPECT_FALSE(GetText(::GetDlgItem(av->m_hWnd, IDC_AV_NOTE)).empty());
   SaveScreenshot(av->m_hWnd, "settings_audio_video");
+}
+
+TEST_F(SettingDialogs, InvitingFriendsSendsOneInvitationToEachTickedFriend) {
+  CInvitations community;
+  CSettingInit::SetCommunityPtr(&community);
+  struct {
+    int64_t id;
+    const char* nick;
+    const char* group;
+  } users[] = {{10002, "回声", "我的好友"}, {10003, "青青", "我的好友"}, {10004, "路人", "陌生人"},
+               {10005, "小斯", "同学"}, {10006, "坏人", "黑名单"}};
+  for (const auto& u : users) user.AddUser(new CFriendUser(u.id, u.nick, 1), u.group);
+  auto* group = new CCommunity(20001, "维斯演示群", 0);
+  group->AddMember(new CCommunityMemberInfo(20001, 10001));
+  group->AddMember(new CCommunityMemberInfo(20001, 10003));
+  ASSERT_TRUE(user.AddCommunity(group));
+
+  manager.ShowRequestMemberDlg(20001);
+  CInviteMembersDlg* dlg = manager.GetInviteMembersDlg();
+  ASSERT_TRUE(dlg && dlg->IsWindowVisible());
+  HWND h = dlg->m_hWnd;
+  EXPECT_NE(std::string::npos, GetText(::GetDlgItem(h, IDC_IM_GROUP)).find("维斯演示群(20001)"));
+  // Friends outside the group only: not the member, the stranger or the black-listed.
+  HWND list = ::GetDlgItem(h, IDC_IM_FRIENDS);
+  ASSERT_EQ(2, ::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  char line[64] = {0};
+  ::SendMessageA(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
+  EXPECT_STREQ("小斯(10005)", line);
+
+  // Nobody ticked: a message, nothing sent, the dialog stays.
+  dlg->SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(1u, AfxTestGetBoxes().size());
+  EXPECT_TRUE(community.sent.empty());
+  EXPECT_TRUE(dlg->IsWindowVisible());
+
+  ::SendMessageA(list, LB_SETSEL, TRUE, 0);
+  ::SendMessageA(list, LB_SETSEL, TRUE, 1);
+  testsupport::SetText(::GetDlgItem(h, IDC_IM_TEXT), "  快来  ");
+  SaveScreenshot(h, "settings_invite_members");
+  dlg->SendMessage(WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(dlg->IsWindowVisible());
+  ASSERT_EQ(2u, community.sent.size());
+  EXPECT_EQ(10002, community.sent[0].invited);
+  EXPECT_EQ(10005, community.sent[1].invited);
+  for (const auto& s : community.sent) {
+    EXPECT_EQ(20001, s.group);
+    EXPECT_EQ(10001, s.inviter);
+    EXPECT_EQ("快来", s.text);
+  }
+  // Shown again for a group the model does not know: nobody to invite, nothing sent.
+  community.sent.clear();
+  manager.ShowRequestMemberDlg(777);
+  EXPECT_EQ(0, ::SendMessageA(list, LB_GETCOUNT, 0, 0));
+  ::SendMessageA(list, LB_SETSEL, TRUE, 0);
+  EXPECT_EQ(0, dlg->Invite());
+  EXPECT_TRUE(community.sent.empty());
+  CSettingInit::SetCommunityPtr(nullptr);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ class IMainPanelHost {
   // Profiles and the add-friend dialog.
   virtual void ShowFriendInfoDlg(int64_t /*userId*/) {}
   virtual void ShowGroupInfoDlg(int32_t /*groupId*/) {}
+  virtual void ShowRequestMemberDlg(int32_t /*groupId*/) {}
   virtual void ShowAddFriendDlg(_STRU_FIND_USER_INFO* /*user*/) {}
   // The map window and the skin colour dialog (screen point).
   virtual void ToggleMapWnd() {}

@@ -412,6 +412,7 @@ bool CUserListDlg::OnMenuCommand(UINT id) {
     case 0x8088: if (host) host->OpenCommunityChat(static_cast<int32_t>(groupId)); return true;
     case 0x808B: if (host) host->ShowMsgManagerForGroup(groupId); return true;
     case 0x808C: if (host) host->ShowGroupInfoDlg(static_cast<int32_t>(groupId)); return true;
+    case ID_GROUP_INVITE: if (host) host->ShowRequestMemberDlg(static_cast<int32_t>(groupId)); return true;
     case 0x80C2:
       if (host && recentGroup) host->OpenCommunityChat(static_cast<int32_t>(recentId));
       if (host && !recentGroup) host->OpenChatWithUser(recentId);

@@ -103,6 +103,8 @@
 #define ID_GROUP_RENAME 0x8096
 #define ID_USER_CHAT 0x8097
 #define ID_USER_REMARK 0x809B
+// The group item's invitation of friends into the group.
+#define ID_GROUP_INVITE 0x80E0
 
 // The main menu window and its two sub-menus.
 #define IDD_MAIN_MENU 247

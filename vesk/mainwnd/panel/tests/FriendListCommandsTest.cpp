@@ -121,7 +121,10 @@ TEST_F(FriendListCommands, EachCommandSendsOrAsksWhatItShould) {
   list->GetGroupTree()->SelectItem(900001);
   list->SendMessage(WM_COMMAND, 0x808C, 0);
   list->SendMessage(WM_COMMAND, 0x808B, 0);
-  EXPECT_EQ((std::vector<std::string>{"ShowGroupInfoDlg 900001", "ShowMsgManagerForGroup 900001"}), host.TakeCalls());
+  list->SendMessage(WM_COMMAND, ID_GROUP_INVITE, 0);
+  EXPECT_EQ((std::vector<std::string>{"ShowGroupInfoDlg 900001", "ShowMsgManagerForGroup 900001",
+                                      "ShowRequestMemberDlg 900001"}),
+            host.TakeCalls());
   list->SendMessage(WM_COMMAND, 0x8088, 0);
   EXPECT_EQ(std::vector<int64_t>{900001}, host.groupChats);
 }

@@ -48,6 +48,7 @@ class CPanelTestHost : public IMainPanelHost {
   void StartVideoChat(int64_t id) override { Call("StartVideoChat", id); }
   void ShowFriendInfoDlg(int64_t id) override { Call("ShowFriendInfoDlg", id); }
   void ShowGroupInfoDlg(int32_t id) override { Call("ShowGroupInfoDlg", id); }
+  void ShowRequestMemberDlg(int32_t id) override { Call("ShowRequestMemberDlg", id); }
   void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override;
   void ToggleMapWnd() override { Call("ToggleMapWnd"); }
   void HideMapWnd() override { Call("HideMapWnd"); }
