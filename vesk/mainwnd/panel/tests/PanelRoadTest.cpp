@@ -15,10 +15,12 @@
 #include <string>
 #include <thread>
 
+#include "PravelResource.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
+#include "social_resource.h"
 
 namespace {
 
@@ -183,6 +185,81 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   EXPECT_FALSE(saved.empty());
   EXPECT_NE(std::string::npos, saved.find("202")) << saved;
   ::DeleteFileA(urls.c_str());
+}
+
+// 创建群 of the group tab's menu: the find wizard's category and settings
+// pages create a group; its notice's tip offers 邀请好友加入, whose dialog
+// lists the friends, and the invited friend's answer comes back as a notice.
+TEST(PanelRoad, CreateAGroupAndInviteAFriend) {
+  CVeskRoad vesk;
+  ASSERT_TRUE(vesk.Start());
+  HWND panel = vesk.LogIn("10001", "demo");
+  ASSERT_NE(nullptr, panel);
+  HWND groupTree = testsupport::FindDescendantById(panel, IDC_GROUP_TREE);
+  ASSERT_NE(nullptr, groupTree);
+  ::PostMessageA(::GetParent(groupTree), WM_COMMAND, 0x80BB, 0);
+  HWND wizard = vesk.WaitForTitle("查找联系人/群");
+  ASSERT_NE(nullptr, wizard);
+  HWND category = nullptr;
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    category = testsupport::FindDescendantById(wizard, 1090);  // 生活休闲
+    return category && ::IsWindowVisible(category);
+  }, 5000));
+  ASSERT_NE(nullptr, category);
+  ::SendMessageA(category, BM_CLICK, 0, 0);
+  SaveScreenshot(wizard, "road_create_group_category");
+  CVeskRoad::Press(wizard, IDC_FIND_STEP);
+  HWND name = nullptr;
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    name = testsupport::FindDescendantById(wizard, IDC_SET_NAME);
+    return name && ::IsWindowVisible(name);
+  }, 5000));
+  ASSERT_NE(nullptr, name);
+  ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("路上同学"));
+  CVeskRoad::Press(wizard, IDC_FIND_STEP);
+
+  // The service created it: the notice's tip, with 邀请好友加入.
+  auto tipSaying = [&](const char* text) {
+    HWND tip = nullptr;
+    testsupport::PumpUntil([&] {
+      vesk.OpenTrayNotice();
+      tip = vesk.WaitFor([&](HWND h) {
+        return GetText(h) == "消息提示" && GetText(::GetDlgItem(h, IDC_TIP_TEXT)).find(text) != std::string::npos;
+      }, 1500);
+      return tip != nullptr;
+    }, 20000);
+    return tip;
+  };
+  HWND tip = tipSaying("创建群成功");
+  ASSERT_NE(nullptr, tip);
+  HWND invite = ::GetDlgItem(tip, IDC_TIP_CHECK);
+  EXPECT_TRUE(::IsWindowVisible(invite));
+  ::SendMessageA(invite, BM_CLICK, 0, 0);
+  CVeskRoad::Press(tip, IDOK);
+
+  // The invitation dialog: the new group and the four demo friends.
+  HWND dialog = vesk.WaitForTitle("邀请好友加入群");
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_NE(std::string::npos, GetText(::GetDlgItem(dialog, IDC_IM_GROUP)).find("路上同学"))
+      << GetText(::GetDlgItem(dialog, IDC_IM_GROUP));
+  HWND friends = ::GetDlgItem(dialog, IDC_IM_FRIENDS);
+  EXPECT_EQ(4, ::SendMessageA(friends, LB_GETCOUNT, 0, 0));
+  ::SendMessageA(friends, LB_SETSEL, TRUE, 0);
+  SaveScreenshot(dialog, "road_invite_members");
+  CVeskRoad::Press(dialog, IDOK);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindowVisible(dialog); }, 5000));
+
+  // The friend accepts: his answer is the next notice.
+  HWND answer = tipSaying("同意加入");
+  ASSERT_NE(nullptr, answer);
+  EXPECT_NE(std::string::npos, GetText(::GetDlgItem(answer, IDC_TIP_TEXT)).find("路上同学"));
+  SaveScreenshot(answer, "road_invitation_accepted");
+  CVeskRoad::Press(answer, IDOK);
+  // The group tab lists the new group beside the demo group.
+  testsupport::Click(testsupport::FindDescendantById(panel, IDC_TAB_GROUPS));
+  testsupport::PumpUntil([&] { return ::IsWindowVisible(groupTree) != FALSE; }, 5000);
+  SaveScreenshot(panel, "road_group_tab_created");
+  EXPECT_TRUE(vesk.QuitFromMainMenu());
 }
 
 }  // namespace
