@@ -1,5 +1,6 @@
 #include "CCallObject.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvan {
@@ -253,9 +254,27 @@ int CCallObject::StartMedia() {
   return 1;
 }
 
-void CCallObject::SetMediaMode(int mode) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  m_mediaMode = mode;
+void CCallObject::SetMediaMode(int mode) { m_mediaMode = mode; }
+
+// While a song or a movie plays into the call, the player's sound (in the
+// call's format, which the pages gave it) is added to the voice; it goes out
+// even while the voice itself is off.
+void CCallObject::OnCaptured(const int16_t* samples, int count) {
+  const int mode = m_mediaMode;
+  if (!m_player || (mode != CALL_PLAY_MOVIE && mode != CALL_PLAY_SONG) || !samples || count != kVoiceFrameSamples) {
+    m_voice.SendFrame(samples, count);
+    return;
+  }
+  int16_t song[kVoiceFrameSamples];
+  const int bytes = m_player->GetAudioData(reinterpret_cast<uint8_t*>(song), int(sizeof song));
+  const int n = bytes > 0 ? std::min(bytes / 2, kVoiceFrameSamples) : 0;
+  const bool voiceOn = !m_voice.IsMuted();
+  int16_t mixed[kVoiceFrameSamples];
+  for (int i = 0; i < kVoiceFrameSamples; ++i) {
+    int v = (voiceOn ? samples[i] : 0) + (i < n ? song[i] : 0);
+    mixed[i] = int16_t(std::max(-32768, std::min(32767, v)));
+  }
+  m_voice.SendFrame(mixed, kVoiceFrameSamples, true);
 }
 
 // 16-kHz 16-bit mono PCM, the call's own format, as a WAVEFORMATEX.
@@ -324,6 +343,7 @@ void CCallObject::EndMedia() {
   std::lock_guard<std::mutex> media(m_mediaLock);
   m_peerVoice = tagPeerMedia();
   m_peerVideo = tagPeerMedia();
+  m_mediaMode = 0;
   if (!m_mediaOpen) return;
   m_mediaOpen = false;
   // The devices first: their callbacks feed the link.

@@ -9,12 +9,14 @@
 // chat library's pages expect. Portable.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "CVoiceLink.h"
+#include "CPlayerLibrary.h"
 #include "CallMediaRecord.h"
 #include "IAVCallObject.h"
 
@@ -63,6 +65,9 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
 
   void SetAudio(std::unique_ptr<ICallAudio> audio);
   void SetVideo(std::unique_ptr<ICallVideo> video);
+  // The media player the pages play songs and movies with (before any call);
+  // while one plays into the call its sound is mixed into what is sent.
+  void SetPlayer(std::shared_ptr<CPlayerLibrary> player) { m_player = std::move(player); }
   // A call record from the service (on the core's delivery thread); false
   // when it was none.
   bool OnRecord(_STRU_BASE* record);
@@ -79,7 +84,7 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
   void Reply(_STRU_AV_REPLY* reply) override;
   void HangUp(_STRU_AV_HANGUP* hangup) override;
   int StartMedia() override;
-  CPlayerLibrary* GetPlayer() override { return nullptr; }
+  CPlayerLibrary* GetPlayer() override { return m_player.get(); }
   void SetMediaMode(int mode) override;
   void GetMediaFormat(uint8_t kind, void* out) override;
   ICallVoiceControl* GetVoiceControl() override { return this; }
@@ -88,7 +93,7 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
 
  private:
   void EnableVoice(int on) override { m_voice.SetMuted(on == 0); }
-  void OnCaptured(const int16_t* samples, int count) override { m_voice.SendFrame(samples, count); }
+  void OnCaptured(const int16_t* samples, int count) override;
   void FillPlayback(int16_t* samples, int count) override { m_voice.NextFrame(samples, count); }
 
   void OnInvite(_STRU_AV_INVITE& invite);
@@ -116,7 +121,7 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
   bool m_closed = false;
   void* m_localWindow = nullptr;
   void* m_peerWindow = nullptr;
-  int m_mediaMode = 0;
+  std::atomic<int> m_mediaMode{0};
   std::mutex m_callbackLock;
   CallEventCallback m_callback = nullptr;
   void* m_callbackUser = nullptr;
@@ -125,6 +130,7 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
   std::unique_ptr<ICallAudio> m_audio;
   std::unique_ptr<ICallVideo> m_video;
   CVoiceLink m_voice;
+  std::shared_ptr<CPlayerLibrary> m_player;
   struct tagPeerMedia {
     std::string address;
     uint16_t port = 0;

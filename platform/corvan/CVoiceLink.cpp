@@ -61,8 +61,8 @@ bool CVoiceLink::Address(uint8_t kind, uint8_t* header, std::string& address, ui
   return true;
 }
 
-void CVoiceLink::SendFrame(const int16_t* samples, int count) {
-  if (m_muted || !samples || count != kVoiceFrameSamples) return;
+void CVoiceLink::SendFrame(const int16_t* samples, int count, bool evenMuted) {
+  if ((m_muted && !evenMuted) || !samples || count != kVoiceFrameSamples) return;
   uint8_t datagram[kHeader + kVoiceBytes];
   std::string address;
   uint16_t port;

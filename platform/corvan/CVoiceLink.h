@@ -41,11 +41,13 @@ class CVoiceLink {
   void SetPeer(const std::string& address, uint16_t port);
   void Stop();
 
-  // A captured frame (any thread): sent unless muted or no peer is known.
-  void SendFrame(const int16_t* samples, int count);
+  // A captured frame (any thread): sent unless muted or no peer is known;
+  // evenMuted sends it muted too (a song played into the call).
+  void SendFrame(const int16_t* samples, int count, bool evenMuted = false);
   // The next frame to play (any thread): silence when none waits.
   void NextFrame(int16_t* samples, int count);
   void SetMuted(bool muted) { m_muted = muted; }
+  bool IsMuted() const { return m_muted; }
   bool IsConnected() const { return m_connected; }
   uint16_t LocalPort() const { return m_socket.LocalPort(); }
   uint64_t DroppedCount() const { return m_dropped; }

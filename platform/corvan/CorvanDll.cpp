@@ -2,15 +2,18 @@
 // core for the client's queue sink, in script mode when VESK_CORVAN_SCRIPT
 // names a script, else with the built-in local service read from
 // "CorvanService.ini" beside this library. Transfer objects drive
-// "Sendrik.dll" beside this library, calls "Sonvel.dll" and "Kadrel.dll". VESK_CORVAN_CAPTURE names the file
+// "Sendrik.dll" beside this library, calls "Sonvel.dll" and "Kadrel.dll", and
+// the call pages' player is "Vidro.dll". VESK_CORVAN_CAPTURE names the file
 // that receives every request (in script mode "<script>.capture" by default).
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "CCorvanCore.h"
+#include "CPlayerLibrary.h"
 #include "CKadrelCallVideo.h"
 #include "CSonvelCallAudio.h"
 #include "ModuleFolder.h"
@@ -40,6 +43,20 @@ corvan::PFN_CREATE_SENDRIK LoadFileEngine() {
   return reinterpret_cast<corvan::PFN_CREATE_SENDRIK>(GetProcAddress(library, "CreateSendrik"));
 }
 
+// The media player library beside this one, for the call pages; a call
+// without it has no player.
+std::shared_ptr<CPlayerLibrary> LoadPlayer() {
+  std::unique_ptr<CPlayerLibrary> player(new CPlayerLibrary);
+  if (!player->Load((OwnFolder() + "\\Vidro.dll").c_str()) || !player->GetHandle()) {
+    player->Unload();
+    return nullptr;
+  }
+  return std::shared_ptr<CPlayerLibrary>(player.release(), [](CPlayerLibrary* p) {
+    p->Unload();
+    delete p;
+  });
+}
+
 }  // namespace
 
 extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
@@ -51,6 +68,8 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
   core->Call().SetAudio(corvan::NewSonvelCallAudio(OwnFolder()));
   // and video through "Kadrel.dll" in the windows of the video page.
   core->Call().SetVideo(corvan::NewKadrelCallVideo(OwnFolder()));
+  // Songs and movies played into a call come from "Vidro.dll" beside it.
+  core->Call().SetPlayer(LoadPlayer());
   const char* script = getenv("VESK_CORVAN_SCRIPT");
   const char* capture = getenv("VESK_CORVAN_CAPTURE");
   std::string capturePath = capture && *capture ? capture : "";

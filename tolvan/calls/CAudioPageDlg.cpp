@@ -43,6 +43,10 @@ BEGIN_MESSAGE_MAP(CAudioPageDlg, CDialog)
   ON_BN_CLICKED(IDC_AV_ACCEPT, OnBnClickedAccept)
   ON_BN_CLICKED(IDC_AV_REFUSE, OnBnClickedRefuse)
   ON_BN_CLICKED(IDC_AV_HANG_UP, OnBnClickedHangUp)
+  ON_BN_CLICKED(IDC_AV_PLAY_SONG, OnBnClickedPlaySong)
+  ON_BN_CLICKED(IDC_AV_PLAY, OnBnClickedPlayPause)
+  ON_BN_CLICKED(IDC_AV_STOP, OnBnClickedStopSong)
+  ON_WM_TIMER()
   ON_MESSAGE(WM_CALL_EVENT, OnCallEvent)
   ON_WM_HSCROLL()
   ON_WM_SIZE()
@@ -86,11 +90,11 @@ bool CAudioPageDlg::StartCall(int64_t peer, CAVChatControl* control, IAVEventSin
   }
   m_i64Peer = peer;
   ShowCallControls(outgoing);
-  ::EnableWindow(::GetDlgItem(m_hWnd, IDC_AV_PLAY_SONG), FALSE);
+  m_player.Attach(m_hWnd, m_pControl);
+  m_player.EnableOpen(false);
   ShowPicture(m_pPeerPicture, SexOf(peer));
   CCurrentUser* user = TolvanCurrentUser();
   ShowPicture(m_pOwnPicture, user ? user->GetUserInfo()->GetDetails().bySex : 0);
-  m_pPlayer = m_pControl ? m_pControl->GetPlayer() : nullptr;
   PlacePictures();
   return true;
 }
@@ -126,11 +130,29 @@ void CAudioPageDlg::LayoutOutgoing() {
   callpage::PlaceAt(m_hWnd, IDC_AV_HANG_UP, 90, 155, 60, 20);
 }
 
+void CAudioPageDlg::LayoutPlayer() {
+  CRect rc;
+  GetClientRect(&rc);
+  const int labelTop = 155 + 20 + 2, sliderTop = labelTop + 20 + 2, buttonsTop = sliderTop + 16 + 2;
+  static_assert(buttonsTop + 20 == kPlayerBottom, "the pictures make room for the player");
+  callpage::PlaceAt(m_hWnd, IDC_AV_TIME, 0, labelTop, 150, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_POSITION, 0, sliderTop, rc.Width(), 16);
+  callpage::PlaceAt(m_hWnd, IDC_AV_PLAY, 10, buttonsTop, 60, 20);
+  callpage::PlaceAt(m_hWnd, IDC_AV_STOP, 90, buttonsTop, 60, 20);
+  PlacePictures();
+}
+
 void CAudioPageDlg::PlacePictures() {
   CRect rc;
   GetClientRect(&rc);
   if (m_pPeerPicture && m_pPeerPicture->GetSafeHwnd()) m_pPeerPicture->MoveWindow(10, 5, 188, 100);
   if (m_pOwnPicture && m_pOwnPicture->GetSafeHwnd()) {
+    if (m_player.IsShown()) {
+      // Below the player's buttons, in what is left of the page.
+      const int top = kPlayerBottom + 5;
+      m_pOwnPicture->MoveWindow(10, top, 188, rc.Height() - 5 - top > 40 ? rc.Height() - 5 - top : 40);
+      return;
+    }
     int top = rc.Height() - 150 > 180 ? rc.Height() - 150 : 180;
     m_pOwnPicture->MoveWindow(10, top, 188, 150);
   }
@@ -143,6 +165,7 @@ void CAudioPageDlg::Report(uint8_t code, const char* text) {
 void CAudioPageDlg::Close() {
   if (m_bClosed) return;
   m_bClosed = true;
+  m_player.OnCallOver();
   if (m_pOwner && m_pOwner->GetSafeHwnd()) m_pOwner->PostMessage(WM_CLOSE_AUDIO_PAGE, 0, 0);
 }
 
@@ -152,6 +175,7 @@ void CAudioPageDlg::OnBnClickedAccept() {
   Report(VOICE_YOU_ACCEPTED);
   callpage::Accept(m_pControl);
   ShowCallControls(true);
+  m_player.EnableOpen(true);
 }
 
 void CAudioPageDlg::OnBnClickedRefuse() {
@@ -170,8 +194,14 @@ LRESULT CAudioPageDlg::OnCallEvent(WPARAM code, LPARAM lParam) {
   char* text = reinterpret_cast<char*>(lParam);
   switch (code) {
     case CALL_EVENT_STATUS: Report(VOICE_STATUS, text); break;
-    case CALL_EVENT_CONNECTED: Report(VOICE_CONNECTED); break;
-    case CALL_EVENT_ACCEPTED: Report(VOICE_PEER_ACCEPTED); break;
+    case CALL_EVENT_CONNECTED:
+      Report(VOICE_CONNECTED);
+      m_player.EnableOpen(true);
+      break;
+    case CALL_EVENT_ACCEPTED:
+      Report(VOICE_PEER_ACCEPTED);
+      m_player.EnableOpen(true);
+      break;
     case CALL_EVENT_REFUSED:
     case CALL_EVENT_REFUSED2:
       Report(VOICE_PEER_REFUSED);
@@ -196,7 +226,12 @@ LRESULT CAudioPageDlg::OnCallEvent(WPARAM code, LPARAM lParam) {
 }
 
 void CAudioPageDlg::OnHScroll(UINT, UINT, CScrollBar* bar) {
-  callpage::OnVolumeSlider(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, m_speaker, m_mike);
+  HWND slider = bar ? bar->GetSafeHwnd() : nullptr;
+  if (!m_player.OnSlider(slider)) callpage::OnVolumeSlider(m_hWnd, slider, m_speaker, m_mike);
+}
+
+void CAudioPageDlg::OnTimer(UINT_PTR id) {
+  if (id == CCallPagePlayer::kTimer) m_player.OnTimer();
 }
 
 void CAudioPageDlg::OnSize(UINT nType, int cx, int cy) {
@@ -211,6 +246,7 @@ BOOL CAudioPageDlg::OnEraseBkgnd(CDC* dc) {
 
 // The controller must not post to a page that is gone.
 void CAudioPageDlg::OnDestroy() {
+  if (m_player.IsShown()) m_player.OnCallOver();
   if (m_pControl && m_pControl->GetNotifyWindow() == m_hWnd) m_pControl->SetNotifyWindow(nullptr);
   CDialog::OnDestroy();
 }

@@ -1,6 +1,6 @@
 // The voice call page of the one-to-one chat window's side panel: both
 // parties' pictures, accept and refuse for an incoming call, hang-up, the
-// speaker and microphone sliders. It reports every step of the call to the
+// speaker and microphone sliders, and the song player (CCallPagePlayer). It reports every step of the call to the
 // chat window (IAVEventSink voice events) and asks the side panel to remove
 // it (WM_CLOSE_AUDIO_PAGE) when the call is over.
 #pragma once
@@ -10,12 +10,12 @@
 #include <cstdint>
 
 #include "../res/tolvan_resource.h"
+#include "CCallPagePlayer.h"
 #include "CMixerVolume.h"
 #include "TolvanApi.h"
 
 class CAVChatControl;
 class CGifCtrl;
-class CPlayerLibrary;
 class IAVEventSink;
 
 class TOLVAN_API CAudioPageDlg : public CDialog {
@@ -23,6 +23,8 @@ class TOLVAN_API CAudioPageDlg : public CDialog {
  public:
   enum { IDD = IDD_AUDIO_PAGE };
   enum { kWidth = 198 };
+  // The bottom of the song player's buttons.
+  enum { kPlayerBottom = 237 };
 
   explicit CAudioPageDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
   ~CAudioPageDlg() override;
@@ -38,6 +40,10 @@ class TOLVAN_API CAudioPageDlg : public CDialog {
   afx_msg void OnBnClickedAccept();
   afx_msg void OnBnClickedRefuse();
   afx_msg void OnBnClickedHangUp();
+  afx_msg void OnBnClickedPlaySong() { m_player.OnOpen(); }
+  afx_msg void OnBnClickedPlayPause() { m_player.OnPlayPause(); }
+  afx_msg void OnBnClickedStopSong() { m_player.OnStop(); }
+  const CCallPagePlayer& Player() const { return m_player; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -48,11 +54,14 @@ class TOLVAN_API CAudioPageDlg : public CDialog {
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR id);
 
  private:
   void ShowCallControls(bool inCall);
   void LayoutIncoming();
   void LayoutOutgoing();
+  // The song player's controls below the play-song and hang-up buttons.
+  void LayoutPlayer();
   void PlacePictures();
   void ShowPicture(CGifCtrl* control, uint8_t sex);
   void Report(uint8_t code, const char* text = nullptr);
@@ -70,5 +79,5 @@ class TOLVAN_API CAudioPageDlg : public CDialog {
   CGifCtrl* m_pPeerPicture = nullptr;
   CGifCtrl* m_pOwnPicture = nullptr;
   CMixerVolume m_speaker, m_mike;
-  CPlayerLibrary* m_pPlayer = nullptr;
+  CCallPagePlayer m_player{CCallPagePlayer::kSong, [this] { LayoutPlayer(); }};
 };

@@ -65,6 +65,10 @@ BEGIN_MESSAGE_MAP(CVideoPageDlg, CDialog)
   ON_BN_CLICKED(IDC_AV_REFUSE, OnBnClickedRefuse)
   ON_BN_CLICKED(IDC_AV_HANG_UP, OnBnClickedHangUp)
   ON_BN_CLICKED(IDC_AV_VOICE, OnVoice)
+  ON_BN_CLICKED(IDC_AV_PLAY_MOVIE, OnBnClickedPlayMovie)
+  ON_BN_CLICKED(IDC_AV_PLAY, OnBnClickedPlayPause)
+  ON_BN_CLICKED(IDC_AV_STOP, OnBnClickedStopMovie)
+  ON_WM_TIMER()
   ON_MESSAGE(WM_CALL_EVENT, OnCallEvent)
   ON_MESSAGE(WM_VIDEO_FRAME, OnVideoFrame)
   ON_MESSAGE(WM_VIDEO_ARRIVED_PAGE, OnVideoArrived)
@@ -123,6 +127,22 @@ void CVideoPageDlg::LayoutBand() {
   PlaceRect(m_hWnd, IDC_AV_REFUSE, 80, b - 58, 140, b - 38);
   PlaceRect(m_hWnd, IDC_AV_SPEAKER, 92, b - 107, 192, b - 87);
   PlaceRect(m_hWnd, IDC_AV_MIKE, 92, b - 84, 192, b - 64);
+  if (m_player.IsShown()) LayoutPlayer();
+}
+
+void CVideoPageDlg::LayoutPlayer() {
+  CRect rc;
+  GetClientRect(&rc);
+  RECT small = {0, 0, 0, 0};
+  if (HWND s = ::GetDlgItem(m_hWnd, IDC_AV_SMALL)) {
+    ::GetWindowRect(s, &small);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&small), 2);
+  }
+  const int b = rc.Height();
+  PlaceRect(m_hWnd, IDC_AV_TIME, small.left, small.bottom, small.left + 150, small.bottom + 18);
+  PlaceRect(m_hWnd, IDC_AV_POSITION, 10, small.bottom + 18, rc.Width() - 10, small.bottom + 34);
+  PlaceRect(m_hWnd, IDC_AV_PLAY, 10, b - 36, 70, b - 16);
+  PlaceRect(m_hWnd, IDC_AV_STOP, 80, b - 36, 140, b - 16);
 }
 
 void CVideoPageDlg::MakePlaceholders() {
@@ -155,6 +175,8 @@ bool CVideoPageDlg::StartCall(CAVChatControl* control, IAVEventSink* sink, bool 
       m_bWindowsSet = m_pControl->SetVideoWindows(m_smallVideo.GetSafeHwnd(), m_largeVideo.GetSafeHwnd());
   }
   ShowCallButtons(outgoing);
+  m_player.Attach(m_hWnd, m_pControl);
+  m_player.EnableOpen(false);
   Show(m_hWnd, IDC_AV_SPEAKER, true);
   Show(m_hWnd, IDC_AV_MIKE, true);
   Show(m_hWnd, IDC_AV_LARGE, false);
@@ -193,6 +215,7 @@ void CVideoPageDlg::Close() {
   DiscardFrames();
   if (m_bClosed) return;
   m_bClosed = true;
+  m_player.OnCallOver();
   // No frame may reach the views after the page is gone.
   Unregister();
   if (m_pOwner && m_pOwner->GetSafeHwnd()) m_pOwner->PostMessage(WM_CLOSE_VIDEO_PAGE, 0, 0);
@@ -204,6 +227,7 @@ void CVideoPageDlg::OnBnClickedAccept() {
   Report(VIDEO_YOU_ACCEPTED);
   callpage::Accept(m_pControl);
   ShowCallButtons(true);
+  m_player.EnableOpen(true);
 }
 
 void CVideoPageDlg::OnBnClickedRefuse() {
@@ -231,6 +255,7 @@ LRESULT CVideoPageDlg::OnCallEvent(WPARAM code, LPARAM lParam) {
       break;
     case CALL_EVENT_CONNECTED:
       if (!text || strncmp(text, kVoicePrefix, strlen(kVoicePrefix)) != 0) Report(VIDEO_CONNECTED);
+      m_player.EnableOpen(true);
       if (m_bWindowsSet && !m_bLocalShown) {
         // The core draws the camera in the small window.
         if (m_pSmallPlaceholder) m_pSmallPlaceholder->ShowWindow(SW_HIDE);
@@ -241,7 +266,10 @@ LRESULT CVideoPageDlg::OnCallEvent(WPARAM code, LPARAM lParam) {
         m_bLocalShown = true;
       }
       break;
-    case CALL_EVENT_ACCEPTED: Report(VIDEO_PEER_ACCEPTED); break;
+    case CALL_EVENT_ACCEPTED:
+      Report(VIDEO_PEER_ACCEPTED);
+      m_player.EnableOpen(true);
+      break;
     case CALL_EVENT_REFUSED:
     case CALL_EVENT_REFUSED2:
       Report(VIDEO_PEER_REFUSED);
@@ -300,7 +328,12 @@ LRESULT CVideoPageDlg::OnVideoArrived(WPARAM, LPARAM) {
 }
 
 void CVideoPageDlg::OnHScroll(UINT, UINT, CScrollBar* bar) {
-  callpage::OnVolumeSlider(m_hWnd, bar ? bar->GetSafeHwnd() : nullptr, m_speaker, m_mike);
+  HWND slider = bar ? bar->GetSafeHwnd() : nullptr;
+  if (!m_player.OnSlider(slider)) callpage::OnVolumeSlider(m_hWnd, slider, m_speaker, m_mike);
+}
+
+void CVideoPageDlg::OnTimer(UINT_PTR id) {
+  if (id == CCallPagePlayer::kTimer) m_player.OnTimer();
 }
 
 BOOL CVideoPageDlg::OnEraseBkgnd(CDC* dc) {
@@ -321,6 +354,7 @@ void CVideoPageDlg::OnDrawItem(int id, LPDRAWITEMSTRUCT item) {
 }
 
 void CVideoPageDlg::OnDestroy() {
+  if (m_player.IsShown()) m_player.OnCallOver();
   Unregister();
   CDialog::OnDestroy();
 }

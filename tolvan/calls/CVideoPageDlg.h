@@ -1,6 +1,6 @@
 // The video call page of the one-to-one chat window's side panel: the peer's
 // video large and the local camera small, accept, refuse, hang-up, the
-// voice box and the volume sliders. With the call object of "VideoType" 0
+// voice box, the volume sliders and the movie player. With the call object of "VideoType" 0
 // the page draws the frames the object hands it through two frame views;
 // with the other one (ITAudioVideo) the object draws into the page's two
 // video windows itself. Steps go to the chat window as video events;
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "../res/tolvan_resource.h"
+#include "CCallPagePlayer.h"
 #include "CMixerVolume.h"
 #include "CVideoFrameView.h"
 #include "TolvanApi.h"
@@ -59,6 +60,10 @@ class TOLVAN_API CVideoPageDlg : public CDialog {
   afx_msg void OnBnClickedAccept();
   afx_msg void OnBnClickedRefuse();
   afx_msg void OnBnClickedHangUp();
+  afx_msg void OnBnClickedPlayMovie() { m_player.OnOpen(); }
+  afx_msg void OnBnClickedPlayPause() { m_player.OnPlayPause(); }
+  afx_msg void OnBnClickedStopMovie() { m_player.OnStop(); }
+  const CCallPagePlayer& Player() const { return m_player; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -72,12 +77,15 @@ class TOLVAN_API CVideoPageDlg : public CDialog {
   afx_msg BOOL OnEraseBkgnd(CDC* dc);
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT nType, int cx, int cy);
+  afx_msg void OnTimer(UINT_PTR id);
   // The two video statics draw their view's newest (or last) frame.
   afx_msg void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
 
  private:
   void ShowCallButtons(bool inCall);
   void LayoutBand();
+  // The movie player's controls under the small video and the buttons.
+  void LayoutPlayer();
   void MakePlaceholders();
   void Report(uint8_t code, const char* text = nullptr);
   void DiscardFrames();
@@ -99,4 +107,5 @@ class TOLVAN_API CVideoPageDlg : public CDialog {
   bool m_bLocalShown = false, m_bRemoteShown = false, m_bWindowsSet = false, m_bDrawnByCore = false;
   CMixerVolume m_speaker, m_mike;
   HWND m_hMsgOwner = nullptr;
+  CCallPagePlayer m_player{CCallPagePlayer::kMovie, [this] { LayoutPlayer(); }};
 };

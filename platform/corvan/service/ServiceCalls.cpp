@@ -91,11 +91,21 @@ void CServiceLogic::OnCallMediaAddress(tagSession& s, const _STRU_BASE& record) 
   SendToAccount(rq.i64ToId, _STRU_AV_MEDIA_ADDR::COMMAND, out, false);
 }
 
-// The session's calls end with it.
+// The session's calls end with it: the other party of each (ringing or
+// under way) hears a hang-up from the account that went away, so its page
+// does not wait for a peer that is gone.
 void CServiceLogic::EndCallsOf(int64_t account) {
   for (auto it = m_calls.begin(); it != m_calls.end();) {
-    if (it->first.first == account || it->first.second == account) it = m_calls.erase(it);
-    else ++it;
+    if (it->first.first != account && it->first.second != account) {
+      ++it;
+      continue;
+    }
+    const int64_t peer = it->first.first == account ? it->first.second : it->first.first;
+    it = m_calls.erase(it);
+    auto* out = new _STRU_AV_HANGUP;
+    out->i64OwnId = account;
+    out->i64PeerId = peer;
+    SendToAccount(peer, 1282, out, false);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "CPlayerLibrary.h"
 #include "CServiceServer.h"
 #include "CoreClient.h"
 #include "IAVCallObject.h"
@@ -88,6 +89,22 @@ class CCallEvents {
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::vector<tagEvent> m_events;
+};
+
+// A media player of the test's own behind the binding: while it plays, its
+// sound is a steady 1500.
+struct tagTestSong {
+  static int GetAudioData(void*, uint8_t* buffer, int bytes) {
+    int samples = bytes / 2;
+    for (int i = 0; i < samples; ++i) reinterpret_cast<int16_t*>(buffer)[i] = 1500;
+    return samples * 2;
+  }
+  static std::shared_ptr<CPlayerLibrary> Binding() {
+    std::shared_ptr<CPlayerLibrary> player(new CPlayerLibrary);
+    player->m_pfnGetAudioData = &GetAudioData;
+    player->m_hPlayer = player.get();
+    return player;
+  }
 };
 
 // Sound devices of the test's own: what "the microphone" captures is pushed
@@ -180,12 +197,16 @@ class Calls : public ::testing::Test {
   }
   // from speaks value until to hears it; false when it never arrives.
   bool Heard(int from, int to, int16_t value, std::vector<int>* before = nullptr) {
+    return Hears(from, to, value, value, before);
+  }
+  // from speaks spoken until to hears expected (what the call made of it).
+  bool Hears(int from, int to, int16_t spoken, int16_t expected, std::vector<int>* before = nullptr) {
     for (int i = 0; i < 500; ++i) {
-      P(from).audio->Speak(value);
+      P(from).audio->Speak(spoken);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       for (int k = 0; k < 4; ++k) {
         int got = P(to).audio->Hear();
-        if (got == value) return true;
+        if (got == expected) return true;
         if (before && got != 0) before->push_back(got);
       }
     }
@@ -322,6 +343,28 @@ TEST_F(Calls, AMutedSideSendsNoVoice) {
   std::vector<int> before;
   EXPECT_TRUE(Heard(2, 1, 66, &before));
   for (int v : before) EXPECT_NE(v, 55);
+}
+
+TEST_F(Calls, ASongPlayedIntoTheCallIsMixedIntoTheVoiceTheCalleeHears) {
+  std::shared_ptr<CPlayerLibrary> song = tagTestSong::Binding();
+  P(1).Object().SetPlayer(song);
+  EXPECT_EQ(P(1).Call()->GetPlayer(), song.get());
+  Connect();
+  EXPECT_TRUE(Heard(1, 2, 200)) << "no song before the page starts one";
+  P(1).Call()->SetMediaMode(CALL_PLAY_SONG);
+  EXPECT_TRUE(Hears(1, 2, 200, 1700));
+  P(1).Call()->GetVoiceControl()->EnableVoice(0);
+  EXPECT_TRUE(Hears(1, 2, 200, 1500)) << "the song goes on while the voice is off";
+  P(1).Call()->GetVoiceControl()->EnableVoice(1);
+  P(1).Call()->SetMediaMode(CALL_STOP_SONG);
+  EXPECT_TRUE(Heard(1, 2, 300));
+  // A movie's sound mixes the same way; 32767 + 1500 stays at full scale.
+  P(1).Call()->SetMediaMode(CALL_PLAY_MOVIE);
+  EXPECT_TRUE(Hears(1, 2, 32767, 32767));
+  EXPECT_TRUE(Hears(1, 2, -1400, 100));
+  P(1).Call()->SetMediaMode(CALL_STOP_MOVIE);
+  HangUp(1, 2);
+  ASSERT_TRUE(P(2).events.WaitFor(1282));
 }
 
 TEST_F(Calls, ACallWithoutSoundDevicesConnectsAndSaysSo) {

@@ -21,9 +21,12 @@
 #include "CAudioPageDlg.h"
 #include "CChatSideDlg.h"
 #include "CMixerVolume.h"
+#include "CPlayerLibrary.h"
 #include "CVideoPageDlg.h"
 #include "ChatTestFixture.h"
 #include "IAVCallObject.h"
+#include "OpenDialogAnswer.h"
+#include "WavBuilder.h"
 #include "WindowDriver.h"
 
 namespace {
@@ -66,9 +69,13 @@ class CFakeCall : public IAVCallObject, public ITAudioVideo {
     calls.push_back("StartMedia");
     return 1;
   }
-  CPlayerLibrary* GetPlayer() override { return nullptr; }
-  void SetMediaMode(int) override {}
-  void GetMediaFormat(uint8_t, void*) override {}
+  CPlayerLibrary* GetPlayer() override { return player; }
+  void SetMediaMode(int mode) override { calls.push_back("SetMediaMode " + std::to_string(mode)); }
+  // The call's own format: 16-kHz 16-bit mono PCM.
+  void GetMediaFormat(uint8_t kind, void* out) override {
+    static const uint8_t format[18] = {1, 0, 1, 0, 0x80, 0x3E, 0, 0, 0, 0x7D, 0, 0, 2, 0, 16, 0, 0, 0};
+    if (kind == CALL_FORMAT_AUDIO && out) memcpy(out, format, sizeof format);
+  }
   ICallVoiceControl* GetVoiceControl() override { return nullptr; }
   int Reserved10() override { return 0; }
   bool SetVideoWindows(void*, void*) override { return false; }
@@ -111,6 +118,7 @@ class CFakeCall : public IAVCallObject, public ITAudioVideo {
   }
 
   std::vector<std::string> calls;
+  CPlayerLibrary* player = nullptr;
   std::pair<MediaCallback, void*> media[4] = {};
   CallEventCallback callback = nullptr;
   void* user = nullptr;
@@ -188,6 +196,83 @@ TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
   EXPECT_TRUE(HasTip(dlg, "提示 你中断了语音会话"));
   EXPECT_FALSE(side->HasAudioPage());
   EXPECT_FALSE(Control()->IsInCall());
+}
+
+// The song player with the real media player library: usable once the
+// call is under way, a WAV file picked in the player's dialog plays into
+// the call (the call's format, the song mode), and play/pause, the sliders,
+// the time label and stop follow it.
+TEST_F(CallPage, ASongPickedInTheDialogPlaysIntoTheCallWithItsControls) {
+  CPlayerLibrary vidro;
+  ASSERT_TRUE(vidro.Load((testsupport::ProgramFolder() + "\\Vidro.dll").c_str()));
+  call.player = &vidro;
+  std::string song = testsupport::OutputDir() + "\\song.wav";
+  {
+    std::vector<uint8_t> bytes = vidrotest::MakeWav(vidrotest::tagWavSpec(), vidrotest::Tone(440, 16000, 3.0));
+    FILE* f = fopen(song.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+  }
+  CIMChatDlg* dlg = CallEcho();
+  ASSERT_NE(dlg, nullptr);
+  CAudioPageDlg* page = dlg->GetSidePanel()->GetAudioPage();
+  ASSERT_NE(page, nullptr);
+  HWND p = page->GetSafeHwnd();
+  auto click = [&](int id) {
+    ::SendMessageA(p, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(p, id)));
+    testsupport::PumpFor(100);
+  };
+  auto slide = [&](int id, int pos) {
+    HWND s = ::GetDlgItem(p, id);
+    ::SendMessageA(s, TBM_SETPOS, TRUE, pos);
+    ::SendMessageA(p, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), LPARAM(s));
+  };
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(p, IDC_AV_PLAY_SONG))) << "not before the peer answers";
+  call.ReplyFromPeer(kEcho, 11);
+  ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(p, IDC_AV_PLAY_SONG)));
+  {
+    vidrotest::COpenDialogAnswer answer(song);
+    click(IDC_AV_PLAY_SONG);
+    ASSERT_TRUE(answer.Answered());
+  }
+  EXPECT_TRUE(call.Called("SetMediaMode 2"));
+  EXPECT_TRUE(page->Player().IsShown());
+  for (int id : {IDC_AV_POSITION, IDC_AV_PLAY, IDC_AV_STOP, IDC_AV_TIME}) EXPECT_TRUE(Visible(page, id)) << id;
+  EXPECT_EQ("暂停", testsupport::GetText(::GetDlgItem(p, IDC_AV_PLAY)));
+  EXPECT_EQ(3, ::SendMessageA(::GetDlgItem(p, IDC_AV_POSITION), TBM_GETRANGEMAX, 0, 0));
+  EXPECT_EQ(255, ::SendMessageA(::GetDlgItem(p, IDC_AV_MIKE), TBM_GETRANGEMAX, 0, 0));
+  EXPECT_EQ(1, vidro.CanPause());
+  // The call fetches the song's sound in its own format.
+  int16_t pcm[320];
+  EXPECT_EQ(640, vidro.GetAudioData(reinterpret_cast<uint8_t*>(pcm), sizeof pcm));
+  std::string label = testsupport::GetText(::GetDlgItem(p, IDC_AV_TIME));
+  EXPECT_EQ(0u, label.find("播放  00:00:0")) << label;  // a second may have passed
+  EXPECT_EQ(label.size() - 9, label.find("/00:00:03")) << label;
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "voice_page_song_playing");
+
+  click(IDC_AV_PLAY);
+  EXPECT_EQ("播放", testsupport::GetText(::GetDlgItem(p, IDC_AV_PLAY)));
+  EXPECT_EQ(0, vidro.CanPause());
+  slide(IDC_AV_POSITION, 2);
+  EXPECT_DOUBLE_EQ(2.0, vidro.GetCurrentPosition());
+  slide(IDC_AV_MIKE, 100);
+  EXPECT_EQ(100, vidro.m_pfnGetVolume(vidro.GetHandle()));
+  ::SendMessageA(p, WM_TIMER, CCallPagePlayer::kTimer, 0);
+  EXPECT_EQ("播放  00:00:02/00:00:03", testsupport::GetText(::GetDlgItem(p, IDC_AV_TIME)));
+  click(IDC_AV_PLAY);
+  EXPECT_EQ(1, vidro.CanPause());
+
+  click(IDC_AV_STOP);
+  EXPECT_TRUE(call.Called("SetMediaMode 4"));
+  EXPECT_FALSE(page->Player().IsShown());
+  EXPECT_FALSE(Visible(page, IDC_AV_POSITION));
+  EXPECT_EQ(100, ::SendMessageA(::GetDlgItem(p, IDC_AV_MIKE), TBM_GETRANGEMAX, 0, 0));
+  EXPECT_EQ(0, vidro.CanStop()) << "the player is closed";
+  EXPECT_EQ(0, vidro.GetAudioData(reinterpret_cast<uint8_t*>(pcm), sizeof pcm));
+  click(IDC_AV_HANG_UP);
+  call.player = nullptr;
+  vidro.Unload();
 }
 
 // What the peer's answer or the core reports during an outgoing call: the

@@ -443,3 +443,43 @@ TEST_F(ServiceLogic, MediaAddressesPassOnlyWithinAnAcceptedCall) {
   Request(1, 1283, media);
   EXPECT_EQ(relayed(), 0) << "the call ended";
 }
+
+// A client that goes away mid-call (or while its call rings) ends the call:
+// the other party hears a hang-up from it; nobody else hears anything.
+TEST_F(ServiceLogic, AClientThatVanishesHangsUpItsCalls) {
+  struct Case {
+    const char* what;
+    bool accepted;
+    int64_t vanishes, hears;
+  } cases[] = {
+      {"the caller during the call", true, 1, 2},
+      {"the callee during the call", true, 2, 1},
+      {"the caller while it rings", false, 1, 2},
+      {"the callee while it rings", false, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogIn(1);
+    LogIn(2);
+    LogIn(3);
+    _STRU_AV_INVITE invite;
+    invite.i64CalleeId = 2;
+    Request(1, 1280, invite);
+    if (c.accepted) {
+      _STRU_AV_REPLY accept;
+      accept.i64PeerId = 1;
+      accept.byCode = _STRU_AV_REPLY::ACCEPTED;
+      Request(2, 1281, accept);
+    }
+    for (int64_t a : {1, 2, 3}) out.Take(S(a));
+    logic->CloseSession(S(c.vanishes));
+    auto* hangup = out.Last<_STRU_AV_HANGUP>(S(c.hears), 1282);
+    ASSERT_NE(hangup, nullptr);
+    EXPECT_EQ(hangup->i64OwnId, c.vanishes);
+    EXPECT_EQ(hangup->i64PeerId, c.hears);
+    EXPECT_EQ(out.Last<_STRU_AV_HANGUP>(S(3), 1282), nullptr);
+    logic->CloseSession(S(c.hears));  // no call is left to end
+    EXPECT_EQ(out.Last<_STRU_AV_HANGUP>(S(c.vanishes), 1282), nullptr);
+    logic->CloseSession(S(3));
+  }
+}

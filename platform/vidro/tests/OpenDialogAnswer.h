@@ -1,0 +1,46 @@
+// Answers the player's open dialog from another thread, as a user would:
+// the file name typed, then "Open" (or "Cancel" for an empty path).
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace vidrotest {
+
+const char kOpenDialogTitle[] = "选择要播放的声音文件";
+
+class COpenDialogAnswer {
+ public:
+  explicit COpenDialogAnswer(const std::string& path)
+      : m_thread([this, path] {
+          for (int i = 0; i < 300 && !m_stop; ++i) {
+            HWND dlg = ::FindWindowA("#32770", kOpenDialogTitle);
+            if (dlg && ::IsWindowVisible(dlg)) {
+              ::Sleep(200);  // the dialog fills its lists first
+              // The name box is a combo box (with an edit inside) or an edit.
+              for (int id : {0x47C, 0x480}) ::SetDlgItemTextA(dlg, id, path.c_str());
+              if (HWND combo = ::GetDlgItem(dlg, 0x47C))
+                if (HWND edit = ::FindWindowExA(combo, nullptr, "Edit", nullptr)) ::SetWindowTextA(edit, path.c_str());
+              const int button = path.empty() ? IDCANCEL : IDOK;
+              ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(::GetDlgItem(dlg, button)));
+              m_answered = true;
+              return;
+            }
+            ::Sleep(50);
+          }
+        }) {}
+  ~COpenDialogAnswer() {
+    m_stop = true;
+    m_thread.join();
+  }
+  bool Answered() const { return m_answered; }
+
+ private:
+  std::atomic<bool> m_stop{false}, m_answered{false};
+  std::thread m_thread;
+};
+
+}  // namespace vidrotest
