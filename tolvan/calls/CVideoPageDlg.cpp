@@ -139,10 +139,13 @@ void CVideoPageDlg::LayoutPlayer() {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&small), 2);
   }
   const int b = rc.Height();
-  PlaceRect(m_hWnd, IDC_AV_TIME, small.left, small.bottom, small.left + 150, small.bottom + 18);
-  PlaceRect(m_hWnd, IDC_AV_POSITION, 10, small.bottom + 18, rc.Width() - 10, small.bottom + 34);
+  // The label under the small video, the position slider under the buttons
+  // beside it: both stay on a page no taller than the chat window's.
+  const int labelTop = small.bottom < b - 18 ? small.bottom : b - 18;
+  PlaceRect(m_hWnd, IDC_AV_TIME, small.left, labelTop, small.left + 150, labelTop + 18);
   PlaceRect(m_hWnd, IDC_AV_PLAY, 10, b - 36, 70, b - 16);
   PlaceRect(m_hWnd, IDC_AV_STOP, 80, b - 36, 140, b - 16);
+  PlaceRect(m_hWnd, IDC_AV_POSITION, 10, b - 15, small.left - 4 > 150 ? small.left - 4 : 150, b - 1);
 }
 
 void CVideoPageDlg::MakePlaceholders() {

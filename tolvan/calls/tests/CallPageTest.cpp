@@ -4,9 +4,11 @@
 // page, an incoming call rings the caller's window (a caller id beyond 32
 // bits included) with accept and refuse, a black-listed caller is refused
 // and blocks nothing, a second caller hears busy, a video call shows the
-// peer's and the camera's synthetic frames and drops bad ones, and the volume
-// mixer fails cleanly. Screenshots of the incoming and the outgoing voice
-// page and of the video page with two pictures.
+// peer's and the camera's synthetic frames and drops bad ones, a song (or a
+// movie) picked in the real media player's dialog plays into the call with
+// its controls, and the volume mixer fails cleanly. Screenshots of the
+// incoming and the outgoing voice page, the voice page playing a song, and
+// the video page with two pictures and playing a movie.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,8 @@ class CallPage : public ChatWindowTest {
   }
   void TearDown() override {
     ChatWindowTest::TearDown();
+    call.player = nullptr;
+    vidro.Unload();
     AfxTestHooksReset();
     AfxTestHooksEnable(false);
   }
@@ -164,8 +168,29 @@ class CallPage : public ChatWindowTest {
     return dlg;
   }
   CAVChatControl* Control() { return m_manager->GetAVChatControl(); }
+  static void ClickIn(HWND page, int id) {
+    ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(page, id)));
+    testsupport::PumpFor(100);
+  }
+  // The call object hands out the real media player library.
+  bool UseVidro() {
+    if (!vidro.Load((testsupport::ProgramFolder() + "\\Vidro.dll").c_str())) return false;
+    call.player = &vidro;
+    return true;
+  }
+  // A 3-second tone to play into a call.
+  static std::string SongFile() {
+    std::string song = testsupport::OutputDir() + "\\song.wav";
+    std::vector<uint8_t> bytes = vidrotest::MakeWav(vidrotest::tagWavSpec(), vidrotest::Tone(440, 16000, 3.0));
+    if (FILE* f = fopen(song.c_str(), "wb")) {
+      fwrite(bytes.data(), 1, bytes.size(), f);
+      fclose(f);
+    }
+    return song;
+  }
 
   CFakeCall call;
+  CPlayerLibrary vidro;
 };
 
 TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
@@ -203,26 +228,14 @@ TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
 // the call (the call's format, the song mode), and play/pause, the sliders,
 // the time label and stop follow it.
 TEST_F(CallPage, ASongPickedInTheDialogPlaysIntoTheCallWithItsControls) {
-  CPlayerLibrary vidro;
-  ASSERT_TRUE(vidro.Load((testsupport::ProgramFolder() + "\\Vidro.dll").c_str()));
-  call.player = &vidro;
-  std::string song = testsupport::OutputDir() + "\\song.wav";
-  {
-    std::vector<uint8_t> bytes = vidrotest::MakeWav(vidrotest::tagWavSpec(), vidrotest::Tone(440, 16000, 3.0));
-    FILE* f = fopen(song.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-  }
+  ASSERT_TRUE(UseVidro());
+  std::string song = SongFile();
   CIMChatDlg* dlg = CallEcho();
   ASSERT_NE(dlg, nullptr);
   CAudioPageDlg* page = dlg->GetSidePanel()->GetAudioPage();
   ASSERT_NE(page, nullptr);
   HWND p = page->GetSafeHwnd();
-  auto click = [&](int id) {
-    ::SendMessageA(p, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(p, id)));
-    testsupport::PumpFor(100);
-  };
+  auto click = [&](int id) { ClickIn(p, id); };
   auto slide = [&](int id, int pos) {
     HWND s = ::GetDlgItem(p, id);
     ::SendMessageA(s, TBM_SETPOS, TRUE, pos);
@@ -271,8 +284,6 @@ TEST_F(CallPage, ASongPickedInTheDialogPlaysIntoTheCallWithItsControls) {
   EXPECT_EQ(0, vidro.CanStop()) << "the player is closed";
   EXPECT_EQ(0, vidro.GetAudioData(reinterpret_cast<uint8_t*>(pcm), sizeof pcm));
   click(IDC_AV_HANG_UP);
-  call.player = nullptr;
-  vidro.Unload();
 }
 
 // What the peer's answer or the core reports during an outgoing call: the
@@ -399,6 +410,7 @@ struct tagBars {
 };
 
 TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
+  ASSERT_TRUE(UseVidro());
   call.Invitation(kQing, 0);  // 0: a video call, as the core delivers it
   CIMChatDlg* dlg = Window(kQing);
   ASSERT_NE(dlg, nullptr);
@@ -436,7 +448,32 @@ TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
   EXPECT_EQ(page->RemoteView().Waiting(), 0u);
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "video_page_two_pictures");
 
+  // 放电影 plays a sound file into the call in the movie mode; the peer's
+  // hang-up closes the player.
+  HWND p = page->GetSafeHwnd();
+  ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(p, IDC_AV_PLAY_MOVIE)));
+  {
+    vidrotest::COpenDialogAnswer answer(SongFile());
+    ClickIn(p, IDC_AV_PLAY_MOVIE);
+    ASSERT_TRUE(answer.Answered());
+  }
+  EXPECT_TRUE(call.Called("SetMediaMode 1"));
+  EXPECT_TRUE(page->Player().IsShown());
+  EXPECT_EQ(1, vidro.CanPause());
+  std::string label = testsupport::GetText(::GetDlgItem(p, IDC_AV_TIME));
+  EXPECT_EQ(0u, label.find("播放 00:00:0")) << label;
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "video_page_movie_playing");
+  ClickIn(p, IDC_AV_STOP);
+  EXPECT_TRUE(call.Called("SetMediaMode 3"));
+  EXPECT_FALSE(page->Player().IsShown());
+  {
+    vidrotest::COpenDialogAnswer answer(SongFile());
+    ClickIn(p, IDC_AV_PLAY_MOVIE);
+  }
+  EXPECT_EQ(1, vidro.CanStop());
+
   call.HangUpFromPeer(kQing);
+  EXPECT_EQ(0, vidro.CanStop()) << "the player is closed with the call";
   EXPECT_TRUE(HasTip(dlg, "提示 对方中断视频会话!"));
   EXPECT_FALSE(dlg->GetSidePanel()->HasVideoPage());
   EXPECT_EQ(call.media[3].first, nullptr) << "the frame callbacks stay registered after the page";
