@@ -12,6 +12,9 @@ const char kNoSoundDevice[] =
     "\xC3\xBB\xD3\xD0\xBF\xC9\xD3\xC3\xB5\xC4\xC9\xF9\xD2\xF4\xC9\xE8\xB1\xB8\xA3\xAC\xCD\xA8\xBB\xB0\xC3\xBB\xD3\xD0"
     "\xC9\xF9\xD2\xF4";
 
+// Song frames waiting to be played here (80 ms).
+const size_t kMaxSongFrames = 4;
+
 void PutLe(uint8_t* out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = uint8_t(value >> (8 * i));
 }
@@ -265,16 +268,36 @@ void CCallObject::OnCaptured(const int16_t* samples, int count) {
     m_voice.SendFrame(samples, count);
     return;
   }
-  int16_t song[kVoiceFrameSamples];
-  const int bytes = m_player->GetAudioData(reinterpret_cast<uint8_t*>(song), int(sizeof song));
+  std::array<int16_t, kVoiceFrameSamples> song{};
+  const int bytes = m_player->GetAudioData(reinterpret_cast<uint8_t*>(song.data()), int(sizeof(int16_t) * song.size()));
   const int n = bytes > 0 ? std::min(bytes / 2, kVoiceFrameSamples) : 0;
+  if (n > 0) {
+    std::lock_guard<std::mutex> guard(m_songLock);
+    if (m_songPlayback.size() >= kMaxSongFrames) m_songPlayback.pop_front();
+    m_songPlayback.push_back(song);
+  }
   const bool voiceOn = !m_voice.IsMuted();
   int16_t mixed[kVoiceFrameSamples];
   for (int i = 0; i < kVoiceFrameSamples; ++i) {
-    int v = (voiceOn ? samples[i] : 0) + (i < n ? song[i] : 0);
+    int v = (voiceOn ? samples[i] : 0) + (i < n ? song[size_t(i)] : 0);
     mixed[i] = int16_t(std::max(-32768, std::min(32767, v)));
   }
   m_voice.SendFrame(mixed, kVoiceFrameSamples, true);
+}
+
+// The peer's voice, with the song this side plays into the call.
+void CCallObject::FillPlayback(int16_t* samples, int count) {
+  m_voice.NextFrame(samples, count);
+  if (!samples || count != kVoiceFrameSamples) return;
+  std::array<int16_t, kVoiceFrameSamples> song;
+  {
+    std::lock_guard<std::mutex> guard(m_songLock);
+    if (m_songPlayback.empty()) return;
+    song = m_songPlayback.front();
+    m_songPlayback.pop_front();
+  }
+  for (int i = 0; i < kVoiceFrameSamples; ++i)
+    samples[i] = int16_t(std::max(-32768, std::min(32767, samples[i] + song[size_t(i)])));
 }
 
 // 16-kHz 16-bit mono PCM, the call's own format, as a WAVEFORMATEX.
@@ -344,6 +367,10 @@ void CCallObject::EndMedia() {
   m_peerVoice = tagPeerMedia();
   m_peerVideo = tagPeerMedia();
   m_mediaMode = 0;
+  {
+    std::lock_guard<std::mutex> guard(m_songLock);
+    m_songPlayback.clear();
+  }
   if (!m_mediaOpen) return;
   m_mediaOpen = false;
   // The devices first: their callbacks feed the link.

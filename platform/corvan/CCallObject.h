@@ -9,8 +9,10 @@
 // chat library's pages expect. Portable.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,7 +96,7 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
  private:
   void EnableVoice(int on) override { m_voice.SetMuted(on == 0); }
   void OnCaptured(const int16_t* samples, int count) override;
-  void FillPlayback(int16_t* samples, int count) override { m_voice.NextFrame(samples, count); }
+  void FillPlayback(int16_t* samples, int count) override;
 
   void OnInvite(_STRU_AV_INVITE& invite);
   void OnReply(_STRU_AV_REPLY& reply);
@@ -131,6 +133,10 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
   std::unique_ptr<ICallVideo> m_video;
   CVoiceLink m_voice;
   std::shared_ptr<CPlayerLibrary> m_player;
+  // The song's frames sent to the peer, played here too (the player has no
+  // sound device of its own); a few at most, older ones dropped.
+  std::mutex m_songLock;
+  std::deque<std::array<int16_t, kVoiceFrameSamples>> m_songPlayback;
   struct tagPeerMedia {
     std::string address;
     uint16_t port = 0;

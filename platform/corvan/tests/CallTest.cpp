@@ -345,7 +345,7 @@ TEST_F(Calls, AMutedSideSendsNoVoice) {
   for (int v : before) EXPECT_NE(v, 55);
 }
 
-TEST_F(Calls, ASongPlayedIntoTheCallIsMixedIntoTheVoiceTheCalleeHears) {
+TEST_F(Calls, ASongPlayedIntoTheCallIsMixedIntoTheVoiceTheCalleeHearsAndPlayedHere) {
   std::shared_ptr<CPlayerLibrary> song = tagTestSong::Binding();
   P(1).Object().SetPlayer(song);
   EXPECT_EQ(P(1).Call()->GetPlayer(), song.get());
@@ -353,6 +353,7 @@ TEST_F(Calls, ASongPlayedIntoTheCallIsMixedIntoTheVoiceTheCalleeHears) {
   EXPECT_TRUE(Heard(1, 2, 200)) << "no song before the page starts one";
   P(1).Call()->SetMediaMode(CALL_PLAY_SONG);
   EXPECT_TRUE(Hears(1, 2, 200, 1700));
+  EXPECT_TRUE(Hears(1, 1, 200, 1500)) << "who plays the song hears it too (the peer is silent)";
   P(1).Call()->GetVoiceControl()->EnableVoice(0);
   EXPECT_TRUE(Hears(1, 2, 200, 1500)) << "the song goes on while the voice is off";
   P(1).Call()->GetVoiceControl()->EnableVoice(1);
