@@ -365,6 +365,9 @@ void CMainPanelDlg::OnSearchTextChanged() {
   m_pSearch->FitTree();
   m_pSearch->ShowWindow(SW_SHOWNOACTIVATE);
   ::SetFocus(::GetDlgItem(m_hWnd, IDC_SEARCH_EDIT));
+  // The focus may have raised the panel over the list it owns: the list
+  // goes back on top.
+  ::SetWindowPos(m_pSearch->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 BOOL CMainPanelDlg::PreTranslateMessage(MSG* pMsg) {

@@ -306,6 +306,12 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   EXPECT_EQ(edit.bottom, rc.top);
   EXPECT_EQ(2u, drop->Tree().GetCount());
   SaveScreenshot(::GetDesktopWindow(), "search_drop_down");
+  // What the screen shows there is the list's white rows, not the panel
+  // under it.
+  HDC screen = ::GetDC(nullptr);
+  COLORREF shown = ::GetPixel(screen, rc.right - 6, rc.top + 6);
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(RGB(255, 255, 255), shown);
   // Nothing found hides the list.
   ::SetWindowTextA(box, "无此人");
   EXPECT_TRUE(panel.GetSearchResults().empty());
