@@ -3,7 +3,10 @@
 #include <windows.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
+#include "DeviceChoice.h"
 #include "SonvelAudio.h"
 
 namespace corvan {
@@ -16,7 +19,28 @@ struct tagSonvel {
   PFN_TZAUDIO_Stop stopCapture = nullptr;
   PFN_TZAUDIO_StartPlay startPlay = nullptr;
   PFN_TZAUDIO_Stop stopPlay = nullptr;
+  // For the devices chosen in the settings (optional).
+  PFN_TZAUDIO_GetDevicesCount captureCount = nullptr, playCount = nullptr;
+  PFN_TZAUDIO_GetDeviceName captureName = nullptr, playName = nullptr;
 };
+
+std::vector<std::string> DeviceNames(PFN_TZAUDIO_GetDevicesCount count, PFN_TZAUDIO_GetDeviceName name) {
+  std::vector<std::string> names;
+  if (!count || !name) return names;
+  const int n = count();
+  for (int i = 0; i < n && i < 64; ++i) {
+    char text[256] = {};
+    name(i, text, int(sizeof text));
+    names.push_back(text);
+  }
+  return names;
+}
+
+std::string SavedDevice(const std::string& folder, const char* key) {
+  char text[256] = {};
+  ::GetPrivateProfileStringA("Devices", key, "", text, sizeof text, (folder + "\\AudioVideo.ini").c_str());
+  return text;
+}
 
 template <class F>
 bool Resolve(HMODULE library, const char* name, F& out) {
@@ -26,7 +50,7 @@ bool Resolve(HMODULE library, const char* name, F& out) {
 
 class CSonvelCallAudio : public ICallAudio {
  public:
-  explicit CSonvelCallAudio(const tagSonvel& api) : m_api(api) {}
+  CSonvelCallAudio(const tagSonvel& api, const std::string& folder) : m_api(api), m_folder(folder) {}
   ~CSonvelCallAudio() override { Stop(); }
 
   bool Start(ICallAudioSink* sink) override {
@@ -34,8 +58,13 @@ class CSonvelCallAudio : public ICallAudio {
     m_sink = sink;
     if (!m_api.init(1, TZAUDIO_SAMPLE_RATE)) return false;
     m_engine = true;
-    bool capture = m_api.startCapture(0, this, &Captured, TZAUDIO_CAPTURE_ACCESS) != 0;
-    bool play = m_api.startPlay(0, this, &Play, TZAUDIO_PLAY_ACCESS) != 0;
+    // The devices chosen in the settings, read at every call (the engine
+    // lists the devices when it starts).
+    const int microphone = ChosenDevice(SavedDevice(m_folder, "Microphone"),
+                                        DeviceNames(m_api.captureCount, m_api.captureName), 0);
+    const int speaker = ChosenDevice(SavedDevice(m_folder, "Speaker"), DeviceNames(m_api.playCount, m_api.playName), 0);
+    bool capture = m_api.startCapture(microphone, this, &Captured, TZAUDIO_CAPTURE_ACCESS) != 0;
+    bool play = m_api.startPlay(speaker, this, &Play, TZAUDIO_PLAY_ACCESS) != 0;
     return capture || play;
   }
 
@@ -60,6 +89,7 @@ class CSonvelCallAudio : public ICallAudio {
   }
 
   tagSonvel m_api;
+  std::string m_folder;  // where "AudioVideo.ini" lies
   bool m_engine = false;
   std::atomic<ICallAudioSink*> m_sink{nullptr};  // read on the devices' threads
 };
@@ -74,7 +104,11 @@ std::unique_ptr<ICallAudio> NewSonvelCallAudio(const std::string& folder) {
       !Resolve(library, "TZAUDIO_StopCapture", api.stopCapture) ||
       !Resolve(library, "TZAUDIO_StartPlay", api.startPlay) || !Resolve(library, "TZAUDIO_StopPlay", api.stopPlay))
     return nullptr;
-  return std::unique_ptr<ICallAudio>(new CSonvelCallAudio(api));
+  Resolve(library, "TZAUDIO_GetCapDevicesCount", api.captureCount);
+  Resolve(library, "TZAUDIO_GetCapDeviceName", api.captureName);
+  Resolve(library, "TZAUDIO_GetPlayDevicesCount", api.playCount);
+  Resolve(library, "TZAUDIO_GetPlayDeviceName", api.playName);
+  return std::unique_ptr<ICallAudio>(new CSonvelCallAudio(api, folder));
 }
 
 }  // namespace corvan

@@ -1,6 +1,8 @@
 // A call's sound devices on "Sonvel.dll" beside the protocol core: capture
 // with echo cancelling and playback in 20-ms frames at 16000 Hz. The library
-// is loaded by name once; without it a call has no sound. Windows only.
+// is loaded by name once; without it a call has no sound. The microphone and
+// the speaker are those chosen in the sound and video settings
+// ("AudioVideo.ini" in folder), else the first ones. Windows only.
 #pragma once
 
 #include <memory>
