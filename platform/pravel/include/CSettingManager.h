@@ -71,6 +71,9 @@ class PRAVEL_API CSettingManager : public CWnd {
 
  private:
   void ShowProfile(const std::string& caption, const std::string& text);
+  std::string FriendProfileText(int64_t userId);
+  void RefreshFriendProfile(int64_t userId);
+  int64_t m_i64ProfileUser = 0;  // the friend the profile dialog shows, else 0
   CPersonalInfoDlg* m_pPersonal = nullptr;
   CFaceChooserDlg* m_pFace = nullptr;
   CSysSettingDlg* m_pSystem = nullptr;

@@ -34,6 +34,8 @@ void Delete(T*& dialog) {
 
 std::string Line(const char* label, const std::string& value) { return std::string(label) + value + "\r\n"; }
 
+const char kFriendProfile[] = "\xBA\xC3\xD3\xD1\xD7\xCA\xC1\xCF";  // 好友资料
+
 }  // namespace
 
 CSettingManager::CSettingManager() = default;
@@ -69,12 +71,24 @@ void CSettingManager::ShowSetPerFace() {
 }
 
 void CSettingManager::ShowProfile(const std::string& caption, const std::string& text) {
+  m_i64ProfileUser = 0;
   Made(m_pProfile, this)->SetContent(caption, text);
   if (m_pProfile->ShowDialog()) m_pProfile->SetContent(caption, text);
 }
 
 void CSettingManager::ShowFriendInfoDlg(int64_t userId) {
   Record("ShowFriendInfoDlg", userId);
+  ShowProfile(kFriendProfile, FriendProfileText(userId));
+  m_i64ProfileUser = userId;
+}
+
+// A friend's profile that is open shows what the server has just told.
+void CSettingManager::RefreshFriendProfile(int64_t userId) {
+  if (m_pProfile && m_i64ProfileUser == userId && m_pProfile->GetSafeHwnd() && m_pProfile->IsWindowVisible())
+    m_pProfile->SetContent(kFriendProfile, FriendProfileText(userId));
+}
+
+std::string CSettingManager::FriendProfileText(int64_t userId) {
   CCurrentUser* user = CSettingInit::GetCurrentUser();
   CUser* entry = user ? user->GetUser(userId) : nullptr;
   CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
@@ -94,7 +108,7 @@ void CSettingManager::ShowFriendInfoDlg(int64_t userId) {
   } else {
     text += "\xB2\xBB\xCA\xC7\xC4\xFA\xB5\xC4\xBA\xC3\xD3\xD1\r\n";  // 不是您的好友
   }
-  ShowProfile("\xBA\xC3\xD3\xD1\xD7\xCA\xC1\xCF", text);  // 好友资料
+  return text;
 }
 
 void CSettingManager::ShowGrounpInfoDlg(int32_t groupId) {
@@ -163,8 +177,14 @@ void CSettingManager::OnRecvPerFaceChangeSuccess() {
   if (m_pPersonal) m_pPersonal->RefreshFace();
 }
 void CSettingManager::OnRecvPerInfoChangeSuccess() { Record("OnRecvPerInfoChangeSuccess"); }
-void CSettingManager::UpdateFriendInfo(int64_t userId) { Record("UpdateFriendInfo", userId); }
-void CSettingManager::UpdaeFreLocalName(int64_t userId) { Record("UpdaeFreLocalName", userId); }
+void CSettingManager::UpdateFriendInfo(int64_t userId) {
+  Record("UpdateFriendInfo", userId);
+  RefreshFriendProfile(userId);
+}
+void CSettingManager::UpdaeFreLocalName(int64_t userId) {
+  Record("UpdaeFreLocalName", userId);
+  RefreshFriendProfile(userId);
+}
 void CSettingManager::UpdateShow(int64_t userId) { Record("UpdateShow", userId); }
 void CSettingManager::UpdateFace(int64_t userId) {
   Record("UpdateFace", userId);

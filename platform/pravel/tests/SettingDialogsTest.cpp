@@ -225,8 +225,20 @@ TEST_F(SettingDialogs, ProfilesAndDevicesAreShown) {
   ASSERT_TRUE(profile && profile->IsWindowVisible());
   EXPECT_NE(std::string::npos, GetText(::GetDlgItem(profile->m_hWnd, IDC_PV_TEXT)).find("900001"));
   manager.ShowFriendInfoDlg(10005);
-  EXPECT_NE(std::string::npos, GetText(::GetDlgItem(profile->m_hWnd, IDC_PV_TEXT)).find("10005"));
+  HWND text = ::GetDlgItem(profile->m_hWnd, IDC_PV_TEXT);
+  EXPECT_NE(std::string::npos, GetText(text).find("10005"));
+  EXPECT_EQ(std::string::npos, GetText(text).find("小斯"));
+  // The server's details arrive while it is open: it shows them; news of
+  // another user or after a group's profile replaced it change nothing.
+  user.AddUser(new CFriendUser(10005, "小斯", 1), "我的好友");
+  manager.UpdateFriendInfo(10002);
+  EXPECT_EQ(std::string::npos, GetText(text).find("小斯"));
+  manager.UpdateFriendInfo(10005);
+  EXPECT_NE(std::string::npos, GetText(text).find("小斯"));
   SaveScreenshot(profile->m_hWnd, "settings_profile_view");
+  manager.ShowGrounpInfoDlg(900001);
+  manager.UpdaeFreLocalName(10005);
+  EXPECT_EQ(std::string::npos, GetText(text).find("小斯"));
   manager.ShowAudioSettingDlg();
   CAVSettingDlg* av = manager.GetAVSettingDlg();
   ASSERT_TRUE(av && av->IsWindowVisible());
