@@ -2,13 +2,15 @@
 // hands to the call pages: every entry is found, a generated tone file is
 // opened (with the open dialog too), played, paused and sought, and its PCM
 // comes out of "GetAudioData" in the call's format sample for sample;
-// damaged files and unknown handles are refused without harm.
+// damaged files are refused (with a box saying why when chosen in the
+// dialog) and unknown handles without harm.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "CPlayerLibrary.h"
@@ -123,6 +125,30 @@ TEST_F(VidroLibrary, ASongChosenInTheDialogPlaysAfterTheClosePagesDoFirst) {
     COpenDialogAnswer cancel("");
     EXPECT_EQ(0, player.OpenWithDialog());
   }
+}
+
+TEST_F(VidroLibrary, ADamagedFileChosenInTheDialogIsExplainedInABox) {
+  std::string text = WriteFile("words.wav", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'x'});
+  std::string said;
+  std::thread box([&] {
+    for (int i = 0; i < 300; ++i) {
+      HWND found = ::FindWindowA("#32770", "播放");
+      if (found && ::IsWindowVisible(found)) {
+        said = testsupport::GetText(::GetDlgItem(found, 0xFFFF));
+        ::PostMessageA(found, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      ::Sleep(50);
+    }
+  });
+  {
+    COpenDialogAnswer answer(text);
+    EXPECT_EQ(0, player.OpenWithDialog());
+  }
+  box.join();
+  EXPECT_EQ(0u, said.find("不能播放这个文件：文件的格式信息已损坏")) << said;
+  EXPECT_NE(std::string::npos, said.find("words.wav")) << said;
+  EXPECT_EQ(0, player.CanPlay());
 }
 
 TEST_F(VidroLibrary, DamagedFilesAndUnknownHandlesAreRefused) {

@@ -225,8 +225,8 @@ TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
 
 // The song player with the real media player library: usable once the
 // call is under way, a WAV file picked in the player's dialog plays into
-// the call (the call's format, the song mode), and play/pause, the sliders,
-// the time label and stop follow it.
+// the call (the call's format, the song mode), and play/pause, the sliders
+// and the time label follow it; at its end it stops.
 TEST_F(CallPage, ASongPickedInTheDialogPlaysIntoTheCallWithItsControls) {
   ASSERT_TRUE(UseVidro());
   std::string song = SongFile();
@@ -276,7 +276,9 @@ TEST_F(CallPage, ASongPickedInTheDialogPlaysIntoTheCallWithItsControls) {
   click(IDC_AV_PLAY);
   EXPECT_EQ(1, vidro.CanPause());
 
-  click(IDC_AV_STOP);
+  // At its end the song stops as with 停止.
+  slide(IDC_AV_POSITION, 3);
+  ::SendMessageA(p, WM_TIMER, CCallPagePlayer::kTimer, 0);
   EXPECT_TRUE(call.Called("SetMediaMode 4"));
   EXPECT_FALSE(page->Player().IsShown());
   EXPECT_FALSE(Visible(page, IDC_AV_POSITION));
