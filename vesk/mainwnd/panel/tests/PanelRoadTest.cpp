@@ -28,11 +28,17 @@ using testsupport::GetText;
 using testsupport::SaveScreenshot;
 
 const char kAdvertText[] = "维斯新版本已发布";
-const std::string kAdverts =
-    std::string("<xml><advert place=\"3\" name=\"news\" text=\"") + kAdvertText + "\" kind=\"0\"/></xml>";
+// A picture advert: a red GIF of 4 by 4 pixels.
+const unsigned char kRedGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0xf0, 0x00,
+                                 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
+                                 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00,
+                                 0x00, 0x02, 0x04, 0x84, 0x8f, 0x09, 0x05, 0x00, 0x3b};
+const char kAdvertPicture[] = "road_advert.gif";
 
-// A loopback HTTP server that answers "/Upload/Ver.XML" and
-// "/Upload/advertise.xml" and 404 for the rest, until stopped.
+// A loopback HTTP server that answers "/Upload/Ver.XML",
+// "/Upload/advertise.xml" (a text advert for the panel's line and a picture
+// advert for the chat windows) and the picture, and 404 for the rest, until
+// stopped.
 class CUpdateServer {
  public:
   explicit CUpdateServer(const std::string& version) : m_version(version) {
@@ -77,10 +83,17 @@ class CUpdateServer {
       }
       bool version = request.find("/Upload/Ver.XML") != std::string::npos;
       bool adverts = request.find("/Upload/advertise.xml") != std::string::npos;
-      std::string body = version ? "<xml><version " + m_version + "/></xml>" : adverts ? kAdverts : "";
+      bool picture = request.find(std::string("/Upload/") + kAdvertPicture) != std::string::npos;
+      std::string advertList = std::string("<xml><advert place=\"3\" name=\"news\" text=\"") + kAdvertText +
+                               "\" kind=\"0\"/><advert place=\"3\" name=\"pic\" picture=\"127.0.0.1:" +
+                               std::to_string(m_port) + "/Upload/" + kAdvertPicture + "\" kind=\"1\"/></xml>";
+      std::string body = version    ? "<xml><version " + m_version + "/></xml>"
+                         : adverts  ? advertList
+                         : picture  ? std::string(reinterpret_cast<const char*>(kRedGif), sizeof kRedGif)
+                                    : "";
       if (version) ++m_requests;
       std::ostringstream reply;
-      reply << (version || adverts ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n")
+      reply << (version || adverts || picture ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n")
             << "Content-Length: " << body.size()
             << "\r\nConnection: close\r\n\r\n"
             << body;
@@ -115,6 +128,8 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   ::WritePrivateProfileStringA("Web", "Download", ("127.0.0.1:" + port).c_str(), urls.c_str());
   ::WritePrivateProfileStringA("Web", "Home", ("http://127.0.0.1:" + port + "/").c_str(), urls.c_str());
   ::DeleteFileA((folder + "\\Renova.log").c_str());
+  std::string advertPicture = folder + "\\Images\\Advert\\" + kAdvertPicture;
+  ::DeleteFileA(advertPicture.c_str());
   std::string config = folder + "\\Users\\10001\\Config.xml";
   ::DeleteFileA(config.c_str());
 
@@ -132,6 +147,26 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   HWND advertLine = ::GetDlgItem(panel, IDC_ADVERT_LINE);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return GetText(advertLine) == kAdvertText; }, 20000))
       << GetText(advertLine);
+  // The picture advert is fetched, and a chat window opened now shows it in
+  // its advert place.
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return ::GetFileAttributesA(advertPicture.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+  testsupport::PumpFor(500);  // the download's notice on its way to the advert list
+  HWND chat = vesk.OpenChatWithFirstFriend("回声 聊天中");
+  ASSERT_NE(nullptr, chat);
+  HWND advert = testsupport::FindDescendantById(chat, 1020);
+  ASSERT_NE(nullptr, advert);
+  EXPECT_TRUE(::IsWindowVisible(advert));
+  RECT place;
+  ::GetWindowRect(advert, &place);
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    HDC screen = ::GetDC(nullptr);
+    COLORREF shown = ::GetPixel(screen, (place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    ::ReleaseDC(nullptr, screen);
+    return shown == RGB(255, 0, 0);
+  }, 5000));
+  SaveScreenshot(chat, "road_chat_picture_advert");
+  ::PostMessageA(chat, WM_CLOSE, 0, 0);
 
   // 主菜单: the menu window under its button.
   CVeskRoad::Press(panel, IDC_MAIN_MENU);
