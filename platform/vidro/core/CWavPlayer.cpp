@@ -14,13 +14,13 @@ const uint64_t kChunkFrames = 4096;
 CWavPlayer::CWavPlayer(Clock clock) : m_clock(std::move(clock)) {}
 
 EWavResult CWavPlayer::Open(std::unique_ptr<IByteSource> source) {
-  Close();
   if (!source) return WAV_READ_ERROR;
   tagWavLayout layout;
   EWavResult result = ReadWavLayout(*source, &layout);
   if (result != WAV_OK) return result;
+  CPcmConverter probe;
+  if (!probe.Reset(layout, OutputFormat())) return WAV_UNSUPPORTED;
   std::lock_guard<std::mutex> guard(m_lock);
-  if (!m_converter.Reset(layout, m_output)) return WAV_UNSUPPORTED;
   m_source = std::move(source);
   m_layout = layout;
   m_state = STOPPED;

@@ -31,7 +31,7 @@ class CWavPlayer {
 
   explicit CWavPlayer(Clock clock);
 
-  // Replaces the open file; on a failure nothing is open.
+  // Replaces the open file (which stays open when this one cannot be played).
   EWavResult Open(std::unique_ptr<IByteSource> source);
   void Close();
   EState State() const;

@@ -74,13 +74,11 @@ const char* ReasonText(vidro::EWavResult result) {
   }
 }
 
+// A file that cannot be played leaves the open one (and the one "Start"
+// opens again) as it was.
 vidro::EWavResult OpenPath(tagPlayer& p, const char* path) {
-  p.path.clear();
   HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    p.player.Close();
-    return vidro::WAV_READ_ERROR;
-  }
+  if (file == INVALID_HANDLE_VALUE) return vidro::WAV_READ_ERROR;
   vidro::EWavResult result = p.player.Open(std::unique_ptr<vidro::IByteSource>(new CFileSource(file)));
   if (result == vidro::WAV_OK) p.path = path;
   return result;

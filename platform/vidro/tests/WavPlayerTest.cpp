@@ -235,6 +235,9 @@ TEST_F(Player, TheAnswersFollowTheState) {
   player.Pause();
   check(3);
   EXPECT_EQ(WAV_NOT_RIFF, Open({1, 2, 3}));
+  check(3);  // a file that cannot be played leaves the open one as it was
+  EXPECT_DOUBLE_EQ(1.0, player.Duration());
+  player.Close();
   check(0);
 }
 
