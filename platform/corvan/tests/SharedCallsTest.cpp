@@ -3,8 +3,10 @@
 // window's voice button, 小斯's chat window rings with the voice page, 小斯
 // accepts and both pages show the call; a third client (a core of the
 // test's own, 10006) hears busy; 小斯 hangs up and 小维's page goes; a second
-// call is refused, a third one hung up by 小维. A video call with the test
-// camera starts both sides' video and ends cleanly. Every wait is bounded.
+// call is refused, a third one hung up by 小维. 小维 plays a song into a call
+// through the media player beside his client, and when his client vanishes
+// mid-call 小斯's page goes. A video call with the test camera starts both
+// sides' video and ends cleanly. Every wait is bounded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@
 #include "SharedClientsHelpers.h"
 #include "CoreClient.h"
 #include "IAVCallObject.h"
+#include "OpenDialogAnswer.h"
+#include "WavBuilder.h"
 #include "res/PanelResource.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
@@ -223,6 +227,47 @@ TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
   EXPECT_EQ(Count(ReadAll(captureA), "1280 "), 3u);
   EXPECT_GE(Count(ReadAll(captureB), "1281 "), 3u);
 
+}
+
+// 小维 plays a song into an accepted call through the real player library
+// beside his client (the core loads it), then his client vanishes mid-call:
+// the service hangs up for him and 小斯's page goes.
+TEST_F(SharedCalls, ASongPlaysIntoTheCallAndACallerWhoVanishesEndsIt) {
+  std::string song = testoutput::Path("shared_calls_song.wav");
+  {
+    std::vector<uint8_t> bytes = vidrotest::MakeWav(vidrotest::tagWavSpec(), vidrotest::Tone(440, 16000, 30.0));
+    std::ofstream(song, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  CallFrom(chatA);
+  ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP));
+  HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
+  ASSERT_NE(chatB, nullptr);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT));
+  Press(chatB, IDC_AV_ACCEPT);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    HWND open = PageControl(chatA, IDC_AV_PLAY_SONG);
+    return open && ::IsWindowEnabled(open);
+  }, kWait)) << "放歌 stays disabled: no player";
+  {
+    vidrotest::COpenDialogAnswer answer(song);
+    HWND open = PageControl(chatA, IDC_AV_PLAY_SONG);
+    ::PostMessageA(::GetParent(open), WM_COMMAND, MAKEWPARAM(IDC_AV_PLAY_SONG, BN_CLICKED), LPARAM(open));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return answer.Answered(); }, kWait)) << "no open dialog";
+  }
+  std::string label;
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    HWND time = PageControl(chatA, IDC_AV_TIME);
+    label = time ? testsupport::GetText(time) : "";
+    return label.find("/00:00:30") != std::string::npos;
+  }, kWait)) << label;
+  EXPECT_NE(PageControl(chatA, IDC_AV_POSITION), nullptr);
+  ::SetWindowPos(chatA, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  testsupport::PumpFor(1200);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_song");
+
+  ::TerminateProcess(a.Process(), 1);
+  EXPECT_TRUE(WaitForPageGone(chatB)) << "the callee's page stayed after the caller vanished";
 }
 
 // A video call with the test camera: both sides start their video and tell
