@@ -19,14 +19,25 @@ CRect CSkinTabCtrl::GetPageRect() const {
   return rc;
 }
 
-void CSkinTabCtrl::ShowOnly(CWnd* page) {
+void CSkinTabCtrl::ShowOnly(CWnd* page, CWnd* replaced) {
   CRect rc = GetPageRect();
-  for (const tagTab& t : m_tabs)
-    if (t.page && t.page != page && t.page->GetSafeHwnd()) t.page->ShowWindow(SW_HIDE);
+  // A page hidden with the keyboard focus in it hands the focus to the tab
+  // control, so no hidden control keeps it.
+  HWND focus = ::GetFocus();
+  bool focusHidden = false;
+  auto hide = [&](CWnd* other) {
+    if (!other || other == page || !other->GetSafeHwnd()) return;
+    HWND h = other->GetSafeHwnd();
+    if (focus && (focus == h || ::IsChild(h, focus))) focusHidden = true;
+    other->ShowWindow(SW_HIDE);
+  };
+  for (const tagTab& t : m_tabs) hide(t.page);
+  hide(replaced);
   if (page && page->GetSafeHwnd()) {
     page->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
     page->ShowWindow(SW_SHOW);
   }
+  if (focusHidden) ::SetFocus(m_hWnd);
 }
 
 void CSkinTabCtrl::SetTitle(int tab, const std::string& title) {
@@ -57,9 +68,12 @@ int CSkinTabCtrl::InsertPage(CWnd* page, const char* title) {
 bool CSkinTabCtrl::ChangePage(CWnd* page, const char* title) {
   int cur = GetCurSel();
   if (cur < 0 || cur >= static_cast<int>(m_tabs.size())) return false;
+  // The page it replaces is no longer listed: it is hidden here, or it
+  // would stay on the screen under (and through) the new one.
+  CWnd* replaced = m_tabs[cur].page;
   m_tabs[cur].page = page;
   SetTitle(cur, title ? title : "");
-  ShowOnly(page);
+  ShowOnly(page, replaced);
   return true;
 }
 

@@ -46,7 +46,9 @@ class ORNAL_API CSkinTabCtrl : public CTabCtrl {
     CWnd* page;
     std::string title;
   };
-  void ShowOnly(CWnd* page);
+  // Shows page in the page area and hides every other page of the tabs
+  // (and replaced, a page no longer listed).
+  void ShowOnly(CWnd* page, CWnd* replaced = nullptr);
   void SetTitle(int tab, const std::string& title);
 
   std::vector<tagTab> m_tabs;

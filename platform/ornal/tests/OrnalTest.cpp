@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CGifCtrl.h"
+#include "CSkinTabCtrl.h"
 #include "OrnalSkin.h"
 #include "WindowDriver.h"
 
@@ -108,6 +109,30 @@ TEST_F(OrnalTest, GifControlPlaysAnimatedPicturesAndKeepsItsLink) {
   EXPECT_TRUE(gif.IsPlaying());
   testsupport::PumpFor(200);
   testsupport::SaveScreenshot(m_host, "ornal_gif_ctrl");
+}
+
+TEST_F(OrnalTest, ATabShowsOnlyItsCurrentPageAndHidesTheOneItReplaced) {
+  CSkinTabCtrl tab;
+  ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 150), CWnd::FromHandle(m_host), 5));
+  CWnd pages[3];
+  for (CWnd& page : pages) {
+    HWND h = ::CreateWindowExA(0, "BUTTON", "page", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, tab.m_hWnd, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(page.Attach(h));
+  }
+  ASSERT_EQ(0, tab.InsertPage(&pages[0], "one"));
+  ASSERT_EQ(1, tab.InsertPage(&pages[1], "two"));
+  EXPECT_TRUE(pages[0].IsWindowVisible());
+  EXPECT_FALSE(pages[1].IsWindowVisible());
+  // The current tab swaps its page: the earlier one goes, with the focus it had.
+  ::SetFocus(pages[0].m_hWnd);
+  ASSERT_TRUE(tab.ChangePage(&pages[2], "three"));
+  EXPECT_FALSE(pages[0].IsWindowVisible());
+  EXPECT_FALSE(pages[1].IsWindowVisible());
+  EXPECT_TRUE(pages[2].IsWindowVisible());
+  EXPECT_EQ(tab.m_hWnd, ::GetFocus());
+  EXPECT_EQ(&pages[2], tab.GetActivePage());
+  for (CWnd& page : pages) ::DestroyWindow(page.Detach());
 }
 
 }  // namespace
