@@ -120,6 +120,21 @@ std::string ReadFile(const std::string& path) {
 
 using vesktest::CVeskRoad;
 
+// A shown descendant of that id (hidden pages may hold controls of the same id).
+HWND VisibleDescendantById(HWND parent, int id) {
+  struct tagSearch {
+    int id;
+    HWND found;
+  } search = {id, nullptr};
+  ::EnumChildWindows(parent, [](HWND h, LPARAM p) -> BOOL {
+    auto* s = reinterpret_cast<tagSearch*>(p);
+    if (::GetDlgCtrlID(h) != s->id || !::IsWindowVisible(h)) return TRUE;
+    s->found = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   std::string folder = testsupport::ProgramFolder();
   CUpdateServer server("major=\"1\" minor=\"5\" text=\"1.5.0\"");
@@ -235,10 +250,11 @@ TEST(PanelRoad, CreateAGroupAndInviteAFriend) {
   ::PostMessageA(::GetParent(groupTree), WM_COMMAND, 0x80BB, 0);
   HWND wizard = vesk.WaitForTitle("查找联系人/群");
   ASSERT_NE(nullptr, wizard);
+  // 生活休闲 of the category page (the group search page has one of that id too).
   HWND category = nullptr;
   EXPECT_TRUE(testsupport::PumpUntil([&] {
-    category = testsupport::FindDescendantById(wizard, 1090);  // 生活休闲
-    return category && ::IsWindowVisible(category);
+    category = VisibleDescendantById(wizard, 1090);
+    return category != nullptr;
   }, 5000));
   ASSERT_NE(nullptr, category);
   ::SendMessageA(category, BM_CLICK, 0, 0);
