@@ -249,6 +249,54 @@ struct _STRU_COMMUNITY_SET_RQ : _STRU_BASE {
   uint16_t wValue3 = 0;
 };
 
+// Group administration. Each is answered with a _STRU_COMMUNITY_RESULT_RS
+// of the next number (515, 526, 528, 530, 533), result 1 when done; the
+// group's members then get its data (1253) again.
+
+// 514: the owner hands the group to another member (who becomes its owner;
+// the old owner stays as a manager).
+struct _STRU_COMMUNITY_MANAGER_RQ : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_MANAGER_RQ, 514)
+  int32_t nCommunityId = 0;
+  int64_t i64MemberId = 0;
+};
+
+// 525: the group's name, introduction and bulletin (owner and managers).
+struct _STRU_COMMUNITY_BASEINFO_RQ : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_BASEINFO_RQ, 525)
+  int32_t nCommunityId = 0;
+  CImString strName;
+  CImString strIntroduction;
+  CImString strBulletin;
+};
+
+// 527: the owner makes a member a manager (byManager 1) or takes it back (0).
+struct _STRU_COMMUNITY_SUBADMIN_RQ : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_SUBADMIN_RQ, 527)
+  int32_t nCommunityId = 0;
+  int64_t i64MemberId = 0;
+  uint8_t byManager = 0;
+};
+
+// 529: the user's own message settings for a group: the message setting
+// (0 receive, 1 receive filtered, 2 block), the filter flags of setting 1
+// (8 members followed, 32 managers) and the members followed.
+struct _STRU_COMMUNITY_ATTENTION_RQ : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_ATTENTION_RQ, 529)
+  int32_t nCommunityId = 0;
+  uint8_t byMessageSetting = 0;
+  uint8_t byFilter = 0;
+  CImIdList lstFollowed;
+};
+
+// 532: who may join (0 anyone, 1 after verification, 2 nobody); owner and
+// managers.
+struct _STRU_COMMUNITY_VALIDINFO_RQ : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_VALIDINFO_RQ, 532)
+  int32_t nCommunityId = 0;
+  uint8_t byJoinPolicy = 0;
+};
+
 struct _STRU_COMMUNITY_CLASS_RQ : _STRU_BASE {
   IM_RECORD(_STRU_COMMUNITY_CLASS_RQ, 535)
   uint16_t wValue = 0;
@@ -288,8 +336,9 @@ struct _STRU_COMMUNITY_MEMBER_OUT_RS : _STRU_BASE {
   int64_t i64MemberId = 0;
 };
 
-// 513, 515, 517, 519: the result of the user's own group operation (card,
-// managers, removal of a member, quitting); result 1 means done.
+// 513, 515, 517, 519, 526, 528, 530, 533: the result of the user's own group
+// operation (card, owner, removal of a member, quitting, base information,
+// managers, message settings, join policy); result 1 means done.
 struct _STRU_COMMUNITY_RESULT_RS : _STRU_BASE {
   IM_RECORD(_STRU_COMMUNITY_RESULT_RS, 517)
   uint8_t byResult = 0;
@@ -327,19 +376,19 @@ struct _STRU_COMMUNITY_DATA_RS : _STRU_BASE {
   int32_t nValue = 0;
   uint16_t wClass = 0;
   int32_t nCommunityId = 0;
-  uint8_t byValue1 = 0;
+  uint8_t byValue1 = 0;  // the join policy (0 anyone, 1 verification, 2 nobody)
   CImString strIntroduction;
   CImString strBulletin;
   uint8_t byMessageSetting = 0;
   uint16_t wRecvMode = 0;
-  uint16_t wValue2 = 0;
+  uint16_t wValue2 = 0;  // the filter flags of message setting 1
   uint16_t wValue3 = 0;
   int64_t i64Owner = 0;
   CImString strOwner;
   int64_t i64Number2 = 0;
   CImString strText2;
   CImIdList lstManagers;
-  CImIdList lstIds2;
+  CImIdList lstIds2;  // the members the user follows
 };
 
 struct _STRU_COMMUNITY_MEMBER_ITEM {

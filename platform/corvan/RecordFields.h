@@ -138,6 +138,22 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_SET_RQ& r) {
   v("value1", r.wValue1); v("value2", r.wValue2); v("community", r.nCommunityId); v("class", r.wClass);
   v("recvmode", r.wRecvMode); v("value3", r.wValue3);
 }
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_MANAGER_RQ& r) {
+  v("community", r.nCommunityId); v("member", r.i64MemberId);
+}
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_BASEINFO_RQ& r) {
+  v("community", r.nCommunityId); v("name", r.strName); v("intro", r.strIntroduction); v("bulletin", r.strBulletin);
+}
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_SUBADMIN_RQ& r) {
+  v("community", r.nCommunityId); v("member", r.i64MemberId); v("manager", r.byManager);
+}
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_ATTENTION_RQ& r) {
+  v("community", r.nCommunityId); v("setting", r.byMessageSetting); v("filter", r.byFilter);
+  v("followed", r.lstFollowed);
+}
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_VALIDINFO_RQ& r) {
+  v("community", r.nCommunityId); v("policy", r.byJoinPolicy);
+}
 template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_CLASS_RQ& r) {
   v("value", r.wValue); v("community", r.nCommunityId); v("class", r.nClass); v("byte", r.byValue);
 }
@@ -293,6 +309,9 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
   X(520, _STRU_CREATE_COMMUNITY_RQ) X(521, _STRU_CREATE_COMMUNITY_RS)                              \
   X(522, _STRU_COMMUNITY_CONFIG_RQ) X(523, _STRU_USER_COMMUNITY_RQ) X(531, _STRU_COMMUNITY_SET_RQ) \
   X(535, _STRU_COMMUNITY_CLASS_RQ) X(537, _STRU_COMMUNITY_NOTIFY_RQ)                               \
+  X(514, _STRU_COMMUNITY_MANAGER_RQ) X(525, _STRU_COMMUNITY_BASEINFO_RQ)                           \
+  X(527, _STRU_COMMUNITY_SUBADMIN_RQ) X(529, _STRU_COMMUNITY_ATTENTION_RQ)                         \
+  X(532, _STRU_COMMUNITY_VALIDINFO_RQ)                                                             \
   X(1300, _STRU_LOGIN_RS) X(1301, _STRU_GROUP_LIST_RS) X(1302, _STRU_FRIEND_LIST_RS)               \
   X(1303, _STRU_LOGIN_OK_RS) X(1304, _STRU_STATUS_LIST_RS) X(1257, _STRU_STATUS_LIST_RS)           \
   X(1306, _STRU_FACE_CHANGE_RS) X(1309, _STRU_FRIEND_GROUP_CHANGE_RS) X(1310, _STRU_TEXT_CHAT)     \
@@ -306,4 +325,6 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
   X(1272, _STRU_FILE_SIGNAL) X(1283, _STRU_AV_MEDIA_ADDR)                                          \
   X(510, _STRU_COMMUNITY_MEMBER_IN_RS) X(511, _STRU_COMMUNITY_MEMBER_OUT_RS)                       \
   X(513, _STRU_COMMUNITY_RESULT_RS) X(515, _STRU_COMMUNITY_RESULT_RS)                              \
-  X(517, _STRU_COMMUNITY_RESULT_RS) X(519, _STRU_COMMUNITY_RESULT_RS)
+  X(517, _STRU_COMMUNITY_RESULT_RS) X(519, _STRU_COMMUNITY_RESULT_RS)                              \
+  X(526, _STRU_COMMUNITY_RESULT_RS) X(528, _STRU_COMMUNITY_RESULT_RS)                              \
+  X(530, _STRU_COMMUNITY_RESULT_RS) X(533, _STRU_COMMUNITY_RESULT_RS)

@@ -99,6 +99,13 @@ class DUNMARK_API CCommunity {
   void SetBriefIntroduction(const std::string& v) { m_strIntro = v; }
   const std::string& GetCommunityBulletin() const { return m_strBulletin; }
   void SetCommunityBulletin(const std::string& v) { m_strBulletin = v; }
+  // The join policy (0 anyone, 1 verification, 2 nobody) and the filter flags
+  // of message setting 1 (8 members followed, 32 managers), as the group's
+  // data carry them.
+  uint8_t GetJoinPolicy() const { return m_byValues[0]; }
+  void SetJoinPolicy(uint8_t v) { m_byValues[0] = v; }
+  uint8_t GetMessageFilter() const { return uint8_t(m_wValues[1]); }
+  void SetMessageFilter(uint8_t v) { m_wValues[1] = v; }
   std::vector<int64_t>& Managers() { return m_lstManagers; }
   std::vector<int64_t>& AttentionIds() { return m_lstAttention; }
   // Values of the group data notice that the client only keeps.

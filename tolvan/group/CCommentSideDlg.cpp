@@ -9,10 +9,12 @@
 #include "IShowOtherDlg.h"
 #include "ImIdText.h"
 #include "OrnalSkin.h"
+#include "TolvanFolders.h"
 #include "TolvanGlobals.h"
 
 namespace {
 
+#define TXT_HISTORY_PAGE "历史记录"
 #define TXT_NO_BULLETIN "\xD4\xDD\xCE\xDE\xB9\xAB\xB8\xE6!!!"               // 暂无公告!!!
 #define TXT_BLOCKED "\xC4\xFA\xC6\xC1\xB1\xCE\xC1\xCB %s(%lld) \xB5\xC4\xB7\xA2\xD1\xD4"    // 您屏蔽了 %s(%I64d) 的发言
 #define TXT_UNBLOCKED "\xC4\xFA\xBB\xD6\xB8\xB4\xC1\xCB %s(%lld) \xB5\xC4\xB7\xA2\xD1\xD4"  // 您恢复了 %s(%I64d) 的发言
@@ -46,7 +48,14 @@ BOOL CCommentSideDlg::OnInitDialog() {
   ::SetWindowPos(m_list.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   m_list.InitUserList(this);
   ::ShowWindow(::GetDlgItem(m_hWnd, IDC_COMMENT_PARENT_BUTTON), SW_HIDE);
+  m_tabs.SubclassDlgItem(IDC_COMMENT_TABS, this);
+  {
+    CAfxResourceScope tolvan(TolvanModule());
+    m_history.Create(CMsgRecordDlg::IDD, &m_tabs);
+  }
+  m_history.SetOwner(this);
   for (int i = 0; i < 3; ++i) m_menus[i].LoadMenu(kMenuIds[i]);
+  m_tabs.SetTabCtrlEventSink(this);
   UpdateBulletin();
   dsSkinWindowEx(m_hWnd, 100, "childdialog", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_COMMENT_BULLETIN_BUTTON), 104, "dropdownbutton", 0);
@@ -54,6 +63,7 @@ BOOL CCommentSideDlg::OnInitDialog() {
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_COMMENT_PARENT_BUTTON), 104, "dropdownbutton", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_COMMENT_MEMBERS_BOX), 113, "", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_COMMENT_BULLETIN), 107, nullptr, 0);
+  dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_COMMENT_TABS), 117, "tabctrl", 0);
   return TRUE;
 }
 
@@ -160,6 +170,10 @@ void CCommentSideDlg::InsertTip(const char* text) {
 }
 
 LRESULT CCommentSideDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE_HISTORY_PAGE) {
+    HideMsgRecordPage();
+    return 0;
+  }
   if (message == WM_COMMAND && HIWORD(wParam) == 0) {
     switch (LOWORD(wParam)) {
       case ID_MEMBER_CHAT:
@@ -176,7 +190,48 @@ LRESULT CCommentSideDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 void CCommentSideDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
-  if (::GetDlgItem(m_hWnd, IDC_COMMENT_BULLETIN)) RectifyChildWnd(cx, cy);
+  if (m_tabs.GetSafeHwnd() && ::GetDlgItem(m_hWnd, IDC_COMMENT_BULLETIN)) RectifyChildWnd(cx, cy);
+}
+
+// ---- the history page ----
+
+int CCommentSideDlg::GetPanelWidth() const {
+  bool history = m_tabs.GetSafeHwnd() && m_history.GetSafeHwnd() && m_tabs.GetActivePage() == &m_history;
+  return history ? m_history.GetPageWidth() : kPanelWidth;
+}
+
+void CCommentSideDlg::PostResized() {
+  if (GetParent()) GetParent()->PostMessage(WM_SIDE_RESIZED, 0, 0);
+}
+
+void CCommentSideDlg::ShowBulletinAndMembers(bool show) {
+  int how = show ? SW_SHOW : SW_HIDE;
+  for (int id : {IDC_COMMENT_BULLETIN_BUTTON, IDC_COMMENT_MEMBERS_BUTTON, IDC_COMMENT_BULLETIN, IDC_COMMENT_MEMBERS_BOX})
+    ::ShowWindow(::GetDlgItem(m_hWnd, id), how);
+  if (m_list.GetSafeHwnd()) m_list.ShowWindow(how);
+  m_tabs.ShowWindow(show ? SW_HIDE : SW_SHOW);
+}
+
+void CCommentSideDlg::ShowMsgRecordPage(int64_t group) {
+  if (!m_tabs.GetSafeHwnd() || !m_history.GetSafeHwnd()) return;
+  if (!m_tabs.GetPage(TXT_HISTORY_PAGE)) m_tabs.InsertPage(&m_history, TXT_HISTORY_PAGE);
+  if (!m_tabs.IsWindowVisible()) {
+    ShowBulletinAndMembers(false);
+    CRect rc;
+    GetClientRect(&rc);
+    RectifyChildWnd(rc.Width(), rc.Height());
+  }
+  m_bHistoryShown = true;
+  m_history.ShowGroupHistory(group);
+  PostResized();
+}
+
+void CCommentSideDlg::HideMsgRecordPage() {
+  if (!m_tabs.GetSafeHwnd()) return;
+  m_tabs.RemovePage(TXT_HISTORY_PAGE);
+  if (!m_tabs.GetActivePage()) ShowBulletinAndMembers(true);
+  m_bHistoryShown = false;
+  PostResized();
 }
 
 void CCommentSideDlg::OnBulletinButton() {
@@ -198,6 +253,7 @@ void CCommentSideDlg::RectifyChildWnd(int width, int height) {
   auto place = [&](HWND child, int x, int y, int w, int h) {
     if (batch && child) batch = ::DeferWindowPos(batch, child, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
   };
+  place(m_tabs.GetSafeHwnd(), 0, 0, width, height);
   int y = 0;
   place(::GetDlgItem(m_hWnd, IDC_COMMENT_BULLETIN_BUTTON), 0, 0, width, 20);
   y = 20;
@@ -210,4 +266,8 @@ void CCommentSideDlg::RectifyChildWnd(int width, int height) {
   place(::GetDlgItem(m_hWnd, IDC_COMMENT_MEMBERS_BOX), 0, y, width, height - y);
   place(m_list.GetSafeHwnd(), 1, y + 1, width - 2, height - y - 2);
   if (batch) ::EndDeferWindowPos(batch);
+  if (CWnd* page = m_tabs.GetSafeHwnd() ? m_tabs.GetActivePage() : nullptr) {
+    CRect rc = m_tabs.GetPageRect();
+    page->MoveWindow(rc.left, rc.top, rc.Width(), rc.Height());
+  }
 }

@@ -1,8 +1,9 @@
 // The right-hand panel of the group chat window (template 4008): the
 // group's bulletin and member list under two drop-down buttons, a context
 // menu on every member (chat, profile, add as friend, block, remove, own
-// card) and the members whose messages the user blocked. It reaches the
-// main program only through the window services.
+// card), the members whose messages the user blocked, and the group's
+// message history in a tab control in place of the bulletin and members.
+// It reaches the main program only through the window services.
 #pragma once
 
 #include <VeskAfx.h>
@@ -11,6 +12,8 @@
 #include <map>
 
 #include "CCommentUserList.h"
+#include "CMsgRecordDlg.h"
+#include "CSkinTabCtrl.h"
 #include "CommentUserItem.h"
 #include "IUserListEventSink.h"
 #include "TolvanApi.h"
@@ -18,13 +21,13 @@
 
 class IShowOtherDlg;
 
-class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink {
+class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink, public ITabCtrlEventSink {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_COMMENT_SIDE };
   static const int kPanelWidth = 168;
 
-  explicit CCommentSideDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  explicit CCommentSideDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent), m_history(nullptr) {}
   void SetGroupId(long group) { m_nGroupId = static_cast<int32_t>(group); }
   void SetShowOtherDlg(IShowOtherDlg* show) { m_pShowOther = show; }
 
@@ -36,7 +39,14 @@ class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink {
   bool DelMember(int64_t member);
   void SortByStatus();
   void UpdateBulletin();
-  int GetPanelWidth() const { return kPanelWidth; }
+  // The history page's width while it is the active tab, else 168.
+  int GetPanelWidth() const;
+  // The group's history in the tab control in place of the bulletin and
+  // members; removing it brings them back. Each posts WM_SIDE_RESIZED.
+  void ShowMsgRecordPage(int64_t group);
+  void HideMsgRecordPage();
+  bool HasMsgRecordPage() const { return m_bHistoryShown; }
+  CMsgRecordDlg& GetHistoryPage() { return m_history; }
   bool IsMemberBlocked(int64_t member) const;
   // The member menu's block command on the selected member (block or
   // unblock, with a tip line in the group window).
@@ -57,6 +67,9 @@ class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink {
   void OnUserItemActivated(int64_t member) override;
   void OnUserItemMenu(int64_t member) override;
 
+  // ITabCtrlEventSink
+  void OnTabPageChanged() override { PostResized(); }
+
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override {}
@@ -69,6 +82,8 @@ class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink {
  private:
   void RectifyChildWnd(int width, int height);
   void InsertTip(const char* text);
+  void ShowBulletinAndMembers(bool show);
+  void PostResized();
 
   int32_t m_nGroupId = 0;
   int64_t m_i64Selected = 0;
@@ -77,4 +92,7 @@ class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink {
   CMenu m_menus[3];  // COMMUNITY, SELF, OTHER
   std::map<int64_t, bool> m_blocked;
   int m_nLastMenu = -1;
+  CSkinTabCtrl m_tabs;
+  CMsgRecordDlg m_history;
+  bool m_bHistoryShown = false;
 };

@@ -42,7 +42,6 @@ const char* EffectName(UINT id) {
 }
 
 const int kSideHiddenWidth = -5;
-#define TXT_GROUP_HISTORY_NOT_AVAILABLE "提示 群的历史记录页暂不可用"
 
 }  // namespace
 
@@ -226,6 +225,7 @@ void CIMCommentDlg::UpdateCommentInfo() {
   m_name.SetWindowText(group->GetName().c_str(), true);
   m_intro.SetWindowText(group->GetBriefIntroduction().c_str(), true);
   m_side.UpdateBulletin();
+  RefreshMembers();  // roles may have changed with the data
 }
 
 void CIMCommentDlg::RectifyChildWnd(int W, int H) {
@@ -342,10 +342,16 @@ void CIMCommentDlg::OnSendPicBtnChecked() {
     if (CHtmlCtrl* input = Input()) input->InsertImage(file);
 }
 
-// The group's history page comes with the history page of the side panels.
+// The group's history in the side panel (opened first when hidden); a
+// second press takes it away.
 void CIMCommentDlg::OnMsgRecordBtnChecked() {
   if (m_bSideHidden) OnBtnSpliterChecked();
-  Tip(2, TXT_GROUP_HISTORY_NOT_AVAILABLE);
+  if (m_side.HasMsgRecordPage()) {
+    m_side.HideMsgRecordPage();
+    return;
+  }
+  m_side.ShowMsgRecordPage(m_i64GroupId);
+  OnResizeWidth();
 }
 
 void CIMCommentDlg::OnFontEffectBnClicked() { chatparts::PopMenuAtCursor(m_effectMenu, m_hWnd); }

@@ -69,6 +69,8 @@ class TOLVAN_API CIMCommentDlg : public CDialog,
   void InsertUser(int64_t member);
   void UpdateUser(int64_t member);
   void DelMember(int64_t member);
+  // Every member's row again (roles, names, presence) with the caption.
+  void RefreshMembers();
   // The group's data changed: name, whole introduction and bulletin.
   void UpdateCommentInfo();
   void InsertTipString(const char* text);

@@ -109,6 +109,7 @@ bool CIMChatManager::OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) {
   facts.recvMode = group->GetRecvMode();
   facts.windowOpen = FindIMCommentDlg(record->nCommunityId) != nullptr;
   facts.haveOwnData = OwnPrimary() != nullptr;
+  facts.filterFlags = group->GetMessageFilter();
   facts.senderFollowed = group->IsAttentionFrd(sender);
   facts.senderManager = group->IsManager(sender);
   chat::EGroupRoute route = chat::RouteGroupMessage(facts);

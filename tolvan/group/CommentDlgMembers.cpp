@@ -117,6 +117,21 @@ void CIMCommentDlg::UpdateUser(int64_t member) {
   UserListSortByStatus();
 }
 
+void CIMCommentDlg::RefreshMembers() {
+  CCurrentUser* user = TolvanCurrentUser();
+  CCommunity* group = user ? user->GetCommunityByID(static_cast<int32_t>(m_i64GroupId)) : nullptr;
+  if (!group || !OwnPrimary()) return;
+  m_nMemberCount = group->GetMemberCounts();
+  m_nOnlineCount = CountOnline(group);
+  for (int i = 0; i < group->GetMemberCounts(); ++i) {
+    CCommunityMemberInfo* info = group->GetMemberInfoByIndex(i);
+    _tagCommentUserItem row;
+    if (info && BuildRow(group, info->GetMemberId(), row, false))
+      m_side.UpdateMember(&row, m_nMemberCount, m_nOnlineCount, info->GetByte());
+  }
+  UserListSortByStatus();
+}
+
 void CIMCommentDlg::DelMember(int64_t member) { m_side.DelMember(member); }
 
 void CIMCommentDlg::UserListSortByStatus() { m_side.SortByStatus(); }

@@ -3,6 +3,7 @@
 #include "CChatReactions.h"
 #include "CSearchReactions.h"
 #include "CHistoryMsger.h"
+#include "CSettingManager.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
 #include "IChatManager.h"
@@ -25,6 +26,12 @@ CCommunity* Community(int32_t id) {
 
 const int kNewMemberFace = 10000;
 
+// The result of the user's own group operation, when it says done.
+_STRU_COMMUNITY_RESULT_RS* Done(_STRU_BASE* record) {
+  auto* rs = dynamic_cast<_STRU_COMMUNITY_RESULT_RS*>(record);
+  return rs && rs->byResult == 1 ? rs : nullptr;
+}
+
 }  // namespace
 
 bool CGroupReactions::OnGroupChat(_STRU_CMM_CHAT_CM* record) { return m_chat.OnGroupChat(record); }
@@ -46,8 +53,10 @@ bool CGroupReactions::OnInvitationAnswer(_STRU_COMMUNITY_INVITE_ANSWER_RQ* recor
 bool CGroupReactions::OnGroupCreated(_STRU_CREATE_COMMUNITY_RS* record) { return m_requests.OnGroupCreated(record); }
 
 // A group's data arrived: its item goes into the group tree, flashing when
-// messages of the group wait in the store.
+// messages of the group wait in the store. Data sent again after a change
+// (name, bulletin, managers) reach the group's open window.
 bool CGroupReactions::OnGroupData(int32_t communityId, const char* name) {
+  if (m_links.pChatManager) m_links.pChatManager->UpdateCommentInfo(communityId);
   if (!m_links.pMainPanel) return true;
   m_links.pMainPanel->AddCommunityItem(communityId, name ? name : "", false);
   CUserPrimaryInfo* own = OwnPrimary();
@@ -89,11 +98,12 @@ bool CGroupReactions::OnMemberJoined(_STRU_BASE* record) {
   return true;
 }
 
-// The user is no longer in the group: its window, its item and its data go.
-// (The group settings dialogs have no window to close in this client.)
+// The user is no longer in the group: its window, its item, its settings
+// dialog and its data go.
 void CGroupReactions::LeaveGroup(int32_t communityId) {
   if (m_links.pChatManager) m_links.pChatManager->ExitCommentDlg(communityId);
   if (m_links.pMainPanel) m_links.pMainPanel->DeleteCommunityItem(communityId);
+  if (m_links.pSettingManager) m_links.pSettingManager->CloseCommunitySetting(communityId);
   if (CCurrentUser* user = GetCurrentUser()) user->DelCommunity(communityId);
 }
 
@@ -114,41 +124,69 @@ bool CGroupReactions::OnMemberRemoved(_STRU_BASE* record) {
   if (!group) return true;
   group->DeleteMember(out->i64MemberId);
   if (m_links.pChatManager) m_links.pChatManager->DelCommentMemberNotify(out->nCommunityId, out->i64MemberId);
+  if (m_links.pSettingManager) m_links.pSettingManager->UpdateCommunityInfo(out->nCommunityId);
   return true;
 }
 
 // The user's own card was changed: his row in the open window shows it.
 bool CGroupReactions::OnCardChanged(_STRU_BASE* record) {
-  auto* rs = dynamic_cast<_STRU_COMMUNITY_RESULT_RS*>(record);
+  _STRU_COMMUNITY_RESULT_RS* rs = Done(record);
   CUserPrimaryInfo* own = OwnPrimary();
-  if (!rs || rs->byResult != 1 || !own) return true;
-  if (m_links.pChatManager) m_links.pChatManager->UpdateCommentMemberNotity(rs->nCommunityId, own->GetUserId());
+  if (!rs) return true;
+  if (m_links.pSettingManager) m_links.pSettingManager->ChangeCommunityCardInfoSuccess(rs->nCommunityId);
+  if (own && m_links.pChatManager) m_links.pChatManager->UpdateCommentMemberNotity(rs->nCommunityId, own->GetUserId());
   return true;
 }
 
 // The user's removal of a member succeeded.
 bool CGroupReactions::OnMemberDeleted(_STRU_BASE* record) {
-  auto* rs = dynamic_cast<_STRU_COMMUNITY_RESULT_RS*>(record);
-  if (!rs || rs->byResult != 1) return true;
+  _STRU_COMMUNITY_RESULT_RS* rs = Done(record);
+  if (!rs) return true;
+  if (m_links.pSettingManager) m_links.pSettingManager->DelCommunityMemberSuccessRS(rs);
   if (CCommunity* group = Community(rs->nCommunityId)) group->DeleteMember(rs->i64MemberId);
   if (m_links.pChatManager) m_links.pChatManager->DelCommentMemberNotify(rs->nCommunityId, rs->i64MemberId);
   return true;
 }
 
 bool CGroupReactions::OnGroupQuit(_STRU_BASE* record) {
-  auto* rs = dynamic_cast<_STRU_COMMUNITY_RESULT_RS*>(record);
-  if (rs && rs->byResult == 1 && Community(rs->nCommunityId)) LeaveGroup(rs->nCommunityId);
+  _STRU_COMMUNITY_RESULT_RS* rs = Done(record);
+  if (rs && Community(rs->nCommunityId)) LeaveGroup(rs->nCommunityId);
   return true;
 }
 
-// The rest changes nothing beyond the data model the dispatcher filled: the
-// group settings dialogs they would refresh are not part of this client.
+// The user's own administration succeeded: the settings manager shows it.
+void CGroupReactions::TellSettings(_STRU_BASE* record, void (CSettingManager::*tell)(int32_t)) {
+  _STRU_COMMUNITY_RESULT_RS* rs = Done(record);
+  if (rs && m_links.pSettingManager) (m_links.pSettingManager->*tell)(rs->nCommunityId);
+}
+
+bool CGroupReactions::OnManagerChanged(_STRU_BASE* record) {
+  TellSettings(record, &CSettingManager::ChangeCommunityManagerSuccessRS);
+  return true;
+}
+bool CGroupReactions::OnBaseInfoChanged(_STRU_BASE* record) {
+  TellSettings(record, &CSettingManager::ChangeCommunityBaseInfoSuccess);
+  return true;
+}
+bool CGroupReactions::OnValidInfoChanged(_STRU_BASE* record) {
+  TellSettings(record, &CSettingManager::ChangeCommunityValidInfoSuccess);
+  return true;
+}
+bool CGroupReactions::OnSubAdminChanged(_STRU_BASE* record) {
+  TellSettings(record, &CSettingManager::ChangeCommunitySubAdminSuccessRS);
+  return true;
+}
+bool CGroupReactions::OnAttentionChanged(_STRU_BASE* record) {
+  TellSettings(record, &CSettingManager::ChangeCommunityAttentionSuccessRS);
+  return true;
+}
+
+bool CGroupReactions::OnUserGroups(_STRU_FIND_USER_COMMUNITY_RS* record) {
+  if (record && m_links.pSettingManager) m_links.pSettingManager->UpdateFriendCommunity(record);
+  return true;
+}
+
+// The rest changes nothing beyond the data model the dispatcher filled.
 bool CGroupReactions::OnGroupList(int32_t, const char*) { return true; }
 bool CGroupReactions::OnGroupReply1261(_STRU_COMMUNITY_VALUE_RS*) { return true; }
 bool CGroupReactions::OnGroupReply503(_STRU_BASE*) { return true; }
-bool CGroupReactions::OnManagerChanged(_STRU_BASE*) { return true; }
-bool CGroupReactions::OnUserGroups(_STRU_FIND_USER_COMMUNITY_RS*) { return true; }
-bool CGroupReactions::OnBaseInfoChanged(_STRU_BASE*) { return true; }
-bool CGroupReactions::OnValidInfoChanged(_STRU_BASE*) { return true; }
-bool CGroupReactions::OnSubAdminChanged(_STRU_BASE*) { return true; }
-bool CGroupReactions::OnAttentionChanged(_STRU_BASE*) { return true; }

@@ -3,7 +3,8 @@
 // invitations and creations to the search and request reactions. A group's
 // data puts its item into the group tree; members joining, leaving and
 // removed, and the user's own card, reach the data model and the group's
-// open window; the user's own removal or quitting takes the group away.
+// open window; the user's own removal or quitting takes the group away; the
+// results of the user's group administration go to the settings manager.
 #pragma once
 
 #include "CoreLinks.h"
@@ -11,6 +12,7 @@
 
 class CChatReactions;
 class CSearchReactions;
+class CSettingManager;
 
 class CGroupReactions : public ICommunityEventSink {
  public:
@@ -47,6 +49,8 @@ class CGroupReactions : public ICommunityEventSink {
 
  private:
   void LeaveGroup(int32_t communityId);
+  // A result that says done goes to the settings manager's operation.
+  void TellSettings(_STRU_BASE* record, void (CSettingManager::*tell)(int32_t));
 
   tagCoreLinks& m_links;
   CChatReactions& m_chat;

@@ -47,8 +47,11 @@ int CMsgDispatcher::OnCommunityData(_STRU_COMMUNITY_DATA_RS* rs) {
   c->SetOwnerIdText(ImIdText(rs->i64Owner));
   c->m_strText2 = rs->strText2;
   c->SetSecondNumberText(ImIdText(rs->i64Number2));
-  for (int64_t id : rs->lstManagers) c->Managers().push_back(id);
-  for (int64_t id : rs->lstIds2) c->AttentionIds().push_back(id);
+  // The lists are the group's as the data say them: data sent again after a
+  // change of managers replace them (appended, a manager taken back would
+  // stay one).
+  c->Managers().assign(rs->lstManagers.begin(), rs->lstManagers.end());
+  c->AttentionIds().assign(rs->lstIds2.begin(), rs->lstIds2.end());
   if (m_pFacade) {
     if (c->GetClass() > 10005) m_pFacade->RequestCommunityMembers(c->GetCommunityId());
     _STRU_COMMUNITY_CLASS_RQ rq;
@@ -90,7 +93,13 @@ int CMsgDispatcher::OnCommunityMembers(_STRU_COMMUNITY_MEMBERS_RS* rs) {
 int CMsgDispatcher::OnMembersPresence(_STRU_STATUS_LIST_RS* rs) {
   CUserPrimaryInfo* own = OwnPrimary();
   if (rs->byResult == 2 || !Community(rs->nCommunityId)) return -1;
-  StorePresence(rs, false, own ? own->GetUserId() : INT64_MIN);
+  const int64_t self = own ? own->GetUserId() : INT64_MIN;
+  StorePresence(rs, false, self);
+  // An open group window shows its members' presence at once (members who
+  // are no friends hear of it only this way).
+  if (m_pHost)
+    for (const _STRU_STATUS_ITEM* item : rs->lstStatus)
+      if (item->i64UserId != self) m_pHost->UpdateCommentMemberNotify(rs->nCommunityId, item->i64UserId);
   return 1;
 }
 

@@ -9,7 +9,8 @@
 // presence), ServiceContacts.cpp (details, signatures, friend groups and
 // friends, friend requests, the user directory), ServiceChat.cpp (messages,
 // commands, the demo accounts' answers), ServiceCalls.cpp (call signalling
-// and media addresses), ServiceCommunity.cpp (groups and their directory), ServiceFiles.cpp (file
+// and media addresses), ServiceCommunity.cpp (groups and their directory), ServiceCommunityAdmin.cpp
+// (group administration and a member's group settings), ServiceFiles.cpp (file
 // offers and answers relayed between clients). Single-threaded: the caller serialises the
 // calls. Portable.
 #pragma once
@@ -125,6 +126,17 @@ class CServiceLogic {
   void OnSetRecvMode(tagSession& s, const _STRU_BASE& record);
   void OnRemoveMember(tagSession& s, const _STRU_BASE& record);
   void OnMemberCard(tagSession& s, const _STRU_BASE& record);
+  void SendCommunityData(tagSession& s, int32_t community);
+
+  // ServiceCommunityAdmin.cpp
+  void RegisterCommunityAdminHandlers();
+  void OnSetCommunityInfo(tagSession& s, const _STRU_BASE& record);
+  void OnSetJoinPolicy(tagSession& s, const _STRU_BASE& record);
+  void OnSetCommunityManager(tagSession& s, const _STRU_BASE& record);
+  void OnHandOverCommunity(tagSession& s, const _STRU_BASE& record);
+  void OnSetMessageSettings(tagSession& s, const _STRU_BASE& record);
+  void OnQuitCommunity(tagSession& s, const _STRU_BASE& record);
+  void SendCommunityDataToMembers(int32_t community);
   // The group's demo members (accounts without login) answer a member's
   // message: one with an answer text echoes it, one on line without an
   // answer greets the sender once a session.
@@ -143,11 +155,21 @@ class CServiceLogic {
   std::map<int, Handler> m_handlers;
   std::unordered_map<SessionId, tagSession> m_sessions;
   std::unordered_map<int64_t, SessionId> m_byAccount;
-  // Receive modes the members chose, by (account, group); kept while the service runs.
-  std::map<std::pair<int64_t, int32_t>, uint16_t> m_recvModes;
   // Calls relayed, by the pair of accounts (smaller first): true once accepted.
   std::map<std::pair<int64_t, int64_t>, bool> m_calls;
 };
+
+// Who may change what in a group, by roles (0 for a non-member): base
+// information and join policy the owner and managers; managers and the
+// owner himself only the owner, never about himself.
+enum ECommunityChange {
+  CHANGE_BASE_INFO,
+  CHANGE_JOIN_POLICY,
+  CHANGE_MAKE_MANAGER,
+  CHANGE_UNMAKE_MANAGER,
+  CHANGE_OWNER,
+};
+bool MayChangeCommunity(ECommunityChange change, int actorRole, int targetRole, bool targetIsActor);
 
 // A presence notice for one user: 1304 to a friend, 1257 (with the group)
 // to a group member.

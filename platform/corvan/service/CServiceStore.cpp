@@ -32,7 +32,13 @@ const char kSchema[] =
     " created INTEGER NOT NULL, PRIMARY KEY(asker, asked));"
     "CREATE TABLE IF NOT EXISTS profiles(account INTEGER PRIMARY KEY, sex INTEGER NOT NULL,"
     " birthday INTEGER NOT NULL, interests INTEGER NOT NULL, province BLOB NOT NULL, city BLOB NOT NULL,"
-    " area BLOB NOT NULL);";
+    " area BLOB NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS community_policies(community INTEGER PRIMARY KEY, policy INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS member_settings(community INTEGER NOT NULL, account INTEGER NOT NULL,"
+    " recv_mode INTEGER NOT NULL, message_setting INTEGER NOT NULL, filter INTEGER NOT NULL,"
+    " PRIMARY KEY(community, account));"
+    "CREATE TABLE IF NOT EXISTS member_follows(community INTEGER NOT NULL, account INTEGER NOT NULL,"
+    " followed INTEGER NOT NULL, PRIMARY KEY(community, account, followed));";
 
 std::string Blob(const Sha256Digest& d) { return std::string(reinterpret_cast<const char*>(d.data()), d.size()); }
 
@@ -53,6 +59,8 @@ struct CServiceStore::Statements {
   CSqlStatement store, stored, removeStored, storedCount, trimStored;
   CSqlStatement addRequest, takeRequest;
   CSqlStatement setNameAndFace, profile, setProfile;
+  CSqlStatement policy, setPolicy, settings, ensureSettings, setRecvMode, setMessageSetting;
+  CSqlStatement follows, clearFollows, addFollow, setRole;
 };
 
 CServiceStore::CServiceStore() : m_st(new Statements) {}
@@ -116,6 +124,20 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
       {&s.setProfile,
        "INSERT OR REPLACE INTO profiles(account, sex, birthday, interests, province, city, area)"
        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"},
+      {&s.setRole, "UPDATE members SET role=?3 WHERE community=?1 AND account=?2"},
+      {&s.policy, "SELECT policy FROM community_policies WHERE community=?1"},
+      {&s.setPolicy, "INSERT OR REPLACE INTO community_policies(community, policy) VALUES(?1, ?2)"},
+      {&s.settings,
+       "SELECT recv_mode, message_setting, filter FROM member_settings WHERE community=?1 AND account=?2"},
+      {&s.ensureSettings,
+       "INSERT OR IGNORE INTO member_settings(community, account, recv_mode, message_setting, filter)"
+       " VALUES(?1, ?2, 0, 0, 0)"},
+      {&s.setRecvMode, "UPDATE member_settings SET recv_mode=?3 WHERE community=?1 AND account=?2"},
+      {&s.setMessageSetting,
+       "UPDATE member_settings SET message_setting=?3, filter=?4 WHERE community=?1 AND account=?2"},
+      {&s.follows, "SELECT followed FROM member_follows WHERE community=?1 AND account=?2 ORDER BY rowid"},
+      {&s.clearFollows, "DELETE FROM member_follows WHERE community=?1 AND account=?2"},
+      {&s.addFollow, "INSERT OR IGNORE INTO member_follows(community, account, followed) VALUES(?1, ?2, ?3)"},
   };
   for (auto& st : all) {
     if (!st.st->Prepare(m_db, st.sql)) {
@@ -464,6 +486,63 @@ int CServiceStore::MemberRole(int32_t id, int64_t account) {
   int role = st.Step() ? int(st.Int(0)) : 0;
   st.Reset();
   return role;
+}
+
+bool CServiceStore::SetCommunityInfo(const tagCommunityRow& row) {
+  return m_st->insertCommunity.Bind(1, int64_t(row.id)).Bind(2, row.name).Bind(3, row.intro).Bind(4, row.bulletin).Run();
+}
+
+bool CServiceStore::SetMemberRole(int32_t id, int64_t account, int role) {
+  return m_st->setRole.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(role)).Run() && m_db.Changes() == 1;
+}
+
+uint8_t CServiceStore::JoinPolicy(int32_t id) {
+  CSqlStatement& st = m_st->policy;
+  st.Bind(1, int64_t(id));
+  uint8_t policy = st.Step() ? uint8_t(st.Int(0)) : 0;
+  st.Reset();
+  return policy;
+}
+
+bool CServiceStore::SetJoinPolicy(int32_t id, uint8_t policy) {
+  return m_st->setPolicy.Bind(1, int64_t(id)).Bind(2, int64_t(policy)).Run();
+}
+
+tagMemberSettings CServiceStore::MemberSettings(int32_t id, int64_t account) {
+  tagMemberSettings row;
+  CSqlStatement& st = m_st->settings;
+  st.Bind(1, int64_t(id)).Bind(2, account);
+  if (st.Step()) {
+    row.recvMode = uint16_t(st.Int(0));
+    row.messageSetting = uint8_t(st.Int(1));
+    row.filter = uint8_t(st.Int(2));
+  }
+  st.Reset();
+  CSqlStatement& follows = m_st->follows;
+  follows.Bind(1, int64_t(id)).Bind(2, account);
+  while (follows.Step()) row.followed.push_back(follows.Int(0));
+  follows.Reset();
+  return row;
+}
+
+bool CServiceStore::SetRecvMode(int32_t id, int64_t account, uint16_t mode) {
+  CSqlTransaction t(m_db);
+  if (!m_st->ensureSettings.Bind(1, int64_t(id)).Bind(2, account).Run() ||
+      !m_st->setRecvMode.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(mode)).Run())
+    return false;
+  return t.Commit();
+}
+
+bool CServiceStore::SetMessageSettings(int32_t id, int64_t account, const tagMemberSettings& settings) {
+  CSqlTransaction t(m_db);
+  if (!m_st->ensureSettings.Bind(1, int64_t(id)).Bind(2, account).Run() ||
+      !m_st->setMessageSetting.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(settings.messageSetting))
+           .Bind(4, int64_t(settings.filter)).Run() ||
+      !m_st->clearFollows.Bind(1, int64_t(id)).Bind(2, account).Run())
+    return false;
+  for (int64_t followed : settings.followed)
+    if (!m_st->addFollow.Bind(1, int64_t(id)).Bind(2, account).Bind(3, followed).Run()) return false;
+  return t.Commit();
 }
 
 bool CServiceStore::RemoveMember(int32_t id, int64_t account) {

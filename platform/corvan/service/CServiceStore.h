@@ -54,6 +54,16 @@ struct tagMemberRow {
   int role = ROLE_MEMBER;
 };
 
+// A member's own settings for a group: the receive mode (0..3), the message
+// setting (0 receive, 1 filtered, 2 block), the filter flags and the
+// members he follows.
+struct tagMemberSettings {
+  uint16_t recvMode = 0;
+  uint8_t messageSetting = 0;
+  uint8_t filter = 0;
+  std::vector<int64_t> followed;
+};
+
 struct tagStoredRow {
   int64_t number = 0;
   int command = 0;
@@ -108,6 +118,16 @@ class CServiceStore {
   std::vector<tagMemberRow> Members(int32_t id);
   int MemberRole(int32_t id, int64_t account);  // 0 when not a member
   bool RemoveMember(int32_t id, int64_t account);
+  bool SetCommunityInfo(const tagCommunityRow& row);
+  bool SetMemberRole(int32_t id, int64_t account, int role);
+  // Who may join: 0 anyone (the default), 1 after verification, 2 nobody.
+  uint8_t JoinPolicy(int32_t id);
+  bool SetJoinPolicy(int32_t id, uint8_t policy);
+  // A member's own settings (all 0 until he sets them).
+  tagMemberSettings MemberSettings(int32_t id, int64_t account);
+  bool SetRecvMode(int32_t id, int64_t account, uint16_t mode);
+  // Message setting, filter flags and the members followed, in one go.
+  bool SetMessageSettings(int32_t id, int64_t account, const tagMemberSettings& settings);
 
   // Stored notices, in the order stored; the oldest go beyond the limit.
   bool Store(int64_t receiver, int command, const std::string& record);

@@ -33,6 +33,7 @@ void CServiceLogic::RegisterCommunityHandlers() {
   AddHandler(516, &CServiceLogic::OnRemoveMember);
   AddHandler(537, &CServiceLogic::OnMemberCard);
   AddHandler(500, &CServiceLogic::OnFindCommunities);
+  RegisterCommunityAdminHandlers();
 }
 
 void CServiceLogic::OnCommunityList(tagSession& s, const _STRU_BASE&) {
@@ -48,15 +49,24 @@ void CServiceLogic::OnCommunityList(tagSession& s, const _STRU_BASE&) {
 
 // Only members see a group's data, members and their presence.
 void CServiceLogic::OnCommunityData(tagSession& s, const _STRU_BASE& record) {
-  int32_t id = static_cast<const _STRU_COMMUNITY_DATA_RQ&>(record).nCommunityId;
+  SendCommunityData(s, static_cast<const _STRU_COMMUNITY_DATA_RQ&>(record).nCommunityId);
+}
+
+// The group's data as the session's member sees them: with his own receive
+// mode, message setting, filter and the members he follows.
+void CServiceLogic::SendCommunityData(tagSession& s, int32_t id) {
   tagCommunityRow c;
   if (!m_store.MemberRole(id, s.account) || !m_store.Community(id, c)) return;
   auto* rs = new _STRU_COMMUNITY_DATA_RS;
   rs->nCommunityId = c.id;
   rs->strName = c.name;
   rs->wClass = kCategory;  // complete data; the client then asks for the members
-  auto mode = m_recvModes.find(std::make_pair(s.account, id));
-  if (mode != m_recvModes.end()) rs->wRecvMode = mode->second;
+  rs->byValue1 = m_store.JoinPolicy(id);
+  tagMemberSettings own = m_store.MemberSettings(id, s.account);
+  rs->wRecvMode = own.recvMode;
+  rs->byMessageSetting = own.messageSetting;
+  rs->wValue2 = own.filter;
+  for (int64_t followed : own.followed) rs->lstIds2.Add(followed);
   rs->strIntroduction = c.intro;
   rs->strBulletin = c.bulletin;
   std::vector<tagMemberRow> members = m_store.Members(id);
@@ -175,7 +185,7 @@ void CServiceLogic::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_C
 void CServiceLogic::OnSetRecvMode(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_SET_RQ&>(record);
   if (rq.wRecvMode > 3 || !m_store.MemberRole(rq.nCommunityId, s.account)) return;
-  m_recvModes[std::make_pair(s.account, rq.nCommunityId)] = rq.wRecvMode;
+  m_store.SetRecvMode(rq.nCommunityId, s.account, rq.wRecvMode);
 }
 
 // Removing a member: the owner removes anybody but himself, a manager only

@@ -19,6 +19,7 @@
 
 class CAVSettingDlg;
 class CFaceChooserDlg;
+class CGroupSettingDlg;
 class CInviteMembersDlg;
 class CPersonalInfoDlg;
 class CProfileViewDlg;
@@ -26,6 +27,8 @@ class CSysSettingDlg;
 class ITAudioVideo;
 struct _STRU_FIND_USER_INFO;
 struct _STRU_FIND_COMMUNITY_INFO;
+struct _STRU_FIND_USER_COMMUNITY_RS;
+struct _STRU_COMMUNITY_RESULT_RS;
 
 class PRAVEL_API CSettingManager : public CWnd {
  public:
@@ -59,6 +62,19 @@ class PRAVEL_API CSettingManager : public CWnd {
   void UpdateShow(int64_t userId);
   void UpdateFace(int64_t userId);
 
+  // The group settings dialog: the server's answers to its requests, a
+  // group's data or members changed, the group gone.
+  void ChangeCommunityManagerSuccessRS(int32_t groupId);
+  void ChangeCommunityBaseInfoSuccess(int32_t groupId);
+  void ChangeCommunityValidInfoSuccess(int32_t groupId);
+  void ChangeCommunitySubAdminSuccessRS(int32_t groupId);
+  void ChangeCommunityAttentionSuccessRS(int32_t groupId);
+  void ChangeCommunityCardInfoSuccess(int32_t groupId);
+  void DelCommunityMemberSuccessRS(_STRU_COMMUNITY_RESULT_RS* record);
+  void UpdateFriendCommunity(_STRU_FIND_USER_COMMUNITY_RS* record);
+  void UpdateCommunityInfo(int32_t groupId);
+  void CloseCommunitySetting(int32_t groupId);
+
   // "Operation id" lines, oldest first.
   const std::vector<std::string>& GetRequests() const { return m_requests; }
   // The dialogs (null until first shown), for the windows' tests.
@@ -68,12 +84,21 @@ class PRAVEL_API CSettingManager : public CWnd {
   CProfileViewDlg* GetProfileDlg() const { return m_pProfile; }
   CAVSettingDlg* GetAVSettingDlg() const { return m_pAV; }
   CInviteMembersDlg* GetInviteMembersDlg() const { return m_pInvite; }
+  CGroupSettingDlg* GetGroupSettingDlg() const { return m_pGroup; }
 
  private:
   void ShowProfile(const std::string& caption, const std::string& text);
   std::string FriendProfileText(int64_t userId);
   void RefreshFriendProfile(int64_t userId);
   int64_t m_i64ProfileUser = 0;  // the friend the profile dialog shows, else 0
+  // The group settings dialog of a group the user is a member of; false
+  // for any other group.
+  bool ShowGroupSetting(int32_t groupId);
+  // The open settings dialog of that group, or null.
+  CGroupSettingDlg* GroupSettingOf(int32_t groupId) const;
+  // Records the operation and hands the change to the group's open dialog.
+  void TellGroupSetting(const char* operation, int32_t groupId, int change);
+  CGroupSettingDlg* m_pGroup = nullptr;
   CPersonalInfoDlg* m_pPersonal = nullptr;
   CFaceChooserDlg* m_pFace = nullptr;
   CSysSettingDlg* m_pSystem = nullptr;

@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "CCurrentUser.h"
+#include "CGroupSettingDlg.h"
 #include "CInviteMembersDlg.h"
 #include "CSettingInit.h"
 #include "ImFindRecords.h"
+#include "ProtocolRecords.h"
 #include "SettingDialogs.h"
 
 namespace {
@@ -47,6 +49,7 @@ CSettingManager::~CSettingManager() {
   Delete(m_pProfile);
   Delete(m_pAV);
   Delete(m_pInvite);
+  Delete(m_pGroup);
   if (m_hWnd) DestroyWindow();
 }
 
@@ -113,6 +116,7 @@ std::string CSettingManager::FriendProfileText(int64_t userId) {
 
 void CSettingManager::ShowGrounpInfoDlg(int32_t groupId) {
   Record("ShowGrounpInfoDlg", groupId);
+  if (ShowGroupSetting(groupId)) return;
   CCurrentUser* user = CSettingInit::GetCurrentUser();
   CCommunity* group = user ? user->GetCommunityByID(groupId) : nullptr;
   std::string text = Line("\xC8\xBA\xBA\xC5: ", std::to_string(groupId));  // 群号
@@ -137,7 +141,10 @@ void CSettingManager::ShowCommunityCard(int32_t groupId) {
   Record("ShowCommunityCard", groupId);
   ShowGrounpInfoDlg(groupId);
 }
-void CSettingManager::ShowMemberManager(int32_t groupId) { Record("ShowMemberManager", groupId); }
+void CSettingManager::ShowMemberManager(int32_t groupId) {
+  Record("ShowMemberManager", groupId);
+  ShowGroupSetting(groupId);
+}
 
 void CSettingManager::ShowUserInfoDlg(int64_t userId, const _STRU_FIND_USER_INFO& info) {
   Record("ShowUserInfoDlg", userId);
@@ -189,4 +196,60 @@ void CSettingManager::UpdateShow(int64_t userId) { Record("UpdateShow", userId);
 void CSettingManager::UpdateFace(int64_t userId) {
   Record("UpdateFace", userId);
   if (m_pPersonal) m_pPersonal->RefreshFace();
+}
+
+// ---- the group settings dialog ----
+
+bool CSettingManager::ShowGroupSetting(int32_t groupId) {
+  CCurrentUser* user = CSettingInit::GetCurrentUser();
+  if (!user || !user->GetCommunityByID(groupId)) return false;
+  Made(m_pGroup, this)->SetGroup(groupId);
+  return m_pGroup->ShowDialog();
+}
+
+CGroupSettingDlg* CSettingManager::GroupSettingOf(int32_t groupId) const {
+  return m_pGroup && m_pGroup->GetSafeHwnd() && m_pGroup->GetGroup() == groupId ? m_pGroup : nullptr;
+}
+
+void CSettingManager::TellGroupSetting(const char* operation, int32_t groupId, int change) {
+  Record(operation, groupId);
+  if (CGroupSettingDlg* dlg = GroupSettingOf(groupId)) dlg->Applied(static_cast<CGroupSettingDlg::EChange>(change));
+}
+
+void CSettingManager::ChangeCommunityManagerSuccessRS(int32_t groupId) {
+  TellGroupSetting("ChangeCommunityManagerSuccessRS", groupId, CGroupSettingDlg::CHANGE_OWNER);
+}
+void CSettingManager::ChangeCommunityBaseInfoSuccess(int32_t groupId) {
+  TellGroupSetting("ChangeCommunityBaseInfoSuccess", groupId, CGroupSettingDlg::CHANGE_INFO);
+}
+void CSettingManager::ChangeCommunityValidInfoSuccess(int32_t groupId) {
+  TellGroupSetting("ChangeCommunityValidInfoSuccess", groupId, CGroupSettingDlg::CHANGE_JOIN);
+}
+void CSettingManager::ChangeCommunitySubAdminSuccessRS(int32_t groupId) {
+  TellGroupSetting("ChangeCommunitySubAdminSuccessRS", groupId, CGroupSettingDlg::CHANGE_MANAGER);
+}
+void CSettingManager::ChangeCommunityAttentionSuccessRS(int32_t groupId) {
+  TellGroupSetting("ChangeCommunityAttentionSuccessRS", groupId, CGroupSettingDlg::CHANGE_MESSAGES);
+}
+void CSettingManager::ChangeCommunityCardInfoSuccess(int32_t groupId) {
+  TellGroupSetting("ChangeCommunityCardInfoSuccess", groupId, CGroupSettingDlg::CHANGE_MEMBERS);
+}
+
+void CSettingManager::DelCommunityMemberSuccessRS(_STRU_COMMUNITY_RESULT_RS* record) {
+  if (record) TellGroupSetting("DelCommunityMemberSuccessRS", record->nCommunityId, CGroupSettingDlg::CHANGE_MEMBERS);
+}
+
+// The groups a user belongs to: no dialog here shows them yet.
+void CSettingManager::UpdateFriendCommunity(_STRU_FIND_USER_COMMUNITY_RS* record) {
+  if (record) Record("UpdateFriendCommunity", record->i64UserId);
+}
+
+void CSettingManager::UpdateCommunityInfo(int32_t groupId) {
+  Record("UpdateCommunityInfo", groupId);
+  if (CGroupSettingDlg* dlg = GroupSettingOf(groupId)) dlg->Reload();
+}
+
+void CSettingManager::CloseCommunitySetting(int32_t groupId) {
+  Record("CloseCommunitySetting", groupId);
+  if (CGroupSettingDlg* dlg = GroupSettingOf(groupId)) dlg->ShowWindow(SW_HIDE);
 }

@@ -23,6 +23,7 @@
 #define IDC_COMMENT_BULLETIN 4064
 #define IDC_COMMENT_MEMBERS_BOX 4069
 #define IDC_COMMENT_MEMBER_LIST 2100
+#define IDC_COMMENT_TABS 4010
 
 // The member menus and their commands.
 #define IDR_MENU_COMMUNITY 4017

@@ -6,7 +6,9 @@
 // his chat opens from the member list; the group's receive modes 2, 1 and 0
 // keep the answer to a closed window (counted on the item, announced in the
 // tray) or open the window. Screenshots of the window, its member menu and
-// the group tab.
+// the group tab. A second, short road: the owner changes the bulletin in the
+// group settings and sees it in the group window, then reads the group's
+// history in the side panel.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
 #include "res/group_resource.h"
+#include "../res/tolvan_resource.h"
 
 namespace {
 
@@ -27,6 +30,10 @@ const int32_t kGroup = 20001;
 #define TXT_GROUP "\xCE\xAC\xCB\xB9\xD1\xDD\xCA\xBE\xC8\xBA"                  // 维斯演示群
 #define TXT_CHAT_WITH_ECHO "\xBB\xD8\xC9\xF9 \xC1\xC4\xCC\xEC\xD6\xD0"        // 回声 聊天中
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"                                          // 回声
+#define TXT_SETTINGS "\xC8\xBA\xC9\xE8\xD6\xC3 - " TXT_GROUP                  // 群设置 - 维斯演示群
+#define TXT_NEW_BULLETIN "\xC3\xF7\xCD\xED\xB0\xCB\xB5\xE3\xBF\xAA\xBB\xE1"  // 明晚八点开会
+const int kSettingsBulletin = 3904;  // the group settings' bulletin box
+const int kSettingsSaveInfo = 3905;  // and its button
 
 using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
@@ -134,6 +141,13 @@ class GroupRoad : public ::testing::Test {
     ::PostMessageA(::GetParent(list), WM_COMMAND, command, 0);
   }
 
+  // Types into an edit control of another process (UTF-16 crosses intact).
+  static void TypeInto(HWND edit, const char* gbk) {
+    wchar_t wide[256] = L"";
+    ::MultiByteToWideChar(CP_ACP, 0, gbk, -1, wide, 255);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide));
+  }
+
   CVeskRoad m_vesk;
   HWND m_tree = nullptr;
 };
@@ -220,6 +234,42 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
     testsupport::WaitUntilPictureSettles(window, 500, 5000);
     testsupport::SaveScreenshot(window, "group_road_popped_up");
   }
+}
+
+TEST_F(GroupRoad, TheOwnerChangesTheBulletinAndReadsTheHistory) {
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  HWND window = OpenGroupFromTheTab();
+  ASSERT_NE(window, nullptr);
+  HWND side = ::GetParent(testsupport::FindDescendantById(window, IDC_COMMENT_MEMBER_LIST));
+  ASSERT_TRUE(CVeskRoad::Send(window, "\xB4\xF3\xBC\xD2\xBA\xC3"));  // 大家好
+  ASSERT_TRUE(WaitUntil([] { return History() >= 3; }, 15000)) << History();
+
+  // The group's name opens its settings; the owner may edit the bulletin.
+  HWND name = ::GetDlgItem(window, IDC_COMMENT_NAME);
+  ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_COMMENT_NAME, STN_CLICKED), reinterpret_cast<LPARAM>(name));
+  HWND settings = m_vesk.WaitForTitle(TXT_SETTINGS);
+  ASSERT_NE(settings, nullptr) << "the group settings open";
+  TypeInto(::GetDlgItem(settings, kSettingsBulletin), TXT_NEW_BULLETIN);
+  testsupport::Click(::GetDlgItem(settings, kSettingsSaveInfo));
+  EXPECT_TRUE(WaitUntil([&] { return EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)) == TXT_NEW_BULLETIN; },
+                        10000))
+      << "the group window shows the new bulletin: " << EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN));
+  testsupport::WaitUntilPictureSettles(settings, 500, 5000);
+  testsupport::SaveScreenshot(settings, "group_road_settings");
+  ::PostMessageA(settings, WM_COMMAND, IDCANCEL, 0);
+
+  // The history button puts the stored conversation into the side panel.
+  HWND historyButton = testsupport::FindDescendantById(window, IDC_TOOL_HISTORY);
+  ASSERT_NE(historyButton, nullptr);
+  testsupport::Click(historyButton);
+  HWND tabs = ::GetDlgItem(side, IDC_COMMENT_TABS);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(tabs) != FALSE; }, 5000)) << "the history page is shown";
+  HWND label = testsupport::FindDescendantById(tabs, IDC_HISTORY_PAGE_LABEL);
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::GetText(label) == "\xD2\xB3/\xB9\xB2" "1\xD2\xB3"; }, 5000))
+      << testsupport::GetText(label);  // 页/共1页
+  testsupport::WaitUntilPictureSettles(window, 500, 5000);
+  testsupport::SaveScreenshot(window, "group_road_history");
 }
 
 }  // namespace

@@ -407,5 +407,62 @@ TEST_F(GroupWindowTest, MembersJoiningChangingAndLeaving) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetCommentDlgCount() == 0; }, 2000));
 }
 
+TEST_F(GroupWindowTest, TheHistoryButtonShowsTheGroupsMessagesInTheSidePanel) {
+  for (int i = 0; i < 31; ++i) {
+    _STRU_CMM_CHAT_CM record;
+    Incoming(record, i % 2 ? kEcho : kOwn, ("stored " + std::to_string(i)).c_str());
+    ASSERT_TRUE(CHistoryMsger::WriteCommHistoryMsg(kOwn, &record));
+  }
+  CIMCommentDlg* dlg = OpenGroup();
+  ASSERT_NE(dlg, nullptr);
+  CCommentSideDlg& side = dlg->GetSidePanel();
+  HWND panel = side.GetSafeHwnd();
+  CRect before;
+  dlg->GetWindowRect(&before);
+  EXPECT_EQ(side.GetPanelWidth(), 168);
+
+  dlg->OnMsgRecordBtnChecked();
+  testsupport::PumpFor(200);
+  EXPECT_TRUE(side.HasMsgRecordPage());
+  EXPECT_EQ(side.GetPanelWidth(), 350);
+  CMsgRecordDlg& history = side.GetHistoryPage();
+  EXPECT_EQ(history.GetLoadedCount(), 31);
+  EXPECT_EQ(history.GetPageCount(), 2);
+  EXPECT_EQ(history.GetCurrentPage(), 2) << "it opens on the last page";
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel, IDC_COMMENT_TABS)));
+  EXPECT_TRUE(history.IsWindowVisible());
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel, IDC_COMMENT_BULLETIN)));
+  EXPECT_FALSE(side.GetUserList().IsWindowVisible());
+  CRect wide;
+  dlg->GetWindowRect(&wide);
+  EXPECT_EQ(wide.Width() - before.Width(), 350 - 168) << "the chat area keeps its width";
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "group_window_history");
+
+  // Pressed again: the bulletin and members come back.
+  dlg->OnMsgRecordBtnChecked();
+  testsupport::PumpFor(200);
+  EXPECT_FALSE(side.HasMsgRecordPage());
+  EXPECT_EQ(side.GetPanelWidth(), 168);
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel, IDC_COMMENT_TABS)));
+  EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel, IDC_COMMENT_BULLETIN)));
+  EXPECT_TRUE(side.GetUserList().IsWindowVisible());
+  CRect after;
+  dlg->GetWindowRect(&after);
+  EXPECT_EQ(after.Width(), before.Width());
+}
+
+TEST_F(GroupWindowTest, ChangedDataRemarkTheMembersRoles) {
+  CIMCommentDlg* dlg = OpenGroup();
+  ASSERT_NE(dlg, nullptr);
+  Group()->Managers().assign(1, kQing);
+  Group()->SetOwnerIdText("10002");
+  m_manager->UpdateCommentInfo(kGroup);
+  std::vector<std::string> rows = Rows(dlg);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "[\xC8\xBA\xD6\xF7]" TXT_ECHO), rows.end());   // [群主]回声
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "[\xB9\xDC\xC0\xED\xD4\xB1]qcard(\xC0\xEB\xBF\xAA)"),
+            rows.end());  // [管理员]qcard(离开)
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "me"), rows.end());
+}
+
 }  // namespace
 }  // namespace chattest

@@ -306,6 +306,21 @@ TEST_F(Dispatcher, GroupNotices) {
          EXPECT_EQ(c->GetOwnerIdText(), "10001");
          EXPECT_TRUE(c->IsManager(10007));
        }},
+      {"1253 again replaces the managers and keeps the join policy and filter",
+       [](CCurrentUser& u) {
+         WithCommunity(u);
+         u.GetCommunityByID(20001)->Managers().push_back(10007);
+       },
+       1253, "community=20001 class=10005 byte=1 value2=40 managers=[10001] ids2=[10002]", {},
+       {"OnGroupData 20001 G"}, {"535 value=0 community=20001 class=10005"},
+       [](CCurrentUser& u) {
+         CCommunity* c = u.GetCommunityByID(20001);
+         EXPECT_FALSE(c->IsManager(10007));
+         EXPECT_EQ(c->Managers().size(), 1u);
+         EXPECT_EQ(c->GetJoinPolicy(), 1);
+         EXPECT_EQ(c->GetMessageFilter(), 40);
+         EXPECT_TRUE(c->IsAttentionFrd(10002));
+       }},
       {"1253 small class", WithCommunity, 1253, "community=20001 class=10005 name=H", {}, {"OnGroupData 20001 H"},
        {"535 value=0 community=20001 class=10005"}, nullptr},
       {"1253 failure", WithCommunity, 1253, "community=20001 result=2", {}, {}, {}, nullptr},
@@ -325,7 +340,8 @@ TEST_F(Dispatcher, GroupNotices) {
        }},
       {"1255 unknown group", nullptr, 1255, "community=20001", {"members id=10006"}, {}, {}, nullptr},
       {"1257 members' presence skips the user", [](CCurrentUser& u) { WithCommunity(u); WithMember(u, 10002); },
-       1257, "community=20001", {"status id=10002 status=4", "status id=10001 status=0"}, {}, {},
+       1257, "community=20001", {"status id=10002 status=4", "status id=10001 status=0"},
+       {"UpdateCommentMemberNotify 20001 10002"}, {},
        [](CCurrentUser& u) { EXPECT_EQ(P(u, 10002)->GetStatus(), 4); }},
       {"1261", WithCommunity, 1261, "community=20001", {}, {"OnGroupReply1261"}, {}, nullptr},
       {"1261 failure", WithCommunity, 1261, "community=20001 result=2", {}, {}, {}, nullptr},

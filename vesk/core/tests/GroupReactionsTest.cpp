@@ -1,7 +1,8 @@
 // The controller's group notices through the dispatcher: group data into the
 // group tree (flashing when messages wait), members joining, leaving and
 // removed reaching the data model and the open window, the user's own
-// removal or quitting taking the group away, and the own card.
+// removal or quitting taking the group away, the own card, and the results
+// of the user's group administration reaching the settings manager.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "CHistoryMsger.h"
 #include "CMsgDispatcher.h"
 #include "CSearchReactions.h"
+#include "CSettingManager.h"
 #include "CSystemFacade.h"
 #include "ControllerFakes.h"
 #include "CoreGlobals.h"
@@ -249,6 +251,81 @@ TEST_F(GroupReactions, TheOwnCardChangedRefreshesTheOwnRow) {
     Deliver(rs);
   }
   EXPECT_EQ(Calls(), std::vector<std::string>{"UpdateCommentMemberNotity 20001 10001"});
+}
+
+}  // namespace
+
+namespace {
+
+// The settings manager's record of what it was told, forgotten on reading.
+std::vector<std::string> Told(CSettingManager& settings, size_t& seen) {
+  const std::vector<std::string>& all = settings.GetRequests();
+  std::vector<std::string> fresh(all.begin() + static_cast<long>(std::min(seen, all.size())), all.end());
+  seen = all.size();
+  return fresh;
+}
+
+TEST_F(GroupReactions, AdministrationResultsReachTheSettingsManager) {
+  CSettingManager settings;
+  links.pSettingManager = &settings;
+  size_t seen = 0;
+  struct Case {
+    int command;
+    uint8_t result;
+    std::vector<std::string> told;
+  } cases[] = {
+      {515, 1, {"ChangeCommunityManagerSuccessRS 20001"}},
+      {526, 1, {"ChangeCommunityBaseInfoSuccess 20001"}},
+      {528, 1, {"ChangeCommunitySubAdminSuccessRS 20001"}},
+      {530, 1, {"ChangeCommunityAttentionSuccessRS 20001"}},
+      {533, 1, {"ChangeCommunityValidInfoSuccess 20001"}},
+      {513, 1, {"ChangeCommunityCardInfoSuccess 20001"}},
+      {517, 1, {"DelCommunityMemberSuccessRS 20001"}},
+      {515, 2, {}},
+      {526, 2, {}},
+      {528, 0, {}},
+      {530, 2, {}},
+      {533, 2, {}},
+  };
+  for (const Case& c : cases) {
+    _STRU_COMMUNITY_RESULT_RS rs;
+    rs.nCommand = c.command;
+    rs.byResult = c.result;
+    rs.nCommunityId = kGroup;
+    rs.i64MemberId = kEcho;
+    Deliver(rs);
+    EXPECT_EQ(Told(settings, seen), c.told) << c.command << " result " << int(c.result);
+  }
+  _STRU_FIND_USER_COMMUNITY_RS groups;
+  groups.i64UserId = kEcho;
+  Deliver(groups);
+  EXPECT_EQ(Told(settings, seen), std::vector<std::string>{"UpdateFriendCommunity 10002"});
+
+  // Another member gone: the settings are told to look again; the user's own
+  // removal closes the group's settings.
+  _STRU_COMMUNITY_MEMBER_OUT_RS out;
+  out.nCommunityId = kGroup;
+  out.i64MemberId = kEcho;
+  Deliver(out);
+  EXPECT_EQ(Told(settings, seen), std::vector<std::string>{"UpdateCommunityInfo 20001"});
+  out.i64MemberId = kOwn;
+  Deliver(out);
+  EXPECT_EQ(Told(settings, seen), std::vector<std::string>{"CloseCommunitySetting 20001"});
+  links.pSettingManager = nullptr;
+}
+
+TEST_F(GroupReactions, DataSentAgainReachTheOpenWindow) {
+  Calls();
+  _STRU_COMMUNITY_DATA_RS data;
+  data.nCommunityId = kGroup;
+  data.strName = "club";
+  data.strBulletin = "new bulletin";
+  data.wClass = 11000;
+  data.i64Owner = kOwn;
+  Deliver(data);
+  std::vector<std::string> calls = Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "UpdateCommentInfo 20001"), calls.end());
+  EXPECT_EQ(Group()->GetCommunityBulletin(), "new bulletin");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The service's groups: complete data, the demo members' answers and
-// greeting, removing a member with the notices a server sends, cards and
-// receive modes.
+// greeting, removing a member with the notices a server sends, cards,
+// receive modes, administration by role, message settings and quitting.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,6 +169,152 @@ TEST_F(ServiceGroups, CardsGoToMembersFromTheSender) {
   out.Clear();
   Request(1, 537, card);
   EXPECT_TRUE(out.delivered.empty());
+}
+
+TEST(CommunityRoles, WhoMayChangeWhat) {
+  const int O = ROLE_OWNER, M = ROLE_MANAGER, P = ROLE_MEMBER, N = 0;
+  struct Case { ECommunityChange change; int actor, target; bool self, allowed; } cases[] = {
+      {CHANGE_BASE_INFO, O, N, false, true},       {CHANGE_BASE_INFO, M, N, false, true},
+      {CHANGE_BASE_INFO, P, N, false, false},      {CHANGE_BASE_INFO, N, N, false, false},
+      {CHANGE_JOIN_POLICY, M, N, false, true},     {CHANGE_JOIN_POLICY, P, N, false, false},
+      {CHANGE_MAKE_MANAGER, O, P, false, true},    {CHANGE_MAKE_MANAGER, O, M, false, false},
+      {CHANGE_MAKE_MANAGER, O, N, false, false},   {CHANGE_MAKE_MANAGER, M, P, false, false},
+      {CHANGE_UNMAKE_MANAGER, O, M, false, true},  {CHANGE_UNMAKE_MANAGER, O, P, false, false},
+      {CHANGE_UNMAKE_MANAGER, O, O, true, false},  {CHANGE_UNMAKE_MANAGER, M, M, true, false},
+      {CHANGE_OWNER, O, P, false, true},           {CHANGE_OWNER, O, M, false, true},
+      {CHANGE_OWNER, O, O, true, false},           {CHANGE_OWNER, O, N, false, false},
+      {CHANGE_OWNER, M, P, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MayChangeCommunity(c.change, c.actor, c.target, c.self), c.allowed)
+        << "change " << c.change << " by " << c.actor << " on " << c.target;
+}
+
+// Group 60: 1 owner, 2 manager, 3 a plain member; all three on line.
+TEST_F(ServiceGroups, AdministrationFollowsTheRoles) {
+  for (int64_t a : {1, 2, 3}) LogIn(a);
+  auto info = [&](int64_t by, const char* bulletin) {
+    _STRU_COMMUNITY_BASEINFO_RQ rq;
+    rq.nCommunityId = 60;
+    rq.strName = "sixty";
+    rq.strBulletin = bulletin;
+    out.Clear();
+    Request(by, 525, rq);
+    return out.Last<_STRU_COMMUNITY_RESULT_RS>(S(by), 526)->byResult;
+  };
+  EXPECT_EQ(info(3, "mine"), 2);
+  tagCommunityRow row;
+  ASSERT_TRUE(store.Community(60, row));
+  EXPECT_EQ(row.bulletin, "b");
+  EXPECT_TRUE(out.Commands(S(1)).empty()) << "nobody hears of a refusal but the sender";
+  EXPECT_EQ(info(2, "new"), 1);
+  ASSERT_TRUE(store.Community(60, row));
+  EXPECT_EQ(row.bulletin, "new");
+  for (int64_t a : {1, 2, 3}) {
+    auto* data = out.Last<_STRU_COMMUNITY_DATA_RS>(S(a), 1253);
+    ASSERT_NE(data, nullptr) << a << " gets the new data";
+    EXPECT_EQ(data->strBulletin, "new");
+  }
+  _STRU_COMMUNITY_BASEINFO_RQ unnamed;
+  unnamed.nCommunityId = 60;
+  Request(1, 525, unnamed);
+  EXPECT_EQ(out.Last<_STRU_COMMUNITY_RESULT_RS>(S(1), 526)->byResult, 2) << "a group keeps a name";
+
+  struct Case { int command; int64_t by, member; uint8_t flag; int result; } cases[] = {
+      {527, 2, 3, 1, 2},  // a manager makes nobody a manager
+      {527, 1, 3, 1, 1},  // the owner does
+      {527, 1, 3, 0, 1},  // and takes it back
+      {527, 1, 1, 0, 2},  // not from himself
+      {532, 3, 0, 2, 2},  // a plain member keeps the policy
+      {532, 2, 0, 1, 1},  // a manager sets it
+      {532, 1, 0, 7, 2},  // no such policy
+      {514, 2, 3, 0, 2},  // only the owner hands the group over
+      {514, 1, 3, 0, 1},  // 3 owns it now, 1 manages it
+  };
+  for (const Case& c : cases) {
+    out.Clear();
+    if (c.command == 527) {
+      _STRU_COMMUNITY_SUBADMIN_RQ rq;
+      rq.nCommunityId = 60;
+      rq.i64MemberId = c.member;
+      rq.byManager = c.flag;
+      Request(c.by, 527, rq);
+    } else if (c.command == 532) {
+      _STRU_COMMUNITY_VALIDINFO_RQ rq;
+      rq.nCommunityId = 60;
+      rq.byJoinPolicy = c.flag;
+      Request(c.by, 532, rq);
+    } else {
+      _STRU_COMMUNITY_MANAGER_RQ rq;
+      rq.nCommunityId = 60;
+      rq.i64MemberId = c.member;
+      Request(c.by, 514, rq);
+    }
+    auto* result = out.Last<_STRU_COMMUNITY_RESULT_RS>(S(c.by), c.command + 1);
+    ASSERT_NE(result, nullptr) << c.command << " by " << c.by;
+    EXPECT_EQ(result->byResult, c.result) << c.command << " by " << c.by << " on " << c.member;
+    EXPECT_EQ(out.Last<_STRU_COMMUNITY_DATA_RS>(S(3), 1253) != nullptr, c.result == 1) << c.command;
+  }
+  EXPECT_EQ(store.JoinPolicy(60), 1);
+  EXPECT_EQ(store.MemberRole(60, 3), ROLE_OWNER);
+  EXPECT_EQ(store.MemberRole(60, 1), ROLE_MANAGER);
+  auto* data = out.Last<_STRU_COMMUNITY_DATA_RS>(S(2), 1253);
+  EXPECT_EQ(data->i64Owner, 3);
+  EXPECT_EQ(data->byValue1, 1);
+}
+
+TEST_F(ServiceGroups, MessageSettingsAreTheMembersOwnAndKept) {
+  LogIn(1);
+  LogIn(2);
+  _STRU_COMMUNITY_ATTENTION_RQ rq;
+  rq.nCommunityId = 60;
+  rq.byMessageSetting = 1;
+  rq.byFilter = 8 | 32 | 1;  // an unknown flag is dropped
+  rq.lstFollowed.Add(3);
+  rq.lstFollowed.Add(77);  // not a member: not followed
+  out.Clear();
+  ASSERT_TRUE(Request(1, 529, rq));
+  EXPECT_EQ(out.Last<_STRU_COMMUNITY_RESULT_RS>(S(1), 530)->byResult, 1);
+  EXPECT_TRUE(out.Commands(S(2)).empty());
+  rq.byMessageSetting = 3;
+  Request(1, 529, rq);
+  EXPECT_EQ(out.Last<_STRU_COMMUNITY_RESULT_RS>(S(1), 530)->byResult, 2);
+  _STRU_COMMUNITY_DATA_RQ ask;
+  ask.nCommunityId = 60;
+  Request(1, 1252, ask);
+  Request(2, 1252, ask);
+  auto* mine = out.Last<_STRU_COMMUNITY_DATA_RS>(S(1), 1253);
+  EXPECT_EQ(mine->byMessageSetting, 1);
+  EXPECT_EQ(mine->wValue2, 8 | 32);
+  ASSERT_EQ(mine->lstIds2.size(), 1u);
+  EXPECT_EQ(mine->lstIds2[0], 3);
+  auto* theirs = out.Last<_STRU_COMMUNITY_DATA_RS>(S(2), 1253);
+  EXPECT_EQ(theirs->byMessageSetting, 0);
+  EXPECT_TRUE(theirs->lstIds2.empty());
+}
+
+TEST_F(ServiceGroups, QuittingTellsTheOthersAndTheOwnerStaysWhileOthersDo) {
+  LogIn(1);
+  LogIn(2);
+  LogIn(3);
+  auto quit = [&](int64_t by) {
+    _STRU_COMMUNITY_QUIT_RQ rq;
+    rq.nValue2 = 60;
+    out.Clear();
+    Request(by, 518, rq);
+    return out.Last<_STRU_COMMUNITY_RESULT_RS>(S(by), 519)->byResult;
+  };
+  EXPECT_EQ(quit(1), 2);
+  EXPECT_NE(store.MemberRole(60, 1), 0);
+  EXPECT_EQ(quit(3), 1);
+  EXPECT_EQ(store.MemberRole(60, 3), 0);
+  for (int64_t a : {1, 2}) {
+    auto* gone = out.Last<_STRU_COMMUNITY_MEMBER_OUT_RS>(S(a), 511);
+    ASSERT_NE(gone, nullptr) << a;
+    EXPECT_EQ(gone->i64MemberId, 3);
+  }
+  EXPECT_EQ(out.Last<_STRU_COMMUNITY_MEMBER_OUT_RS>(S(3), 511), nullptr);
+  EXPECT_EQ(quit(3), 2) << "no longer a member";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ using namespace corvan::test;
 namespace {
 
 TEST(ServiceStore, ImportsTheSettingsOnceAndKeepsEverythingAcrossARestart) {
+  std::vector<int64_t> order;
   std::string path = testoutput::Path("service_store_test.db");
   for (const char* extra : {"", "-wal", "-shm"}) remove((path + extra).c_str());
   {
@@ -44,6 +45,16 @@ TEST(ServiceStore, ImportsTheSettingsOnceAndKeepsEverythingAcrossARestart) {
     EXPECT_TRUE(store.Store(2, 1310, "first"));
     EXPECT_TRUE(store.Store(2, 1310, "second"));
     EXPECT_TRUE(store.AddFriendGroup(2, "new"));
+    tagMemberSettings settings;
+    settings.messageSetting = 1;
+    settings.filter = 8;
+    settings.followed = {9, 1};
+    for (const tagMemberRow& m : store.Members(50)) order.push_back(m.id);
+    EXPECT_TRUE(store.SetRecvMode(50, 2, 3));
+    EXPECT_TRUE(store.SetMessageSettings(50, 2, settings));
+    EXPECT_TRUE(store.SetJoinPolicy(50, 2));
+    EXPECT_TRUE(store.SetMemberRole(50, 2, ROLE_MANAGER));
+    EXPECT_FALSE(store.SetMemberRole(50, 3, ROLE_MANAGER)) << "3 is no member";
   }
   // A restart, with other settings beside it: what the store holds stays.
   CServiceStore again;
@@ -61,6 +72,19 @@ TEST(ServiceStore, ImportsTheSettingsOnceAndKeepsEverythingAcrossARestart) {
   EXPECT_LT(stored[0].number, stored[1].number);
   EXPECT_TRUE(again.RemoveStored(2, stored[0].number));
   EXPECT_EQ(again.StoredCount(2), 1u);
+  // A member's group settings, the join policy and roles stay too; the
+  // member keeps his place in the list.
+  tagMemberSettings kept = again.MemberSettings(50, 2);
+  EXPECT_EQ(kept.recvMode, 3);
+  EXPECT_EQ(kept.messageSetting, 1);
+  EXPECT_EQ(kept.filter, 8);
+  EXPECT_EQ(kept.followed, (std::vector<int64_t>{9, 1}));
+  EXPECT_EQ(again.MemberSettings(50, 1).recvMode, 0);
+  EXPECT_EQ(again.JoinPolicy(50), 2);
+  std::vector<int64_t> orderNow;
+  for (const tagMemberRow& m : again.Members(50)) orderNow.push_back(m.id);
+  EXPECT_EQ(orderNow, order);
+  EXPECT_EQ(again.MemberRole(50, 2), ROLE_MANAGER);
 }
 
 TEST(ServiceStore, FriendGroupsMoveTheirFriendsAndStoredNoticesAreBounded) {
