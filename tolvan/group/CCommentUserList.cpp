@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "TolvanFolders.h"
+
 namespace {
 
 // Ranks a presence for the list's order: on line, away, busy, invisible,
@@ -35,7 +37,39 @@ BEGIN_MESSAGE_MAP(CCommentUserList, CListBox)
 END_MESSAGE_MAP()
 
 BOOL CCommentUserList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-  return CListBox::Create(style | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, rect, parent, id);
+  m_faces.SetFolder(TolvanFolder());
+  if (!CListBox::Create(style | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                        rect, parent, id))
+    return FALSE;
+  SendMessage(LB_SETITEMHEIGHT, 0, kRowHeight);
+  return TRUE;
+}
+
+// A row: the member's face, then the text of the row.
+void CCommentUserList::DrawItem(LPDRAWITEMSTRUCT item) {
+  if (!item || item->itemID == static_cast<UINT>(-1)) return;
+  HDC hdc = item->hDC;
+  RECT rc = item->rcItem;
+  bool selected = (item->itemState & ODS_SELECTED) != 0;
+  ::FillRect(hdc, &rc, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  size_t index = static_cast<size_t>(item->itemData);
+  if (index >= m_rows.size()) return;
+  const _tagCommentUserItem& row = m_rows[index];
+  char custom[sizeof row.szCustomFace + 1] = "";
+  memcpy(custom, row.szCustomFace, sizeof row.szCustomFace);
+  int top = rc.top + (rc.bottom - rc.top - kFaceSize) / 2;
+  bool offline = row.byStatus == 0 || row.byStatus == 1;
+  CFacePainter::Draw(hdc, m_faces.FaceBitmap(row.byCustomFace != 0, custom, row.nFace), rc.left + 2, top, kFaceSize,
+                     offline);
+  CFacePainter::DrawPresenceMark(hdc, rc.left + 2, top, kFaceSize, row.byStatus);
+  std::string text = RowText(row);
+  RECT textRect = {rc.left + kFaceSize + 6, rc.top, rc.right - 2, rc.bottom};
+  int oldMode = ::SetBkMode(hdc, TRANSPARENT);
+  COLORREF oldColour = ::SetTextColor(hdc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  ::DrawTextA(hdc, text.c_str(), -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  ::SetTextColor(hdc, oldColour);
+  ::SetBkMode(hdc, oldMode);
+  if (item->itemState & ODS_FOCUS) ::DrawFocusRect(hdc, &rc);
 }
 
 std::string CCommentUserList::RowText(const _tagCommentUserItem& item) {

@@ -1,5 +1,6 @@
 // The member list of a group's side panel: one row per member, built from
-// the fixed member record, owner and managers marked, members on line
+// the fixed member record, with the member's face (faded while off line,
+// with his presence mark), owner and managers marked, members on line
 // first. A double-click activates a row; a right click asks the owner for
 // the member's menu.
 #pragma once
@@ -11,12 +12,15 @@
 #include <vector>
 
 #include "CommentUserItem.h"
+#include "FacePainter.h"
 #include "IUserListEventSink.h"
 #include "TolvanApi.h"
 
 class TOLVAN_API CCommentUserList : public CListBox {
   DECLARE_MESSAGE_MAP()
  public:
+  static constexpr int kRowHeight = 20;
+  static constexpr int kFaceSize = 16;
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void InitUserList(IUserListEventSink* sink) { m_pSink = sink; }
   // Adds a member's row; a member already listed has his row replaced.
@@ -38,6 +42,7 @@ class TOLVAN_API CCommentUserList : public CListBox {
   void AskMenuForRow(int index);
 
  protected:
+  void DrawItem(LPDRAWITEMSTRUCT item) override;
   afx_msg void OnDblClk();
   afx_msg void OnRButtonUp(UINT flags, CPoint point);
 
@@ -47,4 +52,5 @@ class TOLVAN_API CCommentUserList : public CListBox {
 
   IUserListEventSink* m_pSink = nullptr;
   std::vector<_tagCommentUserItem> m_rows;  // in the order shown
+  CFacePainter m_faces;
 };

@@ -462,6 +462,12 @@ TEST_F(GroupWindowTest, ChangedDataRemarkTheMembersRoles) {
   EXPECT_NE(std::find(rows.begin(), rows.end(), "[\xB9\xDC\xC0\xED\xD4\xB1]qcard(\xC0\xEB\xBF\xAA)"),
             rows.end());  // [管理员]qcard(离开)
   EXPECT_NE(std::find(rows.begin(), rows.end(), "me"), rows.end());
+  // Each row is drawn with the member's face beside its text.
+  HWND list = dlg->GetSidePanel().GetUserList().GetSafeHwnd();
+  EXPECT_TRUE(::GetWindowLongA(list, GWL_STYLE) & LBS_OWNERDRAWFIXED);
+  EXPECT_EQ(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), static_cast<int>(CCommentUserList::kRowHeight));
+  testsupport::PumpFor(100);
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "group_window_members");
 }
 
 }  // namespace
