@@ -67,8 +67,10 @@ bool CVeskRoad::QuitFromMainMenu() {
 }
 
 bool CVeskRoad::QuitFromTray(DWORD ms) {
-  if (!m_panel || !m_pi.hProcess) return false;
-  ::PostMessageA(m_panel, WM_COMMAND, ID_TRAY_EXIT, 0);
+  // The tray's menu sends its commands to the tray's window.
+  HWND tray = m_panel ? testsupport::FindDescendantById(m_panel, IDC_PANEL_TRAY) : nullptr;
+  if (!tray || !m_pi.hProcess) return false;
+  ::PostMessageA(tray, WM_COMMAND, ID_TRAY_EXIT, 0);
   return ::WaitForSingleObject(m_pi.hProcess, ms) == WAIT_OBJECT_0;
 }
 
