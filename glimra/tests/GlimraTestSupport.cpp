@@ -8,6 +8,7 @@
 
 #include "CatalogueNames.h"
 #include "CatalogueStore.h"
+#include "WindowDriver.h"
 
 namespace glimratest {
 
@@ -119,27 +120,8 @@ std::string UserFolder(const std::string& id) { return ProgramFolder() + "\\User
 std::string CatalogueFile(const std::string& id) { return UserFolder(id) + "\\Recv\\Recv_Info.xml"; }
 std::string ImageFolder(const std::string& id) { return UserFolder(id) + "\\Recv\\Images"; }
 
-namespace {
 
-void RemoveTree(const std::string& folder) {
-  WIN32_FIND_DATAA data;
-  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = data.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string path = folder + "\\" + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
-      else ::DeleteFileA(path.c_str());
-    } while (::FindNextFileA(find, &data));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryA(folder.c_str());
-}
-
-}  // namespace
-
-void RemoveUser(const std::string& id) { RemoveTree(UserFolder(id)); }
+void RemoveUser(const std::string& id) { testsupport::RemoveTree(UserFolder(id)); }
 
 void WriteCatalogue(const std::string& id, const std::string& text) {
   ::CreateDirectoryA((ProgramFolder() + "\\Users").c_str(), nullptr);

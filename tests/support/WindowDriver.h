@@ -28,6 +28,8 @@ HWND FindDescendantById(HWND parent, int id);
 // Tests that start the real programs: the program folder (build/bin) beside
 // the test programs' folder (build/tests).
 std::string ProgramFolder();
+// Removes a folder with everything in it.
+void RemoveTree(const std::string& folder);
 // A top-level window of another process for which match() holds, looked for
 // every 100 ms for up to timeoutMs; gives up early once process (when given)
 // has ended.
