@@ -10,11 +10,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CHistoryMsger.h"
 #include "CVeskClient.h"
 #include "CoreClient.h"
+#include "KeptChat.h"
+#include "PickerDriver.h"
+#include "SharedClientsHelpers.h"
 #include "TestOutput.h"
+#include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
 
@@ -23,6 +28,10 @@ namespace {
 using corvan::CServiceProcess;
 using corvan::CVeskClient;
 using corvan::test::CNetworkClient;
+using sharedtest::ReadAll;
+using sharedtest::RemoveLocalLists;
+using vesktest::CVeskRoad;
+using vesktest::KeptChat;
 
 const DWORD kWait = 30000;
 
@@ -45,13 +54,6 @@ const char kSettings[] =
     "nickname=测试员\nface=5\ngroups=我的好友\n"
     "friend=10001,我的好友,\nfriend=10005,我的好友,\n";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 size_t CountOf(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -73,23 +75,6 @@ HWND WaitForNotice(DWORD pid, const std::string& text) {
   }, kWait);
 }
 
-void RemoveFolder(const std::string& folder) {
-  for (const char* name : {"CorvanService.db", "CorvanService.db-wal", "CorvanService.db-shm", "port.txt"})
-    ::DeleteFileA((folder + "\\" + name).c_str());
-  ::RemoveDirectoryA(folder.c_str());
-}
-
-// The clients' local copies of their friend lists and their message stores:
-// the test starts without them (messages of an earlier run still waiting
-// unread would be announced at login, and a new one from the same friend
-// then adds to them without a notice of its own) and leaves nothing naming
-// its own 10006 behind for the demo accounts.
-void RemoveLocalLists(const std::string& folder) {
-  for (const char* account : {"10001", "10005"})
-    for (const char* name : {"LocalUsers.dat", "History.db", "History.db-wal", "History.db-shm"})
-      ::DeleteFileA((folder + "\\Users\\" + account + "\\" + name).c_str());
-}
-
 TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAfterARestart) {
   std::string folder = testsupport::ProgramFolder();
   ::DeleteFileA((folder + "\\Base.dat").c_str());
@@ -97,7 +82,7 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
   std::string data = testoutput::Path("shared_service_data");
   std::string settings = testoutput::Path("shared_service.ini");
   ASSERT_FALSE(data.empty());
-  RemoveFolder(data);
+  sharedtest::RemoveServiceData(data);
   {
     std::ofstream out(settings, std::ios::binary | std::ios::trunc);
     out << kSettings;
@@ -195,47 +180,17 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
   RemoveLocalLists(folder);
 }
 
-// The visible chat window of the process whose caption is "<name> 聊天中".
-HWND WaitForChat(const CVeskClient& client, const std::string& name) {
-  std::string caption = name + " 聊天中";
-  return testsupport::WaitForProcessWindow(client.Pid(), [&](HWND h) {
-    return ::IsWindowVisible(h) && testsupport::GetText(h) == caption;
-  }, kWait, client.Process());
-}
-
-// The editable RichEdit of a chat window: the input view's editor.
-HWND InputEditor(HWND chat) {
-  HWND found = nullptr;
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
-    if (testsupport::GetClassNameOf(h) != "RichEdit20A" || (::GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) return TRUE;
-    *reinterpret_cast<HWND*>(p) = h;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Types text into the chat window's input and presses Enter.
-bool SendFromChat(HWND chat, const char* text) {
-  HWND editor = InputEditor(chat);
-  if (!editor) return false;
-  ::SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-  ::PostMessageA(editor, WM_KEYDOWN, VK_RETURN, 1);
-  ::PostMessageA(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
-  return true;
-}
-
-int KeptMessages(int64_t own, int64_t peer) { return CHistoryMsger::CountChatHistoryMsg(own, peer); }
-
 // 小维 and 小斯 talk through their chat windows: 小维 opens the chat from the
 // friend list and writes; 小斯 gets the tray notice, opens it and answers;
-// both keep the whole conversation.
+// both conversations show both lines and both stores keep them. Then a face
+// picked from 小维's picker arrives and shows at 小斯's.
 TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   std::string folder = testsupport::ProgramFolder();
   ::DeleteFileA((folder + "\\Base.dat").c_str());
   RemoveLocalLists(folder);
   std::string data = testoutput::Path("shared_service_chat_data");
   std::string settings = testoutput::Path("shared_service_chat.ini");
-  RemoveFolder(data);
+  sharedtest::RemoveServiceData(data);
   {
     std::ofstream out(settings, std::ios::binary);
     out << kSettings;
@@ -262,29 +217,49 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   ASSERT_NE(tree, nullptr);
   testsupport::WaitUntilPictureSettles(tree, 500, 10000);
   ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-  HWND chatA = WaitForChat(a, "小斯");
+  HWND chatA = sharedtest::ChatWindow(a, "小斯 聊天中", kWait);
   ASSERT_NE(chatA, nullptr) << "10001's chat with 10005 did not open";
-  ASSERT_TRUE(SendFromChat(chatA, "小斯，你好"));
+  ASSERT_TRUE(CVeskRoad::Send(chatA, "小斯，你好"));
   ASSERT_NE(WaitForNotice(b.Pid(), "您有好友小维(10001)的消息"), nullptr) << "10005 got no message";
 
   HWND tray = testsupport::FindDescendantById(panelB, IDC_PANEL_TRAY);
   ASSERT_NE(tray, nullptr);
   ::PostMessageA(tray, WM_USER + 128, IDC_PANEL_TRAY, WM_LBUTTONDBLCLK);
-  HWND chatB = WaitForChat(b, "小维");
+  HWND chatB = sharedtest::ChatWindow(b, "小维 聊天中", kWait);
   ASSERT_NE(chatB, nullptr) << "opening the notice did not open the chat";
-  ASSERT_TRUE(SendFromChat(chatB, "小维，收到"));
-  EXPECT_TRUE(testsupport::PumpUntil([] { return KeptMessages(10001, 10005) >= 2; }, kWait))
-      << "10001 keeps " << KeptMessages(10001, 10005);
-  EXPECT_TRUE(testsupport::PumpUntil([] { return KeptMessages(10005, 10001) >= 2; }, kWait))
-      << "10005 keeps " << KeptMessages(10005, 10001);
+  ASSERT_TRUE(CVeskRoad::Send(chatB, "小维，收到"));
+  const std::vector<std::string> both = {"小斯，你好|0", "小维，收到|0"};
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return KeptChat(10001, 10005) == both; }, kWait)) << KeptChat(10001, 10005).size();
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return KeptChat(10005, 10001) == both; }, kWait)) << KeptChat(10005, 10001).size();
+  // Side by side under the panels, so the pictures show both.
+  ::SetWindowPos(chatA, nullptr, 0, 530, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(chatB, nullptr, 640, 530, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (HWND chat : {chatA, chatB}) {
+    std::string shown = CVeskRoad::ConversationText(chat);
+    size_t first = shown.find("小斯，你好"), second = shown.find("小维，收到");
+    EXPECT_TRUE(first != std::string::npos && second != std::string::npos && first < second) << shown;
+  }
   testsupport::WaitUntilPictureSettles(chatA, 500, 5000);
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_two_chat_windows");
+
+  // A face from 小维's picker: 小斯 keeps it and shows it.
+  HWND picker = glimraroad::OpenPicker(chatA, a.Pid(), a.Process());
+  ASSERT_NE(picker, nullptr) << "the emoticon button opens the picker";
+  ASSERT_TRUE(glimraroad::PickFace(picker, 7));
+  ASSERT_TRUE(CVeskRoad::PressEnter(chatA));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return KeptChat(10005, 10001).size() == 3; }, kWait));
+  if (KeptChat(10005, 10001).size() == 3) EXPECT_EQ(KeptChat(10005, 10001)[2], "{f7}|0");
+  std::string shown = CVeskRoad::ConversationText(chatB);
+  EXPECT_NE(shown.find("[图片]"), std::string::npos) << shown;
+  EXPECT_FALSE(testsupport::WaitUntilPictureSettles(CVeskRoad::ConversationView(chatB), 800, 2500))
+      << "the face moves at 小斯's";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_face");
 
   b.Stop();
   a.Stop();
   service.Kill();
   CHistoryMsger::CloseAll();
-  RemoveFolder(data);
+  sharedtest::RemoveServiceData(data);
   ::DeleteFileA((folder + "\\Base.dat").c_str());
   RemoveLocalLists(folder);
 }
