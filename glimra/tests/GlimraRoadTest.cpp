@@ -256,12 +256,14 @@ TEST_F(GlimraRoad, AFacePickedInTheChatWindowIsSentAndComesBackMoving) {
 }
 
 // 表情管理 from the picker: a new group gets a picture from disk, a second
-// group is renamed, the picture moves into it, another picture is added and
-// deleted, the first group goes. The picker shows the groups at once, and
+// group is renamed, the picture moves into it; two more pictures move there
+// taken with a marquee, and two are picked with Ctrl-click and deleted; the
+// first group goes. The picker shows the groups at once, and
 // what was saved is whole after the program was killed mid-way and after a
 // restart.
 TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
-  const std::string cat = PictureFile(40, "glimra_road_cat.gif"), dog = PictureFile(41, "glimra_road_dog.gif");
+  const std::string cat = PictureFile(40, "glimra_road_cat.gif"), dog = PictureFile(41, "glimra_road_dog.gif"),
+                    bird = PictureFile(42, "glimra_road_bird.gif");
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   HWND chat = OpenEcho();
   ASSERT_NE(chat, nullptr);
@@ -325,14 +327,34 @@ TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
   ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("朋友").size() == 1; }, 5000));
   EXPECT_TRUE(Catalogue().Files("旅行").empty());
 
-  // Another picture into 旅行, then deleted; then 旅行 goes.
+  // Two more pictures into 旅行, both taken with a marquee and moved to 朋友;
+  // there both picked with Ctrl-click and deleted; then 旅行 goes.
   ASSERT_TRUE(AddPicture(manager, dog));
-  ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("旅行").size() == 1; }, 5000));
+  ASSERT_TRUE(AddPicture(manager, bird));
+  ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("旅行").size() == 2; }, 5000));
   grid = Panes(manager).Shown();
-  item = ManagerCell(grid, 0);
-  SendClick(grid, item.x, item.y);
+  POINT end = ManagerCell(grid, 1);
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), SMTO_NORMAL, 1000, &ignored);
+  ::SendMessageTimeoutA(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y), SMTO_NORMAL, 1000, &ignored);
+  ::SendMessageTimeoutA(grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x + 30, end.y + 30), SMTO_NORMAL, 1000, &ignored);
+  ::SendMessageTimeoutA(grid, WM_LBUTTONUP, 0, MAKELPARAM(end.x + 30, end.y + 30), SMTO_NORMAL, 1000, &ignored);
+  MenuCommand(manager, IDC_MANAGER_MOVE, ID_MOVETO_FIRST + 2, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("朋友").size() == 3; }, 5000)) << "the marquee took both";
+  EXPECT_TRUE(Catalogue().Files("旅行").empty());
+  ASSERT_TRUE(SelectGroup(manager, "朋友"));
+  grid = Panes(manager).Shown();
+  for (int i : {1, 2}) {
+    item = ManagerCell(grid, i);
+    ::SendMessageTimeoutA(grid, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(item.x, item.y), SMTO_NORMAL,
+                          1000, &ignored);
+    ::SendMessageTimeoutA(grid, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(item.x, item.y), SMTO_NORMAL, 1000, &ignored);
+  }
+  testsupport::WaitUntilPictureSettles(manager, 300, 3000);
+  testsupport::SaveScreenshot(manager, "glimra_road_manager_two_picked");
   CVeskRoad::Press(manager, IDC_MANAGER_DELETE);
-  ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("旅行").empty(); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("朋友") == std::vector<std::string>{stored}; }, 5000));
+  ASSERT_TRUE(SelectGroup(manager, "旅行"));
   MenuCommand(manager, IDC_MANAGER_GROUP, ID_GROUP_DELETE, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Catalogue().Names() == std::vector<std::string>{kDefault, "朋友"}; }, 5000));
   testsupport::WaitUntilPictureSettles(manager, 500, 5000);
