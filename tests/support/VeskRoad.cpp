@@ -43,12 +43,17 @@ HWND CVeskRoad::WaitForTitle(const std::string& title, DWORD ms) const {
   return WaitFor([&](HWND h) { return testsupport::GetText(h) == title; }, ms);
 }
 
-HWND CVeskRoad::LogIn(const char* account, const char* password) {
+HWND CVeskRoad::SubmitLogIn(const char* account, const char* password) const {
   HWND login = WaitFor([](HWND h) { return ::GetDlgItem(h, IDC_LOGIN_ACCOUNT) != nullptr; });
   if (!login) return nullptr;
   ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_ACCOUNT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(account));
   ::SendMessageA(::GetDlgItem(login, IDC_LOGIN_PASSWORD), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
   ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+  return login;
+}
+
+HWND CVeskRoad::LogIn(const char* account, const char* password) {
+  if (!SubmitLogIn(account, password)) return nullptr;
   m_panel = WaitFor([](HWND h) {
     HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
     return ::GetDlgItem(h, IDC_SIGNATURE_BUTTON) && status && ::IsWindowVisible(status) &&

@@ -38,6 +38,9 @@ class CVeskRoad {
   HWND WaitFor(const std::function<bool(HWND)>& match, DWORD ms = 30000) const;
   HWND WaitForTitle(const std::string& title, DWORD ms = 30000) const;
 
+  // Types the account and password into the login dialog and presses its
+  // OK; the dialog, else null.
+  HWND SubmitLogIn(const char* account, const char* password) const;
   // Logs in through the login dialog; the main panel once it shows the
   // presence 在线 (the notice of a finished login was handled), else null.
   HWND LogIn(const char* account, const char* password);
