@@ -51,6 +51,18 @@ function(vesk_test name)
                        ENVIRONMENT "VESK_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
 
+# Gives libraries that fuzz targets drive libFuzzer's coverage hooks in the
+# host build, so a fuzzer learns from the paths its input reaches inside them
+# (tests linking them run unchanged: the sanitizer runtime holds the hooks).
+function(vesk_fuzz_coverage)
+  if(VESK_WINDOWS OR NOT VESK_HAVE_LIBFUZZER)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+endfunction()
+
 # A libFuzzer target (host build with clang only). ctest runs it for
 # VESK_FUZZ_SECONDS seconds, starting from the optional CORPUS folder.
 function(vesk_fuzzer name)

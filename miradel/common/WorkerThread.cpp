@@ -1,7 +1,5 @@
 #include "WorkerThread.h"
 
-#include <process.h>
-
 #include "GbkText.h"
 
 CWorkerThread::CWorkerThread(const char* name) {
@@ -10,23 +8,9 @@ CWorkerThread::CWorkerThread(const char* name) {
 
 CWorkerThread::~CWorkerThread() {}
 
-BOOL CWorkerThread::Start() {
-  if (!m_thread) {
-    // The thread runs this module's code: a reference keeps the module
-    // loaded until the thread has been joined, even when a caller unloads
-    // the library with the thread still running.
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                       reinterpret_cast<LPCSTR>(&CWorkerThread::ThreadRoutine), &module);
-    uintptr_t handle = _beginthreadex(nullptr, 0, &CWorkerThread::ThreadRoutine, this, 0, &m_threadId);
-    m_thread = reinterpret_cast<HANDLE>(handle);
-    if (m_thread) m_module = module;
-    else if (module) FreeLibrary(module);
-  }
-  return m_thread != nullptr;
-}
+BOOL CWorkerThread::Start() { return m_thread.Start(&CWorkerThread::ThreadRoutine, this); }
 
-bool CWorkerThread::IsWorkerThread() const { return m_thread && GetCurrentThreadId() == m_threadId; }
+bool CWorkerThread::IsWorkerThread() const { return m_thread.IsCurrent(); }
 
 unsigned __stdcall CWorkerThread::ThreadRoutine(void* object) {
   CWorkerThread* self = static_cast<CWorkerThread*>(object);
@@ -40,19 +24,11 @@ int CWorkerThread::SetAutoDelete(int value) {
   return value;
 }
 
-DWORD CWorkerThread::Suspend() { return SuspendThread(m_thread); }
-DWORD CWorkerThread::Resume() { return ResumeThread(m_thread); }
-BOOL CWorkerThread::SetPriority(int priority) { return SetThreadPriority(m_thread, priority); }
-BOOL CWorkerThread::GetExitCode(DWORD* code) { return GetExitCodeThread(m_thread, code); }
+DWORD CWorkerThread::Suspend() { return SuspendThread(m_thread.Handle()); }
+DWORD CWorkerThread::Resume() { return ResumeThread(m_thread.Handle()); }
+BOOL CWorkerThread::SetPriority(int priority) { return SetThreadPriority(m_thread.Handle(), priority); }
+BOOL CWorkerThread::GetExitCode(DWORD* code) { return GetExitCodeThread(m_thread.Handle(), code); }
 
-void CWorkerThread::Join() {
-  if (!m_thread) return;
-  WaitForSingleObject(m_thread, INFINITE);
-  HANDLE handle = InterlockedExchangePointer(&m_thread, nullptr);
-  if (handle) CloseHandle(handle);
-  m_threadId = 0;
-  HMODULE module = static_cast<HMODULE>(InterlockedExchangePointer(reinterpret_cast<PVOID*>(&m_module), nullptr));
-  if (module) FreeLibrary(module);
-}
+void CWorkerThread::Join() { m_thread.Join(); }
 
 unsigned CWorkerThread::Run() { return 0; }

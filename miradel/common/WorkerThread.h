@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "ModuleThread.h"
+
 class CWorkerThread {
  public:
   explicit CWorkerThread(const char* name);
@@ -33,8 +35,6 @@ class CWorkerThread {
   static unsigned __stdcall ThreadRoutine(void* object);
 
   volatile LONG m_autoDelete = 0;
-  unsigned m_threadId = 0;
-  HANDLE m_thread = nullptr;
-  HMODULE m_module = nullptr;  // held while the thread exists
+  CModuleThread m_thread;
   char m_name[MAX_PATH];
 };

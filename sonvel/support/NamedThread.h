@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "ModuleThread.h"
+
 // Base of the engines and of the DirectSound devices: a thread that runs Run()
 // and, with auto-delete set, destroys its object when Run returns.
 class NamedThread {
@@ -22,14 +24,13 @@ class NamedThread {
   virtual int Run();
 
   const char* Name() const { return name_; }
-  DWORD ThreadId() const { return threadId_; }
+  DWORD ThreadId() const { return thread_.Id(); }
 
  private:
   static unsigned __stdcall ThreadBody(void* self);
 
   int autoDelete_ = 0;
-  DWORD threadId_ = 0;
-  HANDLE thread_ = nullptr;
+  CModuleThread thread_;
   char name_[260];
   int value_;
 };

@@ -57,12 +57,7 @@ CIMChatManager::~CIMChatManager() {
   m_pFilter = nullptr;
 }
 
-void CIMChatManager::DeleteChatDlg(CIMChatDlg* dlg) {
-  try {
-    delete dlg;
-  } catch (...) {
-  }
-}
+void CIMChatManager::DeleteChatDlg(CIMChatDlg* dlg) { delete dlg; }
 
 BOOL CIMChatManager::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                             CWnd* pParentWnd, UINT nID, void* pContext) {

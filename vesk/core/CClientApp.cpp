@@ -21,15 +21,6 @@ CClientApp* g_pClientApp = nullptr;
 int ShowPlainBox(const char* text, const char* caption) {
   return AfxShowMessageBox(nullptr, text, caption, MB_OK);
 }
-
-// Runs a delete and drops whatever it throws, so later steps still run.
-template <class F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 }  // namespace
 
 CClientApp* GetClientApp() { return g_pClientApp; }
@@ -125,14 +116,12 @@ BOOL CClientApp::InitInstance() {
 }
 
 int CClientApp::ExitInstance() {
-  Guarded([&] { delete m_pCoreBridge; });
+  delete m_pCoreBridge;
   m_pCoreBridge = nullptr;
 
   if (CCurrentUser* user = GetCurrentUser()) {
-    Guarded([&] {
-      user->clear_All();
-      delete user;
-    });
+    user->clear_All();
+    delete user;
     SetCurrentUser(nullptr);
   }
   if (m_pMsgtoIM) {
@@ -149,9 +138,9 @@ int CClientApp::ExitInstance() {
     ::CloseHandle(m_hAccountMutex);
     m_hAccountMutex = nullptr;
   }
-  Guarded([&] { delete m_pMsgQueue; });
+  delete m_pMsgQueue;
   m_pMsgQueue = nullptr;
-  Guarded([&] { delete m_pSystemFacade; });
+  delete m_pSystemFacade;
   m_pSystemFacade = nullptr;
 
   // COM and the log end last, after every object that may hold a COM

@@ -40,14 +40,10 @@ const UINT kDownloadManagerId = 218;
 const UINT kChatManagerId = 1001;
 const UINT kRequestManagerId = 221;
 
-// Deletes one owned object; an exception from its destructor is dropped so
-// the next deletion still runs.
+// Deletes one owned object and forgets it.
 template <class T>
-void DeleteGuarded(T*& object) {
-  try {
-    delete object;
-  } catch (...) {
-  }
+void DeleteOwned(T*& object) {
+  delete object;
   object = nullptr;
 }
 
@@ -80,19 +76,19 @@ CCoreBridge::CCoreBridge() {
 
 CCoreBridge::~CCoreBridge() {
   if (g_pCoreBridge == this) g_pCoreBridge = nullptr;
-  // In the order the windows depend on each other; each deletion guarded.
-  DeleteGuarded(m_pColorDlg);
-  DeleteGuarded(m_pTipBar);
-  DeleteGuarded(m_pMapWnd);
-  DeleteGuarded(m_links.pMainPanel);
-  DeleteGuarded(m_pMsgManager);
-  DeleteGuarded(m_links.pChatManager);
-  DeleteGuarded(m_links.pFindMainDlg);
-  DeleteGuarded(m_links.pSettingManager);
-  DeleteGuarded(m_links.pRequestManager);
-  DeleteGuarded(m_links.pLoginDlg);
-  DeleteGuarded(m_links.pDownloadManager);
-  DeleteGuarded(m_links.pTabPurview);
+  // In the order the windows depend on each other.
+  DeleteOwned(m_pColorDlg);
+  DeleteOwned(m_pTipBar);
+  DeleteOwned(m_pMapWnd);
+  DeleteOwned(m_links.pMainPanel);
+  DeleteOwned(m_pMsgManager);
+  DeleteOwned(m_links.pChatManager);
+  DeleteOwned(m_links.pFindMainDlg);
+  DeleteOwned(m_links.pSettingManager);
+  DeleteOwned(m_links.pRequestManager);
+  DeleteOwned(m_links.pLoginDlg);
+  DeleteOwned(m_links.pDownloadManager);
+  DeleteOwned(m_links.pTabPurview);
 }
 
 IUserEventSink* CCoreBridge::GetUserEventSink() const { return m_pLogin.get(); }
@@ -115,9 +111,9 @@ bool CCoreBridge::CreateMainWindows() {
   m_links.pMainPanel = panel;
   // The map window and the friend tip card, made once and kept hidden.
   m_pMapWnd = new (std::nothrow) CPalvorEx(nullptr);
-  if (m_pMapWnd && !m_pMapWnd->Create(CPalvorEx::IDD, nullptr)) DeleteGuarded(m_pMapWnd);
+  if (m_pMapWnd && !m_pMapWnd->Create(CPalvorEx::IDD, nullptr)) DeleteOwned(m_pMapWnd);
   m_pTipBar = new (std::nothrow) CUserTipBar(nullptr);
-  if (m_pTipBar && !m_pTipBar->Create(CUserTipBar::IDD, nullptr)) DeleteGuarded(m_pTipBar);
+  if (m_pTipBar && !m_pTipBar->Create(CUserTipBar::IDD, nullptr)) DeleteOwned(m_pTipBar);
   return true;
 }
 

@@ -23,11 +23,10 @@
 // Marks message handlers in class declarations; it has no effect.
 #define afx_msg
 
-// Opaque iteration cookie of CList and CMap.
+// Opaque iteration cookie (list-control selections, multi-file dialogs).
 struct tagAfxPosition;
 typedef tagAfxPosition* POSITION;
 
-#define BEFORE_START_POSITION ((POSITION)-1L)
 
 // Runtime class information is not kept: use dynamic_cast. The macros exist so
 // class declarations written the usual way compile.

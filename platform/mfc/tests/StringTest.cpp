@@ -157,7 +157,7 @@ TEST(CString, EditsAndBuffers) {
   EXPECT_STREQ(CString('-', 3) + "x" + CString("y"), "---xy");
 }
 
-TEST(Collections, ArrayListAndMapKeepOrderAndBounds) {
+TEST(Collections, ArraysKeepOrderAndBounds) {
   CStringArray arr;
   arr.Add("a");
   arr.Add(CString("b"));
@@ -169,41 +169,6 @@ TEST(Collections, ArrayListAndMapKeepOrderAndBounds) {
   EXPECT_STREQ(arr.GetAt(7), "");  // out of range: an empty element, no crash
   arr.RemoveAt(5);
   EXPECT_EQ(arr.GetSize(), 2);
-
-  CList<void*, void*> list;
-  int a = 1, b = 2, c = 3;
-  list.AddTail(&b);
-  list.AddHead(&a);
-  list.AddTail(&c);
-  POSITION pos = list.GetHeadPosition();
-  int sum = 0, order = 0;
-  while (pos) sum = sum * 10 + *static_cast<int*>(list.GetNext(pos));
-  EXPECT_EQ(sum, 123);
-  POSITION found = list.Find(&b);
-  ASSERT_NE(found, nullptr);
-  list.RemoveAt(found);
-  EXPECT_EQ(list.GetCount(), 2);
-  EXPECT_EQ(list.RemoveHead(), &a);
-  EXPECT_EQ(list.RemoveTail(), &c);
-  EXPECT_TRUE(list.IsEmpty());
-  (void)order;
-
-  CMap<__int64, __int64, CString, const char*> map;
-  map[5000000000LL] = "big";
-  map.SetAt(1, "one");
-  map.SetAt(5000000000LL, "bigger");
-  CString v;
-  EXPECT_TRUE(map.Lookup(5000000000LL, v));
-  EXPECT_STREQ(v, "bigger");
-  EXPECT_FALSE(map.Lookup(2, v));
-  EXPECT_EQ(map.GetCount(), 2);
-  pos = map.GetStartPosition();
-  __int64 key;
-  map.GetNextAssoc(pos, key, v);
-  EXPECT_EQ(key, 5000000000LL);  // insertion order
-  EXPECT_TRUE(map.RemoveKey(5000000000LL));
-  EXPECT_FALSE(map.RemoveKey(5000000000LL));
-  EXPECT_EQ(map.GetCount(), 1);
 }
 
 TEST(Time, DayNumbersAndCalendarParts) {

@@ -63,11 +63,8 @@ CMSGManagerDlg::CMSGManagerDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 CMSGManagerDlg::~CMSGManagerDlg() {
   ClearRecords();
   if (m_pView) {
-    try {
-      if (m_pView->GetSafeHwnd()) m_pView->DestroyWindow();
-      delete m_pView;
-    } catch (...) {
-    }
+    if (m_pView->GetSafeHwnd()) m_pView->DestroyWindow();
+    delete m_pView;
     m_pView = nullptr;
   }
   if (m_hWnd) DestroyWindow();

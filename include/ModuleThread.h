@@ -1,0 +1,67 @@
+// One Win32 thread that runs a library's code: started once, joined by its
+// owner, started anew after a join. While the thread exists it holds a
+// reference to the module its entry belongs to, so a caller that unloads the
+// library with the thread still running never leaves it executing freed code.
+// The thread base classes of the libraries wrap it. Windows only.
+#pragma once
+
+#include <windows.h>
+
+#include <process.h>
+
+class CModuleThread {
+ public:
+  typedef unsigned(__stdcall* Entry)(void*);
+
+  CModuleThread() = default;
+  // Closes the handle of a thread never joined (it may be the thread itself,
+  // deleting its own object); the module reference stays, since that thread
+  // may still be returning through the module's code.
+  ~CModuleThread() {
+    if (m_handle) CloseHandle(m_handle);
+  }
+  CModuleThread(const CModuleThread&) = delete;
+  CModuleThread& operator=(const CModuleThread&) = delete;
+
+  // Starts the thread unless one exists; true when a thread exists afterwards.
+  bool Start(Entry entry, void* argument) {
+    if (m_handle) return true;
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(entry), &module);
+    // Created suspended so that the thread finds its own handle and id set.
+    unsigned id = 0;
+    HANDLE handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, entry, argument, CREATE_SUSPENDED, &id));
+    if (!handle) {
+      if (module) FreeLibrary(module);
+      return false;
+    }
+    m_module = module;
+    m_id = id;
+    m_handle = handle;
+    ResumeThread(handle);
+    return true;
+  }
+
+  // Waits for the thread without time limit and forgets it. Never call it
+  // from the thread itself.
+  void Join() {
+    if (m_handle) {
+      WaitForSingleObject(m_handle, INFINITE);
+      HANDLE handle = InterlockedExchangePointer(&m_handle, nullptr);
+      if (handle) CloseHandle(handle);
+      HMODULE module = static_cast<HMODULE>(InterlockedExchangePointer(reinterpret_cast<PVOID*>(&m_module), nullptr));
+      if (module) FreeLibrary(module);
+    }
+    m_id = 0;
+  }
+
+  HANDLE Handle() const { return m_handle; }
+  DWORD Id() const { return m_id; }
+  // True on the thread itself.
+  bool IsCurrent() const { return m_handle && GetCurrentThreadId() == m_id; }
+
+ private:
+  HANDLE m_handle = nullptr;
+  DWORD m_id = 0;
+  HMODULE m_module = nullptr;  // held while the thread exists
+};
