@@ -59,25 +59,6 @@ int BytesPerPixel(PixelLayout l) {
   }
 }
 
-bool ImportPicture(PixelLayout l, const uint8_t* src, int pitch, int w, int h, bool bottomUp, uint8_t* y,
-                   uint8_t* u, uint8_t* v) {
-  if (!src || w <= 0 || h <= 0) return false;
-  const uint8_t* in[4] = {src, nullptr, nullptr, nullptr};
-  int inStride[4] = {pitch, 0, 0, 0};
-  if (IsPlanar(l)) {
-    uint8_t* planes[3];
-    PlanarBlock(l, const_cast<uint8_t*>(src), w, h, planes, inStride);
-    for (int i = 0; i < 3; ++i) in[i] = planes[i];
-  } else if (bottomUp) {
-    in[0] = src + static_cast<ptrdiff_t>(h - 1) * pitch;
-    inStride[0] = -pitch;
-  }
-  uint8_t* out[4] = {y, u, v, nullptr};
-  int outStride[4] = {w, w / 2, w / 2, 0};
-  SwsContext* c = Context(&t_import, w, h, FormatOf(l), AV_PIX_FMT_YUV420P);
-  return c && sws_scale(c, in, inStride, 0, h, out, outStride) > 0;
-}
-
 namespace {
 
 // libswscale writes whole groups of pixels: rows narrower than a multiple
@@ -126,7 +107,72 @@ bool ExportThroughScratch(SwsContext* c, const uint8_t* const in[4], const int i
   return true;
 }
 
+
+// Rows copied into room with slack on both sides of the library: the input
+// rows it reads in whole groups and the planes it writes in whole groups.
+bool ImportThroughScratch(SwsContext* c, const uint8_t* const in[4], const int inStride[4], int w, int h,
+                          PixelLayout l, uint8_t* const planes[3]) {
+  const bool planar = IsPlanar(l);
+  const int inPlanes = planar ? 3 : 1;
+  const int inRows[3] = {h, h / 2, h / 2};
+  const int inBytes[3] = {planar ? w : BytesPerPixel(l) * w, w / 2, w / 2};
+  const int outRows[3] = {h, h / 2, h / 2};
+  const int outBytes[3] = {w, w / 2, w / 2};
+  int stride[6];
+  size_t offset[6], total = 0;
+  for (int i = 0; i < 6; ++i) {
+    const int bytes = i < 3 ? inBytes[i] : outBytes[i - 3];
+    const int rows = i < 3 ? inRows[i] : outRows[i - 3];
+    stride[i] = ScratchStride(bytes);
+    offset[i] = total;
+    total += static_cast<size_t>(stride[i]) * (rows + 2);
+  }
+  t_scratch.assign(total, 0);
+  const uint8_t* scratchIn[4] = {nullptr, nullptr, nullptr, nullptr};
+  int scratchInStride[4] = {0, 0, 0, 0};
+  for (int i = 0; i < inPlanes; ++i) {
+    uint8_t* to = t_scratch.data() + offset[i];
+    for (int r = 0; r < inRows[i]; ++r)
+      memcpy(to + static_cast<size_t>(r) * stride[i], in[i] + static_cast<ptrdiff_t>(r) * inStride[i], inBytes[i]);
+    scratchIn[i] = to;
+    scratchInStride[i] = stride[i];
+  }
+  uint8_t* out[4] = {nullptr, nullptr, nullptr, nullptr};
+  int outStride[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    out[i] = t_scratch.data() + offset[3 + i];
+    outStride[i] = stride[3 + i];
+  }
+  if (sws_scale(c, scratchIn, scratchInStride, 0, h, out, outStride) <= 0) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < outRows[i]; ++r)
+      memcpy(planes[i] + static_cast<size_t>(r) * outBytes[i], out[i] + static_cast<size_t>(r) * outStride[i],
+             outBytes[i]);
+  return true;
+}
+
 }  // namespace
+
+bool ImportPicture(PixelLayout l, const uint8_t* src, int pitch, int w, int h, bool bottomUp, uint8_t* y,
+                   uint8_t* u, uint8_t* v) {
+  if (!src || w <= 0 || h <= 0) return false;
+  const uint8_t* in[4] = {src, nullptr, nullptr, nullptr};
+  int inStride[4] = {pitch, 0, 0, 0};
+  if (IsPlanar(l)) {
+    uint8_t* planes[3];
+    PlanarBlock(l, const_cast<uint8_t*>(src), w, h, planes, inStride);
+    for (int i = 0; i < 3; ++i) in[i] = planes[i];
+  } else if (bottomUp) {
+    in[0] = src + static_cast<ptrdiff_t>(h - 1) * pitch;
+    inStride[0] = -pitch;
+  }
+  SwsContext* c = Context(&t_import, w, h, FormatOf(l), AV_PIX_FMT_YUV420P);
+  if (!c) return false;
+  uint8_t* out[4] = {y, u, v, nullptr};
+  if (!WritesWholeRows(PixelLayout::I420, w)) return ImportThroughScratch(c, in, inStride, w, h, l, out);
+  int outStride[4] = {w, w / 2, w / 2, 0};
+  return sws_scale(c, in, inStride, 0, h, out, outStride) > 0;
+}
 
 bool ExportPicture(const uint8_t* y, int yStride, const uint8_t* u, const uint8_t* v, int uvStride, int w, int h,
                    PixelLayout l, uint8_t* dst, int pitch, bool flip) {

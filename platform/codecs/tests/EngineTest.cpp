@@ -3,7 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
 
 #include "DibLayout.h"
 #include "Mpeg4Engine.h"
@@ -191,6 +198,56 @@ TEST(PictureCodec, DecodedPicturesOfAnyWidthStayInsideTheirBuffers) {
       size_t damaged = 0;
       for (size_t i = dec.PictureSize(); i < picture.size(); ++i) damaged += picture[i] != 0xA5;
       EXPECT_EQ(damaged, 0u) << w << "x" << h << " layout " << l;
+    }
+  }
+}
+
+// Bytes that end where an inaccessible page begins: a read or write past
+// the end stops the test at once (the library's own code is not seen by the
+// address sanitizer).
+class CFencedBytes {
+ public:
+  explicit CFencedBytes(size_t size) : m_size(size) {
+    const size_t page = 4096;
+    m_span = ((size + page - 1) / page + 1) * page;
+#ifdef _WIN32
+    m_base = static_cast<uint8_t*>(VirtualAlloc(nullptr, m_span, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    DWORD old = 0;
+    VirtualProtect(m_base + m_span - page, page, PAGE_NOACCESS, &old);
+#else
+    m_base = static_cast<uint8_t*>(mmap(nullptr, m_span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    mprotect(m_base + m_span - page, page, PROT_NONE);
+#endif
+  }
+  ~CFencedBytes() {
+#ifdef _WIN32
+    VirtualFree(m_base, 0, MEM_RELEASE);
+#else
+    munmap(m_base, m_span);
+#endif
+  }
+  uint8_t* data() { return m_base + m_span - 4096 - m_size; }
+
+ private:
+  size_t m_size, m_span;
+  uint8_t* m_base;
+};
+
+// The import reads only the caller's picture and writes only the planes it
+// is given, at every width (the library works in whole groups of pixels):
+// each buffer ends at an inaccessible page.
+TEST(PictureCodec, ImportedPicturesOfAnyWidthStayInsideTheirBuffers) {
+  const int sizes[][2] = {{2, 2}, {6, 4}, {30, 18}, {34, 26}, {50, 2}, {176, 144}};
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    for (int l = 0; l <= static_cast<int>(PixelLayout::RGB555); ++l) {
+      const PixelLayout layout = static_cast<PixelLayout>(l);
+      const int pitch = IsPlanar(layout) ? w : PitchOf(layout, w);
+      const size_t bytes = PictureBytes(layout, w, h);
+      CFencedBytes input(bytes), y(static_cast<size_t>(w) * h), u((w / 2) * (h / 2)), v((w / 2) * (h / 2));
+      for (size_t i = 0; i < bytes; ++i) input.data()[i] = static_cast<uint8_t>(i * 7 + i / 5);
+      EXPECT_TRUE(ImportPicture(layout, input.data(), pitch, w, h, IsRgb(layout), y.data(), u.data(), v.data()))
+          << w << "x" << h << " layout " << l;
     }
   }
 }
