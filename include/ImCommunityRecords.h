@@ -250,8 +250,15 @@ struct _STRU_COMMUNITY_SET_RQ : _STRU_BASE {
 };
 
 // Group administration. Each is answered with a _STRU_COMMUNITY_RESULT_RS
-// of the next number (515, 526, 528, 530, 533), result 1 when done; the
-// group's members then get its data (1253) again.
+// of the next number (513, 515, 526, 528, 530, 533), result 1 when done;
+// the group's members then get its data (1253) again, or the new card (537).
+
+// 512: the user's own card in a group (the name the group shows for him).
+struct _STRU_COMMUNITY_CARD_RQ : _STRU_BASE {
+  IM_RECORD(_STRU_COMMUNITY_CARD_RQ, 512)
+  int32_t nCommunityId = 0;
+  CImString strCard;
+};
 
 // 514: the owner hands the group to another member (who becomes its owner;
 // the old owner stays as a manager).

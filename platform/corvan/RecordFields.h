@@ -138,6 +138,7 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_SET_RQ& r) {
   v("value1", r.wValue1); v("value2", r.wValue2); v("community", r.nCommunityId); v("class", r.wClass);
   v("recvmode", r.wRecvMode); v("value3", r.wValue3);
 }
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_CARD_RQ& r) { v("community", r.nCommunityId); v("card", r.strCard); }
 template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_MANAGER_RQ& r) {
   v("community", r.nCommunityId); v("member", r.i64MemberId);
 }
@@ -309,7 +310,7 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
   X(520, _STRU_CREATE_COMMUNITY_RQ) X(521, _STRU_CREATE_COMMUNITY_RS)                              \
   X(522, _STRU_COMMUNITY_CONFIG_RQ) X(523, _STRU_USER_COMMUNITY_RQ) X(531, _STRU_COMMUNITY_SET_RQ) \
   X(535, _STRU_COMMUNITY_CLASS_RQ) X(537, _STRU_COMMUNITY_NOTIFY_RQ)                               \
-  X(514, _STRU_COMMUNITY_MANAGER_RQ) X(525, _STRU_COMMUNITY_BASEINFO_RQ)                           \
+  X(512, _STRU_COMMUNITY_CARD_RQ) X(514, _STRU_COMMUNITY_MANAGER_RQ) X(525, _STRU_COMMUNITY_BASEINFO_RQ) \
   X(527, _STRU_COMMUNITY_SUBADMIN_RQ) X(529, _STRU_COMMUNITY_ATTENTION_RQ)                         \
   X(532, _STRU_COMMUNITY_VALIDINFO_RQ)                                                             \
   X(1300, _STRU_LOGIN_RS) X(1301, _STRU_GROUP_LIST_RS) X(1302, _STRU_FRIEND_LIST_RS)               \

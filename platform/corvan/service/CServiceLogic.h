@@ -131,6 +131,7 @@ class CServiceLogic {
   // ServiceCommunityAdmin.cpp
   void RegisterCommunityAdminHandlers();
   void OnSetCommunityInfo(tagSession& s, const _STRU_BASE& record);
+  void OnSetOwnCard(tagSession& s, const _STRU_BASE& record);
   void OnSetJoinPolicy(tagSession& s, const _STRU_BASE& record);
   void OnSetCommunityManager(tagSession& s, const _STRU_BASE& record);
   void OnHandOverCommunity(tagSession& s, const _STRU_BASE& record);

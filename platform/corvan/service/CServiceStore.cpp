@@ -38,7 +38,9 @@ const char kSchema[] =
     " recv_mode INTEGER NOT NULL, message_setting INTEGER NOT NULL, filter INTEGER NOT NULL,"
     " PRIMARY KEY(community, account));"
     "CREATE TABLE IF NOT EXISTS member_follows(community INTEGER NOT NULL, account INTEGER NOT NULL,"
-    " followed INTEGER NOT NULL, PRIMARY KEY(community, account, followed));";
+    " followed INTEGER NOT NULL, PRIMARY KEY(community, account, followed));"
+    "CREATE TABLE IF NOT EXISTS member_cards(community INTEGER NOT NULL, account INTEGER NOT NULL,"
+    " card BLOB NOT NULL, PRIMARY KEY(community, account));";
 
 std::string Blob(const Sha256Digest& d) { return std::string(reinterpret_cast<const char*>(d.data()), d.size()); }
 
@@ -60,7 +62,7 @@ struct CServiceStore::Statements {
   CSqlStatement addRequest, takeRequest;
   CSqlStatement setNameAndFace, profile, setProfile;
   CSqlStatement policy, setPolicy, settings, ensureSettings, setRecvMode, setMessageSetting;
-  CSqlStatement follows, clearFollows, addFollow, setRole;
+  CSqlStatement follows, clearFollows, addFollow, setRole, card, setCard;
 };
 
 CServiceStore::CServiceStore() : m_st(new Statements) {}
@@ -125,6 +127,8 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
        "INSERT OR REPLACE INTO profiles(account, sex, birthday, interests, province, city, area)"
        " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"},
       {&s.setRole, "UPDATE members SET role=?3 WHERE community=?1 AND account=?2"},
+      {&s.card, "SELECT card FROM member_cards WHERE community=?1 AND account=?2"},
+      {&s.setCard, "INSERT OR REPLACE INTO member_cards(community, account, card) VALUES(?1, ?2, ?3)"},
       {&s.policy, "SELECT policy FROM community_policies WHERE community=?1"},
       {&s.setPolicy, "INSERT OR REPLACE INTO community_policies(community, policy) VALUES(?1, ?2)"},
       {&s.settings,
@@ -494,6 +498,18 @@ bool CServiceStore::SetCommunityInfo(const tagCommunityRow& row) {
 
 bool CServiceStore::SetMemberRole(int32_t id, int64_t account, int role) {
   return m_st->setRole.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(role)).Run() && m_db.Changes() == 1;
+}
+
+std::string CServiceStore::MemberCard(int32_t id, int64_t account) {
+  CSqlStatement& st = m_st->card;
+  st.Bind(1, int64_t(id)).Bind(2, account);
+  std::string card = st.Step() ? st.Text(0) : std::string();
+  st.Reset();
+  return card;
+}
+
+bool CServiceStore::SetMemberCard(int32_t id, int64_t account, const std::string& card) {
+  return m_st->setCard.Bind(1, int64_t(id)).Bind(2, account).Bind(3, card).Run();
 }
 
 uint8_t CServiceStore::JoinPolicy(int32_t id) {

@@ -120,6 +120,9 @@ class CServiceStore {
   bool RemoveMember(int32_t id, int64_t account);
   bool SetCommunityInfo(const tagCommunityRow& row);
   bool SetMemberRole(int32_t id, int64_t account, int role);
+  // A member's card in a group (empty until he sets one).
+  std::string MemberCard(int32_t id, int64_t account);
+  bool SetMemberCard(int32_t id, int64_t account, const std::string& card);
   // Who may join: 0 anyone (the default), 1 after verification, 2 nobody.
   uint8_t JoinPolicy(int32_t id);
   bool SetJoinPolicy(int32_t id, uint8_t policy);

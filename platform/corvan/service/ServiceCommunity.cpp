@@ -92,6 +92,7 @@ void CServiceLogic::OnCommunityMembers(tagSession& s, const _STRU_BASE& record) 
     item->strNickName = a ? a->nickName : ImIdText(m.id);
     item->wFace = uint16_t(a ? a->face : 1);
     item->byRole = uint8_t(m.role);
+    item->strText[0] = m_store.MemberCard(id, m.id);
     rs->lstMembers.Add(item);
   }
   Send(s, rs);

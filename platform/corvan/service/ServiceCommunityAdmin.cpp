@@ -1,6 +1,6 @@
 // Group administration and a member's own group settings: the base
 // information and bulletin, the join policy, managers, handing the group
-// over, the message settings and quitting. The sender hears the result
+// over, the own card, the message settings and quitting. The sender hears the result
 // (result 1 done, 2 refused); after a change the members on line get the
 // group's data again, so their windows show it.
 #include "CServiceLogic.h"
@@ -12,6 +12,7 @@ const size_t kMaxName = 60;
 const size_t kMaxIntroduction = 512;
 const size_t kMaxBulletin = 1024;
 const size_t kMaxFollowed = 500;
+const size_t kMaxCard = 30;
 const uint8_t kFilterFlags = 8 | 32;  // members followed, managers
 
 _STRU_COMMUNITY_RESULT_RS* Result(int command, int32_t community, int64_t member, bool done) {
@@ -41,6 +42,7 @@ bool MayChangeCommunity(ECommunityChange change, int actorRole, int targetRole, 
 }
 
 void CServiceLogic::RegisterCommunityAdminHandlers() {
+  AddHandler(512, &CServiceLogic::OnSetOwnCard);
   AddHandler(514, &CServiceLogic::OnHandOverCommunity);
   AddHandler(525, &CServiceLogic::OnSetCommunityInfo);
   AddHandler(527, &CServiceLogic::OnSetCommunityManager);
@@ -99,6 +101,25 @@ void CServiceLogic::OnHandOverCommunity(tagSession& s, const _STRU_BASE& record)
               m_store.SetMemberRole(rq.nCommunityId, s.account, ROLE_MANAGER);
   Send(s, Result(515, rq.nCommunityId, rq.i64MemberId, done));
   if (done) SendCommunityDataToMembers(rq.nCommunityId);
+}
+
+// A member's own card: kept, and sent to the other members on line as the
+// card notice a member's client sends (537).
+void CServiceLogic::OnSetOwnCard(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_CARD_RQ&>(record);
+  bool done = rq.strCard.size() <= kMaxCard && m_store.MemberRole(rq.nCommunityId, s.account) != 0 &&
+              m_store.SetMemberCard(rq.nCommunityId, s.account, rq.strCard);
+  Send(s, Result(513, rq.nCommunityId, s.account, done));
+  if (!done) return;
+  for (const tagMemberRow& m : m_store.Members(rq.nCommunityId)) {
+    if (m.id == s.account || !SessionOfAccount(m.id)) continue;
+    auto* card = new _STRU_COMMUNITY_NOTIFY_RQ;
+    card->i64UserId = s.account;
+    card->i64MemberId = m.id;
+    card->nCommunityId = rq.nCommunityId;
+    card->strCard[0] = rq.strCard;
+    SendToAccount(m.id, 537, card, false);
+  }
 }
 
 // Only the member's own settings change: nobody else is told.

@@ -17,6 +17,7 @@ namespace {
 const size_t kMaxName = 60;
 const size_t kMaxIntroduction = 512;
 const size_t kMaxBulletin = 1024;
+const size_t kMaxCard = 30;
 
 // Receive modes 0..3 in the order of the combo box.
 const char* const kRecvModes[] = {"自动弹出", "接受并提示消息", "不提示消息只显示数目", "接受不提示消息"};
@@ -63,6 +64,7 @@ BOOL CGroupSettingDlg::OnInitDialog() {
   ::SendDlgItemMessageA(m_hWnd, IDC_GS_NAME, EM_LIMITTEXT, kMaxName, 0);
   ::SendDlgItemMessageA(m_hWnd, IDC_GS_INTRO, EM_LIMITTEXT, kMaxIntroduction, 0);
   ::SendDlgItemMessageA(m_hWnd, IDC_GS_BULLETIN, EM_LIMITTEXT, kMaxBulletin, 0);
+  ::SendDlgItemMessageA(m_hWnd, IDC_GS_CARD, EM_LIMITTEXT, kMaxCard, 0);
   return TRUE;
 }
 
@@ -83,6 +85,8 @@ void CGroupSettingDlg::Reload() {
   CheckDlgButton(IDC_GS_FILTER_FOLLOWED, (group->GetMessageFilter() & kFilterFollowed) ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(IDC_GS_FILTER_MANAGERS, (group->GetMessageFilter() & kFilterManagers) ? BST_CHECKED : BST_UNCHECKED);
   ::SendDlgItemMessageA(m_hWnd, IDC_GS_RECV_MODE, CB_SETCURSEL, group->GetRecvMode() <= 3 ? group->GetRecvMode() : 0, 0);
+  CCommunityMemberInfo* self = group->GetMemberInfo(OwnId());
+  SetDlgItemText(IDC_GS_CARD, self ? self->Card(0).c_str() : "");
   FillMembers();
   EnableByRole();
 }
@@ -211,6 +215,18 @@ bool CGroupSettingDlg::SaveMessageSettings() {
   return SendAttention(group->AttentionIds());
 }
 
+bool CGroupSettingDlg::SaveCard() {
+  ISystemCommunity* community = CSettingInit::GetCommunityPtr();
+  CCommunity* group = Group();
+  if (!group || !community || !group->GetMemberInfo(OwnId())) return false;
+  _STRU_COMMUNITY_CARD_RQ rq;
+  rq.nCommunityId = m_nGroupId;
+  rq.strCard = m_pending.card = pravel::CutGbk(Text(this, IDC_GS_CARD), kMaxCard);
+  community->SendCommunity512(&rq);
+  SetStatus("正在保存群名片...");
+  return true;
+}
+
 bool CGroupSettingDlg::ToggleFollow() {
   CCommunity* group = Group();
   int64_t member = SelectedMember();
@@ -282,11 +298,15 @@ void CGroupSettingDlg::Applied(EChange change) {
       if (!Contains(managers, OwnId())) managers.push_back(OwnId());
       status = "本群已转让";
       break;
+    case CHANGE_CARD:
+      if (CCommunityMemberInfo* self = group->GetMemberInfo(OwnId())) self->Card(0) = m_pending.card;
+      status = "群名片已修改";
+      break;
     case CHANGE_MEMBERS:
       break;
   }
   // The group's window and item show the change.
-  if (change != CHANGE_MEMBERS && change != CHANGE_MESSAGES)
+  if (change != CHANGE_MEMBERS && change != CHANGE_MESSAGES && change != CHANGE_CARD)
     if (ISettingEventSink* sink = m_pManager->GetEventSink()) sink->OnGroupInfoChanged(m_nGroupId, 0);
   Reload();
   if (*status) SetStatus(status);
@@ -297,6 +317,7 @@ BOOL CGroupSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_GS_SAVE_INFO: SaveInfo(); return TRUE;
     case IDC_GS_SAVE_JOIN: SaveJoinPolicy(); return TRUE;
     case IDC_GS_SAVE_MSG: SaveMessageSettings(); return TRUE;
+    case IDC_GS_SAVE_CARD: SaveCard(); return TRUE;
     case IDC_GS_MANAGER: ToggleManager(); return TRUE;
     case IDC_GS_FOLLOW: ToggleFollow(); return TRUE;
     case IDC_GS_HAND_OVER: HandOver(); return TRUE;

@@ -22,7 +22,7 @@ class CCommunity;
 class PRAVEL_API CGroupSettingDlg : public CSettingDialog {
  public:
   // What a success reports back.
-  enum EChange { CHANGE_INFO, CHANGE_JOIN, CHANGE_MESSAGES, CHANGE_MANAGER, CHANGE_OWNER, CHANGE_MEMBERS };
+  enum EChange { CHANGE_INFO, CHANGE_JOIN, CHANGE_MESSAGES, CHANGE_MANAGER, CHANGE_OWNER, CHANGE_CARD, CHANGE_MEMBERS };
 
   explicit CGroupSettingDlg(CSettingManager* manager) : CSettingDialog(IDD_GROUP_SETTING, manager) {}
   void SetGroup(int32_t groupId) { m_nGroupId = groupId; }
@@ -36,6 +36,7 @@ class PRAVEL_API CGroupSettingDlg : public CSettingDialog {
   bool SaveInfo();
   bool SaveJoinPolicy();
   bool SaveMessageSettings();
+  bool SaveCard();
   bool ToggleManager();
   bool ToggleFollow();
   bool HandOver();
@@ -69,5 +70,6 @@ class PRAVEL_API CGroupSettingDlg : public CSettingDialog {
     int64_t manager = 0;
     bool makeManager = false;
     int64_t newOwner = 0;
+    std::string card;
   } m_pending;
 };

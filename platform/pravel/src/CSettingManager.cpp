@@ -232,7 +232,7 @@ void CSettingManager::ChangeCommunityAttentionSuccessRS(int32_t groupId) {
   TellGroupSetting("ChangeCommunityAttentionSuccessRS", groupId, CGroupSettingDlg::CHANGE_MESSAGES);
 }
 void CSettingManager::ChangeCommunityCardInfoSuccess(int32_t groupId) {
-  TellGroupSetting("ChangeCommunityCardInfoSuccess", groupId, CGroupSettingDlg::CHANGE_MEMBERS);
+  TellGroupSetting("ChangeCommunityCardInfoSuccess", groupId, CGroupSettingDlg::CHANGE_CARD);
 }
 
 void CSettingManager::DelCommunityMemberSuccessRS(_STRU_COMMUNITY_RESULT_RS* record) {

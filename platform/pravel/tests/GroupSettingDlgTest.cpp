@@ -196,6 +196,15 @@ TEST_F(GroupSettingDlg, APlainMemberSetsOnlyHisOwnMessageSettings) {
   EXPECT_EQ(Group()->GetMessageSetting(), 1);
   EXPECT_EQ(Group()->GetMessageFilter(), 8);
   EXPECT_TRUE(sink.changed.empty()) << "the own settings change nothing others see";
+
+  // The own card: sent, kept when the server agrees.
+  SetText(::GetDlgItem(h, IDC_GS_CARD), "小维同学");
+  Click(::GetDlgItem(h, IDC_GS_SAVE_CARD));
+  EXPECT_EQ(Sent(), std::vector<std::string>{"512 community=20001 card=小维同学"});
+  EXPECT_EQ(Group()->GetMemberInfo(kOwn)->Card(0), "");
+  manager.ChangeCommunityCardInfoSuccess(kGroup);
+  EXPECT_EQ(Group()->GetMemberInfo(kOwn)->Card(0), "小维同学");
+  EXPECT_EQ("小维同学", GetText(::GetDlgItem(h, IDC_GS_CARD)));
 }
 
 TEST_F(GroupSettingDlg, AGroupTheUserIsNotInShowsItsProfile) {

@@ -293,6 +293,37 @@ TEST_F(ServiceGroups, MessageSettingsAreTheMembersOwnAndKept) {
   EXPECT_TRUE(theirs->lstIds2.empty());
 }
 
+TEST_F(ServiceGroups, TheOwnCardIsKeptAndReachesTheMembersOnLine) {
+  LogIn(1);
+  LogIn(3);
+  auto setCard = [&](int64_t by, int32_t group, const std::string& text) {
+    _STRU_COMMUNITY_CARD_RQ rq;
+    rq.nCommunityId = group;
+    rq.strCard = text;
+    out.Clear();
+    Request(by, 512, rq);
+    return out.Last<_STRU_COMMUNITY_RESULT_RS>(S(by), 513)->byResult;
+  };
+  EXPECT_EQ(setCard(3, 50, "x"), 2) << "not a member of 50";
+  EXPECT_EQ(setCard(3, 60, std::string(31, 'c')), 2) << "too long";
+  EXPECT_EQ(setCard(3, 60, "boss"), 1);
+  auto* told = out.Last<_STRU_COMMUNITY_NOTIFY_RQ>(S(1), 537);
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->i64UserId, 3);
+  EXPECT_EQ(told->strCard[0], "boss");
+  EXPECT_EQ(out.Last<_STRU_COMMUNITY_NOTIFY_RQ>(S(3), 537), nullptr);
+  EXPECT_EQ(store.StoredCount(2), 0u) << "a member off line reads it from the member list";
+  _STRU_COMMUNITY_MEMBERS_RQ members;
+  members.nCommunityId = 60;
+  Request(1, 1254, members);
+  auto* list = out.Last<_STRU_COMMUNITY_MEMBERS_RS>(S(1), 1255);
+  ASSERT_NE(list, nullptr);
+  std::string card;
+  for (const _STRU_COMMUNITY_MEMBER_ITEM* m : list->lstMembers)
+    if (m->i64UserId == 3) card = m->strText[0];
+  EXPECT_EQ(card, "boss");
+}
+
 TEST_F(ServiceGroups, QuittingTellsTheOthersAndTheOwnerStaysWhileOthersDo) {
   LogIn(1);
   LogIn(2);
