@@ -117,7 +117,7 @@ HWND CVeskRoad::BarControl(HWND chat, int marker, int id) {
 
 HWND CVeskRoad::InputEditor(HWND chat) {
   HWND found = nullptr;
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
     if (testsupport::GetClassNameOf(h) != "RichEdit20A" || (::GetWindowLongA(h, GWL_STYLE) & ES_READONLY)) return TRUE;
     *reinterpret_cast<HWND*>(p) = h;
     return FALSE;
@@ -130,7 +130,7 @@ HWND CVeskRoad::ConversationView(HWND chat) {
     HWND view = nullptr;
     RECT rect = {};
   } best;
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
     auto* b = reinterpret_cast<tagBest*>(p);
     // The document views are the view windows' child 1002; the input's is a RichEdit.
     if (::GetDlgCtrlID(h) != 1002 || !::IsWindowVisible(h) || testsupport::GetClassNameOf(h) == "RichEdit20A")

@@ -84,7 +84,7 @@ HWND FindDescendantById(HWND parent, int id) {
     int id;
     HWND found;
   } s{id, nullptr};
-  EnumChildWindows(parent, [](HWND hwnd, LPARAM param) -> BOOL {
+  EnumChildWindows(parent, [](HWND hwnd, LPARAM param) WINAPI -> BOOL {
     auto* search = reinterpret_cast<Search*>(param);
     if (GetDlgCtrlID(hwnd) != search->id) return TRUE;
     search->found = hwnd;

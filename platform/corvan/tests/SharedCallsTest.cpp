@@ -67,7 +67,7 @@ HWND PageControl(HWND chat, int id) {
     int id;
     HWND found;
   } find = {id, nullptr};
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
     auto* f = reinterpret_cast<tagFind*>(p);
     if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
     // The voice page's own: its dialog has the speaker slider.

@@ -55,7 +55,7 @@ HWND RowControl(HWND chat, int id) {
     int id;
     HWND found;
   } find = {id, nullptr};
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) -> BOOL {
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
     auto* f = reinterpret_cast<tagFind*>(p);
     if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
     // A row's button: its dialog has the progress bar (the chat window

@@ -378,7 +378,7 @@ TEST_F(HtmlView, TheInputMenuOffersTheFont) {
   HWND editor = in->GetHtmlCtrl()->GetEditorWindow();
   ASSERT_NE(editor, nullptr);
   // A menu that never sees the key is closed after a while, so the test ends.
-  UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) { EndMenu(); });
+  UINT_PTR guard = SetTimer(nullptr, 0, 3000, [](HWND, UINT, UINT_PTR, DWORD) WINAPI { EndMenu(); });
   in->GetHtmlCtrl()->EnabledMenu(0);
   SendMessageA(editor, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(editor), MAKELPARAM(20, 20));
   EXPECT_EQ(m_sink.fontMenus, 0);

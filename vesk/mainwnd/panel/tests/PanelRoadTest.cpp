@@ -126,7 +126,7 @@ HWND VisibleDescendantById(HWND parent, int id) {
     int id;
     HWND found;
   } search = {id, nullptr};
-  ::EnumChildWindows(parent, [](HWND h, LPARAM p) -> BOOL {
+  ::EnumChildWindows(parent, [](HWND h, LPARAM p) WINAPI -> BOOL {
     auto* s = reinterpret_cast<tagSearch*>(p);
     if (::GetDlgCtrlID(h) != s->id || !::IsWindowVisible(h)) return TRUE;
     s->found = h;
