@@ -75,9 +75,9 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     m_route = kPlanar;
     m_routine = fast && (rgb == kRgb24 || rgb == kRgb32) ? sse2::RgbToYv12(rgb) : RgbToYv12(rgb);
   } else {
-    // libswscale reads and writes whole pixel pairs of packed YUV, so an
-    // odd width goes through padded copies that have room for the last pair.
-    m_swsPadded = (m_width & 1) && ((src | dst) & kPackedYuvMask);
+    // libswscale reads and writes rows in whole groups of pixels (and whole
+    // pairs of packed YUV), so other widths go through padded copies.
+    m_swsPadded = m_width % 32 != 0;
     std::unique_ptr<CSwsRoute> sws(new CSwsRoute);
     if (m_width > 0 && m_height > 0 && sws->Setup(m_width, m_height, src, dst)) {
       m_sws = std::move(sws);
@@ -123,35 +123,78 @@ int CColorConverter::Convert(uint32_t srcCode, uint8_t* const srcPlanes[4], cons
   return m_height;
 }
 
+namespace {
+
+// Bytes and rows of one plane the caller holds (chroma sides rounded down).
+void PlaneShape(const ColorSpaceInfo* info, int plane, int width, int height, int* bytes, int* rows) {
+  if (info->planes == 1) {
+    *bytes = info->bytesPerPixel * width;
+    *rows = height;
+  } else {
+    *bytes = width >> info->xShift[plane];
+    *rows = height >> info->yShift[plane];
+  }
+}
+
+// Room for a padded row: whole groups of the library and slack after them.
+int PaddedStride(int bytes) { return ((bytes + 63) & ~63) + 64; }
+
+}  // namespace
+
 bool CColorConverter::ConvertThroughLibrary(const ConvertJob& job) {
   if (!m_swsPadded) return m_sws->Convert(job.src, job.srcStride, job.dst, job.dstStride);
-  // Only packed (one-plane) spaces take this path.
-  const int inBytes = DescribeColorSpace(m_lastSrc)->bytesPerPixel * job.width;
-  const int outBytes = DescribeColorSpace(m_lastDst)->bytesPerPixel * job.width;
-  const int inStride = inBytes + 4, outStride = outBytes + 4;
-  m_padSrc.assign(static_cast<size_t>(inStride) * job.height, 0);
-  m_padDst.assign(static_cast<size_t>(outStride) * job.height, 0);
-  const int pixelBytes = DescribeColorSpace(m_lastSrc)->bytesPerPixel;
+  const ColorSpaceInfo* in = DescribeColorSpace(m_lastSrc);
+  const ColorSpaceInfo* out = DescribeColorSpace(m_lastDst);
   const bool packedIn = (m_lastSrc & kPackedYuvMask) != 0;
-  for (int y = 0; y < job.height; ++y) {
-    uint8_t* row = &m_padSrc[static_cast<size_t>(y) * inStride];
-    memcpy(row, job.src[0] + static_cast<ptrdiff_t>(y) * job.srcStride[0], inBytes);
-    // The pixel after the last repeats it (for packed YUV the missing half
-    // of the last pair repeats the previous pair's), so the last pair's
-    // chroma stays that of the last pixel.
-    if (packedIn && inBytes >= 4) {
-      row[inBytes] = row[inBytes - 4];
-      row[inBytes + 1] = row[inBytes - 3];
-    } else if (!packedIn) {
-      memcpy(row + inBytes, row + inBytes - pixelBytes, pixelBytes);
-    }
+  // Each plane in room of its own, with rows and columns to spare: the
+  // library counts chroma sides rounded up and works in whole groups.
+  int inBytes[3] = {0, 0, 0}, inRows[3] = {0, 0, 0}, outBytes[3] = {0, 0, 0}, outRows[3] = {0, 0, 0};
+  int ss[3] = {0, 0, 0}, ds[3] = {0, 0, 0};
+  size_t inAt[3] = {0, 0, 0}, outAt[3] = {0, 0, 0}, inTotal = 0, outTotal = 0;
+  for (int i = 0; i < in->planes; ++i) {
+    PlaneShape(in, i, job.width, job.height, &inBytes[i], &inRows[i]);
+    ss[i] = PaddedStride(inBytes[i]);
+    inAt[i] = inTotal;
+    inTotal += static_cast<size_t>(ss[i]) * (inRows[i] + 2);
   }
-  const uint8_t* s[3] = {m_padSrc.data(), nullptr, nullptr};
-  uint8_t* d[3] = {m_padDst.data(), nullptr, nullptr};
-  int ss[3] = {inStride, 0, 0}, ds[3] = {outStride, 0, 0};
+  for (int i = 0; i < out->planes; ++i) {
+    PlaneShape(out, i, job.width, job.height, &outBytes[i], &outRows[i]);
+    ds[i] = PaddedStride(outBytes[i]);
+    outAt[i] = outTotal;
+    outTotal += static_cast<size_t>(ds[i]) * (outRows[i] + 2);
+  }
+  m_padSrc.assign(inTotal, 0);
+  m_padDst.assign(outTotal, 0);
+  const uint8_t* s[3] = {nullptr, nullptr, nullptr};
+  uint8_t* d[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < in->planes; ++i) {
+    uint8_t* plane = &m_padSrc[inAt[i]];
+    for (int y = 0; y < inRows[i] + 2; ++y) {
+      uint8_t* row = plane + static_cast<size_t>(y) * ss[i];
+      // Rows past the last repeat it, as do the columns after the last
+      // pixel (for packed YUV the missing half of the last pair repeats the
+      // previous pair's, so the last pair's chroma stays that of the last
+      // pixel).
+      const int from = y < inRows[i] ? y : inRows[i] - 1;
+      if (from < 0 || inBytes[i] <= 0) break;
+      memcpy(row, job.src[i] + static_cast<ptrdiff_t>(from) * job.srcStride[i], inBytes[i]);
+      const int unit = in->planes == 1 ? (packedIn ? 4 : in->bytesPerPixel) : 1;
+      if (inBytes[i] >= unit)
+        for (int x = inBytes[i]; x + unit <= inBytes[i] + 8; x += unit)
+          if (packedIn) {
+            row[x] = row[x - 4];
+            row[x + 1] = row[x - 3];
+          } else {
+            memcpy(row + x, row + inBytes[i] - unit, unit);
+          }
+    }
+    s[i] = plane;
+  }
+  for (int i = 0; i < out->planes; ++i) d[i] = &m_padDst[outAt[i]];
   if (!m_sws->Convert(s, ss, d, ds)) return false;
-  for (int y = 0; y < job.height; ++y)
-    memcpy(job.dst[0] + static_cast<ptrdiff_t>(y) * job.dstStride[0],
-           &m_padDst[static_cast<size_t>(y) * outStride], outBytes);
+  for (int i = 0; i < out->planes; ++i)
+    for (int y = 0; y < outRows[i]; ++y)
+      memcpy(job.dst[i] + static_cast<ptrdiff_t>(y) * job.dstStride[i], d[i] + static_cast<size_t>(y) * ds[i],
+             outBytes[i]);
   return true;
 }
