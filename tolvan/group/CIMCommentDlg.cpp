@@ -62,11 +62,8 @@ CIMCommentDlg::CIMCommentDlg(int64_t groupId, CWnd* pParent)
 CIMCommentDlg::~CIMCommentDlg() {
   for (CHtmlCtrlWnd** view : {&m_pInputView, &m_pMessageView}) {
     if (!*view) continue;
-    try {
-      if ((*view)->GetSafeHwnd()) (*view)->DestroyWindow();
-      delete *view;
-    } catch (...) {
-    }
+    if ((*view)->GetSafeHwnd()) (*view)->DestroyWindow();
+    delete *view;
     *view = nullptr;
   }
   delete m_pAdvert;

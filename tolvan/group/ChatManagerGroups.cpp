@@ -29,13 +29,6 @@ CCommunity* Group(int64_t id) {
   return user ? user->GetCommunityByID(static_cast<int32_t>(id)) : nullptr;
 }
 
-void DeleteGuarded(CIMCommentDlg* dlg) {
-  try {
-    delete dlg;
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 CIMCommentDlg* CIMChatManager::FindIMCommentDlg(int64_t groupId) const {
@@ -177,7 +170,7 @@ LRESULT CIMChatManager::OnRemoveCommentDlg(WPARAM wParam, LPARAM) {
   for (size_t i = 0; i < m_commentDlgs.size(); ++i) {
     if (m_commentDlgs[i] != closed) continue;
     m_commentDlgs.erase(m_commentDlgs.begin() + static_cast<long>(i));
-    DeleteGuarded(closed);
+    delete closed;
     break;
   }
   return 0;
@@ -186,5 +179,5 @@ LRESULT CIMChatManager::OnRemoveCommentDlg(WPARAM wParam, LPARAM) {
 void CIMChatManager::DeleteCommentDlgs() {
   std::vector<CIMCommentDlg*> groups;
   groups.swap(m_commentDlgs);
-  for (CIMCommentDlg* dlg : groups) DeleteGuarded(dlg);
+  for (CIMCommentDlg* dlg : groups) delete dlg;
 }

@@ -112,25 +112,22 @@ END_MESSAGE_MAP()
 CMainPanelDlg::CMainPanelDlg(CWnd* pParent) : CDialog(IDD_MAIN_PANEL, pParent), m_strFolder(panel::ProgramFolder()) {}
 
 CMainPanelDlg::~CMainPanelDlg() {
-  auto guarded = [](auto*& p) {
-    try {
-      delete p;
-    } catch (...) {
-    }
+  auto release = [](auto*& p) {
+    delete p;
     p = nullptr;
   };
   ClearResults();
-  guarded(m_pUserList);
-  guarded(m_pTray);
+  release(m_pUserList);
+  release(m_pTray);
   if (m_pSearch && m_pSearch->GetSafeHwnd()) m_pSearch->DestroyWindow();
-  guarded(m_pSearch);
-  guarded(m_pFace);
+  release(m_pSearch);
+  release(m_pFace);
   if (m_pMainMenu && m_pMainMenu->GetSafeHwnd()) m_pMainMenu->DestroyWindow();
-  guarded(m_pMainMenu);
-  guarded(m_pFriendTab);
-  for (CTabBtn*& tab : m_webTabs) guarded(tab);
+  release(m_pMainMenu);
+  release(m_pFriendTab);
+  for (CTabBtn*& tab : m_webTabs) release(tab);
   m_webTabs.clear();
-  guarded(m_pHtmlView);
+  release(m_pHtmlView);
   for (CBombWndDlg* bomb : m_bombs) {
     if (bomb->GetSafeHwnd()) bomb->DestroyWindow();
     delete bomb;

@@ -75,10 +75,7 @@ CUserListDlg::CUserListDlg(CWnd* pParent) : CDialog(IDD_USER_LIST, pParent) {}
 
 CUserListDlg::~CUserListDlg() {
   for (CUserTreeCtrl** tree : {&m_pFriendTree, &m_pGroupTree, &m_pRecentTree}) {
-    try {
-      delete *tree;
-    } catch (...) {
-    }
+    delete *tree;
     *tree = nullptr;
   }
 }
