@@ -68,7 +68,11 @@ BOOL CVideoRender::Open(HWND window, const VIDEOFORMAT* format) {
   m_window = window;
   m_format = *format;
   const LONG allowed = g_allowedStrategies;
-  if ((allowed & (kOverlay | kOffscreen)) && OpenDirectDraw()) {
+  // DirectDraw's primary surface is drawn only for top-level windows: under
+  // Wine a blit into a child window's place (a call page's video view)
+  // succeeds but never shows. Child windows are drawn through GDI.
+  const bool child = (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0;
+  if (!child && (allowed & (kOverlay | kOffscreen)) && OpenDirectDraw()) {
     if (allowed & kOverlay) {
       CScopedLock hold(&g_overlay.lock);
       if (g_overlay.permission && g_overlay.holders < 1 && SetupOverlay()) m_overlayHolder = 1;

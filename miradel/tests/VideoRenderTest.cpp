@@ -110,6 +110,26 @@ TEST_F(VideoRender, OffscreenSurfaceIsBlittedTheRightWayUp) {
   testsupport::SaveScreenshot(window, "miradel-render-offscreen");
 }
 
+// A call page's video view is a child of the chat window: DirectDraw's
+// blits do not show there under Wine, so a child window is drawn through
+// GDI even when every strategy is allowed.
+TEST_F(VideoRender, AChildWindowIsDrawnThroughDrawDib) {
+  DestroyWindow(window);
+  HWND frame = mtest::MakeVideoWindow(860, 500, 320, 240);
+  window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 30, 240, 180, frame, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  CVideoRender render;
+  VIDEOFORMAT request = Request(176, 144);
+  ASSERT_TRUE(render.Open(window, &request));
+  EXPECT_EQ(CVideoRender::kDrawDib, render.CurrentStrategy());
+  EXPECT_TRUE(DrawsTwoHalves(render, RECT{0, 0, 240, 180}));
+  testsupport::SaveScreenshot(frame, "miradel-render-child");
+  render.Close();
+  DestroyWindow(window);
+  window = frame;
+}
+
 TEST_F(VideoRender, WithoutOverlayPermissionNoOverlayAndTheDefaultOrder) {
   CVideoRender::SetOverlayPermission(0);
   CVideoRender::SetAllowedStrategies(CVideoRender::kOverlay);

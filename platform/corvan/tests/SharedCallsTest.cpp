@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -100,6 +101,53 @@ size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
+}
+
+// The video page's view of the given client size (348 x 220: the peer's
+// picture, 160 x 110: the camera's), or null.
+HWND VideoView(HWND chat, int width, int height) {
+  HWND hangUp = PageControl(chat, IDC_AV_HANG_UP);
+  if (!hangUp) return nullptr;
+  struct tagFind {
+    int width, height;
+    HWND found;
+  } find = {width, height, nullptr};
+  ::EnumChildWindows(::GetParent(hangUp), [](HWND h, LPARAM p) -> BOOL {
+    auto* f = reinterpret_cast<tagFind*>(p);
+    RECT rc;
+    if (!::IsWindowVisible(h) || !::GetClientRect(h, &rc) || rc.right != f->width || rc.bottom != f->height)
+      return TRUE;
+    f->found = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
+// How many of eight cells across the middle of the window the screen shows
+// in distinct colours: the test camera's bars give several, a dark or
+// single-coloured view gives 1.
+int DistinctColours(HWND view) {
+  RECT rc;
+  if (!view || !::GetClientRect(view, &rc)) return 0;
+  std::set<int> colours;
+  HDC screen = ::GetDC(nullptr);
+  for (int cell = 0; cell < 8; ++cell) {
+    POINT p = {rc.right * (2 * cell + 1) / 16, rc.bottom / 2};
+    ::ClientToScreen(view, &p);
+    COLORREF c = ::GetPixel(screen, p.x, p.y);
+    colours.insert((GetRValue(c) / 64) * 16 + (GetGValue(c) / 64) * 4 + GetBValue(c) / 64);
+  }
+  ::ReleaseDC(nullptr, screen);
+  return static_cast<int>(colours.size());
+}
+
+// Brings the chat window up and waits until both its views show the camera's
+// bars (the camera's own picture and the peer's).
+bool ShowsBothPictures(HWND chat) {
+  ::SetWindowPos(chat, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  return testsupport::PumpUntil([&] {
+    return DistinctColours(VideoView(chat, 160, 110)) >= 4 && DistinctColours(VideoView(chat, 348, 220)) >= 4;
+  }, kWait);
 }
 
 // The third client's call events: the reply codes it got.
@@ -271,8 +319,9 @@ TEST_F(SharedCalls, ASongPlaysIntoTheCallAndACallerWhoVanishesEndsIt) {
 }
 
 // A video call with the test camera: both sides start their video and tell
-// each other where it arrives, the pages show, and hanging up ends both
-// pages while both clients run on.
+// each other where it arrives, both pages show the camera's picture and the
+// peer's (read back from the screen), and hanging up ends both pages while
+// both clients run on.
 TEST_F(SharedCalls, AVideoCallWithTheTestCameraEndsCleanly) {
   CallFrom(chatA, IDC_CHAT_VIDEO);
   ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP)) << "no video page at the caller";
@@ -286,7 +335,10 @@ TEST_F(SharedCalls, AVideoCallWithTheTestCameraEndsCleanly) {
     return ReadAll(captureA).find("1283 kind=2") != std::string::npos &&
            ReadAll(captureB).find("1283 kind=2") != std::string::npos;
   }, kWait)) << "the video did not start on both sides";
-  testsupport::PumpFor(3000);
+  // Each side shows its camera in the small view and the peer's in the large.
+  EXPECT_TRUE(ShowsBothPictures(chatA)) << "10001's video views stay dark";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_video_10001");
+  EXPECT_TRUE(ShowsBothPictures(chatB)) << "10005's video views stay dark";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_video");
   Press(chatB, IDC_AV_HANG_UP);
   EXPECT_TRUE(WaitForPageGone(chatB));
