@@ -125,8 +125,11 @@ void CVideoPageDlg::LayoutBand() {
   PlaceRect(m_hWnd, IDC_AV_HANG_UP, 80, b - 58, 140, b - 38);
   PlaceRect(m_hWnd, IDC_AV_ACCEPT, 10, b - 58, 70, b - 38);
   PlaceRect(m_hWnd, IDC_AV_REFUSE, 80, b - 58, 140, b - 38);
-  PlaceRect(m_hWnd, IDC_AV_SPEAKER, 92, b - 107, 192, b - 87);
-  PlaceRect(m_hWnd, IDC_AV_MIKE, 92, b - 84, 192, b - 64);
+  // The volume sliders end before the own picture, which comes to lie
+  // beside them once the camera runs.
+  const int sliderRight = rc.Width() - 166 < 192 ? rc.Width() - 166 : 192;
+  PlaceRect(m_hWnd, IDC_AV_SPEAKER, 92, b - 107, sliderRight, b - 87);
+  PlaceRect(m_hWnd, IDC_AV_MIKE, 92, b - 84, sliderRight, b - 64);
   if (m_player.IsShown()) LayoutPlayer();
 }
 
