@@ -179,14 +179,15 @@ bool CColorConverter::ConvertThroughLibrary(const ConvertJob& job) {
       if (from < 0 || inBytes[i] <= 0) break;
       memcpy(row, job.src[i] + static_cast<ptrdiff_t>(from) * job.srcStride[i], inBytes[i]);
       const int unit = in->planes == 1 ? (packedIn ? 4 : in->bytesPerPixel) : 1;
-      if (inBytes[i] >= unit)
-        for (int x = inBytes[i]; x + unit <= inBytes[i] + 8; x += unit)
-          if (packedIn) {
-            row[x] = row[x - 4];
-            row[x + 1] = row[x - 3];
-          } else {
-            memcpy(row + x, row + inBytes[i] - unit, unit);
-          }
+      if (inBytes[i] < unit) continue;
+      for (int x = inBytes[i]; x + unit <= inBytes[i] + 8; x += unit) {
+        if (packedIn) {
+          row[x] = row[x - 4];
+          row[x + 1] = row[x - 3];
+        } else {
+          memcpy(row + x, row + inBytes[i] - unit, unit);
+        }
+      }
     }
     s[i] = plane;
   }

@@ -21,7 +21,7 @@ namespace corvan {
 
 class CFileTransferHub;
 
-class CFileTransfer : public IFileTransfer, public std::enable_shared_from_this<CFileTransfer> {
+class CFileTransfer final : public IFileTransfer, public std::enable_shared_from_this<CFileTransfer> {
  public:
   CFileTransfer(CFileTransferHub& hub, int64_t id);
   ~CFileTransfer();

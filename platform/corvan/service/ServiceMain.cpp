@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
   std::string address = "127.0.0.1", data = folder, settings, portFile;
   long port = 4001;
-  for (int i = 1; i < argc; ++i) {
+  // Every option takes a value: the arguments go in pairs.
+  for (int i = 1; i < argc; i += 2) {
     std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!value) return Usage();
@@ -91,7 +92,6 @@ int main(int argc, char** argv) {
     else if (arg == "--settings") settings = value;
     else if (arg == "--port-file") portFile = value;
     else return Usage();
-    ++i;
   }
   if (port < 0 || port > 65535) return Usage();
   if (settings.empty()) settings = folder + kSeparator + "CorvanService.ini";
