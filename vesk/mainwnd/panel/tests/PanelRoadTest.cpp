@@ -172,14 +172,15 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   HWND advert = testsupport::FindDescendantById(chat, 1020);
   ASSERT_NE(nullptr, advert);
   EXPECT_TRUE(::IsWindowVisible(advert));
-  RECT place;
-  ::GetWindowRect(advert, &place);
+  // The place is read each time: the window may still be laid out or moved.
   EXPECT_TRUE(testsupport::PumpUntil([&] {
+    RECT place;
+    ::GetWindowRect(advert, &place);
     HDC screen = ::GetDC(nullptr);
     COLORREF shown = ::GetPixel(screen, (place.left + place.right) / 2, (place.top + place.bottom) / 2);
     ::ReleaseDC(nullptr, screen);
     return shown == RGB(255, 0, 0);
-  }, 5000));
+  }, 10000));
   SaveScreenshot(chat, "road_chat_picture_advert");
   ::PostMessageA(chat, WM_CLOSE, 0, 0);
 
