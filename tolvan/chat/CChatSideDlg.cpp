@@ -79,27 +79,17 @@ BEGIN_MESSAGE_MAP(CChatSideDlg, CDialog)
 END_MESSAGE_MAP()
 
 CChatSideDlg::~CChatSideDlg() {
-  auto destroy = [](CWnd* wnd) {
+  auto release = [](auto*& wnd) {
     if (wnd && wnd->GetSafeHwnd()) wnd->DestroyWindow();
+    delete wnd;
+    wnd = nullptr;
   };
-  destroy(m_pVideoPage);
-  delete m_pVideoPage;
-  m_pVideoPage = nullptr;
-  destroy(m_pAudioPage);
-  delete m_pAudioPage;
-  m_pAudioPage = nullptr;
-  destroy(m_pInfoView);
-  delete m_pInfoView;
-  m_pInfoView = nullptr;
-  destroy(m_pWordsDlg);
-  delete m_pWordsDlg;
-  m_pWordsDlg = nullptr;
-  destroy(m_pFilePage);
-  delete m_pFilePage;
-  m_pFilePage = nullptr;
-  destroy(m_pHistoryPage);
-  delete m_pHistoryPage;
-  m_pHistoryPage = nullptr;
+  release(m_pVideoPage);
+  release(m_pAudioPage);
+  release(m_pInfoView);
+  release(m_pWordsDlg);
+  release(m_pFilePage);
+  release(m_pHistoryPage);
 }
 
 BOOL CChatSideDlg::OnInitDialog() {

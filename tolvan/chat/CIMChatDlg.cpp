@@ -203,26 +203,7 @@ void CIMChatDlg::SkinControls() {
   for (const auto& s : skins) dsSkinWindowEx(::GetDlgItem(m_hWnd, s.id), s.kind, s.skin, 0);
 }
 
-void CIMChatDlg::ShowAdvert() {
-  if (!m_pAdvert) return;
-  std::string fallback = m_strModuleFolder + "\\Images\\Advert\\default.gif";
-  CCurrentUser* user = TolvanCurrentUser();
-  CAdvertDownloadInfo* list = user ? user->GetAdvertDownloadInfo() : nullptr;
-  bool shown = false;
-  if (list && list->Size() > 0) {
-    for (int i = 0; i < list->Size(); ++i) {
-      tagAdvertDownload* a = list->GetAdvert(i);
-      if (!a || a->nKind != 3 || !a->bPicture) continue;
-      if (a->bDownloaded) m_pAdvert->AddAdvertInfo((m_strModuleFolder + "\\Images\\Advert\\" + a->strName).c_str(),
-                                                   a->strLink.c_str());
-      else m_pAdvert->AddAdvertInfo(fallback.c_str(), "");
-      shown = true;
-    }
-  }
-  if (!shown) m_pAdvert->AddAdvertInfo(fallback.c_str(), "");
-  m_pAdvert->Play();
-  if (!user || user->GetIMUserLevel()->GetLevelAD() == 0) m_pAdvert->ShowWindow(SW_HIDE);
-}
+void CIMChatDlg::ShowAdvert() { chatparts::ShowPictureAdverts(m_pAdvert, m_strModuleFolder, 3); }
 
 // A new window comes into view once both of its views have loaded. A view
 // whose page failed to load counts too (and is logged by the view), so a

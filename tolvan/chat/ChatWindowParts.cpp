@@ -4,6 +4,7 @@
 
 #include "CExpressionShow.h"
 #include "CFontBarDlg.h"
+#include "CGifCtrl.h"
 #include "CHtmlCtrl.h"
 #include "CHtmlCtrlWnd.h"
 #include "ChatTexts.h"
@@ -105,6 +106,26 @@ void SaveFontBar(const CFontBarDlg& f) {
   user->GetConfig()->get_moChatCfg()->set_TextChatFont(f.m_strFace, static_cast<uint8_t>(f.m_nSize), f.m_bBold,
                                                       f.m_bItalic, f.m_bUnderline, static_cast<uint32_t>(f.m_crColour));
   user->GetConfig()->SaveChatCfg();
+}
+
+void ShowPictureAdverts(CGifCtrl* advert, const std::string& folder, int place) {
+  if (!advert) return;
+  const std::string fallback = folder + "\\Images\\Advert\\default.gif";
+  CCurrentUser* user = TolvanCurrentUser();
+  CAdvertDownloadInfo* list = user ? user->GetAdvertDownloadInfo() : nullptr;
+  bool shown = false;
+  for (int i = 0; list && i < list->Size(); ++i) {
+    tagAdvertDownload* a = list->GetAdvert(i);
+    if (!a || a->nKind != place || !a->bPicture) continue;
+    if (a->bDownloaded)
+      advert->AddAdvertInfo((folder + "\\Images\\Advert\\" + a->strName).c_str(), a->strLink.c_str());
+    else
+      advert->AddAdvertInfo(fallback.c_str(), "");
+    shown = true;
+  }
+  if (!shown) advert->AddAdvertInfo(fallback.c_str(), "");
+  advert->Play();
+  if (!user || user->GetIMUserLevel()->GetLevelAD() == 0) advert->ShowWindow(SW_HIDE);
 }
 
 }  // namespace chatparts

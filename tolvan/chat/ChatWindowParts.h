@@ -11,6 +11,7 @@
 #include "ChatLayout.h"
 
 class CFontBarDlg;
+class CGifCtrl;
 class CHtmlCtrl;
 class CHtmlCtrlWnd;
 class IHtmlCtrlWndSink;
@@ -37,5 +38,9 @@ bool AskPictureFile(HWND owner, char (&file)[MAX_PATH]);
 // The font bar's font on the input view, and into the saved chat settings.
 void ApplyFontBar(CHtmlCtrl* input, const CFontBarDlg& font);
 void SaveFontBar(const CFontBarDlg& font);
+// The picture adverts of one advert place in the window's advert control: a
+// fetched picture, the built-in one while it is on its way or when the place
+// has none; hidden for users whose level shows no adverts.
+void ShowPictureAdverts(CGifCtrl* advert, const std::string& folder, int place);
 
 }  // namespace chatparts

@@ -162,27 +162,7 @@ void CIMCommentDlg::SkinControls() {
   for (const auto& s : skins) dsSkinWindowEx(::GetDlgItem(m_hWnd, s.id), s.kind, s.skin, 0);
 }
 
-void CIMCommentDlg::ShowAdvert() {
-  if (!m_pAdvert) return;
-  std::string fallback = m_strModuleFolder + "\\Images\\Advert\\default.gif";
-  CCurrentUser* user = TolvanCurrentUser();
-  CAdvertDownloadInfo* list = user ? user->GetAdvertDownloadInfo() : nullptr;
-  bool shown = false;
-  if (list) {
-    for (int i = 0; i < list->Size(); ++i) {
-      tagAdvertDownload* a = list->GetAdvert(i);
-      if (!a || a->nKind != 6 || !a->bPicture) continue;
-      if (a->bDownloaded)
-        m_pAdvert->AddAdvertInfo((m_strModuleFolder + "\\Images\\Advert\\" + a->strName).c_str(), a->strLink.c_str());
-      else
-        m_pAdvert->AddAdvertInfo(fallback.c_str(), "");
-      shown = true;
-    }
-  }
-  if (!shown) m_pAdvert->AddAdvertInfo(fallback.c_str(), "");
-  m_pAdvert->Play();
-  if (!user || user->GetIMUserLevel()->GetLevelAD() == 0) m_pAdvert->ShowWindow(SW_HIDE);
-}
+void CIMCommentDlg::ShowAdvert() { chatparts::ShowPictureAdverts(m_pAdvert, m_strModuleFolder, 6); }
 
 // The window comes into view once both views have loaded; a view whose page
 // failed counts too, so a missing page never keeps it hidden.
