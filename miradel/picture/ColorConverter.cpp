@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Avx2Kernels.h"
 #include "CpuCaps.h"
 #include "Sse2Kernels.h"
 #include "Ssse3Kernels.h"
@@ -58,7 +59,10 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     m_route = kPlanar; m_routine = fast ? sse2::Yv12ToPackedYuv(packed) : Yv12ToPackedYuv(packed);
   } else if (src == kYV12 && RgbFormatOf(dst, &rgb)) {
     m_route = kPlanar;
-    m_routine = rgb == kRgb24 && ssse3::Yv12ToRgb24() ? ssse3::Yv12ToRgb24() : fast ? sse2::Yv12ToRgb(rgb) : Yv12ToRgb(rgb);
+    if (avx2::Yv12ToRgb(rgb))
+      m_routine = avx2::Yv12ToRgb(rgb);
+    else
+      m_routine = rgb == kRgb24 && ssse3::Yv12ToRgb24() ? ssse3::Yv12ToRgb24() : fast ? sse2::Yv12ToRgb(rgb) : Yv12ToRgb(rgb);
   } else if (src == kYUY2 && dst == kYV12) {
     m_route = kOwn; m_routine = fast ? sse2::PackedYuvToYv12(kYuy2) : &Yuy2ToYv12;
   } else if ((src == kYUY2 || src == kUYVY) && (dst == kRGB32 || dst == kRGB24)) {

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "ConvertKernels.h"
 
@@ -66,43 +67,78 @@ inline tagChromaTerms ChromaTerms(const uint8_t* u, const uint8_t* v) {
 }
 
 // B, G, R (0-255 in 16-bit lanes) of 8 pixels from their luma and the
-// chroma terms of their 4 pairs (in the low or high half of the terms).
+// chroma terms of their 4 pairs (in the low or high half of the terms),
+// which carry the rounding.
 inline void RgbOf8(__m128i y16, __m128i rc, __m128i gc, __m128i bc, __m128i* b, __m128i* g, __m128i* r) {
-  const __m128i round = _mm_set1_epi16(16);
-  __m128i yl = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(y16, _mm_set1_epi16(16)), 7), _mm_set1_epi16(19077));
-  yl = _mm_add_epi16(yl, round);
+  const __m128i yl = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(y16, _mm_set1_epi16(16)), 7), _mm_set1_epi16(19077));
   *r = _mm_srai_epi16(_mm_add_epi16(yl, rc), 5);
   *g = _mm_srai_epi16(_mm_add_epi16(yl, gc), 5);
   *b = _mm_srai_epi16(_mm_add_epi16(yl, bc), 5);
 }
 
-// The YV12 to RGB blocks of every row, 16 pixels at a time; store gets the
-// destination and B, G, R of the block's two halves in 16-bit lanes. The
-// two luma rows of a chroma row share its terms, worked out once.
-template <class Store>
-inline void Yv12ToRgbBlocks(const ConvertJob& job, int blocks, int bytes, Store store) {
-  const __m128i zero = _mm_setzero_si128();
+// Walks the YV12 to RGB blocks of every row, kStep pixels at a time: the
+// two luma rows of a chroma row share its terms, worked out once by
+// Kernel::Terms(u, v); Kernel::Block(terms, luma, dst) converts one row's
+// block.
+template <int kStep, class Kernel>
+inline void ForEachYv12Block(const ConvertJob& job, int blocks, int bytes) {
   for (int y = 0; y < job.height && blocks; y += 2) {
     const int rows = y + 1 < job.height ? 2 : 1;
     const int c = ChromaRow(y, job.height);  // also the chroma row of y + 1
     const uint8_t* su = Row(job.src[1], job.srcStride[1], c);
     const uint8_t* sv = Row(job.src[2], job.srcStride[2], c);
-    for (int x = 0; x < blocks; x += 16) {
-      const tagChromaTerms t = ChromaTerms(su + x / 2, sv + x / 2);
-      const __m128i rLo = _mm_unpacklo_epi16(t.r, t.r), gLo = _mm_unpacklo_epi16(t.g, t.g);
-      const __m128i bLo = _mm_unpacklo_epi16(t.b, t.b), rHi = _mm_unpackhi_epi16(t.r, t.r);
-      const __m128i gHi = _mm_unpackhi_epi16(t.g, t.g), bHi = _mm_unpackhi_epi16(t.b, t.b);
-      for (int k = 0; k < rows; ++k) {
-        const __m128i luma =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row(job.src[0], job.srcStride[0], y + k) + x));
-        __m128i b0, g0, r0, b1, g1, r1;
-        RgbOf8(_mm_unpacklo_epi8(luma, zero), rLo, gLo, bLo, &b0, &g0, &r0);
-        RgbOf8(_mm_unpackhi_epi8(luma, zero), rHi, gHi, bHi, &b1, &g1, &r1);
-        store(Row(job.dst[0], job.dstStride[0], y + k) + x * bytes, b0, g0, r0, b1, g1, r1);
-      }
+    for (int x = 0; x < blocks; x += kStep) {
+      const typename Kernel::tagTerms t = Kernel::Terms(su + x / 2, sv + x / 2);
+      for (int k = 0; k < rows; ++k)
+        Kernel::Block(t, Row(job.src[0], job.srcStride[0], y + k) + x, Row(job.dst[0], job.dstStride[0], y + k) + x * bytes);
     }
   }
 }
+
+// The SSE2 blocks of 16 pixels; Store16(d, b0, g0, r0, b1, g1, r1) gets the
+// destination and B, G, R of the block's two halves in 16-bit lanes.
+template <class Store>
+struct Yv12ToRgbBlock16 {
+  struct tagTerms {
+    __m128i rLo, gLo, bLo, rHi, gHi, bHi;  // each chroma term spread over its two pixels
+  };
+  static tagTerms Terms(const uint8_t* u, const uint8_t* v) {
+    tagChromaTerms c = ChromaTerms(u, v);
+    // Half a level (16/32) of rounding, added once for both rows.
+    const __m128i round = _mm_set1_epi16(16);
+    c.r = _mm_add_epi16(c.r, round);
+    c.g = _mm_add_epi16(c.g, round);
+    c.b = _mm_add_epi16(c.b, round);
+    tagTerms t;
+    t.rLo = _mm_unpacklo_epi16(c.r, c.r); t.rHi = _mm_unpackhi_epi16(c.r, c.r);
+    t.gLo = _mm_unpacklo_epi16(c.g, c.g); t.gHi = _mm_unpackhi_epi16(c.g, c.g);
+    t.bLo = _mm_unpacklo_epi16(c.b, c.b); t.bHi = _mm_unpackhi_epi16(c.b, c.b);
+    return t;
+  }
+  static void Block(const tagTerms& t, const uint8_t* luma, uint8_t* d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma));
+    __m128i b0, g0, r0, b1, g1, r1;
+    RgbOf8(_mm_unpacklo_epi8(y, zero), t.rLo, t.gLo, t.bLo, &b0, &g0, &r0);
+    RgbOf8(_mm_unpackhi_epi8(y, zero), t.rHi, t.gHi, t.bHi, &b1, &g1, &r1);
+    Store::Store16(d, b0, g0, r0, b1, g1, r1);
+  }
+};
+
+// Byte j of the 48 bytes of 16 RGB24 pixels is channel j % 3 (B, G, R) of
+// pixel j / 3: for each 16-byte part, the byte shuffles that take its bytes
+// from the B, G and R bytes of the 16 pixels (-1 leaves a zero for the
+// other two to fill). Used by the SSSE3 and AVX2 kernels.
+alignas(16) const int8_t kRgb24Gather[3][3][16] = {
+    {{0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5},
+     {-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1},
+     {-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1}},
+    {{-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1},
+     {5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10},
+     {-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1}},
+    {{-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1},
+     {-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1},
+     {10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15}}};
 
 }  // namespace
 }  // namespace convert

@@ -28,22 +28,16 @@ inline __m128i Pack4Rgb24(__m128i bgrz) {
   return _mm_or_si128(_mm_move_epi64(halves), _mm_srli_si128(_mm_unpackhi_epi64(_mm_setzero_si128(), halves), 2));
 }
 
+// 8 pixels of RGB32 or RGB24; the packing saturates to 0..255.
 template <RgbFormat F>
 inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
-  // The byte formats clamp to 0..255 by the saturating packing; the 16-bit
-  // ones clamp in their lanes first.
-  if (F == kRgb15 || F == kRgb16) {
-    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
-    b = _mm_max_epi16(_mm_min_epi16(b, top), zero);
-    g = _mm_max_epi16(_mm_min_epi16(g, top), zero);
-    r = _mm_max_epi16(_mm_min_epi16(r, top), zero);
-  }
+  static_assert(F == kRgb32 || F == kRgb24, "byte formats only");
   if (F == kRgb32) {
     __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
     __m128i ra = _mm_unpacklo_epi8(_mm_packus_epi16(r, r), _mm_set1_epi8(static_cast<char>(0xFF)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(bg, ra));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi16(bg, ra));
-  } else if (F == kRgb24) {
+  } else {
     // B, G, R, 0 per pixel in registers, squeezed to three bytes per pixel
     // without leaving them: 24 bytes in one 16-byte and one 8-byte store.
     __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g));
@@ -51,29 +45,53 @@ inline void Store8(uint8_t* d, __m128i b, __m128i g, __m128i r) {
     __m128i lo = Pack4Rgb24(_mm_unpacklo_epi16(bg, rz)), hi = Pack4Rgb24(_mm_unpackhi_epi16(bg, rz));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(lo, _mm_slli_si128(hi, 12)));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm_srli_si128(hi, 4));
-  } else if (F == kRgb16) {
-    __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5)),
-                             _mm_srli_epi16(b, 3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
-  } else {
-    __m128i v = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 10), _mm_slli_epi16(_mm_srli_epi16(g, 3), 5)),
-                             _mm_srli_epi16(b, 3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
   }
 }
 
-// 16 pixels; RGB24's 48 bytes go out in three whole 16-byte stores.
+// The 16-bit words of 16 pixels from their B, G, R bytes, built a byte at a
+// time: 16-bit shifts move bits across the bytes of a word, the masks keep
+// only each byte's own. 5-6-5: high byte R7-3 G7-5, low byte G4-2 B7-3;
+// 5-5-5: high byte 0 R7-3 G7-6, low byte G5-3 B7-3.
+template <RgbFormat F>
+inline void StoreWords16(uint8_t* d, __m128i b, __m128i g, __m128i r) {
+  const bool six = F == kRgb16;
+  const __m128i low5 = _mm_set1_epi8(0x1F), top3 = _mm_set1_epi8(static_cast<char>(0xE0));
+  const __m128i bLow = _mm_and_si128(_mm_srli_epi16(b, 3), low5);
+  __m128i hi, lo;
+  if (six) {
+    hi = _mm_or_si128(_mm_and_si128(r, _mm_set1_epi8(static_cast<char>(0xF8))),
+                      _mm_and_si128(_mm_srli_epi16(g, 5), _mm_set1_epi8(0x07)));
+    lo = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(g, 3), top3), bLow);
+  } else {
+    hi = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(r, 1), _mm_set1_epi8(0x7C)),
+                      _mm_and_si128(_mm_srli_epi16(g, 6), _mm_set1_epi8(0x03)));
+    lo = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(g, 2), top3), bLow);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(lo, hi));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi8(lo, hi));
+}
+
+// 16 pixels from B, G, R of their two halves in 16-bit lanes: both halves
+// are packed to bytes at once (the packing saturates to 0..255), then put
+// in place; RGB24's 48 bytes go out in three whole 16-byte stores.
 template <RgbFormat F>
 inline void Store16(uint8_t* d, __m128i b0, __m128i g0, __m128i r0, __m128i b1, __m128i g1, __m128i r1) {
-  if (F != kRgb24) {
-    Store8<F>(d, b0, g0, r0);
-    Store8<F>(d + 8 * detail::RgbPixel<F>::kBytes, b1, g1, r1);
+  const __m128i b = _mm_packus_epi16(b0, b1), g = _mm_packus_epi16(g0, g1), r = _mm_packus_epi16(r0, r1);
+  if (F == kRgb15 || F == kRgb16) {
+    StoreWords16<F>(d, b, g, r);
+    return;
+  }
+  const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+  if (F == kRgb32) {
+    const __m128i opaque = _mm_set1_epi8(static_cast<char>(0xFF));
+    const __m128i raLo = _mm_unpacklo_epi8(r, opaque), raHi = _mm_unpackhi_epi8(r, opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(bgLo, raLo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi16(bgLo, raLo));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_unpacklo_epi16(bgHi, raHi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), _mm_unpackhi_epi16(bgHi, raHi));
     return;
   }
   const __m128i zero = _mm_setzero_si128();
-  // Both halves' B, G, R packed to bytes at once (packing saturates to 0..255).
-  const __m128i b = _mm_packus_epi16(b0, b1), g = _mm_packus_epi16(g0, g1), r = _mm_packus_epi16(r0, r1);
-  const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
   const __m128i rzLo = _mm_unpacklo_epi8(r, zero), rzHi = _mm_unpackhi_epi8(r, zero);
   const __m128i p0 = Pack4Rgb24(_mm_unpacklo_epi16(bgLo, rzLo)), p1 = Pack4Rgb24(_mm_unpackhi_epi16(bgLo, rzLo));
   const __m128i p2 = Pack4Rgb24(_mm_unpacklo_epi16(bgHi, rzHi)), p3 = Pack4Rgb24(_mm_unpackhi_epi16(bgHi, rzHi));
@@ -83,13 +101,17 @@ inline void Store16(uint8_t* d, __m128i b0, __m128i g0, __m128i r0, __m128i b1, 
 }
 
 template <RgbFormat F>
+struct StoreOf {
+  static void Store16(uint8_t* d, __m128i b0, __m128i g0, __m128i r0, __m128i b1, __m128i g1, __m128i r1) {
+    convert::sse2::Store16<F>(d, b0, g0, r0, b1, g1, r1);
+  }
+};
+
+template <RgbFormat F>
 void Yv12ToRgbKernel(const ConvertJob& job) {
   const int bytes = detail::RgbPixel<F>::kBytes;
   const int blocks = (job.height >> 1) ? Blocks(job.width, 16) : 0;
-  Yv12ToRgbBlocks(job, blocks, bytes,
-                  [](uint8_t* d, __m128i b0, __m128i g0, __m128i r0, __m128i b1, __m128i g1, __m128i r1) {
-                    Store16<F>(d, b0, g0, r0, b1, g1, r1);
-                  });
+  ForEachYv12Block<16, Yv12ToRgbBlock16<StoreOf<F>>>(job, blocks, bytes);
   Tail(convert::Yv12ToRgb(F), job, blocks, 1, bytes, true, false);
 }
 

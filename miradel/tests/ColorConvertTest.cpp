@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "ColorTestFrames.h"
+#include "picture/Avx2Kernels.h"
 #include "picture/ColorConverter.h"
 #include "picture/DibConverter.h"
 #include "picture/Sse2Kernels.h"
@@ -331,26 +332,39 @@ TEST(ColorConvert, Sse2RoutinesMatchThePlainOnes) {
   }
 }
 
-// Where the processor has SSSE3, YV12 to RGB24 shuffles the SSE2 kernel's
-// bytes into place: the same output, byte for byte, and nothing past a row.
-TEST(ColorConvert, Ssse3Rgb24EqualsTheSse2Kernel) {
+// Where the processor has them, the SSSE3 and AVX2 routines for YV12 to RGB
+// put the SSE2 kernel's results in place with other instructions: the same
+// output, byte for byte, and nothing past a row (also for widths where the
+// SSE2 kernel and the plain routine take the last columns).
+TEST(ColorConvert, WiderRoutinesEqualTheSse2Kernel) {
   using namespace convert;
-  if (!ssse3::Yv12ToRgb24()) GTEST_SKIP() << "no SSSE3 here";
-  for (int w : {16, 33, 227, 640}) {
-    for (int h : {2, 7}) {
-      Frame src = MakeFrame(kYV12, w, h);
-      for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
-      std::vector<uint8_t> outputs[2];
-      const ConvertFn routines[2] = {sse2::Yv12ToRgb(kRgb24), ssse3::Yv12ToRgb24()};
-      for (int k = 0; k < 2; ++k) {
-        outputs[k].assign(static_cast<size_t>(3 * w + 1) * h, 0xA5);  // a guard byte after each row
-        ConvertJob job = {{src.planes[0], src.planes[1], src.planes[2]}, {src.strides[0], src.strides[1], src.strides[2]},
-                          {outputs[k].data(), nullptr, nullptr}, {3 * w + 1, 0, 0}, w, h};
-        routines[k](job);
+  struct { RgbFormat to; int bytes; ConvertFn wide; const char* name; } routes[] = {
+      {kRgb24, 3, ssse3::Yv12ToRgb24(), "SSSE3 RGB24"}, {kRgb15, 2, avx2::Yv12ToRgb(kRgb15), "AVX2 RGB15"},
+      {kRgb16, 2, avx2::Yv12ToRgb(kRgb16), "AVX2 RGB16"},  {kRgb24, 3, avx2::Yv12ToRgb(kRgb24), "AVX2 RGB24"},
+      {kRgb32, 4, avx2::Yv12ToRgb(kRgb32), "AVX2 RGB32"},
+  };
+  int checked = 0;
+  for (auto& r : routes) {
+    if (!r.wide) continue;
+    ++checked;
+    for (int w : {16, 32, 33, 49, 64, 227, 640}) {
+      for (int h : {1, 2, 7}) {
+        Frame src = MakeFrame(kYV12, w, h);
+        for (size_t i = 0; i < src.data.size(); ++i) src.data[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+        std::vector<uint8_t> outputs[2];
+        const ConvertFn routines[2] = {sse2::Yv12ToRgb(r.to), r.wide};
+        const int stride = r.bytes * w + 1;  // a guard byte after each row
+        for (int k = 0; k < 2; ++k) {
+          outputs[k].assign(static_cast<size_t>(stride) * h, 0xA5);
+          ConvertJob job = {{src.planes[0], src.planes[1], src.planes[2]}, {src.strides[0], src.strides[1], src.strides[2]},
+                            {outputs[k].data(), nullptr, nullptr}, {stride, 0, 0}, w, h};
+          routines[k](job);
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << r.name << " " << w << "x" << h;
       }
-      EXPECT_EQ(outputs[0], outputs[1]) << w << "x" << h;
     }
   }
+  if (!checked) GTEST_SKIP() << "neither SSSE3 nor AVX2 here";
 }
 
 // The SSE2 routines work out RGB24 as RGB32 and squeeze out the fourth
