@@ -29,7 +29,7 @@ endfunction()
 # `scripts/test.sh -L sendrik` runs one component. Under the Windows build the
 # program runs under Wine through the cross-compiling emulator.
 function(vesk_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT;WRAPPER" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
   if(NOT A_LABEL)
     message(FATAL_ERROR "vesk_test(${name}) needs a LABEL")
   endif()
@@ -42,7 +42,13 @@ function(vesk_test name)
     # Tests are console programs; deliverables they load live in bin/.
     target_link_options(${name} PRIVATE -mconsole)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  if(A_WRAPPER AND VESK_WINDOWS)
+    # A shell script that sets up what the test needs around it (e.g. sound
+    # servers) and runs the rest of its command line.
+    add_test(NAME ${name} COMMAND sh ${A_WRAPPER} ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:${name}> --gtest_color=no)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

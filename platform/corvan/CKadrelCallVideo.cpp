@@ -4,6 +4,12 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <vector>
+
+#include "DeviceChoice.h"
+#include "SavedDevice.h"
+#include "VideoCapEncParam.h"
+
 namespace corvan {
 namespace {
 
@@ -19,6 +25,8 @@ struct tagKadrel {
   void (*stopReceive)() = nullptr;
   int (*setPreviewRect)(const RECT&) = nullptr;  // the library's CRect is a RECT
   int (*setReceiveRect)(const RECT&) = nullptr;
+  void (*getLocalParam)(VIDEO_CAPENC_PARAM&) = nullptr;
+  int (*setLocalParam)(VIDEO_CAPENC_PARAM) = nullptr;
 };
 
 template <class F>
@@ -40,7 +48,28 @@ bool LoadKadrel(const std::string& folder, tagKadrel& api) {
          Resolve(library, "_Z23VIDEO_StartReceiveVideoP6HWND__", api.startReceive) &&
          Resolve(library, "_Z22VIDEO_StopReceiveVideov", api.stopReceive) &&
          Resolve(library, "_Z30VIDEO_SetLocalVideoPreviewRectRK5CRect", api.setPreviewRect) &&
-         Resolve(library, "_Z24VIDEO_SetReceiveViewRectRK5CRect", api.setReceiveRect);
+         Resolve(library, "_Z24VIDEO_SetReceiveViewRectRK5CRect", api.setReceiveRect) &&
+         Resolve(library, "_Z24VIDEO_GetLocalVideoParamR18VIDEO_CAPENC_PARAM", api.getLocalParam) &&
+         Resolve(library, "_Z19VIDEO_SetLocalParam18VIDEO_CAPENC_PARAM", api.setLocalParam);
+}
+
+// The cameras as the capture library lists them (Kadrel.dll imports it);
+// the settings saved one of these names.
+std::vector<std::string> CameraNames() {
+  std::vector<std::string> names;
+  HMODULE library = ::GetModuleHandleA("Miradel.dll");
+  unsigned int (*count)() = nullptr;
+  unsigned int (*name)(unsigned int, char*, unsigned int) = nullptr;
+  if (!library || !Resolve(library, "_Z27VIDEO_CapDS_GetDevicesCountv", count) ||
+      !Resolve(library, "_Z25VIDEO_CapDS_GetDeviceNamejPcj", name))
+    return names;
+  const unsigned int n = count();
+  for (unsigned int i = 0; i < n && i < 64; ++i) {
+    char text[256] = {};
+    name(i, text, sizeof text);
+    names.push_back(text);
+  }
+  return names;
 }
 
 class CKadrelCallVideo : public ICallVideo {
@@ -56,6 +85,12 @@ class CKadrelCallVideo : public ICallVideo {
     m_open = true;
     // The capture graph needs COM on the calling thread.
     m_com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    // The camera chosen in the settings, looked up at every call (cameras
+    // come and go); the first one when none was chosen or it is gone.
+    VIDEO_CAPENC_PARAM param = {};
+    m_api.getLocalParam(param);
+    param.nDeviceIndex = ChosenDevice(SavedDevice(m_folder, "Camera"), CameraNames(), 0);
+    m_api.setLocalParam(param);
     // Each picture fills its window.
     RECT rc;
     if (localWindow && m_api.startCapture(static_cast<HWND>(localWindow)) &&

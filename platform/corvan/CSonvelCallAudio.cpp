@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceChoice.h"
+#include "SavedDevice.h"
 #include "SonvelAudio.h"
 
 namespace corvan {
@@ -34,12 +35,6 @@ std::vector<std::string> DeviceNames(PFN_TZAUDIO_GetDevicesCount count, PFN_TZAU
     names.push_back(text);
   }
   return names;
-}
-
-std::string SavedDevice(const std::string& folder, const char* key) {
-  char text[256] = {};
-  ::GetPrivateProfileStringA("Devices", key, "", text, sizeof text, (folder + "\\AudioVideo.ini").c_str());
-  return text;
 }
 
 template <class F>

@@ -383,7 +383,10 @@ void CCameraPin::Stream() {
                     b.biHeight, frame)) {
       sample->SetActualDataLength(ImageSize(b));
       sample->SetSyncPoint(TRUE);
-      if (SUCCEEDED(m_input->Receive(sample))) InterlockedIncrement(&m_frames);
+      if (SUCCEEDED(m_input->Receive(sample))) {
+        InterlockedIncrement(&m_frames);
+        if (volatile LONG* counts = SharedFrameCounts()) InterlockedIncrement(&counts[m_filter->Profile()]);
+      }
       ++frame;
     }
     sample->Release();

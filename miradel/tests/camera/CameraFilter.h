@@ -129,6 +129,7 @@ class CCameraFilter : public IBaseFilter, public IVeskTestCamera, private CRefCo
   // The compressions SetFormat accepts.
   bool Accepts(DWORD compression, WORD bitCount) const;
   FILTER_STATE State() const { return m_state; }
+  int Profile() const { return m_profile; }
   CRITICAL_SECTION* Lock() { return &m_lock; }
 
  private:

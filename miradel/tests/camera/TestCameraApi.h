@@ -56,4 +56,18 @@ struct IVeskTestCamera : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE ChooseSize(LONG width, LONG height) = 0;
 };
 
+// Frames each camera has delivered, counted across the processes of the
+// session in a shared mapping: a test whose camera runs inside another
+// process (a real program) sees which camera streams. Null when the mapping
+// cannot be made.
+inline volatile LONG* SharedFrameCounts() {
+  static volatile LONG* counts = [] {
+    HANDLE map = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                      sizeof(LONG) * kProfileCount, L"VeskTestCameraFrames");
+    // Kept open for the life of the process, so the counts outlive any one camera.
+    return map ? static_cast<volatile LONG*>(::MapViewOfFile(map, FILE_MAP_WRITE, 0, 0, 0)) : nullptr;
+  }();
+  return counts;
+}
+
 }  // namespace testcam

@@ -6,19 +6,27 @@
 // call is refused, a third one hung up by 小维. 小维 plays a song into a call
 // through the media player beside his client, and when his client vanishes
 // mid-call 小斯's page goes. A video call with the test camera starts both
-// sides' video and ends cleanly. Every wait is bounded.
+// sides' video and ends cleanly. Each client has a sound server of its own
+// (with-sound-servers.sh): its microphone hears a tone of its own, and what
+// its speaker plays is recorded, so a call is heard on the other side and
+// falls silent when it ends. Every wait is bounded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CVeskClient.h"
 #include "SharedClientsHelpers.h"
+#include "TestCameraApi.h"
+#include "TestSignals.h"
 #include "CoreClient.h"
 #include "IAVCallObject.h"
 #include "OpenDialogAnswer.h"
@@ -150,6 +158,43 @@ bool ShowsBothPictures(HWND chat) {
   }, kWait);
 }
 
+// A client's sound: the launcher that starts it with a sound server of its
+// own, the tone its microphone hears and the file its speaker plays into.
+struct tagSoundSide {
+  std::string launcher, heard;
+  double tone = 0;
+  static tagSoundSide FromEnvironment(const char* side) {
+    tagSoundSide s;
+    auto read = [&](const char* what) {
+      const char* value = std::getenv((std::string("VESK_") + what + "_" + side).c_str());
+      return std::string(value ? value : "");
+    };
+    s.launcher = read("LAUNCH");
+    s.heard = read("HEARD");
+    for (char& c : s.heard)
+      if (c == '/') c = '\\';
+    if (!s.heard.empty()) s.heard = "Z:" + s.heard;  // Wine's drive for the Unix root
+    s.tone = std::atof(read("TONE").c_str());
+    return s;
+  }
+  bool Present() const { return !launcher.empty() && !heard.empty() && tone > 0; }
+};
+
+// The level of tone in the last second the speaker played, relative to the
+// microphone's tone (sox's "vol 0.3" of full scale), in dB; -200 when less
+// than a second was played.
+double HeardLevel(const tagSoundSide& speaker, double tone) {
+  const size_t kSecond = 16000;
+  std::ifstream in(speaker.heard, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+  if (size < static_cast<std::streamoff>(2 * kSecond)) return -200;
+  std::vector<int16_t> last(kSecond);
+  in.seekg((size & ~std::streamoff(1)) - static_cast<std::streamoff>(2 * kSecond));
+  in.read(reinterpret_cast<char*>(last.data()), static_cast<std::streamsize>(2 * kSecond));
+  if (!in) return -200;
+  return testsig::ToneLevel(last, 0, tone, 16000, 0.3 * 32767);
+}
+
 // The third client's call events: the reply codes it got.
 struct tagReplies {
   std::atomic<int> last{-1};
@@ -180,12 +225,15 @@ class SharedCalls : public ::testing::Test {
 
     ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
     port = service.Port();
-    ASSERT_TRUE(a.Start(folder, captureA));
+    soundA = tagSoundSide::FromEnvironment("A");
+    soundB = tagSoundSide::FromEnvironment("B");
+    ASSERT_TRUE(soundA.Present() && soundB.Present()) << "run through with-sound-servers.sh";
+    ASSERT_TRUE(a.StartThroughLauncher(folder, captureA, soundA.launcher));
     ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
     panelA = a.WaitForPanel(kWait);
     ASSERT_NE(panelA, nullptr);
     a.PlacePanel(true);
-    ASSERT_TRUE(b.Start(folder, captureB));
+    ASSERT_TRUE(b.StartThroughLauncher(folder, captureB, soundB.launcher));
     ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
     ASSERT_NE(b.WaitForPanel(kWait), nullptr);
     b.PlacePanel(false);
@@ -212,6 +260,7 @@ class SharedCalls : public ::testing::Test {
   }
 
   std::string folder, data, settings, captureA, captureB;
+  tagSoundSide soundA, soundB;
   CServiceProcess service;
   uint16_t port = 0;
   CVeskClient a, b;
@@ -277,6 +326,45 @@ TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
 
 }
 
+// Once 小斯 accepts, each speaker plays the other side's microphone; when 小维
+// hangs up both fall silent.
+TEST_F(SharedCalls, BothSidesHearEachOtherUntilTheCallEnds) {
+  CallFrom(chatA);
+  ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP));
+  HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
+  ASSERT_NE(chatB, nullptr);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT));
+  // Ringing is not talking: neither side hears the other yet.
+  testsupport::PumpFor(1500);
+  EXPECT_LT(HeardLevel(soundB, soundA.tone), -40) << "10005 heard 10001 before accepting";
+  Press(chatB, IDC_AV_ACCEPT);
+  ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
+  double atB = -200, atA = -200;
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    atB = HeardLevel(soundB, soundA.tone);
+    atA = HeardLevel(soundA, soundB.tone);
+    return atB > -25 && atA > -25;
+  }, kWait)) << "10005 hears 10001 at " << atB << " dB, 10001 hears 10005 at " << atA << " dB";
+  testsupport::PumpFor(3000);
+  atB = HeardLevel(soundB, soundA.tone);
+  atA = HeardLevel(soundA, soundB.tone);
+  std::printf("in the call 10005 hears 10001 at %.1f dB, 10001 hears 10005 at %.1f dB\n", atB, atA);
+  EXPECT_GT(atB, -25);
+  EXPECT_GT(atA, -25);
+  // What each speaker plays is the other side, not its own microphone.
+  EXPECT_LT(HeardLevel(soundB, soundB.tone), atB - 20);
+  EXPECT_LT(HeardLevel(soundA, soundA.tone), atA - 20);
+
+  Press(chatA, IDC_AV_HANG_UP);
+  EXPECT_TRUE(WaitForPageGone(chatA));
+  EXPECT_TRUE(WaitForPageGone(chatB));
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    atB = HeardLevel(soundB, soundA.tone);
+    atA = HeardLevel(soundA, soundB.tone);
+    return atB < -40 && atA < -40;
+  }, kWait)) << "after hanging up 10005 still hears 10001 at " << atB << " dB, 10001 hears 10005 at " << atA;
+}
+
 // 小维 plays a song into an accepted call through the real player library
 // beside his client (the core loads it), then his client vanishes mid-call:
 // the service hangs up for him and 小斯's page goes.
@@ -318,11 +406,22 @@ TEST_F(SharedCalls, ASongPlaysIntoTheCallAndACallerWhoVanishesEndsIt) {
   EXPECT_TRUE(WaitForPageGone(chatB)) << "the callee's page stayed after the caller vanished";
 }
 
-// A video call with the test camera: both sides start their video and tell
+// A video call with the camera chosen in the settings (the test camera that
+// sends RGB24, not the first one): both sides start their video and tell
 // each other where it arrives, both pages show the camera's picture and the
-// peer's (read back from the screen), and hanging up ends both pages while
-// both clients run on.
-TEST_F(SharedCalls, AVideoCallWithTheTestCameraEndsCleanly) {
+// peer's (read back from the screen), only the chosen camera streams, and
+// hanging up ends both pages while both clients run on.
+TEST_F(SharedCalls, AVideoCallWithTheChosenCameraEndsCleanly) {
+  const std::string ini = folder + "\\AudioVideo.ini";
+  ASSERT_TRUE(::WritePrivateProfileStringA("Devices", "Camera", "Vesk Test Camera RGB24", ini.c_str()));
+  struct tagForget {
+    std::string ini;
+    ~tagForget() { ::WritePrivateProfileStringA("Devices", "Camera", nullptr, ini.c_str()); }
+  } forget{ini};
+  volatile LONG* frames = testcam::SharedFrameCounts();
+  ASSERT_NE(frames, nullptr);
+  const LONG firstBefore = frames[testcam::kMainCamera], chosenBefore = frames[testcam::kRgb24Camera];
+
   CallFrom(chatA, IDC_CHAT_VIDEO);
   ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP)) << "no video page at the caller";
   EXPECT_NE(::GetDlgItem(::GetParent(PageControl(chatA, IDC_AV_HANG_UP)), IDC_AV_VOICE), nullptr) << "not the video page";
@@ -340,6 +439,8 @@ TEST_F(SharedCalls, AVideoCallWithTheTestCameraEndsCleanly) {
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_video_10001");
   EXPECT_TRUE(ShowsBothPictures(chatB)) << "10005's video views stay dark";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_video");
+  EXPECT_GT(frames[testcam::kRgb24Camera], chosenBefore) << "the chosen camera did not stream";
+  EXPECT_EQ(frames[testcam::kMainCamera], firstBefore) << "the first camera streamed instead of the chosen one";
   Press(chatB, IDC_AV_HANG_UP);
   EXPECT_TRUE(WaitForPageGone(chatB));
   EXPECT_TRUE(WaitForPageGone(chatA)) << "the caller's video page stayed";

@@ -1,7 +1,10 @@
 #include "CVeskClient.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
@@ -33,18 +36,65 @@ void SetItemText(HWND dlg, int id, const std::string& text) {
   ::SendMessageA(::GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// The ids of the running Vesk.exe processes.
+std::set<DWORD> VeskProcesses() {
+  std::set<DWORD> ids;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return ids;
+  PROCESSENTRY32 entry = {sizeof entry};
+  for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry))
+    if (_stricmp(entry.szExeFile, "Vesk.exe") == 0) ids.insert(entry.th32ProcessID);
+  ::CloseHandle(snapshot);
+  return ids;
+}
+
+// Runs cmd with the capture setting in its environment (this process's own
+// is put back).
+bool RunWithCapture(std::string cmd, const std::string& folder, const std::string& capture, DWORD flags,
+                    PROCESS_INFORMATION& pi) {
+  STARTUPINFOA si = {sizeof si};
+  ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", capture.empty() ? nullptr : capture.c_str());
+  BOOL ok = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, flags, nullptr, folder.c_str(), &si, &pi);
+  ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", nullptr);
+  return ok != FALSE;
+}
+
 }  // namespace
 
 CVeskClient::~CVeskClient() { Stop(); }
 
 bool CVeskClient::Start(const std::string& folder, const std::string& capture) {
-  std::string cmd = "\"" + folder + "\\Vesk.exe\"";
-  STARTUPINFOA si = {sizeof si};
-  // The child inherits the capture setting; this process's own is put back.
-  ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", capture.empty() ? nullptr : capture.c_str());
-  BOOL ok = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &m_pi);
-  ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", nullptr);
-  return ok != FALSE;
+  return RunWithCapture("\"" + folder + "\\Vesk.exe\"", folder, capture, 0, m_pi);
+}
+
+bool CVeskClient::StartThroughLauncher(const std::string& folder, const std::string& capture,
+                                       const std::string& launcher) {
+  if (folder.size() < 3 || _strnicmp(folder.c_str(), "Z:\\", 3) != 0) return false;
+  std::string unixFolder = folder.substr(2);
+  for (char& c : unixFolder)
+    if (c == '\\') c = '/';
+  const std::set<DWORD> before = VeskProcesses();
+  PROCESS_INFORMATION start = {};
+  if (!RunWithCapture("start.exe /unix \"" + launcher + "\" \"" + unixFolder + "\" \"" + folder + "\\Vesk.exe\"",
+                      folder, capture, CREATE_NO_WINDOW, start))
+    return false;
+  ::WaitForSingleObject(start.hProcess, 10000);
+  ::CloseHandle(start.hThread);
+  ::CloseHandle(start.hProcess);
+  // The program is not this process's child: it is found as the Vesk.exe
+  // that was not running before.
+  DWORD pid = 0;
+  WaitUntil([&] {
+    for (DWORD id : VeskProcesses())
+      if (!before.count(id)) pid = id;
+    return pid != 0;
+  }, 20000);
+  HANDLE process = pid ? ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid) : nullptr;
+  if (!process) return false;
+  m_pi = PROCESS_INFORMATION();
+  m_pi.hProcess = process;
+  m_pi.dwProcessId = pid;
+  return true;
 }
 
 bool CVeskClient::IsRunning() const {
@@ -100,7 +150,7 @@ void CVeskClient::Stop() {
       ::PostMessageA(main, WM_QUIT, 0, 0);
   }
   if (::WaitForSingleObject(m_pi.hProcess, 15000) == WAIT_TIMEOUT) ::TerminateProcess(m_pi.hProcess, 99);
-  ::CloseHandle(m_pi.hThread);
+  if (m_pi.hThread) ::CloseHandle(m_pi.hThread);
   ::CloseHandle(m_pi.hProcess);
   m_pi = PROCESS_INFORMATION();
   m_panel = nullptr;
@@ -148,7 +198,7 @@ void CServiceProcess::Kill() {
   if (!m_pi.hProcess) return;
   ::TerminateProcess(m_pi.hProcess, 9);
   ::WaitForSingleObject(m_pi.hProcess, 10000);
-  ::CloseHandle(m_pi.hThread);
+  if (m_pi.hThread) ::CloseHandle(m_pi.hThread);
   ::CloseHandle(m_pi.hProcess);
   m_pi = PROCESS_INFORMATION();
 }

@@ -17,6 +17,12 @@ class CVeskClient {
   // Starts Vesk.exe from folder; capture (when not empty) names the file
   // that receives every request the client sends (passwords masked).
   bool Start(const std::string& folder, const std::string& capture = std::string());
+  // As Start, under Wine through launcher: the Unix path of a program that
+  // Wine's start command runs with the program folder's Unix path and the
+  // program, and that runs the program under Wine in a setting of its own
+  // (e.g. a sound server of its own: a child started the usual way shares
+  // this process's Unix environment). folder must be on Wine's drive Z:.
+  bool StartThroughLauncher(const std::string& folder, const std::string& capture, const std::string& launcher);
   // Sets the service's address in the login dialog's server settings, then
   // logs in with the account. False when a window did not come in time.
   bool LogInThroughService(const std::string& host, uint16_t port, const char* account, const char* password,
