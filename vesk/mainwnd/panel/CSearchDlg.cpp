@@ -44,6 +44,14 @@ CSearchTreeCtrl::~CSearchTreeCtrl() {
 void CSearchTreeCtrl::Prepare() {
   SetItemHeight(25);
   m_nRowHeight = 25;
+  // The glyph goes left of the text. With lines at root alone the control
+  // gives root rows no indent (it ignores that style without lines or
+  // buttons), so the glyph would fall left of the window; with buttons it
+  // keeps one indent before every root row. The control never draws the
+  // buttons: the tree paints itself.
+  ModifyStyle(0, TVS_HASBUTTONS);
+  UINT room = static_cast<UINT>(11 + m_nGap);
+  if (static_cast<UINT>(SendMessage(TVM_GETINDENT)) < room) SetIndent(room);
 }
 
 void CSearchTreeCtrl::SetGlyphs(UINT collapsedBitmap, UINT expandedBitmap, COLORREF mask) {
@@ -238,7 +246,9 @@ BOOL CSearchDlg::OnInitDialog() {
   m_strFolder = panel::ProgramFolder();
   dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "nomaxdialog", 1);
   m_tree.SetNotifyWnd(GetParent());
-  m_tree.SetGlyphs(228, 229, RGB(255, 255, 255));
+  // The glyph bitmaps (shared with the message manager's tree) keep their
+  // surroundings in magenta; white would leave a magenta frame round them.
+  m_tree.SetGlyphs(228, 229, RGB(255, 0, 255));
   Clear();
   m_bInitialised = true;
   return TRUE;

@@ -341,4 +341,44 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   EXPECT_FALSE(drop->IsWindowVisible());
 }
 
+// Each row of the search list starts with the collapsed glyph (a grey box
+// with a dark plus: the rows have no children), inside the list, left of the
+// face, and without the magenta that surrounds it in its bitmap.
+TEST_F(PanelCommands, TheSearchListDrawsItsGlyphBeforeEachRow) {
+  host.AddFriend(20012, "小明", "我的好友", 2, 3, "");
+  host.AddFriend(20013, "小红", "我的好友", 2, 5, "");
+  HWND box = ::GetDlgItem(panel.m_hWnd, IDC_SEARCH_EDIT);
+  ::SetWindowTextA(box, "小");
+  PumpFor(200);
+  CSearchDlg* drop = panel.GetSearchDlg();
+  ASSERT_TRUE(drop && drop->IsWindowVisible());
+  ASSERT_EQ(2u, drop->Tree().GetCount());
+  drop->Tree().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpFor(100);
+  SaveScreenshot(drop->m_hWnd, "search_list_glyphs");
+  const COLORREF grey = RGB(0x78, 0x78, 0x78), dark = RGB(0x28, 0x28, 0x28), magenta = RGB(255, 0, 255);
+  HDC screen = ::GetDC(nullptr);
+  int rows = 0;
+  for (HTREEITEM item = drop->Tree().GetRootItem(); item; item = drop->Tree().GetNextSiblingItem(item), ++rows) {
+    RECT text;
+    ASSERT_TRUE(drop->Tree().GetItemRect(item, &text, TRUE));
+    // The glyph's place: 11 x 11, 4 pixels left of the text, centred.
+    POINT glyph = {text.left - 11 - 4, text.top + (text.bottom - text.top - 11) / 2};
+    EXPECT_GE(glyph.x, 0) << "the glyph falls outside the list";
+    drop->Tree().ClientToScreen(&glyph);
+    auto at = [&](int x, int y) { return ::GetPixel(screen, glyph.x + x, glyph.y + y); };
+    struct Spot { int x, y; COLORREF colour; const char* what; } spots[] = {
+        {1, 1, grey, "the box's corner"}, {9, 9, grey, "the opposite corner"}, {5, 5, dark, "the plus's centre"},
+        {5, 3, dark, "the plus's upright: collapsed"}, {3, 3, RGB(255, 255, 255), "inside the box"},
+    };
+    for (const Spot& spot : spots)
+      EXPECT_EQ(spot.colour, at(spot.x, spot.y)) << spot.what << ", row " << rows;
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 11; ++x) EXPECT_NE(magenta, at(x, y)) << x << "," << y << ", row " << rows;
+  }
+  ::ReleaseDC(nullptr, screen);
+  EXPECT_EQ(2, rows);
+  ::SetWindowTextA(box, "");
+}
+
 }  // namespace
