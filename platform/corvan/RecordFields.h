@@ -283,6 +283,9 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_MEMBER_IN_RS& r) {
   v("community", r.nCommunityId); v("member", r.i64MemberId); v("nick", r.strNickName); v("face", r.wFace);
   v("name", r.strCommunityName); v("card", r.strCard);
 }
+template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_JOIN_RS& r) {
+  v("result", r.byResult); v("community", r.nCommunityId); v("name", r.strCommunityName);
+}
 template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_MEMBER_OUT_RS& r) {
   v("community", r.nCommunityId); v("member", r.i64MemberId);
 }
@@ -324,6 +327,7 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
   X(659, _STRU_SYSTEM_MSG_RS) X(1251, _STRU_COMMUNITY_LIST_RS) X(1253, _STRU_COMMUNITY_DATA_RS)    \
   X(1255, _STRU_COMMUNITY_MEMBERS_RS) X(1261, _STRU_COMMUNITY_VALUE_RS)                          \
   X(1272, _STRU_FILE_SIGNAL) X(1283, _STRU_AV_MEDIA_ADDR)                                          \
+  X(505, _STRU_COMMUNITY_JOIN_RS)                                                                  \
   X(510, _STRU_COMMUNITY_MEMBER_IN_RS) X(511, _STRU_COMMUNITY_MEMBER_OUT_RS)                       \
   X(513, _STRU_COMMUNITY_RESULT_RS) X(515, _STRU_COMMUNITY_RESULT_RS)                              \
   X(517, _STRU_COMMUNITY_RESULT_RS) X(519, _STRU_COMMUNITY_RESULT_RS)                              \

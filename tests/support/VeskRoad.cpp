@@ -3,6 +3,7 @@
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
+#include "social_resource.h"
 
 namespace vesktest {
 
@@ -108,6 +109,37 @@ HWND CVeskRoad::OpenChatWithFirstFriend(const std::string& caption) const {
 
 void CVeskRoad::Press(HWND dialog, int id) {
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+HWND CVeskRoad::VisibleControl(HWND parent, int id) {
+  struct tagSearch {
+    int id;
+    HWND found;
+  } search = {id, nullptr};
+  ::EnumChildWindows(parent, [](HWND h, LPARAM p) WINAPI -> BOOL {
+    auto* s = reinterpret_cast<tagSearch*>(p);
+    if (::GetDlgCtrlID(h) != s->id || !::IsWindowVisible(h)) return TRUE;
+    s->found = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool CVeskRoad::ChooseGroupCategory(HWND wizard, int radio) {
+  HWND category = nullptr;
+  if (!testsupport::PumpUntil([&] { return (category = VisibleControl(wizard, radio)) != nullptr; }, 5000)) return false;
+  ::SendMessageA(category, BM_CLICK, 0, 0);
+  return true;
+}
+
+bool CVeskRoad::NameNewGroup(HWND wizard, const char* name) {
+  Press(wizard, IDC_FIND_STEP);
+  HWND edit = nullptr;
+  if (!testsupport::PumpUntil([&] { return (edit = VisibleControl(wizard, IDC_SET_NAME)) != nullptr; }, 5000))
+    return false;
+  ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  Press(wizard, IDC_FIND_STEP);
+  return true;
 }
 
 HWND CVeskRoad::BarControl(HWND chat, int marker, int id) {

@@ -64,6 +64,14 @@ class CVeskRoad {
   // A button press as its dialog receives it (posted: the dialog may open a
   // modal window).
   static void Press(HWND dialog, int id);
+  // The visible control of that id below parent (pages of a wizard may
+  // share ids); null when none shows.
+  static HWND VisibleControl(HWND parent, int id);
+  // The find wizard's group creation: picks the category radio on the
+  // category page, then names the group on the settings page and presses
+  // 确定. False when the page's control did not show.
+  static bool ChooseGroupCategory(HWND wizard, int radio);
+  static bool NameNewGroup(HWND wizard, const char* name);
   // A control of one of a chat window's bars. The bars reuse ids of the
   // window's own controls, so the bar is found first by a control only it
   // has (marker).

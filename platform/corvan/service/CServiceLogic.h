@@ -10,7 +10,8 @@
 // friends, friend requests, the user directory), ServiceChat.cpp (messages,
 // commands, the demo accounts' answers), ServiceCalls.cpp (call signalling
 // and media addresses), ServiceCommunity.cpp (groups and their directory), ServiceCommunityAdmin.cpp
-// (group administration and a member's group settings), ServiceFiles.cpp (file
+// (group administration and a member's group settings), ServiceCommunityJoin.cpp
+// (joins, join requests, invitations and new groups), ServiceFiles.cpp (file
 // offers and answers relayed between clients). Single-threaded: the caller serialises the
 // calls. Portable.
 #pragma once
@@ -138,6 +139,18 @@ class CServiceLogic {
   void OnSetMessageSettings(tagSession& s, const _STRU_BASE& record);
   void OnQuitCommunity(tagSession& s, const _STRU_BASE& record);
   void SendCommunityDataToMembers(int32_t community);
+
+  // ServiceCommunityJoin.cpp
+  void RegisterCommunityJoinHandlers();
+  void OnJoinCommunity(tagSession& s, const _STRU_BASE& record);
+  void OnAskToJoin(tagSession& s, const _STRU_BASE& record);
+  void OnAnswerJoin(tagSession& s, const _STRU_BASE& record);
+  void OnInvite(tagSession& s, const _STRU_BASE& record);
+  void OnAnswerInvitation(tagSession& s, const _STRU_BASE& record);
+  void OnCreateCommunity(tagSession& s, const _STRU_BASE& record);
+  // The answer to a join that cannot happen (505 that the client shows as
+  // a failure), or to one of a member (505 joined).
+  void SendJoinResult(tagSession& s, int32_t community, const std::string& name, bool joined);
   // The group's demo members (accounts without login) answer a member's
   // message: one with an answer text echoes it, one on line without an
   // answer greets the sender once a session.

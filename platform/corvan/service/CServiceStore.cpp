@@ -40,7 +40,13 @@ const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS member_follows(community INTEGER NOT NULL, account INTEGER NOT NULL,"
     " followed INTEGER NOT NULL, PRIMARY KEY(community, account, followed));"
     "CREATE TABLE IF NOT EXISTS member_cards(community INTEGER NOT NULL, account INTEGER NOT NULL,"
-    " card BLOB NOT NULL, PRIMARY KEY(community, account));";
+    " card BLOB NOT NULL, PRIMARY KEY(community, account));"
+    "CREATE TABLE IF NOT EXISTS community_kinds(community INTEGER PRIMARY KEY, category INTEGER NOT NULL,"
+    " hidden INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS community_passes(number INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " community INTEGER NOT NULL, account INTEGER NOT NULL, kind INTEGER NOT NULL, by_account INTEGER NOT NULL,"
+    " created INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS passes_by_account ON community_passes(community, account, kind);";
 
 std::string Blob(const Sha256Digest& d) { return std::string(reinterpret_cast<const char*>(d.data()), d.size()); }
 
@@ -63,6 +69,8 @@ struct CServiceStore::Statements {
   CSqlStatement setNameAndFace, profile, setProfile;
   CSqlStatement policy, setPolicy, settings, ensureSettings, setRecvMode, setMessageSetting;
   CSqlStatement follows, clearFollows, addFollow, setRole, card, setCard;
+  CSqlStatement lastCommunity, ownedCount, kind, setKind;
+  CSqlStatement addPass, dropSamePass, findPass, removePasses, removePassKind, lastRowId;
 };
 
 CServiceStore::CServiceStore() : m_st(new Statements) {}
@@ -142,6 +150,20 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
       {&s.follows, "SELECT followed FROM member_follows WHERE community=?1 AND account=?2 ORDER BY rowid"},
       {&s.clearFollows, "DELETE FROM member_follows WHERE community=?1 AND account=?2"},
       {&s.addFollow, "INSERT OR IGNORE INTO member_follows(community, account, followed) VALUES(?1, ?2, ?3)"},
+      {&s.lastCommunity, "SELECT COALESCE(MAX(id), 0) FROM communities"},
+      {&s.ownedCount, "SELECT COUNT(*) FROM members WHERE account=?1 AND role=?2"},
+      {&s.kind, "SELECT category, hidden FROM community_kinds WHERE community=?1"},
+      {&s.setKind, "INSERT OR REPLACE INTO community_kinds(community, category, hidden) VALUES(?1, ?2, ?3)"},
+      {&s.addPass,
+       "INSERT INTO community_passes(community, account, kind, by_account, created) VALUES(?1, ?2, ?3, ?4, ?5)"},
+      {&s.dropSamePass,
+       "DELETE FROM community_passes WHERE community=?1 AND account=?2 AND kind=?3 AND by_account=?4"},
+      {&s.findPass,
+       "SELECT number, by_account FROM community_passes WHERE community=?1 AND account=?2 AND kind=?3"
+       " ORDER BY number=?4 DESC, number DESC LIMIT 1"},
+      {&s.removePasses, "DELETE FROM community_passes WHERE community=?1 AND account=?2"},
+      {&s.removePassKind, "DELETE FROM community_passes WHERE community=?1 AND account=?2 AND kind=?3"},
+      {&s.lastRowId, "SELECT last_insert_rowid()"},
   };
   for (auto& st : all) {
     if (!st.st->Prepare(m_db, st.sql)) {
@@ -559,6 +581,85 @@ bool CServiceStore::SetMessageSettings(int32_t id, int64_t account, const tagMem
   for (int64_t followed : settings.followed)
     if (!m_st->addFollow.Bind(1, int64_t(id)).Bind(2, account).Bind(3, followed).Run()) return false;
   return t.Commit();
+}
+
+bool CServiceStore::AddMember(int32_t id, int64_t account, int role) {
+  return m_st->insertMember.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(role)).Run();
+}
+
+size_t CServiceStore::CommunitiesOwnedBy(int64_t account) {
+  CSqlStatement& st = m_st->ownedCount;
+  st.Bind(1, account).Bind(2, int64_t(ROLE_OWNER));
+  size_t n = st.Step() ? size_t(st.Int(0)) : 0;
+  st.Reset();
+  return n;
+}
+
+int32_t CServiceStore::CreateCommunity(const tagCommunityRow& row, const tagCommunityKind& kind, int64_t owner,
+                                       uint8_t policy) {
+  CSqlStatement& last = m_st->lastCommunity;
+  int64_t top = last.Step() ? last.Int(0) : 0;
+  last.Reset();
+  int64_t id = top < kFirstCreatedCommunity ? int64_t(kFirstCreatedCommunity) : top + 1;
+  if (id > INT32_MAX) return 0;
+  CSqlTransaction t(m_db);
+  Statements& s = *m_st;
+  if (!s.insertCommunity.Bind(1, id).Bind(2, row.name).Bind(3, row.intro).Bind(4, row.bulletin).Run() ||
+      !s.insertMember.Bind(1, id).Bind(2, owner).Bind(3, int64_t(ROLE_OWNER)).Run() ||
+      !s.setPolicy.Bind(1, id).Bind(2, int64_t(policy)).Run() ||
+      !s.setKind.Bind(1, id).Bind(2, int64_t(kind.category)).Bind(3, int64_t(kind.hidden ? 1 : 0)).Run() ||
+      !t.Commit())
+    return 0;
+  return int32_t(id);
+}
+
+tagCommunityKind CServiceStore::CommunityKind(int32_t id) {
+  tagCommunityKind kind;
+  CSqlStatement& st = m_st->kind;
+  st.Bind(1, int64_t(id));
+  if (st.Step()) {
+    kind.category = uint16_t(st.Int(0));
+    kind.hidden = st.Int(1) != 0;
+  }
+  st.Reset();
+  return kind;
+}
+
+int32_t CServiceStore::AddCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int64_t by) {
+  Statements& s = *m_st;
+  CSqlTransaction t(m_db);
+  if (!s.dropSamePass.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(kind)).Bind(4, by).Run() ||
+      !s.addPass.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(kind)).Bind(4, by)
+           .Bind(5, int64_t(time(nullptr))).Run())
+    return 0;
+  int64_t number = s.lastRowId.Step() ? s.lastRowId.Int(0) : 0;
+  s.lastRowId.Reset();
+  if (number <= 0 || number > INT32_MAX || !t.Commit()) return 0;
+  return int32_t(number);
+}
+
+bool CServiceStore::FindCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int32_t number,
+                                      tagCommunityPass& pass) {
+  CSqlStatement& st = m_st->findPass;
+  st.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(kind)).Bind(4, int64_t(number));
+  bool found = st.Step();
+  if (found) {
+    pass.number = int32_t(st.Int(0));
+    pass.community = id;
+    pass.account = account;
+    pass.kind = kind;
+    pass.by = st.Int(1);
+  }
+  st.Reset();
+  return found;
+}
+
+bool CServiceStore::RemoveCommunityPasses(int32_t id, int64_t account) {
+  return m_st->removePasses.Bind(1, int64_t(id)).Bind(2, account).Run();
+}
+
+bool CServiceStore::RemoveCommunityPasses(int32_t id, int64_t account, ECommunityPass kind) {
+  return m_st->removePassKind.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(kind)).Run();
 }
 
 bool CServiceStore::RemoveMember(int32_t id, int64_t account) {

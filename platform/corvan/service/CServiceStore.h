@@ -49,6 +49,27 @@ struct tagCommunityRow {
   std::string name, intro, bulletin;
 };
 
+// What a group made by a user keeps besides its base information: its
+// category (11000..11022) and whether searches by name pass it over.
+struct tagCommunityKind {
+  uint16_t category = 0;  // 0: none chosen (groups of the settings)
+  bool hidden = false;
+};
+
+// What lets an account into a group that it is not a member of yet, or
+// waits for an answer: a request to join waiting for the group's owner or
+// a manager (by nobody), the yes of one of them (by him), or a member's
+// invitation (by the inviting member). The number names it in the notices.
+enum ECommunityPass { PASS_ASKED = 1, PASS_APPROVED = 2, PASS_INVITED = 3 };
+
+struct tagCommunityPass {
+  int32_t number = 0;
+  int32_t community = 0;
+  int64_t account = 0;
+  ECommunityPass kind = PASS_ASKED;
+  int64_t by = 0;
+};
+
 struct tagMemberRow {
   int64_t id = 0;
   int role = ROLE_MEMBER;
@@ -72,7 +93,7 @@ struct tagStoredRow {
 
 class CServiceStore {
  public:
-  enum { kMaxStoredPerReceiver = 1000 };
+  enum { kMaxStoredPerReceiver = 1000, kFirstCreatedCommunity = 30001 };
 
   CServiceStore();
   ~CServiceStore();
@@ -117,7 +138,20 @@ class CServiceStore {
   std::vector<tagCommunityRow> CommunitiesAfter(int32_t lastId, size_t limit);
   std::vector<tagMemberRow> Members(int32_t id);
   int MemberRole(int32_t id, int64_t account);  // 0 when not a member
+  bool AddMember(int32_t id, int64_t account, int role);
   bool RemoveMember(int32_t id, int64_t account);
+  // A group made by a user: its id (after every group there is, from
+  // kFirstCreatedCommunity on) with the user as owner; 0 on failure.
+  int32_t CreateCommunity(const tagCommunityRow& row, const tagCommunityKind& kind, int64_t owner, uint8_t policy);
+  size_t CommunitiesOwnedBy(int64_t account);
+  tagCommunityKind CommunityKind(int32_t id);
+  // Passes into a group: a new one replaces the same kind by the same
+  // account; its number, 0 on failure. Find gives the pass of that number,
+  // else the newest of the kind.
+  int32_t AddCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int64_t by);
+  bool FindCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int32_t number, tagCommunityPass& pass);
+  bool RemoveCommunityPasses(int32_t id, int64_t account);  // every kind
+  bool RemoveCommunityPasses(int32_t id, int64_t account, ECommunityPass kind);
   bool SetCommunityInfo(const tagCommunityRow& row);
   bool SetMemberRole(int32_t id, int64_t account, int role);
   // A member's card in a group (empty until he sets one).

@@ -34,6 +34,7 @@ void CServiceLogic::RegisterCommunityHandlers() {
   AddHandler(537, &CServiceLogic::OnMemberCard);
   AddHandler(500, &CServiceLogic::OnFindCommunities);
   RegisterCommunityAdminHandlers();
+  RegisterCommunityJoinHandlers();
 }
 
 void CServiceLogic::OnCommunityList(tagSession& s, const _STRU_BASE&) {
@@ -60,7 +61,9 @@ void CServiceLogic::SendCommunityData(tagSession& s, int32_t id) {
   auto* rs = new _STRU_COMMUNITY_DATA_RS;
   rs->nCommunityId = c.id;
   rs->strName = c.name;
-  rs->wClass = kCategory;  // complete data; the client then asks for the members
+  // A category marks the data complete; the client then asks for the members.
+  uint16_t category = m_store.CommunityKind(id).category;
+  rs->wClass = category ? category : kCategory;
   rs->byValue1 = m_store.JoinPolicy(id);
   tagMemberSettings own = m_store.MemberSettings(id, s.account);
   rs->wRecvMode = own.recvMode;
@@ -233,7 +236,7 @@ void CServiceLogic::OnMemberCard(tagSession& s, const _STRU_BASE& record) {
 }
 
 // The group directory: one group by number, or groups whose name holds the
-// keyword, page wPosition of the matches.
+// keyword (not those made hidden), page wPosition of the matches.
 void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_FIND_COMMUNITY_RQ&>(record);
   std::vector<tagCommunityRow> matches;
@@ -247,7 +250,8 @@ void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
       std::vector<tagCommunityRow> rows = m_store.CommunitiesAfter(last, 500);
       if (rows.empty()) break;
       for (const tagCommunityRow& c : rows) {
-        if (c.name.find(keyword) != std::string::npos && matches.size() < 255) matches.push_back(c);
+        if (c.name.find(keyword) != std::string::npos && matches.size() < 255 && !m_store.CommunityKind(c.id).hidden)
+          matches.push_back(c);
         last = c.id;
       }
       scanned += rows.size();

@@ -120,21 +120,6 @@ std::string ReadFile(const std::string& path) {
 
 using vesktest::CVeskRoad;
 
-// A shown descendant of that id (hidden pages may hold controls of the same id).
-HWND VisibleDescendantById(HWND parent, int id) {
-  struct tagSearch {
-    int id;
-    HWND found;
-  } search = {id, nullptr};
-  ::EnumChildWindows(parent, [](HWND h, LPARAM p) WINAPI -> BOOL {
-    auto* s = reinterpret_cast<tagSearch*>(p);
-    if (::GetDlgCtrlID(h) != s->id || !::IsWindowVisible(h)) return TRUE;
-    s->found = h;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   std::string folder = testsupport::ProgramFolder();
   CUpdateServer server("major=\"1\" minor=\"5\" text=\"1.5.0\"");
@@ -252,23 +237,9 @@ TEST(PanelRoad, CreateAGroupAndInviteAFriend) {
   HWND wizard = vesk.WaitForTitle("查找联系人/群");
   ASSERT_NE(nullptr, wizard);
   // 生活休闲 of the category page (the group search page has one of that id too).
-  HWND category = nullptr;
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    category = VisibleDescendantById(wizard, 1090);
-    return category != nullptr;
-  }, 5000));
-  ASSERT_NE(nullptr, category);
-  ::SendMessageA(category, BM_CLICK, 0, 0);
+  ASSERT_TRUE(CVeskRoad::ChooseGroupCategory(wizard, 1090));
   SaveScreenshot(wizard, "road_create_group_category");
-  CVeskRoad::Press(wizard, IDC_FIND_STEP);
-  HWND name = nullptr;
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    name = testsupport::FindDescendantById(wizard, IDC_SET_NAME);
-    return name && ::IsWindowVisible(name);
-  }, 5000));
-  ASSERT_NE(nullptr, name);
-  ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("路上同学"));
-  CVeskRoad::Press(wizard, IDC_FIND_STEP);
+  ASSERT_TRUE(CVeskRoad::NameNewGroup(wizard, "路上同学"));
 
   // The service created it: the notice's tip, with 邀请好友加入.
   auto tipSaying = [&](const char* text) {

@@ -1,0 +1,201 @@
+// Getting into groups: joining, asking to join, the owner's or a manager's
+// answer, a member's invitation of a friend and its answer, and making a new
+// group. Who may join is kept as passes in the store, so an answer that
+// comes after a restart still lets the user in:
+// - a join (504) succeeds for a group that lets anyone in, or with a pass:
+//   a manager's yes to the user's request, or a member's invitation;
+// - a request (506) goes to the owner and the managers; only they answer it
+//   (507), and the asker hears the answer;
+// - an invitation (508) comes from a member about one of his friends who is
+//   not in the group yet; the friend's answer (509) goes back to him.
+// A join that cannot happen (unknown group, nobody may join, the group is
+// full, no pass) is answered 505 with result 1 and group 0, which the client
+// shows as "加入群失败"; a member who joins again hears that he is in.
+#include "CServiceLogic.h"
+
+namespace corvan {
+namespace {
+
+const size_t kMaxMembers = 100;   // a group takes no more members
+const size_t kMaxOwned = 20;      // groups one user may own
+const size_t kMaxName = 60;
+const size_t kMaxIntroduction = 512;
+const size_t kMaxText = 512;      // request, answer and invitation texts
+const uint16_t kFirstCategory = 11000, kLastCategory = 11022;
+const uint8_t kNobodyJoins = 2;
+
+bool IsAdmin(int role) { return role == ROLE_OWNER || role == ROLE_MANAGER; }
+
+}  // namespace
+
+void CServiceLogic::RegisterCommunityJoinHandlers() {
+  AddHandler(504, &CServiceLogic::OnJoinCommunity);
+  AddHandler(506, &CServiceLogic::OnAskToJoin);
+  AddHandler(507, &CServiceLogic::OnAnswerJoin);
+  AddHandler(508, &CServiceLogic::OnInvite);
+  AddHandler(509, &CServiceLogic::OnAnswerInvitation);
+  AddHandler(520, &CServiceLogic::OnCreateCommunity);
+}
+
+void CServiceLogic::SendJoinResult(tagSession& s, int32_t community, const std::string& name, bool joined) {
+  auto* rs = new _STRU_COMMUNITY_JOIN_RS;
+  rs->byResult = 1;
+  rs->nCommunityId = joined ? community : 0;
+  rs->strCommunityName = name;
+  Send(s, rs);
+}
+
+void CServiceLogic::OnJoinCommunity(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_JOIN_RQ&>(record);
+  tagCommunityRow c;
+  if (!m_store.Community(rq.nCommunityId, c)) return SendJoinResult(s, 0, rq.strCommunityName, false);
+  if (m_store.MemberRole(c.id, s.account)) return SendJoinResult(s, c.id, c.name, true);
+  tagCommunityPass pass;
+  bool allowed = m_store.JoinPolicy(c.id) == 0 ||
+                 m_store.FindCommunityPass(c.id, s.account, PASS_APPROVED, 0, pass) ||
+                 m_store.FindCommunityPass(c.id, s.account, PASS_INVITED, rq.nNumber, pass);
+  std::vector<tagMemberRow> members = m_store.Members(c.id);
+  bool joined = allowed && members.size() < kMaxMembers && m_store.AddMember(c.id, s.account, ROLE_MEMBER);
+  SendJoinResult(s, c.id, c.name, joined);
+  if (!joined) return;
+  m_store.RemoveCommunityPasses(c.id, s.account);
+  const tagAccountRow* own = m_store.Account(s.account);
+  for (const tagMemberRow& m : members) {
+    auto* in = new _STRU_COMMUNITY_MEMBER_IN_RS;
+    in->nCommunityId = c.id;
+    in->i64MemberId = s.account;
+    in->strNickName = own ? own->nickName : std::string();
+    in->wFace = uint16_t(own ? own->face : 1);
+    in->strCommunityName = c.name;
+    SendToAccount(m.id, 510, in, false);
+  }
+}
+
+// The request goes to every owner and manager, kept for those off line.
+void CServiceLogic::OnAskToJoin(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_JOIN_ASK_RQ&>(record);
+  tagCommunityRow c;
+  const tagAccountRow* own = m_store.Account(s.account);
+  if (!own || rq.strRequest.size() > kMaxText) return;
+  if (!m_store.Community(rq.nCommunityId, c)) return SendJoinResult(s, 0, rq.strCommunityName, false);
+  if (m_store.MemberRole(c.id, s.account)) return SendJoinResult(s, c.id, c.name, true);
+  std::vector<tagMemberRow> members = m_store.Members(c.id);
+  if (m_store.JoinPolicy(c.id) == kNobodyJoins || members.size() >= kMaxMembers)
+    return SendJoinResult(s, c.id, c.name, false);
+  int32_t number = m_store.AddCommunityPass(c.id, s.account, PASS_ASKED, 0);
+  if (!number) return;
+  for (const tagMemberRow& m : members) {
+    if (!IsAdmin(m.role)) continue;
+    auto* ask = new _STRU_COMMUNITY_JOIN_ASK_RQ;
+    ask->nNumber = number;
+    ask->nCommunityId = c.id;
+    ask->strCommunityName = c.name;
+    ask->i64AdminId = m.id;
+    ask->i64UserId = s.account;
+    ask->strNickName = own->nickName;
+    ask->wFace = uint16_t(own->face);
+    ask->strRequest = rq.strRequest;
+    SendToAccount(m.id, 506, ask, true);
+  }
+}
+
+// An owner's or manager's answer to a request that waits; the first answer
+// settles it. A yes is a pass: the asker's client joins on it (504).
+void CServiceLogic::OnAnswerJoin(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_JOIN_ANSWER_RQ&>(record);
+  tagCommunityRow c;
+  tagCommunityPass asked;
+  if (rq.strAnswer.size() > kMaxText || !m_store.Community(rq.nCommunityId, c) ||
+      !IsAdmin(m_store.MemberRole(c.id, s.account)) ||
+      !m_store.FindCommunityPass(c.id, rq.i64UserId, PASS_ASKED, rq.nNumber, asked))
+    return;
+  m_store.RemoveCommunityPasses(c.id, rq.i64UserId, PASS_ASKED);
+  bool refused = rq.byRefused != 0;
+  if (!refused && !m_store.AddCommunityPass(c.id, rq.i64UserId, PASS_APPROVED, s.account)) return;
+  auto* answer = new _STRU_COMMUNITY_JOIN_ANSWER_RQ;
+  answer->nNumber = asked.number;
+  answer->nCommunityId = c.id;
+  answer->strCommunityName = c.name;
+  answer->i64UserId = rq.i64UserId;
+  answer->i64AdminId = s.account;
+  answer->byRefused = refused ? 1 : 0;
+  answer->strAnswer = rq.strAnswer;
+  SendToAccount(rq.i64UserId, 507, answer, true);
+}
+
+// A member invites a friend (not black-listed either way) who is not in the
+// group yet; the invitation waits for him when he is off line.
+void CServiceLogic::OnInvite(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_ANSWER_RQ&>(record);
+  int64_t invited = rq.i64Value;
+  tagCommunityRow c;
+  tagFriendRow row;
+  const tagAccountRow* own = m_store.Account(s.account);
+  const tagAccountRow* friendAccount = m_store.Account(invited);
+  if (!own || !friendAccount || !friendAccount->canLogIn || invited == s.account || rq.strText.size() > kMaxText ||
+      !m_store.Community(rq.nCommunityId, c) || !m_store.MemberRole(c.id, s.account) ||
+      m_store.MemberRole(c.id, invited) || !m_store.Friend(s.account, invited, row) ||
+      row.group == kBlackListGroupName || IsBlackListed(invited, s.account) ||
+      m_store.Members(c.id).size() >= kMaxMembers)
+    return;
+  int32_t number = m_store.AddCommunityPass(c.id, invited, PASS_INVITED, s.account);
+  if (!number) return;
+  auto* invitation = new _STRU_COMMUNITY_ANSWER_RQ;
+  invitation->nNumber = number;
+  invitation->nCommunityId = c.id;
+  invitation->strCommunityName = c.name;
+  invitation->i64Value = invited;
+  invitation->strText = rq.strText;
+  invitation->i64UserId = s.account;
+  invitation->strNickName = own->nickName;
+  SendToAccount(invited, 508, invitation, true);
+}
+
+// The invited user's answer reaches the member who invited him; a yes keeps
+// the pass for the join that follows, a no ends it.
+void CServiceLogic::OnAnswerInvitation(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_COMMUNITY_INVITE_ANSWER_RQ&>(record);
+  tagCommunityRow c;
+  tagCommunityPass invitation;
+  const tagAccountRow* own = m_store.Account(s.account);
+  if (!own || rq.strText.size() > kMaxText || !m_store.Community(rq.nCommunityId, c) ||
+      !m_store.FindCommunityPass(c.id, s.account, PASS_INVITED, rq.nNumber, invitation))
+    return;
+  bool refused = rq.byRefused != 0;
+  if (refused) m_store.RemoveCommunityPasses(c.id, s.account, PASS_INVITED);
+  auto* answer = new _STRU_COMMUNITY_INVITE_ANSWER_RQ;
+  answer->byRefused = refused ? 1 : 0;
+  answer->nNumber = invitation.number;
+  answer->nCommunityId = c.id;
+  answer->strCommunityName = c.name;
+  answer->i64UserId = s.account;
+  answer->strNickName = own->nickName;
+  answer->wFace = uint16_t(own->face);
+  answer->i64InviterId = invitation.by;
+  answer->strText = rq.strText;
+  SendToAccount(invitation.by, 509, answer, true);
+}
+
+// A new group with the user as its owner. The password the creation page
+// sends is not kept: who may join a group that asks for verification is
+// decided by its owner and managers answering requests.
+void CServiceLogic::OnCreateCommunity(tagSession& s, const _STRU_BASE& record) {
+  const auto& rq = static_cast<const _STRU_CREATE_COMMUNITY_RQ&>(record);
+  tagCommunityRow row;
+  row.name = rq.strUniqueName.str().empty() ? rq.strName.str() : rq.strUniqueName.str();
+  row.intro = rq.strIntroduction;
+  tagCommunityKind kind;
+  kind.category = rq.wCategory;
+  kind.hidden = rq.byHidden != 0;
+  bool valid = !row.name.empty() && row.name.size() <= kMaxName && row.intro.size() <= kMaxIntroduction &&
+               rq.byJoinPolicy <= kNobodyJoins && rq.wCategory >= kFirstCategory && rq.wCategory <= kLastCategory &&
+               m_store.Account(s.account) && m_store.CommunitiesOwnedBy(s.account) < kMaxOwned;
+  int32_t id = valid ? m_store.CreateCommunity(row, kind, s.account, rq.byJoinPolicy) : 0;
+  auto* rs = new _STRU_CREATE_COMMUNITY_RS;
+  rs->byResult = id ? 1 : 2;
+  rs->nCommunityId = id;
+  rs->strCommunityName = row.name;
+  Send(s, rs);
+}
+
+}  // namespace corvan
