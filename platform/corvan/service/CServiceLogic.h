@@ -148,6 +148,10 @@ class CServiceLogic {
   void OnInvite(tagSession& s, const _STRU_BASE& record);
   void OnAnswerInvitation(tagSession& s, const _STRU_BASE& record);
   void OnCreateCommunity(tagSession& s, const _STRU_BASE& record);
+  // Makes the account a member unless the group is full, and tells the
+  // members on line (510).
+  bool AdmitMember(const tagCommunityRow& c, int64_t account);
+  void AcceptAsDemo(tagSession& s, const tagCommunityRow& c, const tagAccountRow& demo);
   // The answer to a join that cannot happen (505 that the client shows as
   // a failure), or to one of a member (505 joined).
   void SendJoinResult(tagSession& s, int32_t community, const std::string& name, bool joined);

@@ -268,6 +268,7 @@ void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
     item->nCommunityId = c.id;
     item->strName = c.name;
     item->wMembers = uint16_t(members.size() > 0xFFFF ? 0xFFFF : members.size());
+    item->byJoinPolicy = m_store.JoinPolicy(c.id);  // the client joins, asks or refuses by it
     for (const tagMemberRow& m : members) {
       const tagAccountRow* a = m_store.Account(m.id);
       if (m.role == ROLE_OWNER) {

@@ -23,6 +23,7 @@ const size_t kMaxIntroduction = 512;
 const size_t kMaxText = 512;      // request, answer and invitation texts
 const uint16_t kFirstCategory = 11000, kLastCategory = 11022;
 const uint8_t kNobodyJoins = 2;
+const int kDemoAnswerMs = 1500;  // a demo friend "thinks" before he accepts
 
 bool IsAdmin(int role) { return role == ROLE_OWNER || role == ROLE_MANAGER; }
 
@@ -54,21 +55,24 @@ void CServiceLogic::OnJoinCommunity(tagSession& s, const _STRU_BASE& record) {
   bool allowed = m_store.JoinPolicy(c.id) == 0 ||
                  m_store.FindCommunityPass(c.id, s.account, PASS_APPROVED, 0, pass) ||
                  m_store.FindCommunityPass(c.id, s.account, PASS_INVITED, rq.nNumber, pass);
+  SendJoinResult(s, c.id, c.name, allowed && AdmitMember(c, s.account));
+}
+
+bool CServiceLogic::AdmitMember(const tagCommunityRow& c, int64_t account) {
   std::vector<tagMemberRow> members = m_store.Members(c.id);
-  bool joined = allowed && members.size() < kMaxMembers && m_store.AddMember(c.id, s.account, ROLE_MEMBER);
-  SendJoinResult(s, c.id, c.name, joined);
-  if (!joined) return;
-  m_store.RemoveCommunityPasses(c.id, s.account);
-  const tagAccountRow* own = m_store.Account(s.account);
+  if (members.size() >= kMaxMembers || !m_store.AddMember(c.id, account, ROLE_MEMBER)) return false;
+  m_store.RemoveCommunityPasses(c.id, account);
+  const tagAccountRow* joined = m_store.Account(account);
   for (const tagMemberRow& m : members) {
     auto* in = new _STRU_COMMUNITY_MEMBER_IN_RS;
     in->nCommunityId = c.id;
-    in->i64MemberId = s.account;
-    in->strNickName = own ? own->nickName : std::string();
-    in->wFace = uint16_t(own ? own->face : 1);
+    in->i64MemberId = account;
+    in->strNickName = joined ? joined->nickName : std::string();
+    in->wFace = uint16_t(joined ? joined->face : 1);
     in->strCommunityName = c.name;
     SendToAccount(m.id, 510, in, false);
   }
+  return true;
 }
 
 // The request goes to every owner and manager, kept for those off line.
@@ -124,7 +128,8 @@ void CServiceLogic::OnAnswerJoin(tagSession& s, const _STRU_BASE& record) {
 }
 
 // A member invites a friend (not black-listed either way) who is not in the
-// group yet; the invitation waits for him when he is off line.
+// group yet; the invitation waits for him when he is off line. A demo friend
+// (an account without login) accepts at once, as he answers messages.
 void CServiceLogic::OnInvite(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_ANSWER_RQ&>(record);
   int64_t invited = rq.i64Value;
@@ -132,12 +137,13 @@ void CServiceLogic::OnInvite(tagSession& s, const _STRU_BASE& record) {
   tagFriendRow row;
   const tagAccountRow* own = m_store.Account(s.account);
   const tagAccountRow* friendAccount = m_store.Account(invited);
-  if (!own || !friendAccount || !friendAccount->canLogIn || invited == s.account || rq.strText.size() > kMaxText ||
+  if (!own || !friendAccount || invited == s.account || rq.strText.size() > kMaxText ||
       !m_store.Community(rq.nCommunityId, c) || !m_store.MemberRole(c.id, s.account) ||
       m_store.MemberRole(c.id, invited) || !m_store.Friend(s.account, invited, row) ||
       row.group == kBlackListGroupName || IsBlackListed(invited, s.account) ||
       m_store.Members(c.id).size() >= kMaxMembers)
     return;
+  if (!friendAccount->canLogIn) return AcceptAsDemo(s, c, *friendAccount);
   int32_t number = m_store.AddCommunityPass(c.id, invited, PASS_INVITED, s.account);
   if (!number) return;
   auto* invitation = new _STRU_COMMUNITY_ANSWER_RQ;
@@ -149,6 +155,18 @@ void CServiceLogic::OnInvite(tagSession& s, const _STRU_BASE& record) {
   invitation->i64UserId = s.account;
   invitation->strNickName = own->nickName;
   SendToAccount(invited, 508, invitation, true);
+}
+
+void CServiceLogic::AcceptAsDemo(tagSession& s, const tagCommunityRow& c, const tagAccountRow& demo) {
+  if (!AdmitMember(c, demo.id)) return;
+  auto* answer = new _STRU_COMMUNITY_INVITE_ANSWER_RQ;
+  answer->nCommunityId = c.id;
+  answer->strCommunityName = c.name;
+  answer->i64UserId = demo.id;
+  answer->strNickName = demo.nickName;
+  answer->wFace = uint16_t(demo.face);
+  answer->i64InviterId = s.account;
+  Send(s, answer, kDemoAnswerMs);
 }
 
 // The invited user's answer reaches the member who invited him; a yes keeps

@@ -185,6 +185,34 @@ TEST_F(LocalService, AnswersDetailsSignaturesGroupsAndChats) {
   EXPECT_TRUE(silent.list.empty());
 }
 
+// The settings' own group is the service's, not the directory's: a demo
+// friend invited into it accepts and is a member; a member is not invited.
+TEST_F(LocalService, ADemoFriendInvitedIntoTheSettingsGroupAccepts) {
+  Answers login;
+  Login("10001", "demo", login);
+  struct Case { int64_t invited; bool answered; } cases[] = {{10002, false}, {3000000000LL, true}, {3000000000LL, false}};
+  for (const auto& c : cases) {
+    Answers answer;
+    _STRU_COMMUNITY_ANSWER_RQ invite;
+    invite.nCommunityId = 20001;
+    invite.i64Value = c.invited;
+    service.HandleRequest(508, &invite, answer.list);
+    // The member joined (510, to the inviter as a member on line), then his yes.
+    ASSERT_EQ(answer.Commands(), c.answered ? (std::vector<int>{510, 509}) : std::vector<int>{}) << c.invited;
+    if (!c.answered) continue;
+    auto* yes = answer.At<_STRU_COMMUNITY_INVITE_ANSWER_RQ>(1);
+    EXPECT_EQ(yes->byRefused, 0);
+    EXPECT_EQ(yes->i64UserId, c.invited);
+    EXPECT_EQ(yes->strNickName, "big");
+  }
+  Answers members;
+  _STRU_COMMUNITY_MEMBERS_RQ rq1254;
+  rq1254.nCommunityId = 20001;
+  service.HandleRequest(1254, &rq1254, members.list);
+  ASSERT_EQ(members.Commands(), std::vector<int>{1255});
+  EXPECT_EQ(members.At<_STRU_COMMUNITY_MEMBERS_RS>(0)->lstMembers.size(), 3u);
+}
+
 TEST(LocalServiceSettings, TheShippedDemoAccountsLogInWithTheirDocumentedPassword) {
   std::ifstream in(CORVAN_SETTINGS_FILE, std::ios::binary);
   ASSERT_TRUE(in.good());

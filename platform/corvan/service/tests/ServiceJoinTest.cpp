@@ -247,7 +247,6 @@ TEST_F(ServiceJoin, MembersInviteTheirFriendsOnly) {
       {"not a friend", 1, 3, 51, false},
       {"the friend keeps him black-listed", 1, 5, 51, false},
       {"already a member", 1, 2, 51, false},
-      {"a friend who cannot log in", 1, 9, 51, false},
       {"an unknown group", 1, 4, 99, false},
       {"the group is full", 1, 4, 53, false},
       {"oneself", 1, 1, 52, false},
@@ -266,6 +265,31 @@ TEST_F(ServiceJoin, MembersInviteTheirFriendsOnly) {
     EXPECT_NE(got->nNumber, 0);
   }
   EXPECT_EQ(store->MemberRole(51, 4), 0);  // invited is not joined
+}
+
+// A demo friend (no login) accepts by himself, a little later, and is a
+// member at once; the members on line hear of him.
+TEST_F(ServiceJoin, ADemoFriendAcceptsAtOnce) {
+  LogIn(1);
+  LogIn(2);
+  out.Clear();
+  Invite(1, 9, 51);
+  auto* answer = out.Last<_STRU_COMMUNITY_INVITE_ANSWER_RQ>(S(1), 509);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->byRefused, 0);
+  EXPECT_EQ(answer->i64UserId, 9);
+  EXPECT_EQ(answer->strNickName, "echo");
+  EXPECT_EQ(answer->strCommunityName, "verified");
+  for (const tagDelivered& d : out.delivered)
+    if (d.command == 509) EXPECT_GT(d.delayMs, 0);
+  EXPECT_EQ(store->MemberRole(51, 9), ROLE_MEMBER);
+  EXPECT_TRUE(ToldJoined(2, 9));
+  // Not twice, and not into a full group.
+  out.Clear();
+  Invite(1, 9, 51);
+  Invite(1, 9, 53);
+  EXPECT_EQ(out.Last<_STRU_COMMUNITY_INVITE_ANSWER_RQ>(S(1), 509), nullptr);
+  EXPECT_EQ(store->MemberRole(53, 9), 0);
 }
 
 TEST_F(ServiceJoin, TheInviterHearsTheAnswerAndAYesLetsTheFriendIn) {
@@ -367,6 +391,22 @@ TEST_F(ServiceJoin, HiddenGroupsAreFoundByNumberOnly) {
   find.nCommunityId = id;
   Request(3, 500, find);
   EXPECT_EQ(out.Last<_STRU_FIND_COMMUNITY_RS>(S(3), 501)->lstCommunities.size(), 1u);
+}
+
+// What a search finds carries the join policy, by which the client joins,
+// asks or gives up.
+TEST_F(ServiceJoin, FoundGroupsTellTheirJoinPolicy) {
+  LogIn(3);
+  for (int32_t id : {50, 51, 52}) {
+    _STRU_FIND_COMMUNITY_RQ find;
+    find.byFlags = _STRU_FIND_COMMUNITY_RQ::FLAG_EXACT;
+    find.nCommunityId = id;
+    Request(3, 500, find);
+    auto* rs = out.Last<_STRU_FIND_COMMUNITY_RS>(S(3), 501);
+    ASSERT_EQ(rs->lstCommunities.size(), 1u) << id;
+    EXPECT_EQ(rs->lstCommunities[0]->byJoinPolicy, store->JoinPolicy(id)) << id;
+  }
+  EXPECT_EQ(store->JoinPolicy(52), 2);
 }
 
 // What waits for an answer, and what was made, outlives the service: the
