@@ -132,12 +132,17 @@ bool CVeskRoad::ChooseGroupCategory(HWND wizard, int radio) {
   return true;
 }
 
-bool CVeskRoad::NameNewGroup(HWND wizard, const char* name) {
+bool CVeskRoad::NameNewGroup(HWND wizard, const char* name, const char* password) {
   Press(wizard, IDC_FIND_STEP);
   HWND edit = nullptr;
   if (!testsupport::PumpUntil([&] { return (edit = VisibleControl(wizard, IDC_SET_NAME)) != nullptr; }, 5000))
     return false;
   ::SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  if (password) {
+    ::SendMessageA(VisibleControl(wizard, IDC_SET_VERIFY), BM_CLICK, 0, 0);
+    for (int id : {IDC_SET_PASSWORD, IDC_SET_CONFIRM})
+      ::SendMessageA(VisibleControl(wizard, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password));
+  }
   Press(wizard, IDC_FIND_STEP);
   return true;
 }

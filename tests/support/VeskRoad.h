@@ -69,9 +69,10 @@ class CVeskRoad {
   static HWND VisibleControl(HWND parent, int id);
   // The find wizard's group creation: picks the category radio on the
   // category page, then names the group on the settings page and presses
-  // 确定. False when the page's control did not show.
+  // 确定; with a password the group asks for verification. False when the
+  // page's control did not show.
   static bool ChooseGroupCategory(HWND wizard, int radio);
-  static bool NameNewGroup(HWND wizard, const char* name);
+  static bool NameNewGroup(HWND wizard, const char* name, const char* password = nullptr);
   // A control of one of a chat window's bars. The bars reuse ids of the
   // window's own controls, so the bar is found first by a control only it
   // has (marker).

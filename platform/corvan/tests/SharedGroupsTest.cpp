@@ -2,8 +2,11 @@
 // group in the find wizard and, from the notice of its creation, invites
 // 小斯, who is not logged in yet; 小斯 logs in, gets the invitation, accepts
 // it and is a member: his client asks for the group's data, and the group is
-// still his after the service restarts. 小维 hears the yes.
+// still his after the service restarts. 小维 hears the yes. And 小斯 asks to
+// join a group that wants verification; 小维, its owner, agrees.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -80,47 +83,73 @@ int32_t CommunityIn(const std::string& capture, const std::string& command) {
   return atoi(capture.c_str() + field + 10);
 }
 
-TEST(SharedGroups, AFriendInvitedIntoANewGroupAcceptsAndStaysAMemberAfterARestart) {
-  std::string folder = testsupport::ProgramFolder();
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
-  sharedtest::RemoveLocalLists(folder);
-  std::string data = testoutput::Path("shared_groups_data");
-  std::string settings = testoutput::Path("shared_groups.ini");
-  ASSERT_FALSE(data.empty());
-  sharedtest::RemoveServiceData(data);
-  {
-    std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-    out << kSettings;
+// The service with the settings above, and 小维 logged in on the left.
+class SharedGroups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testsupport::ProgramFolder();
+    ::DeleteFileA((folder + "\\Base.dat").c_str());
+    sharedtest::RemoveLocalLists(folder);
+    data = testoutput::Path("shared_groups_data");
+    settings = testoutput::Path("shared_groups.ini");
+    ASSERT_FALSE(data.empty());
+    sharedtest::RemoveServiceData(data);
+    {
+      std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+      out << kSettings;
+    }
+    captureA = testoutput::Path("shared_groups_10001.capture");
+    captureB = testoutput::Path("shared_groups_10005.capture");
+    ::DeleteFileA(captureA.c_str());
+    ::DeleteFileA(captureB.c_str());
+    ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
+    ASSERT_TRUE(a.Start(folder, captureA));
+    ASSERT_TRUE(a.LogInThroughService("127.0.0.1", service.Port(), "10001", "demo", kWait));
+    panelA = a.WaitForPanel(kWait);
+    ASSERT_NE(panelA, nullptr);
+    a.PlacePanel(true);
   }
-  std::string captureA = testoutput::Path("shared_groups_10001.capture");
-  std::string captureB = testoutput::Path("shared_groups_10005.capture");
-  ::DeleteFileA(captureA.c_str());
-  ::DeleteFileA(captureB.c_str());
+  void TearDown() override {
+    b.Stop();
+    a.Stop();
+    service.Kill();
+    sharedtest::RemoveServiceData(data);
+    ::DeleteFileA((folder + "\\Base.dat").c_str());
+    sharedtest::RemoveLocalLists(folder);
+  }
+  // 小斯 logs in on the right.
+  HWND LogInB() {
+    if (!b.Start(folder, captureB) || !b.LogInThroughService("127.0.0.1", service.Port(), "10005", "demo", kWait))
+      return nullptr;
+    HWND panel = b.WaitForPanel(kWait);
+    if (panel) b.PlacePanel(false);
+    return panel;
+  }
+  // 小维 makes a group with 创建群 of the group tab's menu (category page,
+  // settings page); its id, 0 when the notice of it did not come. The
+  // notice's tip stays open.
+  int32_t CreateGroup(const char* name, const char* password, HWND& tip) {
+    HWND groupTree = testsupport::FindDescendantById(panelA, IDC_GROUP_TREE);
+    if (!groupTree) return 0;
+    ::PostMessageA(::GetParent(groupTree), WM_COMMAND, 0x80BB, 0);
+    HWND wizard = WaitForTitle(a, "查找联系人/群");
+    if (!wizard || !CVeskRoad::ChooseGroupCategory(wizard, 1090) || !CVeskRoad::NameNewGroup(wizard, name, password))
+      return 0;
+    tip = OpenTipSaying(a, panelA, "创建群成功");
+    return tip ? CommunityIn(ReadAll(captureA), "1252") : 0;
+  }
 
+  std::string folder, data, settings, captureA, captureB;
   CServiceProcess service;
-  ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
-  uint16_t port = service.Port();
-  CVeskClient a;
-  ASSERT_TRUE(a.Start(folder, captureA));
-  ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
-  HWND panelA = a.WaitForPanel(kWait);
-  ASSERT_NE(panelA, nullptr);
-  a.PlacePanel(true);
+  CVeskClient a, b;
+  HWND panelA = nullptr;
+};
 
-  // 创建群 of the group tab's menu: category page, settings page, done.
-  HWND groupTree = testsupport::FindDescendantById(panelA, IDC_GROUP_TREE);
-  ASSERT_NE(groupTree, nullptr);
-  ::PostMessageA(::GetParent(groupTree), WM_COMMAND, 0x80BB, 0);
-  HWND wizard = WaitForTitle(a, "查找联系人/群");
-  ASSERT_NE(wizard, nullptr);
-  ASSERT_TRUE(CVeskRoad::ChooseGroupCategory(wizard, 1090));
-  ASSERT_TRUE(CVeskRoad::NameNewGroup(wizard, "路上同学"));
-
-  // The service made it; the notice's tip offers 邀请好友加入.
-  HWND tip = OpenTipSaying(a, panelA, "创建群成功");
-  ASSERT_NE(tip, nullptr) << "no notice of the new group";
-  int32_t made = CommunityIn(ReadAll(captureA), "1252");
-  EXPECT_GE(made, 30001) << "10001 did not ask for the new group's data";
+// The invitation from the new group's notice waits for 小斯, who accepts it.
+TEST_F(SharedGroups, AFriendInvitedIntoANewGroupAcceptsAndStaysAMemberAfterARestart) {
+  HWND tip = nullptr;
+  int32_t made = CreateGroup("路上同学", nullptr, tip);
+  ASSERT_GE(made, 30001) << "no notice of the new group, or no request for its data";
   ::SendMessageA(::GetDlgItem(tip, IDC_TIP_CHECK), BM_CLICK, 0, 0);
   CVeskRoad::Press(tip, IDOK);
   HWND dialog = WaitForTitle(a, "邀请好友加入群");
@@ -132,12 +161,8 @@ TEST(SharedGroups, AFriendInvitedIntoANewGroupAcceptsAndStaysAMemberAfterARestar
   EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureA), "508") == made; }, kWait));
 
   // 小斯 logs in: the invitation waited for him. He accepts it.
-  CVeskClient b;
-  ASSERT_TRUE(b.Start(folder, captureB));
-  ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
-  HWND panelB = b.WaitForPanel(kWait);
+  HWND panelB = LogInB();
   ASSERT_NE(panelB, nullptr);
-  b.PlacePanel(false);
   HWND invitation = OpenNoticeUntil(b, panelB, [](HWND h) { return GetText(h) == "好友邀请"; });
   ASSERT_NE(invitation, nullptr) << "10005 got no invitation";
   std::string asked = GetText(::GetDlgItem(invitation, 1217));
@@ -164,22 +189,65 @@ TEST(SharedGroups, AFriendInvitedIntoANewGroupAcceptsAndStaysAMemberAfterARestar
   b.Stop();
   service.Kill();
   ::DeleteFileA(captureB.c_str());
-  ASSERT_TRUE(service.Start(folder, data, port, kWait, settings));
-  CVeskClient again;
-  ASSERT_TRUE(again.Start(folder, captureB));
-  ASSERT_TRUE(again.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
-  ASSERT_NE(again.WaitForPanel(kWait), nullptr);
+  ASSERT_TRUE(service.Start(folder, data, service.Port(), kWait, settings));
+  ASSERT_NE(LogInB(), nullptr);
   EXPECT_TRUE(testsupport::PumpUntil([&] {
-    std::string capture = ReadAll(captureB);
-    return capture.find("1252 community=" + std::to_string(made)) != std::string::npos;
+    return ReadAll(captureB).find("1252 community=" + std::to_string(made)) != std::string::npos;
   }, kWait)) << "the group is not in 10005's list after the restart";
+}
 
-  again.Stop();
-  a.Stop();
-  service.Kill();
-  sharedtest::RemoveServiceData(data);
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
-  sharedtest::RemoveLocalLists(folder);
+// A group that asks for verification: 小斯 finds it by number and asks to
+// join; 小维, its owner, gets the request and agrees; 小斯 is in.
+TEST_F(SharedGroups, TheOwnerAgreesToAJoinRequest) {
+  HWND tip = nullptr;
+  int32_t made = CreateGroup("验证群", "pass1", tip);
+  ASSERT_GE(made, 30001) << "no notice of the new group, or no request for its data";
+  CVeskRoad::Press(tip, IDOK);
+  EXPECT_NE(ReadAll(captureA).find("policy=1"), std::string::npos);
+
+  HWND panelB = LogInB();
+  ASSERT_NE(panelB, nullptr);
+  HWND groupTree = testsupport::FindDescendantById(panelB, IDC_GROUP_TREE);
+  ASSERT_NE(groupTree, nullptr);
+  ::PostMessageA(::GetParent(groupTree), WM_COMMAND, 0x80BA, 0);  // 查找群
+  HWND wizard = WaitForTitle(b, "查找联系人/群");
+  ASSERT_NE(wizard, nullptr);
+  HWND number = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    number = CVeskRoad::VisibleControl(wizard, IDC_BEVY_NUMBER);
+    return number && ::IsWindowEnabled(number);
+  }, 5000));
+  ::SendMessageA(number, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::to_string(made).c_str()));
+  CVeskRoad::Press(wizard, IDC_FIND_STEP);
+  HWND results = nullptr;
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    results = CVeskRoad::VisibleControl(wizard, IDC_RESULT_LIST);
+    return results && ListView_GetItemCount(results) == 1;
+  }, kWait)) << "the search did not find the group";
+  ::PostMessageA(results, WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ListView_GetSelectedCount(results) == 1; }, 5000));
+  CVeskRoad::Press(wizard, IDC_FIND_STEP);  // 加入: verification, so the request dialog
+  HWND ask = WaitForTitle(b, "添加群");
+  ASSERT_NE(ask, nullptr) << "no request dialog: the search did not tell the join policy";
+  ::SendMessageA(::GetDlgItem(ask, IDC_REQ_TEXT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("我是小斯"));
+  CVeskRoad::Press(ask, IDOK);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureB), "506") == made; }, kWait));
+
+  // 小维 opens the request and agrees.
+  HWND request = OpenNoticeUntil(a, panelA, [](HWND h) { return GetText(h) == "添加群"; });
+  ASSERT_NE(request, nullptr) << "10001 got no join request";
+  EXPECT_NE(GetText(::GetDlgItem(request, IDC_BEVYRS_WHO)).find("10005"), std::string::npos);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_groups_join_request");
+  CVeskRoad::Press(request, IDOK);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureA), "507") == made; }, kWait));
+
+  // 小斯's client joins on the yes; the group is his.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureB), "504") == made; }, kWait));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureB), "1252") == made; }, kWait))
+      << "10005 did not ask for the group's data: not joined";
+  HWND joined = OpenTipSaying(b, panelB, "加入群成功");
+  EXPECT_NE(joined, nullptr);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_groups_joined");
 }
 
 }  // namespace
