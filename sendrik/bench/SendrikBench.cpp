@@ -293,7 +293,12 @@ double TcpCopy(size_t writeSize) {
 
 }  // namespace
 
-int main() {
+// "clean" as the argument runs only the blast and the transfer with the
+// transfer's own buffers, "loss" only the transfer with loss (quick checks
+// while tuning).
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  const bool quick = only == "clean";
 #ifdef _WIN32
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -302,11 +307,23 @@ int main() {
   std::mt19937 random(2024);
   for (auto& b : bytes) b = static_cast<uint8_t>(random());
 
+  if (only == "loss") {
+    const tagTransferFigures lossy = RunTransfer(bytes, 0.05, "loss", 0);
+    printf("loss5_transfer_mb_per_s: %.1f\nloss5_datagrams_per_block: %.4f\nloss5_transfer_intact: %d\n",
+           lossy.mbPerSecond, lossy.datagramsPerBlock, lossy.intact ? 1 : 0);
+    return lossy.intact ? 0 : 1;
+  }
   const double raw = RawUdpBlast(kSpecifiedBuffer);
+  const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
+  if (quick) {
+    printf("raw_udp_mb_per_s: %.1f\ntransfer_mb_per_s: %.1f\nratio_vs_raw_udp: %.3f\n", raw, clean.mbPerSecond,
+           raw > 0 ? clean.mbPerSecond / raw : 0);
+    printf("datagrams_per_block: %.4f\ntransfer_intact: %d\n", clean.datagramsPerBlock, clean.intact ? 1 : 0);
+    return clean.intact ? 0 : 1;
+  }
   const double rawLarge = RawUdpBlast(kLargeBuffer);
   const double tcpSmall = TcpCopy(1024);
   const double tcpLarge = TcpCopy(64 * 1024);
-  const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
   const tagTransferFigures large = RunTransfer(bytes, 0.0, "large", kLargeBuffer);
   const tagTransferFigures lossy = RunTransfer(bytes, 0.05, "loss", 0);
 

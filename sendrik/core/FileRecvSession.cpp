@@ -20,6 +20,11 @@ const uint32_t kSilenceLimitMs = 60000;
 const uint32_t kSyncIntervalMs = 250;
 // A bitmap for the same gap is repeated no sooner than this.
 const uint32_t kBitmapRepeatMinMs = 4;
+// While blocks stream in, one BlockAck covers this many written blocks (or
+// whatever was written when the stream pauses): an acknowledgement per block
+// doubles the datagrams a slow socket layer must carry (Wine's costs as much
+// as a data block), and the sender's window is never below 10 blocks.
+const int32_t kBlocksPerAck = 8;
 // Numbered names behind a locked or finished file are tried up to this bound.
 const int kMaxNumberedNames = 9999;
 const int kMaxPrefixedNames = 14;
@@ -272,21 +277,26 @@ FileRecvSession::Outcome FileRecvSession::DrainLoop() {
     if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
     int written = DrainPass();
     if (written < 0) return kFailed;
-    if (written == 0) WaitForArrival();
+    m_streamPaused = written == 0 && !WaitForArrival();
   }
   return m_stop.load() ? kStopped : kDone;
 }
 
 // Waits up to 1 ms for the block that is due; its arrival ends the wait early.
-void FileRecvSession::WaitForArrival() {
+bool FileRecvSession::WaitForArrival() {
   m_drainWaiting = true;
   bool due = false;
   {
     CFtLockGuard guard(m_slotLock);
     due = m_slots[m_next.load() % kSlotCount].index == m_next.load();
   }
-  if (!due) m_arrival->Wait(1);
+  if (!due) {
+    m_arrival->Wait(1);
+    CFtLockGuard guard(m_slotLock);
+    due = m_slots[m_next.load() % kSlotCount].index == m_next.load();
+  }
   m_drainWaiting = false;
+  return due;
 }
 
 FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
@@ -298,9 +308,14 @@ FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
 }
 
 void FileRecvSession::BeginDrain() {
-  m_lastBitmapNext = -1;
-  m_lastBitmapTime = 0;
+  for (int i = 0; i < kSlotCount; ++i) m_asked[i].index = -1;
   m_lastAckTime = 0;
+  m_unacknowledged = 0;
+  m_streamPaused = false;
+  m_pauseAcknowledged = false;
+  m_gapBlock = -1;
+  m_repairMs = 0;
+  m_repairTimed = false;
   m_meanRtt = 0;
   m_samples = 0;
   m_ackInterval = 1000;
@@ -340,9 +355,15 @@ int FileRecvSession::DrainPass() {
 
   // The bitmap names the gaps below the highest block that arrived: the
   // blocks above it may still be on their way, and asking for them again
-  // would only double them.
+  // would only double them. A gap asked for less than the repeat interval
+  // ago is left out while its resend is on the way (the missing count still
+  // counts it, so the sender looks as far as the highest block); one that
+  // outlives the interval lost the bitmap or the resend and is asked for
+  // again rather than left to the sender's much longer resend interval.
   uint16_t missing = 0, filled = 0, bitmap = 0;
   const int32_t next = m_next.load();
+  const uint32_t now = Now();
+  const uint32_t repeat = BitmapRepeatInterval();
   {
     CFtLockGuard guard(m_slotLock);
     bool present[16];
@@ -356,28 +377,48 @@ int FileRecvSession::DrainPass() {
     }
     for (int n = 0; n < highest; ++n) {
       if (present[n]) continue;
-      bitmap = static_cast<uint16_t>(bitmap | (1u << n));
       ++missing;
+      const tagAsked& asked = m_asked[(next + n) % kSlotCount];
+      if (asked.index != next + n || now - asked.time >= repeat) bitmap = static_cast<uint16_t>(bitmap | (1u << n));
     }
   }
   if (filled < 2) missing = 0;
-  const uint32_t now = Now();
-  // A gap that outlives a round trip after its bitmap lost the bitmap or
-  // the resends: it is asked for again rather than left to the sender's
-  // much longer resend interval.
-  const bool newGap = next != m_lastBitmapNext;
-  if (written < kMaxBlocksPerPass && missing > 0 && (newGap || now - m_lastBitmapTime >= BitmapRepeatInterval())) {
+  m_unacknowledged += written;
+  if (written < kMaxBlocksPerPass && missing > 0 && bitmap != 0) {
     SendAck(missing, filled, bitmap);
-    m_lastBitmapNext = next;
-    m_lastBitmapTime = now;
+    for (int n = 0; n < 16; ++n) {
+      if (!(bitmap & (1u << n))) continue;
+      tagAsked& asked = m_asked[(next + n) % kSlotCount];
+      // A block asked for the first time times how long a gap takes to
+      // fill; one asked for again lost its resend and times nothing.
+      if (asked.index != next + n && m_gapBlock.load() < 0) {
+        m_gapAskedTime = now;
+        m_gapBlock = next + n;
+      } else if (asked.index == next + n && m_gapBlock.load() == next + n) {
+        m_gapBlock = -1;
+      }
+      asked.index = next + n;
+      asked.time = now;
+    }
     m_lastAckTime = now;
-  } else if (written > 0) {
+    m_unacknowledged = 0;
+  } else if (m_unacknowledged >= kBlocksPerAck || (m_streamPaused && m_unacknowledged > 0)) {
     SendAck(0, 0, 0);
     m_lastAckTime = now;
+    m_pauseAcknowledged = m_streamPaused;
+    m_unacknowledged = 0;
+  } else if (m_streamPaused && m_pauseAcknowledged && now - m_lastAckTime >= repeat) {
+    // The sender may wait for the acknowledgement sent when the stream
+    // paused: one lost on the way is sent again once.
+    SendAck(0, 0, 0);
+    m_lastAckTime = now;
+    m_pauseAcknowledged = false;
   }
+  if (written > 0) m_pauseAcknowledged = false;
   if (now - m_lastAckTime > m_ackInterval.load()) {
     SendAck(0, 0, 0);
     m_lastAckTime = now;
+    m_unacknowledged = 0;
   }
   if (written > 0 && !RecordResumePoint(false)) return -1;
   return written;
@@ -479,6 +520,7 @@ bool FileRecvSession::OnBlock(const tagFtDataBlock& block) {
       if (slot.index != index) {
         memcpy(slot.data, block.data, FT_BLOCK_SIZE);
         slot.index = static_cast<int32_t>(index);
+        if (index == m_gapBlock.load()) NoteGapFilled();
       }
       NoteFirstBlock();
       if (index == next && m_drainWaiting.exchange(false)) m_arrival->Raise();
@@ -561,12 +603,31 @@ void FileRecvSession::OnResumeAnswer(int32_t status) {
   m_owner->Report(status == FT_RESUME_REFUSED ? FT_STATUS_PEER_REFUSED : FT_STATUS_PEER_SIZE_DIFFERS);
 }
 
-// Twice the round trip: the keep-alive mean once there is one, before that
-// the time from the last resume request to the first block.
+// How long a gap asked for takes to be filled, once a gap has been timed: a
+// resend waits behind every datagram queued before it (a receive queue
+// under Wine holds tens of milliseconds), and asking again sooner only
+// doubles the blocks. Before that, twice the round trip: the keep-alive
+// mean once there is one, before that the time from the last resume
+// request to the first block.
 uint32_t FileRecvSession::BitmapRepeatInterval() const {
+  if (m_repairTimed.load()) {
+    const uint32_t repair = std::min<uint32_t>(m_repairMs.load(), kSilenceLimitMs);
+    return std::max<uint32_t>(kBitmapRepeatMinMs, repair + repair / 2 + 1);
+  }
   const uint32_t roundTrip = m_samples.load() > 0 ? m_meanRtt.load()
                                                    : m_firstBlockTime.load() - m_resumeRequestTime.load();
   return std::max<uint32_t>(kBitmapRepeatMinMs, std::min<uint32_t>(roundTrip, kSilenceLimitMs) * 2);
+}
+
+// The first block of the gap asked for arrived (on a receive thread): the
+// time since it was first asked for. A longer time counts at once, a shorter
+// one lowers the figure slowly.
+void FileRecvSession::NoteGapFilled() {
+  m_gapBlock = -1;
+  const uint32_t sample = Now() - m_gapAskedTime.load();
+  const uint32_t old = m_repairTimed.load() ? m_repairMs.load() : 0;
+  m_repairMs = sample >= old ? sample : (7 * old + sample) / 8;
+  m_repairTimed = true;
 }
 
 void FileRecvSession::UpdateAckInterval(uint32_t sample) {

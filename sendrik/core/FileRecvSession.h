@@ -50,8 +50,10 @@ class FileRecvSession {
   Outcome WaitForFirstBlock();
   Outcome DrainLoop();
   Outcome WaitForLastBlock();
-  void WaitForArrival();
+  // True when the block that is due is there (at once or after the wait).
+  bool WaitForArrival();
   uint32_t BitmapRepeatInterval() const;
+  void NoteGapFilled();
   bool SendResumeRequest();
   void SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap);
   void AnswerLastBlock(int32_t status, uint16_t counter);
@@ -108,10 +110,27 @@ class FileRecvSession {
   int32_t m_recordedNext = -1;
   bool m_synced = false;
   uint32_t m_lastSyncTime = 0;
-  int32_t m_lastBitmapNext = -1;
-  uint32_t m_lastBitmapTime = 0;
+  // When each gap was last asked for in a bitmap (by the drain thread).
+  struct tagAsked {
+    int32_t index = -1;
+    uint32_t time = 0;
+  };
+  tagAsked m_asked[kSlotCount];
   std::atomic<uint32_t> m_resumeRequestTime{0};
   uint32_t m_lastAckTime = 0;
+  // Blocks written since the last BlockAck told the sender where next is.
+  int32_t m_unacknowledged = 0;
+  // The last wait for the block that is due ended without it.
+  bool m_streamPaused = false;
+  // The stream's pause was acknowledged and that acknowledgement not yet repeated.
+  bool m_pauseAcknowledged = false;
+  // The gap the bitmaps ask for (its first block, -1: none) and when it was
+  // first asked for; how long the latest gaps took to be filled (the time
+  // a resend spends behind the datagrams queued before it).
+  std::atomic<int32_t> m_gapBlock{-1};
+  std::atomic<uint32_t> m_gapAskedTime{0};
+  std::atomic<uint32_t> m_repairMs{0};
+  std::atomic<bool> m_repairTimed{false};
   // Counters of files that were really written to the end.
   std::atomic<int32_t> m_completed[8];
   std::atomic<int> m_completedNext{0};

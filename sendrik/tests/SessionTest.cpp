@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -97,18 +98,27 @@ TEST(ReceiverSession, ReorderWindowAndAcknowledgements) {
   EXPECT_STREQ(r.object->GetFileName(), "w.bin");
 }
 
+// A receiver draining a 2000-block file with a keep-alive round trip of
+// 30 ms, after the given blocks arrived (nothing sent recorded yet).
+FileRecvSession* DrainingWithGaps(tagManualEndpoint& r, const char* name, std::initializer_list<uint32_t> arrived) {
+  if (!r.object->StartFile(name, 2000 * 1024)) return nullptr;
+  FileRecvSession* s = r.Receiver();
+  s->BeginDrain();
+  s->UpdateAckInterval(30);
+  for (uint32_t i : arrived)
+    if (!s->OnBlock(Block(i))) return nullptr;
+  r.sent.Clear();
+  return s;
+}
+
 // A bitmap names the gaps below the highest block that arrived, never the
 // blocks above it that may still be on their way; a gap that outlives twice
 // the round trip is asked for again instead of waiting for the sender's
 // resend interval.
 TEST(ReceiverSession, BitmapsNameGapsBelowTheHighestArrivalAndRepeatAfterTwoRoundTrips) {
   tagManualEndpoint r(false);
-  ASSERT_TRUE(r.object->StartFile("g.bin", 2000 * 1024));
-  FileRecvSession* s = r.Receiver();
-  s->BeginDrain();
-  s->UpdateAckInterval(30);  // a keep-alive round trip of 30 ms
-  for (uint32_t i : {1u, 2u, 4u}) ASSERT_TRUE(s->OnBlock(Block(i)));
-  r.sent.Clear();
+  FileRecvSession* s = DrainingWithGaps(r, "g.bin", {1u, 2u, 4u});
+  ASSERT_TRUE(s);
   EXPECT_EQ(s->DrainPass(), 0);
   tagFtBlockAck ack = LastAck(r.sent);
   EXPECT_EQ(ack.next, 0u);
@@ -135,6 +145,54 @@ TEST(ReceiverSession, BitmapsNameGapsBelowTheHighestArrivalAndRepeatAfterTwoRoun
   ASSERT_TRUE(s->OnBlock(Block(3)));
   EXPECT_EQ(s->DrainPass(), 5);
   EXPECT_EQ(s->NextBlock(), 5);
+  r.object->Cancel();
+}
+
+std::vector<tagFtBlockAck> Acks(tagSentLog& sent) {
+  std::vector<tagFtBlockAck> out;
+  for (auto& d : sent.OfKind(FT_BLOCK_ACK)) {
+    tagFtBlockAck a;
+    if (FtPacket::Decode(a, d.data(), static_cast<int>(d.size())) > 0) out.push_back(a);
+  }
+  return out;
+}
+
+// A gap asked for is not asked for again while its resend can still be on
+// the way, also not when next moves on to it: once a gap has been timed, the
+// repeat waits half as long again as the gap took to fill (the clock runs
+// on beside the steps, hence the margins). Streaming blocks are
+// acknowledged eight at a time, not in every pass.
+TEST(ReceiverSession, AGapIsAskedForOncePerRepairTimeAndAcksCoverEightBlocks) {
+  tagManualEndpoint r(false);
+  FileRecvSession* s = DrainingWithGaps(r, "q.bin", {1u, 3u, 4u});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->DrainPass(), 0);
+  ASSERT_EQ(Acks(r.sent).size(), 1u);
+  EXPECT_EQ(Acks(r.sent)[0].bitmap, 0x5);  // blocks 0 and 2
+  AdvanceClock(40);
+  ASSERT_TRUE(s->OnBlock(Block(0)));  // the gap took 40 ms to fill
+  EXPECT_EQ(s->DrainPass(), 2);
+  EXPECT_EQ(Acks(r.sent).size(), 1u);  // block 2 was asked for 40 ms ago: not again yet
+  AdvanceClock(10);
+  EXPECT_EQ(s->DrainPass(), 0);
+  EXPECT_EQ(Acks(r.sent).size(), 1u);
+  AdvanceClock(20);  // 70 ms after it was asked for: past one and a half times the 40 ms
+  EXPECT_EQ(s->DrainPass(), 0);
+  ASSERT_EQ(Acks(r.sent).size(), 2u);
+  EXPECT_EQ(Acks(r.sent)[1].next, 2u);
+  EXPECT_EQ(Acks(r.sent)[1].bitmap, 0x1);
+  // The gap filled, blocks in order: seven written since the last
+  // acknowledgement say nothing yet, eleven do.
+  ASSERT_TRUE(s->OnBlock(Block(2)));
+  EXPECT_EQ(s->DrainPass(), 3);
+  for (uint32_t i = 5; i < 9; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  EXPECT_EQ(s->DrainPass(), 4);
+  EXPECT_EQ(Acks(r.sent).size(), 2u);
+  for (uint32_t i = 9; i < 13; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  EXPECT_EQ(s->DrainPass(), 4);
+  ASSERT_EQ(Acks(r.sent).size(), 3u);
+  EXPECT_EQ(Acks(r.sent)[2].next, 13u);
+  EXPECT_EQ(Acks(r.sent)[2].missing, 0);
   r.object->Cancel();
 }
 
