@@ -60,6 +60,14 @@ class CServiceLogic {
     uint8_t presence = 2;  // the state the user chose
     uint8_t shown = 0;     // what others were last told
     std::set<int32_t> greeted;  // groups whose demo member greeted this session
+    // The last group search, which continuations go on with (the client
+    // sends only the position and flags of the answer before).
+    struct {
+      uint8_t flags = 0;
+      int32_t id = 0;
+      uint16_t category = 0;
+      std::string keyword;
+    } groupSearch;
   };
   typedef void (CServiceLogic::*Handler)(tagSession&, const _STRU_BASE&);
 
@@ -128,6 +136,7 @@ class CServiceLogic {
   void OnRemoveMember(tagSession& s, const _STRU_BASE& record);
   void OnMemberCard(tagSession& s, const _STRU_BASE& record);
   void SendCommunityData(tagSession& s, int32_t community);
+  bool HasMemberOnLine(int32_t community);
 
   // ServiceCommunityAdmin.cpp
   void RegisterCommunityAdminHandlers();

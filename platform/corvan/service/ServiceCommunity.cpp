@@ -1,4 +1,5 @@
 // Groups: lists, data, members, presence of members and group messages.
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -235,33 +236,50 @@ void CServiceLogic::OnMemberCard(tagSession& s, const _STRU_BASE& record) {
   SendToAccount(rq.i64MemberId, 537, out, false);
 }
 
-// The group directory: one group by number, or groups whose name holds the
-// keyword (not those made hidden), page wPosition of the matches.
+// The group directory: one group by number, or by condition the groups of
+// the category (groups without one are in every category) that are not
+// hidden and whose name or introduction holds the keyword, or that have a
+// member on line. A new search (position 0) sets the criteria, a
+// continuation goes on with them; the answer's position is where the next
+// page starts.
 void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_FIND_COMMUNITY_RQ&>(record);
+  auto& q = s.groupSearch;
+  if (rq.wPosition == 0) {
+    q.flags = rq.byFlags;
+    q.id = rq.nCommunityId;
+    q.category = rq.wCategory;
+    q.keyword = rq.strKeyword.str();
+  }
   std::vector<tagCommunityRow> matches;
-  if (rq.byFlags & _STRU_FIND_COMMUNITY_RQ::FLAG_EXACT) {
+  if (q.flags & _STRU_FIND_COMMUNITY_RQ::FLAG_EXACT) {
     tagCommunityRow c;
-    if (m_store.Community(rq.nCommunityId, c)) matches.push_back(c);
+    if (m_store.Community(q.id, c)) matches.push_back(c);
   } else {
-    const std::string& keyword = rq.strKeyword;
+    bool online = (q.flags & _STRU_FIND_COMMUNITY_RQ::FLAG_ONLINE) != 0;
     int32_t last = 0;
     for (size_t scanned = 0; scanned < kFindScan && matches.size() < 255;) {
       std::vector<tagCommunityRow> rows = m_store.CommunitiesAfter(last, 500);
       if (rows.empty()) break;
       for (const tagCommunityRow& c : rows) {
-        if (c.name.find(keyword) != std::string::npos && matches.size() < 255 && !m_store.CommunityKind(c.id).hidden)
-          matches.push_back(c);
         last = c.id;
+        tagCommunityKind kind = m_store.CommunityKind(c.id);
+        if (matches.size() >= 255 || kind.hidden || (kind.category && kind.category != q.category)) continue;
+        if (online ? !HasMemberOnLine(c.id)
+                   : !q.keyword.empty() && c.name.find(q.keyword) == std::string::npos &&
+                         c.intro.find(q.keyword) == std::string::npos)
+          continue;
+        matches.push_back(c);
       }
       scanned += rows.size();
     }
   }
   auto* rs = new _STRU_FIND_COMMUNITY_RS;
-  rs->wPosition = rq.wPosition;
+  size_t first = std::min<size_t>(rq.wPosition, matches.size());
+  rs->wPosition = uint16_t(std::min(matches.size(), first + kFindPage));
   rs->byTotal = uint8_t(matches.size());
-  size_t first = size_t(rq.wPosition) * kFindPage;
-  for (size_t i = first; i < matches.size() && i < first + kFindPage; ++i) {
+  rs->byFlags = q.flags;
+  for (size_t i = first; i < rs->wPosition; ++i) {
     const tagCommunityRow& c = matches[i];
     std::vector<tagMemberRow> members = m_store.Members(c.id);
     auto* item = new _STRU_FIND_COMMUNITY_INFO;
@@ -284,6 +302,12 @@ void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
   }
   rs->byResult = rs->lstCommunities.empty() ? 2 : 0;
   Send(s, rs);
+}
+
+bool CServiceLogic::HasMemberOnLine(int32_t community) {
+  for (const tagMemberRow& m : m_store.Members(community))
+    if (ShownPresence(m.id) != 0) return true;
+  return false;
 }
 
 }  // namespace corvan

@@ -384,6 +384,8 @@ TEST_F(ServiceJoin, HiddenGroupsAreFoundByNumberOnly) {
   int32_t id = out.Last<_STRU_CREATE_COMMUNITY_RS>(S(3), 521)->nCommunityId;
   ASSERT_NE(id, 0);
   _STRU_FIND_COMMUNITY_RQ find;
+  find.byFlags = _STRU_FIND_COMMUNITY_RQ::FLAG_CONDITION;
+  find.wCategory = 11000;
   find.strKeyword = "secretive";
   Request(3, 500, find);
   EXPECT_EQ(out.Last<_STRU_FIND_COMMUNITY_RS>(S(3), 501)->lstCommunities.size(), 0u);
@@ -391,6 +393,45 @@ TEST_F(ServiceJoin, HiddenGroupsAreFoundByNumberOnly) {
   find.nCommunityId = id;
   Request(3, 500, find);
   EXPECT_EQ(out.Last<_STRU_FIND_COMMUNITY_RS>(S(3), 501)->lstCommunities.size(), 1u);
+}
+
+// A search by condition finds the groups of its category (the settings'
+// groups have none: they are in every one) by name or introduction, or
+// those with a member on line; "下页" sends only the position and flags the
+// answer gave, and the next page goes on with the same criteria.
+TEST_F(ServiceJoin, GroupSearchesPageOnWithTheirCriteria) {
+  LogIn(3);
+  auto create = [&](const std::string& name, uint16_t category) {
+    _STRU_CREATE_COMMUNITY_RQ rq;
+    rq.strName = name;
+    rq.wCategory = category;
+    Request(3, 520, rq);
+  };
+  for (int i = 0; i < 12; ++i) create("club " + std::to_string(i), 11003);
+  create("club elsewhere", 11004);
+  auto search = [&](uint8_t flags, uint16_t category, const char* keyword, uint16_t position) {
+    _STRU_FIND_COMMUNITY_RQ rq;
+    rq.byFlags = flags;
+    rq.wCategory = category;
+    rq.strKeyword = keyword;
+    rq.wPosition = position;
+    Request(3, 500, rq);
+    return out.Last<_STRU_FIND_COMMUNITY_RS>(S(3), 501);
+  };
+  const uint8_t byCondition = _STRU_FIND_COMMUNITY_RQ::FLAG_CONDITION;
+  auto* first = search(byCondition, 11003, "club", 0);
+  ASSERT_EQ(first->lstCommunities.size(), 10u);
+  EXPECT_EQ(first->byTotal, 12);
+  EXPECT_EQ(first->wPosition, 10);
+  EXPECT_EQ(first->byFlags, byCondition);
+  auto* next = search(first->byFlags, 0, "", first->wPosition);  // what the client's continuation holds
+  ASSERT_EQ(next->lstCommunities.size(), 2u);
+  EXPECT_EQ(next->lstCommunities[1]->strName, "club 11");
+  EXPECT_EQ(search(byCondition, 11004, "club", 0)->byTotal, 1);
+  EXPECT_EQ(search(byCondition, 11004, "verified", 0)->byTotal, 1);  // a settings group
+  // On line: groups with a member whom others see on line: 3's own, and 50,
+  // where the demo 9 shows on line (1 and 2 are off line).
+  EXPECT_EQ(search(byCondition | _STRU_FIND_COMMUNITY_RQ::FLAG_ONLINE, 11003, "", 0)->byTotal, 12 + 1);
 }
 
 // What a search finds carries the join policy, by which the client joins,
