@@ -2,8 +2,9 @@
 // group in the find wizard and, from the notice of its creation, invites
 // 小斯, who is not logged in yet; 小斯 logs in, gets the invitation, accepts
 // it and is a member: his client asks for the group's data, and the group is
-// still his after the service restarts. 小维 hears the yes. And 小斯 asks to
-// join a group that wants verification; 小维, its owner, agrees.
+// still his after the service restarts. 小维 hears the yes. 小斯 asks to
+// join a group that wants verification; 小维, its owner, agrees. And 小维
+// invites 小斯 into the demo group from the group item's menu.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -248,6 +249,48 @@ TEST_F(SharedGroups, TheOwnerAgreesToAJoinRequest) {
   HWND joined = OpenTipSaying(b, panelB, "加入群成功");
   EXPECT_NE(joined, nullptr);
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_groups_joined");
+}
+
+// The demo group from its item's menu: 小维 clicks 维斯演示群 in his group
+// tab and chooses 邀请好友加入; 小斯, on line, accepts, and the group shows
+// in his group tab.
+TEST_F(SharedGroups, AMemberInvitesAFriendIntoTheDemoGroupFromItsMenu) {
+  HWND panelB = LogInB();
+  ASSERT_NE(panelB, nullptr);
+  testsupport::Click(testsupport::FindDescendantById(panelA, IDC_TAB_GROUPS));
+  HWND groupTree = testsupport::FindDescendantById(panelA, IDC_GROUP_TREE);
+  ASSERT_NE(groupTree, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsWindowVisible(groupTree) != FALSE; }, 5000));
+  // The group's item is the tab's first: tried at the first rows' heights
+  // until the dialog names it.
+  HWND dialog = nullptr;
+  for (int y = 10; y <= 70 && !dialog; y += 12) {
+    ::PostMessageA(groupTree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+    ::PostMessageA(groupTree, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+    ::PostMessageA(::GetParent(groupTree), WM_COMMAND, ID_GROUP_INVITE, 0);
+    HWND shown = testsupport::WaitForProcessWindow(a.Pid(), [](HWND h) {
+      return ::IsWindowVisible(h) && GetText(h) == "邀请好友加入群";
+    }, 2000, a.Process());
+    if (shown && GetText(::GetDlgItem(shown, IDC_IM_GROUP)).find("20001") != std::string::npos) dialog = shown;
+    else if (shown) ::PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
+  }
+  ASSERT_NE(dialog, nullptr) << "the group item's 邀请好友加入 did not open the dialog for 20001";
+  HWND friends = ::GetDlgItem(dialog, IDC_IM_FRIENDS);
+  ASSERT_EQ(1, ::SendMessageA(friends, LB_GETCOUNT, 0, 0));  // 小斯
+  ::SendMessageA(friends, LB_SETSEL, TRUE, 0);
+  testsupport::SaveScreenshot(dialog, "shared_groups_invite_demo_group");
+  CVeskRoad::Press(dialog, IDOK);
+
+  HWND invitation = OpenNoticeUntil(b, panelB, [](HWND h) { return GetText(h) == "好友邀请"; });
+  ASSERT_NE(invitation, nullptr) << "10005 got no invitation";
+  EXPECT_NE(GetText(::GetDlgItem(invitation, 1217)).find("维斯演示群(20001)"), std::string::npos);
+  CVeskRoad::Press(invitation, IDOK);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureB), "1252") == 20001; }, kWait))
+      << "10005 did not ask for the group's data: not joined";
+  testsupport::Click(testsupport::FindDescendantById(panelB, IDC_TAB_GROUPS));
+  testsupport::PumpFor(1000);
+  testsupport::SaveScreenshot(panelB, "shared_groups_demo_group_tab");
+  EXPECT_NE(OpenTipSaying(a, panelA, "同意加入"), nullptr) << "10001 did not hear the answer";
 }
 
 }  // namespace
