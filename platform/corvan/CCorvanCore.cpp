@@ -5,9 +5,16 @@
 namespace corvan {
 
 CCorvanCore::CCorvanCore(IMsgQueueSink* sink) : m_delivery(sink) {
-  // File signals and call records are the transfer and call objects'
-  // business, not the client's.
+  // File signals, pieces of pictures and call records are the transfer,
+  // picture and call objects' business, not the client's; the pictures of
+  // arriving messages are pointed to where they are kept.
   m_delivery.SetFilter([this](_STRU_BASE* record) {
+    if (record->nCommand == _STRU_PICTURE_CHUNK::COMMAND) {
+      if (auto* chunk = dynamic_cast<_STRU_PICTURE_CHUNK*>(record)) m_pictures.OnChunk(*chunk);
+      return true;
+    }
+    NoteOwnAccount(record);
+    m_pictures.PointPictures(record);
     if (record->nCommand != _STRU_FILE_SIGNAL::COMMAND) return m_call.OnRecord(record);
     if (auto* signal = dynamic_cast<_STRU_FILE_SIGNAL*>(record)) m_files.OnSignal(*signal);
     return true;
@@ -148,7 +155,15 @@ bool CCorvanCore::SendOwnRecord(_STRU_BASE& record, int64_t fileTo) {
   return true;
 }
 
+// A finished login names the account whose folder keeps arriving pictures.
+void CCorvanCore::NoteOwnAccount(const _STRU_BASE* record) {
+  if (record->nCommand != _STRU_LOGIN_RS::COMMAND) return;
+  auto* login = dynamic_cast<const _STRU_LOGIN_RS*>(record);
+  if (login && login->nResult == 0 && login->i64UserId > 0) m_pictures.SetOwnId(login->i64UserId);
+}
+
 void CCorvanCore::Release() {
+  m_pictures.Stop();
   m_call.Close();
   m_demoFiles.CloseAll();
   m_files.CloseAll();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CCallObject.h"
+#include "CCustomPictures.h"
 #include "CDeliveryThread.h"
 #include "CDemoFilePeer.h"
 #include "CFileTransferHub.h"
@@ -22,7 +23,7 @@
 
 namespace corvan {
 
-class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSignalPort {
+class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSignalPort, private IPictureChunkPort {
  public:
   explicit CCorvanCore(IMsgQueueSink* sink);
 
@@ -46,7 +47,7 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   void ReleaseFileTransfer(int64_t id) override { m_files.Release(id); }
   // The one call object, whichever interface the client asks for.
   IAVCallObject* GetAVCallObject() override { return &m_call; }
-  ICustomFileControl* GetCustomFileControl() override { return nullptr; }
+  ICustomFileControl* GetCustomFileControl() override { return &m_pictures; }
   ITAudioVideo* GetAudioVideo() override { return &m_call; }
 
   size_t DeliveredCount() const { return m_delivery.DeliveredCount(); }
@@ -68,7 +69,9 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   CServiceLink& Link();
   bool SendFileSignal(_STRU_FILE_SIGNAL& signal) override { return SendOwnRecord(signal, signal.i64ToId); }
   bool SendCallRecord(_STRU_BASE& record) override { return SendOwnRecord(record, 0); }
-  // The core's own records (files, calls) to the service; a file signal to
+  bool SendPictureChunk(_STRU_PICTURE_CHUNK& chunk) override { return SendOwnRecord(chunk, 0); }
+  void NoteOwnAccount(const _STRU_BASE* record);
+  // The core's own records (files, calls, pictures) to the service; a file signal to
   // a demo friend of the built-in service goes to its file peer.
   bool SendOwnRecord(_STRU_BASE& record, int64_t fileTo);
   void OfferDemoFileWhenAsked(int command, const _STRU_BASE* record);
@@ -87,6 +90,7 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   CFileTransferHub m_files{*this};  // after the delivery thread, before the link ends
   CDemoFilePeer m_demoFiles{m_files, m_delivery};  // the built-in service's end of files
   CCallObject m_call{*this};
+  CCustomPictures m_pictures{*this};
 };
 
 }  // namespace corvan

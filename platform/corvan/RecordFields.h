@@ -8,6 +8,7 @@
 
 #include "CallMediaRecord.h"
 #include "FileSignalRecord.h"
+#include "PictureChunkRecord.h"
 #include "ProtocolRecords.h"
 
 template <class V> void VisitItem(V& v, _STRU_GROUP_ITEM& r) { v("name", r.strName); v("type", r.byType); }
@@ -200,6 +201,11 @@ template <class V> void VisitRecord(V& v, _STRU_FILE_SIGNAL& r) {
   v("file", r.strFileName); v("size", r.dwFileSize); v("tag", r.wTag); v("address", r.strAddress);
   v("port", r.wPort);
 }
+// The bytes are carried but never written to a capture.
+template <class V> void VisitRecord(V& v, _STRU_PICTURE_CHUNK& r) {
+  v("from", r.i64FromId); v("to", r.i64ToId); v("community", r.nCommunityId); v("name", r.strName);
+  v("size", r.dwSize); v("index", r.wIndex); v("count", r.wCount); v.Secret("data", r.strData);
+}
 template <class V> void VisitRecord(V& v, _STRU_AV_INVITE& r) {
   v("caller", r.i64CallerId); v("callee", r.i64CalleeId); v("media1", r.byMedia1); v("media2", r.byMedia2);
 }
@@ -326,7 +332,7 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
   X(651, _STRU_FRIEND_VALUE_RS) X(656, _STRU_USER_STATUS_RS) X(657, _STRU_SYSTEM_MSG_COUNT_RS)     \
   X(659, _STRU_SYSTEM_MSG_RS) X(1251, _STRU_COMMUNITY_LIST_RS) X(1253, _STRU_COMMUNITY_DATA_RS)    \
   X(1255, _STRU_COMMUNITY_MEMBERS_RS) X(1261, _STRU_COMMUNITY_VALUE_RS)                          \
-  X(1272, _STRU_FILE_SIGNAL) X(1283, _STRU_AV_MEDIA_ADDR)                                          \
+  X(1272, _STRU_FILE_SIGNAL) X(1283, _STRU_AV_MEDIA_ADDR) X(1285, _STRU_PICTURE_CHUNK)             \
   X(505, _STRU_COMMUNITY_JOIN_RS)                                                                  \
   X(510, _STRU_COMMUNITY_MEMBER_IN_RS) X(511, _STRU_COMMUNITY_MEMBER_OUT_RS)                       \
   X(513, _STRU_COMMUNITY_RESULT_RS) X(515, _STRU_COMMUNITY_RESULT_RS)                              \

@@ -9,6 +9,7 @@
 #include "ChatMessages.h"
 #include "ChatRules.h"
 #include "ChatTexts.h"
+#include "ChatWindowParts.h"
 #include "Dunmark.h"
 #include "ICustomFileControl.h"
 #include "ISystemFacade.h"
@@ -33,16 +34,6 @@ int SendKey() {
 }
 
 bool Down(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
-
-// The size of a file to send, or -1 when it cannot be opened.
-long long FileSize(const CString& path) {
-  HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return -1;
-  LARGE_INTEGER size;
-  BOOL ok = ::GetFileSizeEx(file, &size);
-  ::CloseHandle(file);
-  return ok ? size.QuadPart : -1;
-}
 
 }  // namespace
 
@@ -79,14 +70,10 @@ bool CIMChatDlg::OnBtnSendChecked() {
     logged = true;
   }
 
-  if (m_pCustomFile) {
-    CStringArray pictures;
-    input->GetCustomImageArray(pictures);
-    for (int i = 0; i < pictures.GetSize(); ++i) {
-      long long size = FileSize(pictures[i]);
-      if (size >= 0) m_pCustomFile->SendCustomFile(m_i64PeerId, pictures[i], static_cast<long>(size));
-    }
-  }
+  if (m_pCustomFile)
+    chatparts::ForEachCustomPicture(input, [this](const char* path, long size) {
+      m_pCustomFile->SendCustomFile(m_i64PeerId, path, size);
+    });
   record.byAutoReply = 0;
   // A message the core did not take is not shown or stored as sent: the
   // user keeps the text and is told.

@@ -10,6 +10,7 @@
 #include "ChatTexts.h"
 #include "Dunmark.h"
 #include "OrnalSkin.h"
+#include "TolvanFolders.h"
 #include "TolvanGlobals.h"
 #include "ToolRules.h"
 
@@ -77,6 +78,17 @@ void OnEmoticonPicked(CDialog* picker, WPARAM picked, CHtmlCtrl* input) {
 void DeletePicker(CDialog*& picker) {
   delete picker;
   picker = nullptr;
+}
+
+void ForEachCustomPicture(CHtmlCtrl* input, const std::function<void(const char* path, long size)>& take) {
+  if (!input) return;
+  CStringArray pictures;
+  input->GetCustomImageArray(pictures);
+  for (int i = 0; i < pictures.GetSize(); ++i) {
+    int64_t size = MeasureFile(pictures[i].GetString());
+    // A size beyond a long is passed as the largest one: the sender refuses it.
+    if (size >= 0) take(pictures[i].GetString(), size > 0x7FFFFFFF ? 0x7FFFFFFFL : static_cast<long>(size));
+  }
 }
 
 bool AskPictureFile(HWND owner, char (&file)[MAX_PATH]) {

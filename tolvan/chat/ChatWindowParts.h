@@ -6,6 +6,7 @@
 
 #include <VeskAfx.h>
 
+#include <functional>
 #include <string>
 
 #include "ChatLayout.h"
@@ -33,6 +34,9 @@ void ShowEmoticonPicker(CDialog*& picker, CWnd* owner, CWnd& toolBar, const std:
 void OnEmoticonPicked(CDialog* picker, WPARAM picked, CHtmlCtrl* input);
 // Deletes a picker made by ShowEmoticonPicker.
 void DeletePicker(CDialog*& picker);
+// Each custom picture of the input view that can be opened, in order, with
+// its size; a picture that cannot be opened is left out.
+void ForEachCustomPicture(CHtmlCtrl* input, const std::function<void(const char* path, long size)>& take);
 // The open-picture dialog; false when the user chose nothing.
 bool AskPictureFile(HWND owner, char (&file)[MAX_PATH]);
 // The font bar's font on the input view, and into the saved chat settings.

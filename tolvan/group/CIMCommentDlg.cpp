@@ -427,6 +427,7 @@ LRESULT CIMCommentDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // told and deletes the window.
 void CIMCommentDlg::OnCancel() {
   KillTimer(SHAKE_TIMER);
+  if (m_pCustomFile) m_pCustomFile->CloseGroupChat(static_cast<int32_t>(m_i64GroupId));
   if (m_pManager && m_pManager->GetSafeHwnd()) {
     ::PostMessageA(m_pManager->GetSafeHwnd(), WM_COMMENT_CLOSED, reinterpret_cast<WPARAM>(this), 0);
     ShowWindow(SW_HIDE);

@@ -12,8 +12,10 @@
 #include "CLocalData.h"
 #include "ChatRules.h"
 #include "ChatTexts.h"
+#include "ChatWindowParts.h"
 #include "Dunmark.h"
 #include "GbkText.h"
+#include "ICustomFileControl.h"
 #include "ISystemFacade.h"
 #include "ProtocolRecords.h"
 #include "Purlin.h"
@@ -74,8 +76,12 @@ void CIMCommentDlg::OnBtnSendChecked() {
   }
   m_lastSend.text = chat::WithoutBlanks(record.oChat.strText.str());
   m_lastSend.tick = now;
-  // The pictures travel with the message to the group: the picture sender
-  // of the core takes only users, and a group id is never passed as one.
+  // The pictures go ahead of the message, to the group (a group id is
+  // never passed as a user's).
+  if (m_pCustomFile)
+    chatparts::ForEachCustomPicture(input, [this](const char* path, long size) {
+      m_pCustomFile->SendGroupCustomFile(static_cast<int32_t>(m_i64GroupId), path, size);
+    });
   record.oChat.byAutoReply = 1;
   int sent = m_pSystemCmm ? m_pSystemCmm->SendCommunityChat(&record) : 0;
   if (sent <= 0) {

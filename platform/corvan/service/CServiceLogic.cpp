@@ -30,6 +30,7 @@ CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox) : m_s
   RegisterChatHandlers();
   RegisterCommunityHandlers();
   RegisterFileHandlers();
+  RegisterPictureHandlers();
   RegisterCallHandlers();
   RegisterProfileHandlers();
 }

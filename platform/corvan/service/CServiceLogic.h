@@ -12,7 +12,8 @@
 // and media addresses), ServiceCommunity.cpp (groups and their directory), ServiceCommunityAdmin.cpp
 // (group administration and a member's group settings), ServiceCommunityJoin.cpp
 // (joins, join requests, invitations and new groups), ServiceFiles.cpp (file
-// offers and answers relayed between clients). Single-threaded: the caller serialises the
+// offers and answers relayed between clients), ServicePictures.cpp (the
+// pictures of chat messages). Single-threaded: the caller serialises the
 // calls. Portable.
 #pragma once
 
@@ -20,11 +21,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "CServiceStore.h"
 #include "IServiceOutbox.h"
+
+struct _STRU_PICTURE_CHUNK;
 
 namespace corvan {
 
@@ -78,6 +82,7 @@ class CServiceLogic {
   void RegisterChatHandlers();
   void RegisterCommunityHandlers();
   void RegisterFileHandlers();
+  void RegisterPictureHandlers();
   void RegisterCallHandlers();
   void RegisterProfileHandlers();
 
@@ -125,6 +130,10 @@ class CServiceLogic {
 
   // ServiceFiles.cpp
   void OnFileSignal(tagSession& s, const _STRU_BASE& record);
+
+  // ServicePictures.cpp
+  void OnPictureChunk(tagSession& s, const _STRU_BASE& record);
+  bool KeepPictureFor(int64_t receiver, int64_t from, const _STRU_PICTURE_CHUNK& piece);
 
   // ServiceCommunity.cpp
   void OnCommunityList(tagSession& s, const _STRU_BASE& record);
@@ -184,6 +193,9 @@ class CServiceLogic {
   std::unordered_map<int64_t, SessionId> m_byAccount;
   // Calls relayed, by the pair of accounts (smaller first): true once accepted.
   std::map<std::pair<int64_t, int64_t>, bool> m_calls;
+  // Pictures kept for off-line receivers whose first piece was kept:
+  // (receiver, sender, group, name).
+  std::set<std::tuple<int64_t, int64_t, int32_t, std::string>> m_picturesBeingKept;
 };
 
 // Who may change what in a group, by roles (0 for a non-member): base

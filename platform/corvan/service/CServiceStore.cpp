@@ -64,7 +64,7 @@ struct CServiceStore::Statements {
   CSqlStatement groups, hasGroup, addGroup, deleteGroup, moveGroupFriends, renameGroup, maxPosition;
   CSqlStatement friends, friendRow, setFriend, deleteFriend, watchers, blackList;
   CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember, removeMember;
-  CSqlStatement store, stored, removeStored, storedCount, trimStored;
+  CSqlStatement store, stored, removeStored, storedCount, storedBytes, trimStored;
   CSqlStatement addRequest, takeRequest;
   CSqlStatement setNameAndFace, profile, setProfile;
   CSqlStatement policy, setPolicy, settings, ensureSettings, setRecvMode, setMessageSetting;
@@ -124,6 +124,7 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
       {&s.stored, "SELECT number, command, record FROM stored WHERE receiver=?1 ORDER BY number"},
       {&s.removeStored, "DELETE FROM stored WHERE receiver=?1 AND number<=?2"},
       {&s.storedCount, "SELECT COUNT(*) FROM stored WHERE receiver=?1"},
+      {&s.storedBytes, "SELECT COALESCE(SUM(LENGTH(record)), 0) FROM stored WHERE receiver=?1 AND command=?2"},
       {&s.trimStored,
        "DELETE FROM stored WHERE receiver=?1 AND number NOT IN"
        " (SELECT number FROM stored WHERE receiver=?1 ORDER BY number DESC LIMIT ?2)"},
@@ -697,6 +698,14 @@ bool CServiceStore::RemoveStored(int64_t receiver, int64_t upToNumber) {
 size_t CServiceStore::StoredCount(int64_t receiver) {
   CSqlStatement& st = m_st->storedCount;
   st.Bind(1, receiver);
+  size_t n = st.Step() ? size_t(st.Int(0)) : 0;
+  st.Reset();
+  return n;
+}
+
+size_t CServiceStore::StoredBytes(int64_t receiver, int command) {
+  CSqlStatement& st = m_st->storedBytes;
+  st.Bind(1, receiver).Bind(2, int64_t(command));
   size_t n = st.Step() ? size_t(st.Int(0)) : 0;
   st.Reset();
   return n;

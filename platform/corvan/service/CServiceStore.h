@@ -171,6 +171,8 @@ class CServiceStore {
   std::vector<tagStoredRow> Stored(int64_t receiver);
   bool RemoveStored(int64_t receiver, int64_t upToNumber);
   size_t StoredCount(int64_t receiver);
+  // Bytes of the stored notices of one command.
+  size_t StoredBytes(int64_t receiver, int command);
 
   // Friend requests waiting for an answer.
   bool AddFriendRequest(int64_t asker, int64_t asked);

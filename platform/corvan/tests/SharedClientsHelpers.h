@@ -1,6 +1,7 @@
 // What the end-to-end tests of real clients through the service program
 // share: reading a capture, removing the clients' local lists and the
-// service's data of earlier runs, and finding a client's chat window.
+// service's data of earlier runs, finding a client's chat window, and
+// answering a client's open-file dialog.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +39,23 @@ inline HWND ChatWindow(const corvan::CVeskClient& client, const char* caption, D
   return testsupport::WaitForProcessWindow(client.Pid(), [&](HWND h) {
     return ::IsWindowVisible(h) && testsupport::GetText(h) == caption;
   }, timeoutMs, client.Process());
+}
+
+// Waits for the client's open-file dialog of that title, types the path into
+// its name box and presses OK; true once the dialog went.
+inline bool AnswerOpenDialog(const corvan::CVeskClient& client, const std::string& title, const std::string& path,
+                             DWORD timeoutMs) {
+  HWND dialog = testsupport::WaitForProcessWindow(client.Pid(), [&](HWND h) {
+    return ::IsWindowVisible(h) && testsupport::GetText(h) == title;
+  }, timeoutMs, client.Process());
+  if (!dialog) return false;
+  // The name box: the combo box of the explorer-style dialog, or its edit.
+  HWND name = ::GetDlgItem(dialog, 1148);
+  if (!name) name = ::GetDlgItem(dialog, 1152);
+  if (!name) return false;
+  ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return testsupport::PumpUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, timeoutMs);
 }
 
 }  // namespace sharedtest

@@ -71,17 +71,7 @@ HWND RowControl(HWND chat, int id) {
 // dialog with the path typed in.
 bool SendFile(const CVeskClient& client, HWND chat, const std::string& path) {
   ::PostMessageA(chat, WM_COMMAND, MAKEWPARAM(IDC_CHAT_FILE, BN_CLICKED), LPARAM(::GetDlgItem(chat, IDC_CHAT_FILE)));
-  HWND dialog = testsupport::WaitForProcessWindow(client.Pid(), [](HWND h) {
-    return ::IsWindowVisible(h) && testsupport::GetText(h) == "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE";  // 打开文件
-  }, kWait, client.Process());
-  if (!dialog) return false;
-  // The name box: the combo box of the explorer-style dialog, or its edit.
-  HWND name = ::GetDlgItem(dialog, 1148);
-  if (!name) name = ::GetDlgItem(dialog, 1152);
-  if (!name) return false;
-  ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  return testsupport::PumpUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, kWait);
+  return sharedtest::AnswerOpenDialog(client, "\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE", path, kWait);  // 打开文件
 }
 
 std::string RandomBytes(size_t size, unsigned seed) {

@@ -17,6 +17,7 @@
 #include "CoreClient.h"
 #include "KeptChat.h"
 #include "PickerDriver.h"
+#include "PictureName.h"
 #include "SharedClientsHelpers.h"
 #include "TestOutput.h"
 #include "VeskRoad.h"
@@ -73,6 +74,65 @@ HWND WaitForNotice(DWORD pid, const std::string& text) {
       if (testsupport::GetText(c).find(text) != std::string::npos) return true;
     return false;
   }, kWait);
+}
+
+// A 24-bit bitmap file of w x h pixels in one colour.
+std::string SolidBitmap(int w, int h, COLORREF colour) {
+  const int row = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + DWORD(row * h);
+  info.biSize = sizeof info;
+  info.biWidth = w;
+  info.biHeight = h;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  std::string line(size_t(row), '\0');
+  for (int x = 0; x < w; ++x) {
+    line[size_t(x * 3)] = char(GetBValue(colour));
+    line[size_t(x * 3 + 1)] = char(GetGValue(colour));
+    line[size_t(x * 3 + 2)] = char(GetRValue(colour));
+  }
+  for (int y = 0; y < h; ++y) bytes += line;
+  return bytes;
+}
+
+// How many pixels of the window's client area the screen shows in that
+// colour (give or take a little).
+int PixelsOfColour(HWND window, COLORREF colour) {
+  RECT rc;
+  if (!::GetClientRect(window, &rc) || rc.right <= 0 || rc.bottom <= 0) return 0;
+  POINT origin = {0, 0};
+  ::ClientToScreen(window, &origin);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = rc.right;
+  bi.bmiHeader.biHeight = -rc.bottom;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  int count = 0;
+  if (dib && bits) {
+    HGDIOBJ old = ::SelectObject(mem, dib);
+    ::BitBlt(mem, 0, 0, rc.right, rc.bottom, screen, origin.x, origin.y, SRCCOPY);
+    ::SelectObject(mem, old);
+    const uint32_t* p = static_cast<const uint32_t*>(bits);
+    for (long i = 0; i < long(rc.right) * rc.bottom; ++i) {
+      int r = int((p[i] >> 16) & 0xFF), g = int((p[i] >> 8) & 0xFF), b = int(p[i] & 0xFF);
+      if (abs(r - GetRValue(colour)) < 12 && abs(g - GetGValue(colour)) < 12 && abs(b - GetBValue(colour)) < 12) ++count;
+    }
+  }
+  if (dib) ::DeleteObject(dib);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return count;
 }
 
 TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAfterARestart) {
@@ -254,6 +314,31 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   EXPECT_FALSE(testsupport::WaitUntilPictureSettles(CVeskRoad::ConversationView(chatB), 800, 2500))
       << "the face moves at 小斯's";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_face");
+
+  // A picture file from 小维's picture button: it reaches 小斯's picture
+  // folder byte for byte, and 小斯's window shows it once it is there.
+  const COLORREF kPictureColour = RGB(230, 30, 160);
+  const std::string picture = SolidBitmap(96, 64, kPictureColour);
+  const std::string source = testoutput::Path("shared_service_picture.bmp");
+  { std::ofstream(source, std::ios::binary | std::ios::trunc) << picture; }
+  const std::string name =
+      picturename::DigestHex(picturename::AddToDigest(picturename::kDigestStart, picture.data(), picture.size())) +
+      ".bmp";
+  const std::string arrived = folder + "\\Users\\10005\\Images\\" + name;
+  ::DeleteFileA(arrived.c_str());
+  HWND pictureButton = CVeskRoad::BarControl(chatA, IDC_TOOL_HISTORY, IDC_TOOL_PICTURE);
+  ASSERT_NE(pictureButton, nullptr);
+  CVeskRoad::Press(::GetParent(pictureButton), IDC_TOOL_PICTURE);
+  ASSERT_TRUE(sharedtest::AnswerOpenDialog(a, "打开图片", source, kWait)) << "the picture button opens its dialog";
+  ASSERT_TRUE(CVeskRoad::PressEnter(chatA));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadAll(arrived) == picture; }, kWait)) << "the picture did not arrive";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return KeptChat(10005, 10001).size() == 4; }, kWait));
+  if (KeptChat(10005, 10001).size() == 4) EXPECT_EQ(KeptChat(10005, 10001)[3], "{p0}|1");
+  ::SetWindowPos(chatB, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  HWND viewB = CVeskRoad::ConversationView(chatB);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return PixelsOfColour(viewB, kPictureColour) > 96 * 64 / 2; }, kWait))
+      << "小斯's window does not show the picture: " << PixelsOfColour(viewB, kPictureColour) << " pixels";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_picture");
 
   b.Stop();
   a.Stop();

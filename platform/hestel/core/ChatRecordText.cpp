@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "GbkText.h"
+#include "PictureName.h"
 
 namespace hestel {
 
@@ -47,18 +48,6 @@ void AppendMark(std::vector<tagChatPiece>& out, tagChatPiece::Kind kind, int ind
   piece.kind = kind;
   piece.index = index;
   out.push_back(piece);
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The extension of a path's file name (after its last dot), GBK-aware.
-std::string ExtensionOf(const std::string& path) {
-  long slash = gbk::FindLast(path.c_str(), '\\');
-  long fwd = gbk::FindLast(path.c_str(), '/');
-  long start = (slash > fwd ? slash : fwd) + 1;
-  long dot = gbk::FindLast(path.c_str() + start, '.');
-  if (dot < 0) return std::string();
-  return path.substr(static_cast<size_t>(start + dot + 1));
 }
 
 }  // namespace
@@ -209,40 +198,15 @@ tagChatFontSpec UnpackChatFont(const _STRU_CHAT_FONT* font) {
   return spec;
 }
 
-void CPictureDigest::Add(const void* data, size_t size) {
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    m_value ^= p[i];
-    m_value *= 1099511628211ull;
-  }
-}
+void CPictureDigest::Add(const void* data, size_t size) { m_value = picturename::AddToDigest(m_value, data, size); }
 
-std::string CPictureDigest::Hex() const {
-  char buf[17];
-  snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(m_value));
-  return buf;
-}
+std::string CPictureDigest::Hex() const { return picturename::DigestHex(m_value); }
 
 std::string PictureTravelName(const std::string& digestHex, const std::string& path) {
-  std::string ext;
-  for (char c : ExtensionOf(path)) {
-    char l = LowerAscii(c);
-    bool ok = (l >= 'a' && l <= 'z') || IsDigit(l);
-    if (!ok || ext.size() >= 5) {
-      ext.clear();
-      break;
-    }
-    ext += l;
-  }
-  if (ext.empty()) ext = "img";
-  return digestHex + "." + ext;
+  return picturename::TravelName(digestHex, path);
 }
 
-bool IsPictureFileName(const std::string& name) {
-  std::string ext;
-  for (char c : ExtensionOf(name)) ext += LowerAscii(c);
-  return ext == "gif" || ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "bmp" || ext == "ico";
-}
+bool IsPictureFileName(const std::string& name) { return picturename::IsPictureName(name); }
 
 void ResetTextChat(_STRU_TEXT_CHAT& record) {
   record.nReserved = 0;

@@ -45,6 +45,7 @@
 
 #include "HestelApi.h"
 #include "ImChatRecords.h"
+#include "PictureName.h"
 
 namespace hestel {
 
@@ -92,7 +93,7 @@ class HESTEL_API CPictureDigest {
   uint64_t Value() const { return m_value; }
   std::string Hex() const;  // 16 lower-case hex digits
  private:
-  uint64_t m_value = 14695981039346656037ull;
+  uint64_t m_value = picturename::kDigestStart;
 };
 
 // "<hex>.<ext>" for a picture at path (extension lower-cased, at most 5
