@@ -55,6 +55,9 @@ const char kSettings[] =
     "nickname=测试员\nface=5\ngroups=我的好友\n"
     "friend=10001,我的好友,\nfriend=10005,我的好友,\n";
 
+// For the chat windows' road: a group of 小维 and 小斯.
+const char kPictureGroup[] = "[community 20002]\nname=图片群\nmembers=10001,10005\nmanagers=10001\n";
+
 size_t CountOf(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -253,7 +256,7 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   sharedtest::RemoveServiceData(data);
   {
     std::ofstream out(settings, std::ios::binary);
-    out << kSettings;
+    out << kSettings << kPictureGroup;
   }
   CHistoryMsger::SetBaseFolder(folder.c_str());
 
@@ -339,6 +342,55 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return PixelsOfColour(viewB, kPictureColour) > 96 * 64 / 2; }, kWait))
       << "小斯's window does not show the picture: " << PixelsOfColour(viewB, kPictureColour) << " pixels";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_picture");
+
+  // The same in a group: 小维 opens 图片群 from his group tab and sends a
+  // picture into it; 小斯's group window pops up and shows it. The group
+  // window's tool bar hides its picture button (a user's pictures reach a
+  // group as his own emoticons, from the picker); its command, sent to the
+  // bar, puts a picture file into the input all the same.
+  HWND groupTab = testsupport::FindDescendantById(panelA, IDC_TAB_GROUPS);
+  ASSERT_NE(groupTab, nullptr);
+  testsupport::Click(groupTab);
+  HWND groupTree = testsupport::FindDescendantById(panelA, IDC_GROUP_TREE);
+  ASSERT_NE(groupTree, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsWindowVisible(groupTree) != FALSE; }, 5000));
+  auto groupWindow = [](const CVeskClient& client, DWORD ms) {
+    return testsupport::WaitForProcessWindow(client.Pid(), [](HWND h) {
+      return ::IsWindowVisible(h) && testsupport::GetText(h) == "图片群";
+    }, ms, client.Process());
+  };
+  HWND groupA = nullptr;
+  for (int y = 10; y <= 70 && !groupA; y += 12) {
+    ::PostMessageA(groupTree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+    ::PostMessageA(groupTree, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+    ::PostMessageA(groupTree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, y));
+    groupA = groupWindow(a, 2500);
+  }
+  ASSERT_NE(groupA, nullptr) << "10001's group window did not open";
+  const COLORREF kGroupColour = RGB(20, 170, 230);
+  const std::string groupPicture = SolidBitmap(80, 56, kGroupColour);
+  const std::string groupSource = testoutput::Path("shared_service_group_picture.bmp");
+  { std::ofstream(groupSource, std::ios::binary | std::ios::trunc) << groupPicture; }
+  const std::string groupArrived =
+      folder + "\\Users\\10005\\Images\\" +
+      picturename::DigestHex(picturename::AddToDigest(picturename::kDigestStart, groupPicture.data(), groupPicture.size())) +
+      ".bmp";
+  ::DeleteFileA(groupArrived.c_str());
+  HWND groupButton = CVeskRoad::BarControl(groupA, IDC_TOOL_HISTORY, IDC_TOOL_PICTURE);
+  ASSERT_NE(groupButton, nullptr);
+  CVeskRoad::Press(::GetParent(groupButton), IDC_TOOL_PICTURE);
+  ASSERT_TRUE(sharedtest::AnswerOpenDialog(a, "打开图片", groupSource, kWait));
+  ASSERT_TRUE(CVeskRoad::PressEnter(groupA));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadAll(groupArrived) == groupPicture; }, kWait))
+      << "the group's picture did not arrive";
+  HWND groupB = groupWindow(b, kWait);
+  ASSERT_NE(groupB, nullptr) << "10005's group window did not pop up";
+  ::SetWindowPos(groupA, HWND_TOP, 0, 530, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ::SetWindowPos(groupB, HWND_TOP, 640, 530, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  HWND groupViewB = CVeskRoad::ConversationView(groupB);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return PixelsOfColour(groupViewB, kGroupColour) > 80 * 56 / 2; }, kWait))
+      << "小斯's group window does not show the picture: " << PixelsOfColour(groupViewB, kGroupColour) << " pixels";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_group_picture");
 
   b.Stop();
   a.Stop();
