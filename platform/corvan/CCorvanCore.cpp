@@ -10,7 +10,11 @@ CCorvanCore::CCorvanCore(IMsgQueueSink* sink) : m_delivery(sink) {
   // arriving messages are pointed to where they are kept.
   m_delivery.SetFilter([this](_STRU_BASE* record) {
     if (record->nCommand == _STRU_PICTURE_CHUNK::COMMAND) {
-      if (auto* chunk = dynamic_cast<_STRU_PICTURE_CHUNK*>(record)) m_pictures.OnChunk(*chunk);
+      if (auto* chunk = dynamic_cast<_STRU_PICTURE_CHUNK*>(record)) {
+        m_pictures.OnChunk(*chunk);
+        // The delivery thread keeps its records to the end: not their bytes.
+        std::string().swap(chunk->strData.str());
+      }
       return true;
     }
     NoteOwnAccount(record);

@@ -117,12 +117,9 @@ class FileTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(OpenSeeded(store));
-    server.reset(new CServiceServer(store));
-    ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
-    thread = std::thread([this] { server->Run(stop); });
-    one.reset(new CNetworkClient(server->Port()));
-    two.reset(new CNetworkClient(server->Port()));
+    ASSERT_TRUE(service.Start(error)) << error;
+    one.reset(new CNetworkClient(service.Port()));
+    two.reset(new CNetworkClient(service.Port()));
     one->core->SetFileEngine(&TestEngine);
     two->core->SetFileEngine(&TestEngine);
     ASSERT_TRUE(one->LogIn("1"));
@@ -133,8 +130,7 @@ class FileTransfer : public ::testing::Test {
   void TearDown() override {
     one.reset();
     two.reset();
-    stop = true;
-    if (thread.joinable()) thread.join();
+    service.Stop();
   }
 
   // 1 offers a file of size bytes to 2; 2's 1270 arrives.
@@ -174,10 +170,7 @@ class FileTransfer : public ::testing::Test {
     }
   }
 
-  CServiceStore store;
-  std::unique_ptr<CServiceServer> server;
-  std::atomic<bool> stop{false};
-  std::thread thread;
+  CLoopbackService service;
   std::unique_ptr<CNetworkClient> one, two;
   std::string from, to;
   std::vector<char> bytes;

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "CServiceServer.h"
 #include "CoreClient.h"
 #include "ICustomFileControl.h"
 #include "PictureName.h"
@@ -68,19 +67,15 @@ class PictureTravel : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(OpenSeeded(store));
-    server.reset(new CServiceServer(store));
-    ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
-    thread = std::thread([this] { server->Run(stop); });
+    ASSERT_TRUE(service.Start(error)) << error;
     users = testoutput::Path("corvan_pictures") + kSep + "Users";
   }
   void TearDown() override {
     clients.clear();
-    stop = true;
-    if (thread.joinable()) thread.join();
+    service.Stop();
   }
   CNetworkClient& Client(const char* account, tagEvents* events = nullptr) {
-    clients.emplace_back(new CNetworkClient(server->Port()));
+    clients.emplace_back(new CNetworkClient(service.Port()));
     ICustomFileControl* pictures = clients.back()->core->GetCustomFileControl();
     pictures->SetPictureFolder((users + kSep + "Images").c_str());
     if (events) pictures->SetEventCallback(&tagEvents::Callback, events);
@@ -111,10 +106,7 @@ class PictureTravel : public ::testing::Test {
     from.core->SendCommand(1207, &chat);
   }
 
-  CServiceStore store;
-  std::unique_ptr<CServiceServer> server;
-  std::atomic<bool> stop{false};
-  std::thread thread;
+  CLoopbackService service;
   std::vector<std::unique_ptr<CNetworkClient>> clients;
   std::string users, path;
 };

@@ -2,13 +2,16 @@
 // file, and an outbox that records what each session received.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CServiceLogic.h"
+#include "CServiceServer.h"
 #include "CServiceStore.h"
 #include "RecordCodec.h"
 #include "ServiceSettings.h"
@@ -42,6 +45,35 @@ inline bool OpenSeeded(CServiceStore& store, const std::string& path = ":memory:
   std::string error;
   return ParseServiceSettings(Settings(), seed, error) && store.Open(path, error) && store.ImportSeed(seed, error);
 }
+
+// The service program's server on 127.0.0.1 over the seeded store, run on a
+// thread of its own until it goes.
+class CLoopbackService {
+ public:
+  ~CLoopbackService() { Stop(); }
+  bool Start(std::string& error) {
+    if (!OpenSeeded(store)) {
+      error = "cannot seed the store";
+      return false;
+    }
+    server.reset(new CServiceServer(store));
+    if (!server->Listen("127.0.0.1", 0, error)) return false;
+    m_thread = std::thread([this] { server->Run(m_stop); });
+    return true;
+  }
+  void Stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  uint16_t Port() const { return server->Port(); }
+
+  CServiceStore store;
+  std::unique_ptr<CServiceServer> server;
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
 
 struct tagDelivered {
   SessionId session;
