@@ -18,8 +18,43 @@ const int kRate = 16000;
 const double kOfflineReductionDb = 25.0;
 const double kMarginDb = 5.0;
 const double kWaveEngineReductionDb = 3.0;
+const int kDurationMs = 8500, kAecOnMs = 1500;
+// Runs disturbed by a busy machine are repeated at most this often in all.
+const int kAttempts = 4;
 
 std::string OutputPath(const char* name) { return testoutput::Path(name); }
+
+// Captured frames that reached the caller in a burst (within 6 ms of the
+// one before, where they come every 20 ms) after the canceller was switched
+// on: the devices' threads ran late. A late thread hands in several frames
+// of one kind at once, the canceller's pairing of captured and played frames
+// then shifts by a frame, and it takes the canceller seconds to converge
+// anew, so such a run says nothing about the reduction it holds.
+int LateBursts(const std::vector<DWORD>& times) {
+  int bursts = 0;
+  for (size_t i = 1; i < times.size(); ++i)
+    if (times[i] - times[0] >= static_cast<DWORD>(kAecOnMs) && times[i] - times[i - 1] < 6) ++bursts;
+  return bursts;
+}
+
+struct tagLoopbackFigures {
+  double correlation = 0.0, off = 0.0, on = 0.0;
+  int lag = -1;
+};
+
+// The loopback's delay and the echo reduction with cancellation off and on.
+tagLoopbackFigures Measure(const tagLoopbackRun& run) {
+  tagLoopbackFigures f;
+  f.lag = echo_measure::EstimateLag(run.played, run.captured, kRate / 4, kRate, kRate / 2, &f.correlation);
+  if (f.lag < 0) return f;
+  // Medians over half-second windows, so that one moment of realignment
+  // does not decide the figure. Off: from 0.25 s, once the devices run, to
+  // well before the switch. On: from three seconds after switching on to
+  // the end.
+  f.off = echo_measure::MedianReductionDb(run.played, run.captured, f.lag, kRate / 4, kRate * 3 / 2, kRate / 2);
+  f.on = echo_measure::MedianReductionDb(run.played, run.captured, f.lag, kRate * 9 / 2, kRate * 17 / 2, kRate / 2);
+  return f;
+}
 
 class EchoLoopback : public ::testing::TestWithParam<int> {};
 }  // namespace
@@ -32,7 +67,9 @@ class EchoLoopback : public ::testing::TestWithParam<int> {};
 // The wave engine's reference is the buffer handed back by the driver, which
 // may precede the sound by the driver's own latency: its loopback delay is
 // longer and less steady, so it is only held to some reduction (it reaches
-// 60 dB and more on a quiet machine, but a busy one can keep it realigning).
+// 60 dB and more on a quiet machine). A run in which the devices' threads
+// ran late while cancelling is repeated (up to four runs in all); a run
+// without late threads is judged as it is.
 TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   const bool directSound = GetParam() == 1;
   const std::string farPath = OutputPath("sonvel-far-end.wav");
@@ -40,30 +77,30 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   tagWavAudio farEnd;
   std::string error;
   ASSERT_TRUE(ReadWavFile(farPath.c_str(), &farEnd, &error)) << error;
+  const double required = directSound ? kOfflineReductionDb - kMarginDb : kWaveEngineReductionDb;
 
   LoopbackSession session;
   ASSERT_TRUE(session.Load("Sonvel.dll", &error)) << error;
   tagLoopbackRun run;
-  const int durationMs = 8500, aecOnMs = 1500;
-  ASSERT_TRUE(session.Run(GetParam(), farEnd.samples, durationMs, aecOnMs, &run, &error)) << error;
-  EXPECT_TRUE(run.allFramesWhole);
+  tagLoopbackFigures f;
+  int bursts = 0;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    ASSERT_TRUE(session.Run(GetParam(), farEnd.samples, kDurationMs, kAecOnMs, &run, &error)) << error;
+    f = Measure(run);
+    bursts = LateBursts(run.captureTimes);
+    std::printf("%s engine, run %d: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on; "
+                "%d late bursts while cancelling\n",
+                directSound ? "DirectSound" : "wave", attempt, f.lag / 16.0, f.correlation, f.off, f.on, bursts);
+    const bool met = f.lag >= 0 && f.correlation > 0.3 && std::abs(f.off) < 3.0 && f.on > required;
+    if (met || bursts == 0) break;
+  }
   WriteWavFile(OutputPath(directSound ? "sonvel-loopback-directsound.wav" : "sonvel-loopback-wave.wav").c_str(), kRate,
                run.captured);
-
-  double correlation = 0.0;
-  const int lag = echo_measure::EstimateLag(run.played, run.captured, kRate / 4, kRate, kRate / 2, &correlation);
-  ASSERT_GE(lag, 0);
-  // Medians over half-second windows, so that one moment of realignment (a
-  // late device thread) does not decide the figure. Off: from 0.25 s, once
-  // the devices run, to well before the switch. On: from three seconds after
-  // switching on to the end.
-  const double off = echo_measure::MedianReductionDb(run.played, run.captured, lag, kRate / 4, kRate * 3 / 2, kRate / 2);
-  const double on = echo_measure::MedianReductionDb(run.played, run.captured, lag, kRate * 9 / 2, kRate * 17 / 2, kRate / 2);
-  std::printf("%s engine: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on\n",
-              directSound ? "DirectSound" : "wave", lag / 16.0, correlation, off, on);
-  EXPECT_GT(correlation, 0.3);  // the loopback is there
-  EXPECT_LT(std::abs(off), 3.0);
-  EXPECT_GT(on, directSound ? kOfflineReductionDb - kMarginDb : kWaveEngineReductionDb);
+  EXPECT_TRUE(run.allFramesWhole);
+  ASSERT_GE(f.lag, 0);
+  EXPECT_GT(f.correlation, 0.3);  // the loopback is there
+  EXPECT_LT(std::abs(f.off), 3.0);
+  EXPECT_GT(f.on, required) << (bursts ? "the devices' threads ran late in every run" : "a run without late threads");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EchoLoopback, ::testing::Values(1, 0),
