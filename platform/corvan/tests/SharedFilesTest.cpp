@@ -3,7 +3,9 @@
 // file button, 小斯 (10005) sees the offer open a chat window with a row and
 // accepts it; the file arrives byte for byte in 小斯's download folder for
 // 小维 and both rows end. A second file is refused by 小斯 and 小维's row
-// ends too. Every wait is bounded.
+// ends too. A large file cancelled from either side mid-way resumes where it
+// stopped once 小斯 chooses 续传, and ten files go at once. Every wait is
+// bounded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CVeskClient.h"
 #include "SharedClientsHelpers.h"
@@ -81,55 +84,103 @@ std::string RandomBytes(size_t size, unsigned seed) {
   return bytes;
 }
 
-TEST(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
-  std::string folder = testsupport::ProgramFolder();
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
-  std::string data = testoutput::Path("shared_files_data");
-  std::string settings = testoutput::Path("shared_files.ini");
-  ASSERT_FALSE(data.empty());
-  RemoveServiceData(data);
-  {
-    std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-    out << kSettings;
-  }
-  // 4 MiB of random bytes to send, a small one to refuse.
-  const std::string bytes = RandomBytes(4 * 1024 * 1024, 21);
-  const std::string source = testoutput::Path("shared_files_4mib.bin");
-  const std::string refused = testoutput::Path("shared_files_refused.txt");
-  { std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes; }
-  { std::ofstream(refused, std::ios::binary | std::ios::trunc) << "no thanks"; }
-  const std::string downloads = folder + "\\Users\\10001\\Downloads";
-  const std::string arrived = downloads + "\\shared_files_4mib.bin";
-  ::DeleteFileA(arrived.c_str());
-  ::DeleteFileA((arrived + ".if").c_str());
-  RemoveLocalLists(folder);
+// Bytes of the file at path so far (0: none).
+uint64_t FileBytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
 
+// Waits for an offer in the chat window and accepts it.
+bool AcceptOffer(HWND chat) {
+  HWND accept = nullptr;
+  if (!testsupport::PumpUntil([&] { return (accept = RowControl(chat, IDC_FILE_ACCEPT)) != nullptr; }, kWait))
+    return false;
+  testsupport::Click(accept);
+  return true;
+}
+
+bool RowsEnded(HWND chatA, HWND chatB) {
+  return testsupport::PumpUntil([&] {
+    return !RowControl(chatA, IDC_FILE_CANCEL) && !RowControl(chatB, IDC_FILE_CANCEL);
+  }, kWait);
+}
+
+// The service program, 小维 and 小斯 logged in through it, and 小维's chat
+// window with 小斯 open.
+class SharedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testsupport::ProgramFolder();
+    ::DeleteFileA((folder + "\\Base.dat").c_str());
+    data = testoutput::Path("shared_files_data");
+    settings = testoutput::Path("shared_files.ini");
+    ASSERT_FALSE(data.empty());
+    RemoveServiceData(data);
+    {
+      std::ofstream out(settings, std::ios::binary | std::ios::trunc);
+      out << kSettings;
+    }
+    downloads = folder + "\\Users\\10001\\Downloads";
+    RemoveLocalLists(folder);
+    captureA = testoutput::Path("shared_files_10001.capture");
+    captureB = testoutput::Path("shared_files_10005.capture");
+
+    ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
+    uint16_t port = service.Port();
+    ASSERT_TRUE(a.Start(folder, captureA));
+    ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
+    HWND panelA = a.WaitForPanel(kWait);
+    ASSERT_NE(panelA, nullptr);
+    a.PlacePanel(true);
+    ASSERT_TRUE(b.Start(folder, captureB));
+    ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
+    ASSERT_NE(b.WaitForPanel(kWait), nullptr);
+    b.PlacePanel(false);
+
+    // 小维 opens the chat with 小斯 (on line, so first in the list).
+    HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
+    ASSERT_NE(tree, nullptr);
+    testsupport::WaitUntilPictureSettles(tree, 500, 10000);
+    for (int i = 0; i < 5 && !chatA; ++i) {
+      ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
+      chatA = testsupport::WaitForProcessWindow(a.Pid(), [](HWND h) {
+        return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_CHAT_WITH_XIAOSI;
+      }, 5000, a.Process());
+    }
+    ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
+  }
+  void TearDown() override {
+    a.Stop();
+    b.Stop();
+    service.Kill();
+    ::DeleteFileA((folder + "\\Base.dat").c_str());
+    RemoveLocalLists(folder);
+    RemoveServiceData(data);
+  }
+  // A file of random bytes in the test's output, and where it arrives
+  // (removed with its resume file, as if never sent).
+  std::string MakeFile(const std::string& name, size_t size, unsigned seed, std::string& bytes) {
+    bytes = RandomBytes(size, seed);
+    const std::string source = testoutput::Path(name);
+    { std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes; }
+    ::DeleteFileA((downloads + "\\" + name).c_str());
+    ::DeleteFileA((downloads + "\\" + name + ".if").c_str());
+    return source;
+  }
+
+  std::string folder, data, settings, downloads, captureA, captureB;
   CServiceProcess service;
-  ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
-  uint16_t port = service.Port();
   CVeskClient a, b;
-  ASSERT_TRUE(a.Start(folder, testoutput::Path("shared_files_10001.capture")));
-  ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
-  HWND panelA = a.WaitForPanel(kWait);
-  ASSERT_NE(panelA, nullptr);
-  a.PlacePanel(true);
-  ASSERT_TRUE(b.Start(folder, testoutput::Path("shared_files_10005.capture")));
-  ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
-  ASSERT_NE(b.WaitForPanel(kWait), nullptr);
-  b.PlacePanel(false);
-
-  // 小维 opens the chat with 小斯 (on line, so first in the list).
-  HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
-  ASSERT_NE(tree, nullptr);
-  testsupport::WaitUntilPictureSettles(tree, 500, 10000);
   HWND chatA = nullptr;
-  for (int i = 0; i < 5 && !chatA; ++i) {
-    ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-    chatA = testsupport::WaitForProcessWindow(a.Pid(), [](HWND h) {
-      return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_CHAT_WITH_XIAOSI;
-    }, 5000, a.Process());
-  }
-  ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
+};
+
+TEST_F(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
+  // 4 MiB of random bytes to send, a small one to refuse.
+  std::string bytes, no;
+  const std::string source = MakeFile("shared_files_4mib.bin", 4 * 1024 * 1024, 21, bytes);
+  const std::string refused = MakeFile("shared_files_refused.txt", 9, 22, no);
+  const std::string arrived = downloads + "\\shared_files_4mib.bin";
 
   // The file goes out; 小斯's window opens with the offer, 小斯 accepts.
   ASSERT_TRUE(SendFile(a, chatA, source));
@@ -141,9 +192,7 @@ TEST(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
   testsupport::Click(accept);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadAll(arrived) == bytes; }, kWait)) << "the file did not arrive whole";
   // Both rows end (their cancel buttons go away with them).
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    return !RowControl(chatA, IDC_FILE_CANCEL) && !RowControl(chatB, IDC_FILE_CANCEL);
-  }, kWait)) << "the rows did not end";
+  EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the rows did not end";
   EXPECT_EQ(::GetFileAttributesA((arrived + ".if").c_str()), INVALID_FILE_ATTRIBUTES) << "the resume file stayed";
   testsupport::PumpFor(500);
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_sent");
@@ -156,23 +205,105 @@ TEST(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
   }, kWait));
   EXPECT_NE(RowControl(chatA, IDC_FILE_CANCEL), nullptr) << "10001's row waits for the answer";
   testsupport::Click(refuse);
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    return !RowControl(chatA, IDC_FILE_CANCEL) && !RowControl(chatB, IDC_FILE_CANCEL);
-  }, kWait)) << "the refusal did not end both rows";
+  EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the refusal did not end both rows";
   // The signals went through the service: offers, one accept, one refusal.
-  std::string captureA = ReadAll(testoutput::Path("shared_files_10001.capture"));
-  std::string captureB = ReadAll(testoutput::Path("shared_files_10005.capture"));
-  EXPECT_NE(captureA.find("1272 kind=1"), std::string::npos);
-  EXPECT_NE(captureB.find("1272 kind=2"), std::string::npos);
-  EXPECT_NE(captureB.find("1272 kind=3"), std::string::npos);
+  EXPECT_NE(ReadAll(captureA).find("1272 kind=1"), std::string::npos);
+  EXPECT_NE(ReadAll(captureB).find("1272 kind=2"), std::string::npos);
+  EXPECT_NE(ReadAll(captureB).find("1272 kind=3"), std::string::npos);
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_refused");
+}
 
-  a.Stop();
-  b.Stop();
-  service.Kill();
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
-  RemoveLocalLists(folder);
-  RemoveServiceData(data);
+// A large file is cancelled mid-way by the receiver, sent again and resumed
+// (小斯 answers the prompt with 续传), cancelled mid-way by the sender, sent
+// again and resumed to the end: it arrives byte for byte.
+TEST_F(SharedFiles, ACancelledFileResumesWhereItStopped) {
+  std::string bytes;
+  const std::string source = MakeFile("shared_files_large.bin", 64 * 1024 * 1024, 23, bytes);
+  const std::string arrived = downloads + "\\shared_files_large.bin";
+  // Cancels the transfer from the chat window of client (a row's cancel
+  // button, then 是 in the box that asks whether to stop) once more than
+  // least bytes have arrived; the bytes there then.
+  auto cancelMidway = [&](const CVeskClient& client, HWND chat, uint64_t least, const char* shot) -> uint64_t {
+    if (!testsupport::PumpUntil([&] { return FileBytes(arrived) > least; }, kWait)) return 0;
+    HWND cancel = RowControl(chat, IDC_FILE_CANCEL);
+    if (!cancel) return 0;
+    // Posted: the box runs inside the click.
+    ::PostMessageA(cancel, BM_CLICK, 0, 0);
+    HWND box = testsupport::WaitForProcessWindow(client.Pid(), [](HWND h) {
+      return ::IsWindowVisible(h) && ::GetDlgItem(h, IDYES) && ::GetDlgItem(h, IDNO);
+    }, kWait, client.Process());
+    if (!box) return 0;
+    testsupport::SaveScreenshot(::GetDesktopWindow(), shot);
+    ::PostMessageA(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    return FileBytes(arrived);
+  };
+  // Answers the receiver's prompt with 续传.
+  auto resume = [&]() -> bool {
+    HWND prompt = testsupport::WaitForProcessWindow(b.Pid(), [](HWND h) {
+      return ::IsWindowVisible(h) && ::GetDlgItem(h, IDC_FILE_RESUME) && ::GetDlgItem(h, IDC_FILE_OVERWRITE);
+    }, kWait, b.Process());
+    if (!prompt) return false;
+    testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_resume_prompt");
+    ::PostMessageA(::GetDlgItem(prompt, IDC_FILE_RESUME), BM_CLICK, 0, 0);
+    ::PostMessageA(::GetDlgItem(prompt, IDOK), BM_CLICK, 0, 0);
+    return true;
+  };
+
+  ASSERT_TRUE(SendFile(a, chatA, source));
+  HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
+  ASSERT_NE(chatB, nullptr);
+  ASSERT_TRUE(AcceptOffer(chatB));
+  const uint64_t first = cancelMidway(b, chatB, 1024 * 1024, "shared_files_receiver_cancels");
+  ASSERT_GT(first, 0u) << "nothing arrived before the receiver's cancel";
+  ASSERT_LT(first, bytes.size()) << "the file arrived whole before the cancel: make it larger";
+  EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the receiver's cancel did not end both rows";
+  EXPECT_NE(::GetFileAttributesA((arrived + ".if").c_str()), INVALID_FILE_ATTRIBUTES) << "no resume file was kept";
+
+  ASSERT_TRUE(SendFile(a, chatA, source));
+  ASSERT_TRUE(AcceptOffer(chatB));
+  ASSERT_TRUE(resume()) << "no resume prompt for the part that arrived";
+  const uint64_t second = cancelMidway(a, chatA, FileBytes(arrived) + 1024 * 1024, "shared_files_sender_cancels");
+  ASSERT_GT(second, first) << "the resumed transfer did not go on";
+  ASSERT_LT(second, bytes.size()) << "the file arrived whole before the sender's cancel: make it larger";
+  EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the sender's cancel did not end both rows";
+
+  ASSERT_TRUE(SendFile(a, chatA, source));
+  ASSERT_TRUE(AcceptOffer(chatB));
+  ASSERT_TRUE(resume());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return FileBytes(arrived) == bytes.size() && ReadAll(arrived) == bytes; },
+                                     5 * kWait)) << "the resumed file did not arrive whole";
+  EXPECT_TRUE(RowsEnded(chatA, chatB));
+  EXPECT_EQ(::GetFileAttributesA((arrived + ".if").c_str()), INVALID_FILE_ATTRIBUTES) << "the resume file stayed";
+  ::DeleteFileA(arrived.c_str());
+  ::DeleteFileA(source.c_str());
+}
+
+// Ten files offered one after the other are ten rows; 小斯 accepts them all
+// and each arrives byte for byte.
+TEST_F(SharedFiles, TenFilesAtOnce) {
+  std::vector<std::string> sources, contents(10);
+  for (unsigned i = 0; i < 10; ++i)
+    sources.push_back(MakeFile("shared_files_row" + std::to_string(i) + ".bin", 48 * 1024 + i * 4099, 30 + i,
+                               contents[i]));
+  for (const std::string& source : sources) ASSERT_TRUE(SendFile(a, chatA, source));
+  HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
+  ASSERT_NE(chatB, nullptr);
+  // Every offer has a row with its accept button; accept them one by one.
+  int accepted = 0;
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    if (HWND accept = RowControl(chatB, IDC_FILE_ACCEPT)) {
+      if (accepted == 0) testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_ten_rows");
+      testsupport::Click(accept);
+      ++accepted;
+      testsupport::PumpFor(200);
+    }
+    return accepted == 10;
+  }, 2 * kWait)) << accepted << " of 10 offers accepted";
+  for (unsigned i = 0; i < 10; ++i) {
+    const std::string arrived = downloads + "\\shared_files_row" + std::to_string(i) + ".bin";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadAll(arrived) == contents[i]; }, kWait)) << arrived;
+  }
+  EXPECT_TRUE(RowsEnded(chatA, chatB));
 }
 
 }  // namespace
