@@ -111,11 +111,15 @@ void CQvImageShowWnd::OnPaint() {
   m_buffer->Present(paint.GetSafeHdc());
 }
 
+// From the page's layout, not from the cells painting stored: a click that
+// comes before the first paint of a page still hits its face.
 int CQvImageShowWnd::HitTest(CPoint point) const {
   int first = 0, last = 0;
   pk::PageRange(m_nCurPage, GetItemCount(), &first, &last);
-  for (int i = first; i < last; ++i)
-    if (::PtInRect(&m_group.items[static_cast<size_t>(i)].rcCell, point)) return i;
+  for (int i = first; i < last; ++i) {
+    CRect cell = ToRect(pk::CellRect(i - first));
+    if (cell.PtInRect(point)) return i;
+  }
   return -1;
 }
 

@@ -149,6 +149,17 @@ TEST_F(PickerTest, PickingTellsTheOwnerAndGivesTheFace) {
   EXPECT_EQ(item.strName, "5.gif");
 }
 
+// A click that reaches the grid before it was ever painted (the picker has
+// just been made) still picks the face under it.
+TEST_F(PickerTest, AClickBeforeTheFirstPaintPicksTheFace) {
+  CExpressionShow& picker = Open(false);
+  POINT c = CellCentre(7);
+  Click(Grid(0), c.x, c.y);
+  tagSmpImageItem item;
+  ASSERT_TRUE(picker.GetCurSelInfo(item));
+  EXPECT_EQ(item.strName, "7.gif");
+}
+
 TEST_F(PickerTest, HoverPlaysThePictureInTheCornerAwayFromTheCursor) {
   CExpressionShow& picker = Open();
   HWND grid = Grid(0);
