@@ -238,16 +238,8 @@ class SharedCalls : public ::testing::Test {
     ASSERT_NE(b.WaitForPanel(kWait), nullptr);
     b.PlacePanel(false);
 
-    HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
-    ASSERT_NE(tree, nullptr);
-    testsupport::WaitUntilPictureSettles(tree, 500, 10000);
-    chatA = nullptr;
-    for (int i = 0; i < 5 && !chatA; ++i) {
-      ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-      chatA = testsupport::WaitForProcessWindow(a.Pid(), [](HWND h) {
-        return ::IsWindowVisible(h) && testsupport::GetText(h) == TXT_CHAT_WITH_XIAOSI;
-      }, 5000, a.Process());
-    }
+    // 小维 opens the chat with 小斯 (on line, so first in the list).
+    chatA = sharedtest::OpenChatWithFirstFriend(a, panelA, TXT_CHAT_WITH_XIAOSI);
     ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
   }
   void TearDown() override {
