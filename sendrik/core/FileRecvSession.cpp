@@ -25,6 +25,8 @@ const uint32_t kBitmapRepeatMinMs = 4;
 // doubles the datagrams a slow socket layer must carry (Wine's costs as much
 // as a data block), and the sender's window is never below 10 blocks.
 const int32_t kBlocksPerAck = 8;
+// Blocks due before an arrival wakes the waiting drain.
+const int32_t kBlocksPerWake = 8;
 // Numbered names behind a locked or finished file are tried up to this bound.
 const int kMaxNumberedNames = 9999;
 const int kMaxPrefixedNames = 14;
@@ -523,7 +525,15 @@ bool FileRecvSession::OnBlock(const tagFtDataBlock& block) {
         if (index == m_gapBlock.load()) NoteGapFilled();
       }
       NoteFirstBlock();
-      if (index == next && m_drainWaiting.exchange(false)) m_arrival->Raise();
+      // The waiting drain is woken once a run of blocks is due, not for
+      // every block: each wake-up costs two calls into the system, which
+      // under Wine cost as much as a datagram. A block that fills a gap
+      // wakes it at once; a short run waits for the drain's 1-ms wait.
+      const bool nextDue = index == next || m_slots[next % kSlotCount].index == next;
+      const bool filledGap = index == next && m_slots[(next + 1) % kSlotCount].index == next + 1;
+      if (nextDue && (filledGap || index >= static_cast<int64_t>(next) + kBlocksPerWake - 1) &&
+          m_drainWaiting.exchange(false))
+        m_arrival->Raise();
       return true;
     }
   }
