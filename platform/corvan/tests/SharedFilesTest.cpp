@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -100,10 +102,10 @@ bool AcceptOffer(HWND chat) {
   return true;
 }
 
-bool RowsEnded(HWND chatA, HWND chatB) {
+bool RowsEnded(HWND chatA, HWND chatB, DWORD timeoutMs = kWait) {
   return testsupport::PumpUntil([&] {
     return !RowControl(chatA, IDC_FILE_CANCEL) && !RowControl(chatB, IDC_FILE_CANCEL);
-  }, kWait);
+  }, timeoutMs);
 }
 
 // The service program, 小维 and 小斯 logged in through it, and 小维's chat
@@ -167,12 +169,22 @@ class SharedFiles : public ::testing::Test {
   HWND chatA = nullptr;
 };
 
+// The size of the file sent whole: 4 MiB, or VESK_SHARED_FILE_MIB MiB (e.g.
+// 200, to try a large file by hand; not in the usual run, for its time).
+size_t WholeFileBytes() {
+  const char* mib = std::getenv("VESK_SHARED_FILE_MIB");
+  const long n = mib ? std::atol(mib) : 0;
+  return size_t(n > 0 && n <= 2048 ? n : 4) * 1024 * 1024;
+}
+
 TEST_F(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
-  // 4 MiB of random bytes to send, a small one to refuse.
+  // Random bytes to send, a small file to refuse.
   std::string bytes, no;
-  const std::string source = MakeFile("shared_files_4mib.bin", 4 * 1024 * 1024, 21, bytes);
+  const std::string source = MakeFile("shared_files_whole.bin", WholeFileBytes(), 21, bytes);
   const std::string refused = MakeFile("shared_files_refused.txt", 9, 22, no);
-  const std::string arrived = downloads + "\\shared_files_4mib.bin";
+  const std::string arrived = downloads + "\\shared_files_whole.bin";
+  // Half a minute, and a second more for every 2 MiB.
+  const DWORD arrival = kWait + DWORD(bytes.size() / (2 * 1024 * 1024)) * 1000;
 
   // The file goes out; 小斯's window opens with the offer, 小斯 accepts.
   ASSERT_TRUE(SendFile(a, chatA, source));
@@ -181,8 +193,12 @@ TEST_F(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
   HWND accept = nullptr;
   ASSERT_TRUE(testsupport::PumpUntil([&] { return (accept = RowControl(chatB, IDC_FILE_ACCEPT)) != nullptr; }, kWait));
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_offer");
+  const DWORD started = ::GetTickCount();
   testsupport::Click(accept);
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadAll(arrived) == bytes; }, kWait)) << "the file did not arrive whole";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return FileBytes(arrived) == bytes.size() && RowsEnded(chatA, chatB, 0); },
+                                     arrival));
+  std::printf("%zu bytes arrived in %.1f s\n", bytes.size(), (::GetTickCount() - started) / 1000.0);
+  EXPECT_TRUE(ReadAll(arrived) == bytes) << "the file did not arrive whole";
   // Both rows end (their cancel buttons go away with them).
   EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the rows did not end";
   EXPECT_EQ(::GetFileAttributesA((arrived + ".if").c_str()), INVALID_FILE_ATTRIBUTES) << "the resume file stayed";
