@@ -446,6 +446,42 @@ TEST_F(MainPanel, FixedGroupNamesAreRefusedOnEveryPath) {
   EXPECT_EQ((std::vector<std::string>{"1206 op=1 name=我的好友%20 oldname=我的好友%20 kind=3"}), host.TakeSent());
 }
 
+// With auto-hide on, a panel pushed to the top of the screen slides up once
+// the mouse is elsewhere, until a 3-pixel strip is left; the mouse over the
+// strip brings it back down to the top, where it stays while the mouse is
+// over it; off again, it slides up again.
+TEST_F(MainPanel, AutoHideSlidesUpAndComesBackUnderTheMouse) {
+  LoggedIn();
+  CStyleConfig* style = host.user.GetConfig()->get_moStyleCfg();
+  ASSERT_NE(style, nullptr);
+  style->set_mbFormAutoHide(true);
+  panel.SetWindowPos(nullptr, 300, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  panel.ShowWindow(SW_SHOW);
+  panel.ApplyStyleConfig();
+  auto place = [&] {
+    CRect rc;
+    panel.GetWindowRect(&rc);
+    return rc;
+  };
+  const int height = place().Height();
+  ::SetCursorPos(900, 700);
+  ASSERT_TRUE(PumpUntil([&] { return place().bottom == 3; }, 5000)) << "the panel stays at " << place().top;
+  EXPECT_EQ(place().Height(), height);
+
+  // The mouse comes over the strip the panel left.
+  ::SetCursorPos(place().left + 100, 1);
+  panel.SendMessage(WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(place().left + 100, 1));
+  ASSERT_TRUE(PumpUntil([&] { return place().top == 0; }, 5000)) << "the panel stays at " << place().top;
+  ::SetCursorPos(place().left + 100, 200);
+  PumpFor(1500);
+  EXPECT_EQ(place().top, 0) << "the panel left while the mouse was over it";
+
+  ::SetCursorPos(900, 700);
+  EXPECT_TRUE(PumpUntil([&] { return place().bottom == 3; }, 5000)) << "the panel stays at " << place().top;
+  style->set_mbFormAutoHide(false);
+  panel.ApplyStyleConfig();
+}
+
 TEST_F(MainPanel, FacesFromTheNetworkAreBoundedAndFallBack) {
   LoggedIn();
   std::string longName(40, 'n');
