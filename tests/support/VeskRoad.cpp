@@ -103,8 +103,12 @@ HWND CVeskRoad::OpenChatWithFirstFriend(const std::string& caption) const {
   HWND tree = m_panel ? testsupport::FindDescendantById(m_panel, IDC_FRIEND_TREE) : nullptr;
   if (!tree) return nullptr;
   testsupport::WaitUntilPictureSettles(tree, 500, 10000);
-  ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-  return WaitForTitle(caption);
+  HWND chat = nullptr;
+  for (int i = 0; i < 5 && !chat; ++i) {
+    ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
+    chat = WaitForTitle(caption, 5000);
+  }
+  return chat;
 }
 
 void CVeskRoad::Press(HWND dialog, int id) {

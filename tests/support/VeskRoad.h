@@ -58,7 +58,9 @@ class CVeskRoad {
   // Opens the tray's first notice (a message, a request ...).
   void OpenTrayNotice() const;
   // Double-clicks the first friend of the panel's list (an on-line friend
-  // leads it); his chat window of that caption, else null.
+  // leads it), again while no chat window shows (a double-click that comes
+  // while the list still settles is lost); his chat window of that caption,
+  // else null.
   HWND OpenChatWithFirstFriend(const std::string& caption) const;
 
   // A button press as its dialog receives it (posted: the dialog may open a
@@ -90,8 +92,9 @@ class CVeskRoad {
   // Writes text into a chat window's input and presses Enter.
   static bool Send(HWND chat, const char* text);
 
- private:
-
+ protected:
+  // Drivers for other ways in (e.g. through a shared service) start the
+  // program and find its panel themselves.
   std::string m_folder;
   PROCESS_INFORMATION m_pi = {};
   HWND m_panel = nullptr;

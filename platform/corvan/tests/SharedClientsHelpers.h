@@ -12,7 +12,6 @@
 
 #include "CVeskClient.h"
 #include "WindowDriver.h"
-#include "res/PanelResource.h"
 
 namespace sharedtest {
 
@@ -57,21 +56,6 @@ inline bool AnswerOpenDialog(const corvan::CVeskClient& client, const std::strin
   ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   return testsupport::PumpUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }, timeoutMs);
-}
-
-// Opens the chat with the friend at the top of the panel's list (the one on
-// line) by double-clicking him, as a person would; the chat window with that
-// caption, or null.
-inline HWND OpenChatWithFirstFriend(const corvan::CVeskClient& client, HWND panel, const char* caption) {
-  HWND tree = testsupport::FindDescendantById(panel, IDC_FRIEND_TREE);
-  if (!tree) return nullptr;
-  testsupport::WaitUntilPictureSettles(tree, 500, 10000);
-  HWND chat = nullptr;
-  for (int i = 0; i < 5 && !chat; ++i) {
-    ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-    chat = ChatWindow(client, caption, 5000);
-  }
-  return chat;
 }
 
 }  // namespace sharedtest

@@ -141,7 +141,7 @@ class SharedFiles : public ::testing::Test {
     b.PlacePanel(false);
 
     // 小维 opens the chat with 小斯 (on line, so first in the list).
-    chatA = sharedtest::OpenChatWithFirstFriend(a, panelA, TXT_CHAT_WITH_XIAOSI);
+    chatA = a.OpenChatWithFirstFriend(TXT_CHAT_WITH_XIAOSI);
     ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
   }
   void TearDown() override {

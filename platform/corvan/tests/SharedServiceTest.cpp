@@ -276,11 +276,7 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   ASSERT_NE(WaitForNotice(a.Pid(), "好友(小斯)上线"), nullptr);
 
   // 小斯 is on line and 测试员 is not: 小斯 leads the friend list.
-  HWND tree = testsupport::FindDescendantById(panelA, IDC_FRIEND_TREE);
-  ASSERT_NE(tree, nullptr);
-  testsupport::WaitUntilPictureSettles(tree, 500, 10000);
-  ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 24 + 14));
-  HWND chatA = sharedtest::ChatWindow(a, "小斯 聊天中", kWait);
+  HWND chatA = a.OpenChatWithFirstFriend("小斯 聊天中");
   ASSERT_NE(chatA, nullptr) << "10001's chat with 10005 did not open";
   ASSERT_TRUE(CVeskRoad::Send(chatA, "小斯，你好"));
   ASSERT_NE(WaitForNotice(b.Pid(), "您有好友小维(10001)的消息"), nullptr) << "10005 got no message";

@@ -16,22 +16,6 @@ namespace {
 const char kLoginTitle[] = "Vesk2010-用户登陆";
 const char kServerTitle[] = "服务器配置";
 
-// A visible top-level window of the process with this title.
-HWND WaitForTitled(DWORD pid, HANDLE process, const char* title, DWORD timeoutMs) {
-  return testsupport::WaitForProcessWindow(pid, [&](HWND h) {
-    return ::IsWindowVisible(h) && testsupport::GetText(h) == title;
-  }, timeoutMs, process);
-}
-
-bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs) {
-  DWORD start = ::GetTickCount();
-  while (!cond()) {
-    if (::GetTickCount() - start >= timeoutMs) return false;
-    ::Sleep(50);
-  }
-  return true;
-}
-
 void SetItemText(HWND dlg, int id, const std::string& text) {
   ::SendMessageA(::GetDlgItem(dlg, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
@@ -84,7 +68,7 @@ bool CVeskClient::StartThroughLauncher(const std::string& folder, const std::str
   // The program is not this process's child: it is found as the Vesk.exe
   // that was not running before.
   DWORD pid = 0;
-  WaitUntil([&] {
+  vesktest::WaitUntil([&] {
     for (DWORD id : VeskProcesses())
       if (!before.count(id)) pid = id;
     return pid != 0;
@@ -97,22 +81,19 @@ bool CVeskClient::StartThroughLauncher(const std::string& folder, const std::str
   return true;
 }
 
-bool CVeskClient::IsRunning() const {
-  return m_pi.hProcess && ::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT;
-}
-
 bool CVeskClient::LogInThroughService(const std::string& host, uint16_t port, const char* account,
                                       const char* password, DWORD timeoutMs) {
-  HWND login = WaitForTitled(m_pi.dwProcessId, m_pi.hProcess, kLoginTitle, timeoutMs);
+  HWND login = WaitForTitle(kLoginTitle, timeoutMs);
   if (!login) return false;
   // 服务器配置 runs modally from the login dialog.
   ::PostMessageA(login, WM_COMMAND, IDC_LOGIN_NETSET, 0);
-  HWND settings = WaitForTitled(m_pi.dwProcessId, m_pi.hProcess, kServerTitle, timeoutMs);
+  HWND settings = WaitForTitle(kServerTitle, timeoutMs);
   if (!settings) return false;
   SetItemText(settings, IDC_SET_SRVADDR, host);
   SetItemText(settings, IDC_SET_SRVPORT, std::to_string(port));
   ::PostMessageA(settings, WM_COMMAND, IDOK, 0);
-  if (!WaitUntil([&] { return !::IsWindow(settings) || !::IsWindowVisible(settings); }, timeoutMs)) return false;
+  if (!vesktest::WaitUntil([&] { return !::IsWindow(settings) || !::IsWindowVisible(settings); }, timeoutMs))
+    return false;
   SetItemText(login, IDC_LOGIN_ACCOUNT, account);
   SetItemText(login, IDC_LOGIN_PASSWORD, password);
   ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -120,12 +101,12 @@ bool CVeskClient::LogInThroughService(const std::string& host, uint16_t port, co
 }
 
 HWND CVeskClient::WaitForPanel(DWORD timeoutMs) {
-  m_panel = testsupport::WaitForProcessWindow(m_pi.dwProcessId, [](HWND h) {
-    if (!::IsWindowVisible(h) || !::GetDlgItem(h, IDC_SIGNATURE_BUTTON)) return false;
+  m_panel = WaitFor([](HWND h) {
+    if (!::GetDlgItem(h, IDC_SIGNATURE_BUTTON)) return false;
     HWND status = ::GetDlgItem(h, IDC_STATUS_BUTTON);
     std::string text = testsupport::GetText(status);
     return ::IsWindowVisible(status) && !text.empty() && text != "状态";
-  }, timeoutMs, m_pi.hProcess);
+  }, timeoutMs);
   return m_panel;
 }
 

@@ -1,7 +1,7 @@
 // Drives a real Vesk.exe from outside, as a person at the screen would: starts
 // it, points its login dialog at a shared service through 服务器配置 and logs
-// in. Used by the end-to-end test of the shared service and by the demo that
-// scripts/run.sh --shared starts. Windows only.
+// in. Used by the end-to-end tests of the shared service and by the demo
+// that scripts/run.sh --shared starts. Windows only.
 #pragma once
 
 #include <windows.h>
@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <string>
 
+#include "VeskRoad.h"
+
 namespace corvan {
 
-class CVeskClient {
+// The road driver's program (its windows, chat and quitting), started and
+// logged in through a shared service.
+class CVeskClient : public vesktest::CVeskRoad {
  public:
   ~CVeskClient();
   // Starts Vesk.exe from folder; capture (when not empty) names the file
@@ -37,16 +41,9 @@ class CVeskClient {
   std::string StatusText();
   // Ends the client: asks its hidden main window to quit, else terminates it.
   void Stop();
-  DWORD Pid() const { return m_pi.dwProcessId; }
-  HANDLE Process() const { return m_pi.hProcess; }
-  bool IsRunning() const;
 
   // Whether the account's login mutex exists (made on notice 1303).
   static bool IsLoggedIn(const char* account);
-
- private:
-  PROCESS_INFORMATION m_pi = {};
-  HWND m_panel = nullptr;
 };
 
 // The service program as a child process.
