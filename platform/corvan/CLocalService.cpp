@@ -45,9 +45,21 @@ void CLocalService::HandleRequest(int command, const void* record, NoticeList& o
       out.emplace_back(reply, 0);
     }
   } else if (m_logic && !AskDirectory(command, static_cast<const _STRU_BASE*>(record), out)) {
+    size_t before = out.size();
     m_logic->HandleRequest(kLocalSession, command, static_cast<const _STRU_BASE*>(record));
+    if (command == _STRU_USER_COMMUNITY_RQ::COMMAND) AddDirectoryGroups(out, before);
   }
   m_out = nullptr;
+}
+
+// A user's groups: the directory's groups join those of the store, and a
+// user of the directory is known although the store has no account of his.
+void CLocalService::AddDirectoryGroups(NoticeList& out, size_t from) {
+  for (size_t i = from; i < out.size(); ++i) {
+    auto* rs = dynamic_cast<_STRU_FIND_USER_COMMUNITY_RS*>(out[i].first);
+    if (!rs) continue;
+    if (m_directory.AddUserGroups(rs->i64UserId, LoggedInAccount(), *rs)) rs->byResult = 1;
+  }
 }
 
 // Requests about the directory's users and groups are its own.

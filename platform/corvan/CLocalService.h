@@ -39,6 +39,7 @@ class CLocalService : private IServiceOutbox {
   bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) override;
   void EndSession(SessionId) override {}
   bool AskDirectory(int command, const _STRU_BASE* record, NoticeList& out);
+  void AddDirectoryGroups(NoticeList& out, size_t from);
 
   std::unique_ptr<CServiceStore> m_store;
   std::unique_ptr<CServiceLogic> m_logic;

@@ -245,6 +245,28 @@ void CServiceDirectory::FindUsers(const _STRU_FIND_USER_RQ& rq, const tagOwner& 
   }
 }
 
+_STRU_FIND_COMMUNITY_INFO* CServiceDirectory::GroupInfo(const tagGroup& g) {
+  auto* item = new _STRU_FIND_COMMUNITY_INFO;
+  item->nCommunityId = g.id;
+  item->strName = g.name;
+  item->wMembers = static_cast<uint16_t>(g.members.size());
+  item->i64CreatorId = g.owner;
+  item->strCreatorNick = g.ownerNick;
+  item->i64AdminId = g.owner;
+  item->strAdminNick = g.ownerNick;
+  item->byJoinPolicy = g.joinPolicy;
+  return item;
+}
+
+bool CServiceDirectory::AddUserGroups(int64_t user, int64_t asker, _STRU_FIND_USER_COMMUNITY_RS& rs) const {
+  auto isMember = [](const tagGroup& g, int64_t id) {
+    return std::find(g.members.begin(), g.members.end(), id) != g.members.end();
+  };
+  for (const tagGroup& g : m_groups)
+    if (isMember(g, user) && (!g.hidden || isMember(g, asker))) rs.lstCommunities.Add(GroupInfo(g));
+  return FindUser(user) != nullptr;
+}
+
 void CServiceDirectory::FindGroups(const _STRU_FIND_COMMUNITY_RQ& rq, const tagOwner& own, NoticeList& out) {
   // A new search (position 0) sets the criteria; a continuation goes on
   // with them from its position.
@@ -276,19 +298,7 @@ void CServiceDirectory::FindGroups(const _STRU_FIND_COMMUNITY_RQ& rq, const tagO
   auto* rs = new _STRU_FIND_COMMUNITY_RS;
   size_t from = std::min<size_t>(rq.wPosition, found.size());
   size_t to = std::min(found.size(), from + kPageSize);
-  for (size_t i = from; i < to; ++i) {
-    const tagGroup& g = *found[i];
-    auto* item = new _STRU_FIND_COMMUNITY_INFO;
-    item->nCommunityId = g.id;
-    item->strName = g.name;
-    item->wMembers = static_cast<uint16_t>(g.members.size());
-    item->i64CreatorId = g.owner;
-    item->strCreatorNick = g.ownerNick;
-    item->i64AdminId = g.owner;
-    item->strAdminNick = g.ownerNick;
-    item->byJoinPolicy = g.joinPolicy;
-    rs->lstCommunities.Add(item);
-  }
+  for (size_t i = from; i < to; ++i) rs->lstCommunities.Add(GroupInfo(*found[i]));
   rs->wPosition = static_cast<uint16_t>(to);
   rs->byTotal = static_cast<uint8_t>(std::min<size_t>(found.size(), 255));
   rs->byFlags = c.flags;

@@ -90,6 +90,11 @@ class CServiceDirectory {
   // (notices for the directory's part may have been added all the same).
   bool HandleRequest(int command, const _STRU_BASE* record, const tagOwner& own, NoticeList& out);
 
+  // The directory's groups that user is in, added to the answer: a hidden
+  // group only when asker is a member too. True when user is one of the
+  // directory's users.
+  bool AddUserGroups(int64_t user, int64_t asker, _STRU_FIND_USER_COMMUNITY_RS& rs) const;
+
   const std::vector<tagUser>& Users() const { return m_users; }
   const std::vector<tagGroup>& Groups() const { return m_groups; }
   const tagUser* FindUser(int64_t id) const;
@@ -112,6 +117,7 @@ class CServiceDirectory {
   // The user invites a friend into a group of the directory he is in.
   void Invite(const _STRU_COMMUNITY_ANSWER_RQ& rq, const tagOwner& own, NoticeList& out);
   void Create(const _STRU_CREATE_COMMUNITY_RQ& rq, const tagOwner& own, NoticeList& out);
+  static _STRU_FIND_COMMUNITY_INFO* GroupInfo(const tagGroup& g);
   void GroupNotices(int command, int32_t id, const tagOwner& own, NoticeList& out) const;
   _STRU_BASE* Details(const tagUser& u) const;
   void Joined(tagGroup& g, const tagOwner& own, NoticeList& out, int delayMs);

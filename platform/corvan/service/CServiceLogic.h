@@ -28,6 +28,7 @@
 #include "CServiceStore.h"
 #include "IServiceOutbox.h"
 
+struct _STRU_FIND_COMMUNITY_INFO;
 struct _STRU_PICTURE_CHUNK;
 
 namespace corvan {
@@ -144,6 +145,8 @@ class CServiceLogic {
   void OnSetRecvMode(tagSession& s, const _STRU_BASE& record);
   void OnRemoveMember(tagSession& s, const _STRU_BASE& record);
   void OnMemberCard(tagSession& s, const _STRU_BASE& record);
+  void OnUserCommunities(tagSession& s, const _STRU_BASE& record);
+  _STRU_FIND_COMMUNITY_INFO* FoundCommunity(const tagCommunityRow& c);
   void SendCommunityData(tagSession& s, int32_t community);
   bool HasMemberOnLine(int32_t community);
 

@@ -34,6 +34,7 @@ void CServiceLogic::RegisterCommunityHandlers() {
   AddHandler(516, &CServiceLogic::OnRemoveMember);
   AddHandler(537, &CServiceLogic::OnMemberCard);
   AddHandler(500, &CServiceLogic::OnFindCommunities);
+  AddHandler(523, &CServiceLogic::OnUserCommunities);
   RegisterCommunityAdminHandlers();
   RegisterCommunityJoinHandlers();
 }
@@ -279,28 +280,47 @@ void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
   rs->wPosition = uint16_t(std::min(matches.size(), first + kFindPage));
   rs->byTotal = uint8_t(matches.size());
   rs->byFlags = q.flags;
-  for (size_t i = first; i < rs->wPosition; ++i) {
-    const tagCommunityRow& c = matches[i];
-    std::vector<tagMemberRow> members = m_store.Members(c.id);
-    auto* item = new _STRU_FIND_COMMUNITY_INFO;
-    item->nCommunityId = c.id;
-    item->strName = c.name;
-    item->wMembers = uint16_t(members.size() > 0xFFFF ? 0xFFFF : members.size());
-    item->byJoinPolicy = m_store.JoinPolicy(c.id);  // the client joins, asks or refuses by it
-    for (const tagMemberRow& m : members) {
-      const tagAccountRow* a = m_store.Account(m.id);
-      if (m.role == ROLE_OWNER) {
-        item->i64CreatorId = m.id;
-        item->strCreatorNick = a ? a->nickName : ImIdText(m.id);
-      }
-      if (m.role >= ROLE_MANAGER && !item->i64AdminId) {
-        item->i64AdminId = m.id;
-        item->strAdminNick = a ? a->nickName : ImIdText(m.id);
-      }
-    }
-    rs->lstCommunities.Add(item);
-  }
+  for (size_t i = first; i < rs->wPosition; ++i) rs->lstCommunities.Add(FoundCommunity(matches[i]));
   rs->byResult = rs->lstCommunities.empty() ? 2 : 0;
+  Send(s, rs);
+}
+
+// A group as searches and a user's group list show it: size, owner, first
+// manager and join policy.
+_STRU_FIND_COMMUNITY_INFO* CServiceLogic::FoundCommunity(const tagCommunityRow& c) {
+  std::vector<tagMemberRow> members = m_store.Members(c.id);
+  auto* item = new _STRU_FIND_COMMUNITY_INFO;
+  item->nCommunityId = c.id;
+  item->strName = c.name;
+  item->wMembers = uint16_t(members.size() > 0xFFFF ? 0xFFFF : members.size());
+  item->byJoinPolicy = m_store.JoinPolicy(c.id);  // the client joins, asks or refuses by it
+  for (const tagMemberRow& m : members) {
+    const tagAccountRow* a = m_store.Account(m.id);
+    if (m.role == ROLE_OWNER) {
+      item->i64CreatorId = m.id;
+      item->strCreatorNick = a ? a->nickName : ImIdText(m.id);
+    }
+    if (m.role >= ROLE_MANAGER && !item->i64AdminId) {
+      item->i64AdminId = m.id;
+      item->strAdminNick = a ? a->nickName : ImIdText(m.id);
+    }
+  }
+  return item;
+}
+
+// The groups a user belongs to, as the asker may see them: a hidden group
+// only when the asker is a member too (so a user asking about himself sees
+// all of his). An unknown user gets result 2 and no groups; otherwise the
+// result is 1, with an empty list for a user in no group.
+void CServiceLogic::OnUserCommunities(tagSession& s, const _STRU_BASE& record) {
+  int64_t user = static_cast<const _STRU_USER_COMMUNITY_RQ&>(record).i64UserId;
+  auto* rs = new _STRU_FIND_USER_COMMUNITY_RS;
+  rs->i64UserId = user;
+  rs->byResult = m_store.Account(user) ? 1 : 2;
+  if (rs->byResult == 1)
+    for (const tagCommunityRow& c : m_store.CommunitiesOf(user))
+      if (!m_store.CommunityKind(c.id).hidden || m_store.MemberRole(c.id, s.account))
+        rs->lstCommunities.Add(FoundCommunity(c));
   Send(s, rs);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -211,6 +212,39 @@ TEST_F(LocalService, ADemoFriendInvitedIntoTheSettingsGroupAccepts) {
   service.HandleRequest(1254, &rq1254, members.list);
   ASSERT_EQ(members.Commands(), std::vector<int>{1255});
   EXPECT_EQ(members.At<_STRU_COMMUNITY_MEMBERS_RS>(0)->lstMembers.size(), 3u);
+}
+
+// A user's groups in the built-in service: the directory's groups besides
+// the settings' ones, hidden directory groups left out for a non-member, and
+// a user of the directory known although the settings do not list him.
+TEST_F(LocalService, AUsersGroupsComeFromTheSettingsAndTheDirectory) {
+  Answers login;
+  Login("10001", "demo", login);
+  const CServiceDirectory::tagGroup* hidden = nullptr;
+  for (const auto& g : service.Directory().Groups())
+    if (g.hidden && !hidden) hidden = &g;
+  ASSERT_TRUE(hidden);
+  int64_t member = hidden->members.back();
+  std::vector<int32_t> seen;
+  for (const auto& g : service.Directory().Groups())
+    if (!g.hidden && std::find(g.members.begin(), g.members.end(), member) != g.members.end()) seen.push_back(g.id);
+  struct {
+    int64_t asked;
+    uint8_t result;
+    std::vector<int32_t> groups;
+  } cases[] = {{member, 1, seen}, {10002, 1, {20001}}, {10009, 1, {}}, {123, 2, {}}};
+  for (const auto& c : cases) {
+    Answers a;
+    _STRU_USER_COMMUNITY_RQ rq;
+    rq.i64UserId = c.asked;
+    service.HandleRequest(523, &rq, a.list);
+    ASSERT_EQ(a.Commands(), std::vector<int>{524}) << c.asked;
+    auto* rs = a.At<_STRU_FIND_USER_COMMUNITY_RS>(0);
+    EXPECT_EQ(rs->byResult, c.result) << c.asked;
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < rs->lstCommunities.size(); ++i) ids.push_back(rs->lstCommunities[i]->nCommunityId);
+    EXPECT_EQ(ids, c.groups) << c.asked;
+  }
 }
 
 TEST(LocalServiceSettings, TheShippedDemoAccountsLogInWithTheirDocumentedPassword) {

@@ -91,6 +91,7 @@ class PRAVEL_API CSettingManager : public CWnd {
   std::string FriendProfileText(int64_t userId);
   void RefreshFriendProfile(int64_t userId);
   int64_t m_i64ProfileUser = 0;  // the friend the profile dialog shows, else 0
+  std::string m_strProfileGroups;  // that friend's groups once the server told them
   // The group settings dialog of a group the user is a member of; false
   // for any other group.
   bool ShowGroupSetting(int32_t groupId);

@@ -6,6 +6,7 @@
 #include "CGroupSettingDlg.h"
 #include "CInviteMembersDlg.h"
 #include "CSettingInit.h"
+#include "ISystemFacade.h"
 #include "ImFindRecords.h"
 #include "ProtocolRecords.h"
 #include "SettingDialogs.h"
@@ -35,6 +36,26 @@ void Delete(T*& dialog) {
 }
 
 std::string Line(const char* label, const std::string& value) { return std::string(label) + value + "\r\n"; }
+
+const char kGroupsLabel[] = "\xCB\xF9\xD4\xDA\xC8\xBA: ";  // 所在群
+
+// A group's name as a server sent it, kept on one line of the profile.
+std::string OneLine(const char* text) {
+  std::string line(text ? text : "");
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return line;
+}
+
+std::string GroupsText(const _STRU_FIND_USER_COMMUNITY_RS& record) {
+  if (record.lstCommunities.empty()) return Line(kGroupsLabel, "\xCE\xDE");  // 无
+  std::string text = Line(kGroupsLabel, "");
+  for (size_t i = 0; i < record.lstCommunities.size(); ++i) {
+    const _STRU_FIND_COMMUNITY_INFO* group = record.lstCommunities[i];
+    text += "    " + OneLine(group->strName.c_str()) + " (" + std::to_string(group->nCommunityId) + ")\r\n";
+  }
+  return text;
+}
 
 const char kFriendProfile[] = "\xBA\xC3\xD3\xD1\xD7\xCA\xC1\xCF";  // 好友资料
 
@@ -79,16 +100,20 @@ void CSettingManager::ShowProfile(const std::string& caption, const std::string&
   if (m_pProfile->ShowDialog()) m_pProfile->SetContent(caption, text);
 }
 
+// The profile asks the server for the friend's groups; they are added when
+// the answer comes (UpdateFriendCommunity).
 void CSettingManager::ShowFriendInfoDlg(int64_t userId) {
   Record("ShowFriendInfoDlg", userId);
+  m_strProfileGroups.clear();
   ShowProfile(kFriendProfile, FriendProfileText(userId));
   m_i64ProfileUser = userId;
+  if (ISystemCommunity* community = CSettingInit::GetCommunityPtr()) community->RequestUserCommunities(userId);
 }
 
 // A friend's profile that is open shows what the server has just told.
 void CSettingManager::RefreshFriendProfile(int64_t userId) {
   if (m_pProfile && m_i64ProfileUser == userId && m_pProfile->GetSafeHwnd() && m_pProfile->IsWindowVisible())
-    m_pProfile->SetContent(kFriendProfile, FriendProfileText(userId));
+    m_pProfile->SetContent(kFriendProfile, FriendProfileText(userId) + m_strProfileGroups);
 }
 
 std::string CSettingManager::FriendProfileText(int64_t userId) {
@@ -239,9 +264,14 @@ void CSettingManager::DelCommunityMemberSuccessRS(_STRU_COMMUNITY_RESULT_RS* rec
   if (record) TellGroupSetting("DelCommunityMemberSuccessRS", record->nCommunityId, CGroupSettingDlg::CHANGE_MEMBERS);
 }
 
-// The groups a user belongs to: no dialog here shows them yet.
+// The groups a user belongs to, shown in his open profile: name and number
+// of each group ("无" for none); an answer about an unknown user adds nothing.
 void CSettingManager::UpdateFriendCommunity(_STRU_FIND_USER_COMMUNITY_RS* record) {
-  if (record) Record("UpdateFriendCommunity", record->i64UserId);
+  if (!record) return;
+  Record("UpdateFriendCommunity", record->i64UserId);
+  if (!m_i64ProfileUser || record->i64UserId != m_i64ProfileUser) return;
+  m_strProfileGroups = record->byResult == 1 ? GroupsText(*record) : std::string();
+  RefreshFriendProfile(m_i64ProfileUser);
 }
 
 void CSettingManager::UpdateCommunityInfo(int32_t groupId) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ISettingEventSink.h"
 #include "ISystemFacade.h"
 #include "ImCommunityRecords.h"
+#include "ImFindRecords.h"
 #include "SettingDialogs.h"
 #include "WindowDriver.h"
 #include "../res/PravelResource.h"
@@ -38,7 +40,7 @@ class CRecordingSink : public ISettingEventSink {
   std::vector<std::string> events;
 };
 
-// The group interface: keeps the invitations sent.
+// The group interface: keeps the invitations sent and whose groups were asked for.
 class CInvitations : public ISystemCommunity {
  public:
   struct tagSent {
@@ -67,7 +69,8 @@ class CInvitations : public ISystemCommunity {
   int SendCommunityRequest(_STRU_COMMUNITY_REQUEST_RQ*) override { return 0; }
   int QuitCommunity(_STRU_COMMUNITY_QUIT_RQ*) override { return 0; }
   int CreateCommunity(_STRU_CREATE_COMMUNITY_RQ*) override { return 0; }
-  void RequestUserCommunities(int64_t) override {}
+  std::vector<int64_t> askedGroupsOf;
+  void RequestUserCommunities(int64_t id) override { askedGroupsOf.push_back(id); }
   int SendCommunityConfig(_STRU_COMMUNITY_CONFIG_RQ*) override { return 0; }
   int SendCommunity525(_STRU_BASE*) override { return 0; }
   int SetCommunity(_STRU_COMMUNITY_SET_RQ*) override { return 0; }
@@ -96,6 +99,7 @@ class SettingDialogs : public ::testing::Test {
   }
   void TearDown() override {
     CSettingInit::SetCurrentUser(nullptr);
+    CSettingInit::SetCommunityPtr(nullptr);
     AfxSetLogSink(nullptr);
     AfxTestHooksReset();
     AfxTestHooksEnable(false);
@@ -244,6 +248,50 @@ TEST_F(SettingDialogs, ProfilesAndDevicesAreShown) {
   ASSERT_TRUE(av && av->IsWindowVisible());
   EXPECT_FALSE(GetText(::GetDlgItem(av->m_hWnd, IDC_AV_NOTE)).empty());
   SaveScreenshot(av->m_hWnd, "settings_audio_video");
+}
+
+// A friend's profile asks for his groups and lists them when the answer
+// comes; answers about somebody else, or after another profile replaced it,
+// change nothing.
+TEST_F(SettingDialogs, AFriendsProfileListsHisGroupsWhenTheyArrive) {
+  CInvitations community;
+  CSettingInit::SetCommunityPtr(&community);
+  user.AddUser(new CFriendUser(10005, "小斯", 1), "我的好友");
+  manager.ShowFriendInfoDlg(10005);
+  EXPECT_EQ(std::vector<int64_t>{10005}, community.askedGroupsOf);
+  CProfileViewDlg* profile = manager.GetProfileDlg();
+  ASSERT_TRUE(profile && profile->IsWindowVisible());
+  HWND text = ::GetDlgItem(profile->m_hWnd, IDC_PV_TEXT);
+  auto answer = [](int64_t id, uint8_t result, std::vector<std::pair<int32_t, const char*>> groups) {
+    auto* rs = new _STRU_FIND_USER_COMMUNITY_RS;
+    rs->i64UserId = id;
+    rs->byResult = result;
+    for (const auto& g : groups) {
+      auto* item = new _STRU_FIND_COMMUNITY_INFO;
+      item->nCommunityId = g.first;
+      item->strName = g.second;
+      rs->lstCommunities.Add(item);
+    }
+    return std::unique_ptr<_STRU_FIND_USER_COMMUNITY_RS>(rs);
+  };
+  manager.UpdateFriendCommunity(answer(10002, 1, {{20001, "别人的群"}}).get());
+  EXPECT_EQ(std::string::npos, GetText(text).find("所在群"));
+  manager.UpdateFriendCommunity(answer(10005, 1, {{20001, "维斯演示群"}, {900002, "北京\r\n同学群"}}).get());
+  std::string shown = GetText(text);
+  EXPECT_NE(std::string::npos, shown.find("小斯")) << shown;
+  EXPECT_NE(std::string::npos, shown.find("所在群: \r\n    维斯演示群 (20001)\r\n    北京  同学群 (900002)\r\n")) << shown;
+  SaveScreenshot(profile->m_hWnd, "settings_profile_groups");
+  // The groups stay when the friend's details are refreshed.
+  manager.UpdateFriendInfo(10005);
+  EXPECT_NE(std::string::npos, GetText(text).find("维斯演示群 (20001)"));
+  manager.UpdateFriendCommunity(answer(10005, 1, {}).get());
+  EXPECT_NE(std::string::npos, GetText(text).find("所在群: 无"));
+  manager.UpdateFriendCommunity(answer(10005, 2, {}).get());
+  EXPECT_EQ(std::string::npos, GetText(text).find("所在群"));
+  manager.ShowGrounpInfoDlg(900001);
+  manager.UpdateFriendCommunity(answer(10005, 1, {{20001, "维斯演示群"}}).get());
+  EXPECT_EQ(std::string::npos, GetText(text).find("所在群"));
+  EXPECT_EQ(std::vector<int64_t>{10005}, community.askedGroupsOf);
 }
 
 TEST_F(SettingDialogs, InvitingFriendsSendsOneInvitationToEachTickedFriend) {

@@ -310,7 +310,7 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
   // First run: a demo account logs in through the dialog, saved as invisible
   // with 记住密码 and 自动登陆.
   bool loggedIn = false;
-  std::string echoNick;
+  std::string echoNick, profileText;
   RunApp(
       [&](int, HWND h) {
         ::SendMessageA(::GetDlgItem(h, IDC_LOGIN_REMEMBER), BM_SETCHECK, BST_CHECKED, 0);
@@ -322,6 +322,18 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
         testsupport::PumpUntil([] { return GetCurrentUser()->GetFriendCount() >= 3; }, 5000);
         if (CFriendUser* echo = GetCurrentUser()->GetAFriend("10002"))
           echoNick = echo->GetUserPrimaryInfo()->GetNickName();
+        // The friend's profile, as the friend tree opens it, lists his groups
+        // once the service answered.
+        GetCoreBridge()->ShowFriendInfoDlg(10002);
+        HWND profile = testsupport::WaitForTopWindow(nullptr, "好友资料", 5000);
+        HWND text = profile ? testsupport::FindDescendant(profile, "Edit", nullptr) : nullptr;
+        testsupport::PumpUntil([&] { return text && testsupport::GetText(text).find("(20001)") != std::string::npos; },
+                               5000);
+        if (text) profileText = testsupport::GetText(text);
+        if (profile) {
+          testsupport::SaveScreenshot(profile, "friend_profile_groups");
+          ::ShowWindow(profile, SW_HIDE);
+        }
         if (Panel()) {
           ::ShowWindow(Panel()->GetSafeHwnd(), SW_SHOW);
           testsupport::PumpFor(300);
@@ -330,6 +342,7 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
       });
   EXPECT_TRUE(loggedIn);
   EXPECT_EQ(echoNick, "回声");
+  EXPECT_NE(profileText.find("所在群: \r\n    维斯演示群 (20001)\r\n"), std::string::npos) << profileText;
   EXPECT_EQ(m_loginShown, 1);
   theApp.ExitInstance();
 

@@ -3,8 +3,10 @@
 // new groups, and all of it kept across a restart of the service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ServiceFixture.h"
 #include "TestOutput.h"
@@ -109,6 +111,18 @@ class ServiceJoin : public ::testing::Test {
     rq.i64UserId = 2;
     rq.i64InviterId = invitation.i64UserId;
     EXPECT_TRUE(Request(account, 509, rq));
+  }
+  // A hidden group "secretive" of category 11000 made by owner (logged in
+  // here): its id, 0 when refused.
+  int32_t CreateHidden(int64_t owner) {
+    LogIn(owner);
+    _STRU_CREATE_COMMUNITY_RQ rq;
+    rq.strName = "secretive";
+    rq.wCategory = 11000;
+    rq.byHidden = 1;
+    Request(owner, 520, rq);
+    auto* rs = out.Last<_STRU_CREATE_COMMUNITY_RS>(S(owner), 521);
+    return rs && rs->byResult == 1 ? rs->nCommunityId : 0;
   }
   // Members on line told that account joined (510).
   bool ToldJoined(int64_t member, int64_t account) {
@@ -375,13 +389,7 @@ TEST_F(ServiceJoin, NewGroupsAreCheckedAndOwnedByTheirMaker) {
 }
 
 TEST_F(ServiceJoin, HiddenGroupsAreFoundByNumberOnly) {
-  LogIn(3);
-  _STRU_CREATE_COMMUNITY_RQ rq;
-  rq.strName = "secretive";
-  rq.wCategory = 11000;
-  rq.byHidden = 1;
-  Request(3, 520, rq);
-  int32_t id = out.Last<_STRU_CREATE_COMMUNITY_RS>(S(3), 521)->nCommunityId;
+  int32_t id = CreateHidden(3);
   ASSERT_NE(id, 0);
   _STRU_FIND_COMMUNITY_RQ find;
   find.byFlags = _STRU_FIND_COMMUNITY_RQ::FLAG_CONDITION;
@@ -496,6 +504,49 @@ TEST_F(ServiceJoin, InvitationsAnswersAndNewGroupsSurviveARestart) {
   bool listed = false;
   for (size_t i = 0; i < groups->lstCommunities.size(); ++i) listed |= groups->lstCommunities[i]->nCommunityId == made;
   EXPECT_TRUE(listed);
+}
+
+// A user's groups as others see them: 3 owns a hidden group that 2 is in;
+// only its members (and 2 himself) learn of it. An unknown user is answered
+// with result 2, a user in no group with an empty list.
+TEST_F(ServiceJoin, AUsersGroupsLeaveOutHiddenGroupsOfWhichTheAskerIsNoMember) {
+  int32_t hidden = CreateHidden(3);
+  ASSERT_NE(hidden, 0);
+  ASSERT_TRUE(store->AddMember(hidden, 2, ROLE_MEMBER));
+  for (int64_t account : {1, 2}) LogIn(account);
+  struct {
+    int64_t asker, asked;
+    uint8_t result;
+    std::vector<int32_t> groups;
+  } cases[] = {
+      {2, 1, 1, {50, 51, 52, 53}},
+      {1, 2, 1, {50, 51}},
+      {3, 2, 1, {50, 51, hidden}},
+      {2, 2, 1, {50, 51, hidden}},
+      {1, 4, 1, {}},
+      {1, 777, 2, {}},
+  };
+  for (const auto& c : cases) {
+    out.Clear();
+    _STRU_USER_COMMUNITY_RQ rq;
+    rq.i64UserId = c.asked;
+    ASSERT_TRUE(Request(c.asker, 523, rq));
+    ASSERT_EQ(out.delivered.size(), 1u) << c.asker << " about " << c.asked;  // to the asker only
+    auto* rs = out.Last<_STRU_FIND_USER_COMMUNITY_RS>(S(c.asker), 524);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->i64UserId, c.asked);
+    EXPECT_EQ(rs->byResult, c.result) << c.asker << " about " << c.asked;
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < rs->lstCommunities.size(); ++i) ids.push_back(rs->lstCommunities[i]->nCommunityId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, c.groups) << c.asker << " about " << c.asked;
+    for (size_t i = 0; i < rs->lstCommunities.size(); ++i)
+      if (rs->lstCommunities[i]->nCommunityId == 50) {
+        EXPECT_EQ(rs->lstCommunities[i]->strName.str(), "g");
+        EXPECT_EQ(rs->lstCommunities[i]->wMembers, 3);
+        EXPECT_EQ(rs->lstCommunities[i]->i64CreatorId, 1);
+      }
+  }
 }
 
 }  // namespace
