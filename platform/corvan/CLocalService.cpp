@@ -17,6 +17,7 @@ bool CLocalService::Load(const std::string& text, std::string& error) {
   m_logic.reset();
   m_store = std::move(store);
   m_logic.reset(new CServiceLogic(*m_store, *this));
+  m_logic->SetSystemMessages(seed.systemMessages);
   return true;
 }
 

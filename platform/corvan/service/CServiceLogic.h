@@ -53,6 +53,10 @@ class CServiceLogic {
   // Every stored notice up to number has reached the session's client.
   void AckStored(SessionId session, int64_t upToNumber);
 
+  // The system messages of the settings: the latest number reaches every
+  // login (657), and each message is answered by number (658 -> 659).
+  void SetSystemMessages(const std::vector<tagSystemMessage>& messages);
+
   int64_t AccountOf(SessionId session) const;
   bool IsOnline(int64_t account) const { return m_byAccount.count(account) != 0; }
   size_t SessionCount() const { return m_sessions.size(); }
@@ -91,6 +95,7 @@ class CServiceLogic {
   void SendLoginNotices(tagSession& s, uint8_t loginStatus);
   void SendStoredNotices(tagSession& s);
   void OnSetStatus(tagSession& s, const _STRU_BASE& record);
+  void OnSystemMessage(tagSession& s, const _STRU_BASE& record);
   // Presence others see: an invisible user looks off-line; an account
   // without a session shows off-line, a demo account its stored state.
   uint8_t ShownPresence(int64_t account) const;
@@ -192,6 +197,7 @@ class CServiceLogic {
   CServiceStore& m_store;
   IServiceOutbox& m_outbox;
   std::map<int, Handler> m_handlers;
+  std::map<int32_t, tagSystemMessage> m_systemMessages;  // by number
   std::unordered_map<SessionId, tagSession> m_sessions;
   std::unordered_map<int64_t, SessionId> m_byAccount;
   // Calls relayed, by the pair of accounts (smaller first): true once accepted.

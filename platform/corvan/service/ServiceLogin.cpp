@@ -1,5 +1,6 @@
 // Sessions, the login notices and presence.
 #include <ctime>
+#include <iterator>
 
 #include "CServiceLogic.h"
 #include "ImIdText.h"
@@ -19,7 +20,10 @@ int32_t LoginKey() {
 
 }  // namespace
 
-void CServiceLogic::RegisterLoginHandlers() { AddHandler(1202, &CServiceLogic::OnSetStatus); }
+void CServiceLogic::RegisterLoginHandlers() {
+  AddHandler(1202, &CServiceLogic::OnSetStatus);
+  AddHandler(658, &CServiceLogic::OnSystemMessage);
+}
 
 void CServiceLogic::OpenSession(SessionId session, int64_t account, uint8_t loginStatus) {
   auto old = m_byAccount.find(account);
@@ -114,6 +118,39 @@ void CServiceLogic::SendLoginNotices(tagSession& s, uint8_t) {
     if (_STRU_USER_DETAIL_RS* own = Details(s.account)) Send(s, own);
   Send(s, new _STRU_LOGIN_OK_RS);
   Send(s, status);
+  if (!m_systemMessages.empty()) {
+    auto* latest = new _STRU_SYSTEM_MSG_COUNT_RS;
+    latest->nLatest = m_systemMessages.rbegin()->first;
+    Send(s, latest);
+  }
+}
+
+void CServiceLogic::SetSystemMessages(const std::vector<tagSystemMessage>& messages) {
+  m_systemMessages.clear();
+  for (const tagSystemMessage& m : messages)
+    if (m.number > 0) m_systemMessages[m.number] = m;
+}
+
+// One system message by number; number 0 (a client that has read none yet)
+// gets the latest, so a new user is not flooded with old messages. An
+// unknown number is not answered.
+void CServiceLogic::OnSystemMessage(tagSession& s, const _STRU_BASE& record) {
+  int32_t number = static_cast<const _STRU_SYSTEM_MSG_RQ&>(record).nNumber;
+  auto it = number == 0 && !m_systemMessages.empty() ? std::prev(m_systemMessages.end()) : m_systemMessages.find(number);
+  if (it == m_systemMessages.end()) return;
+  const tagSystemMessage& m = it->second;
+  auto* rs = new _STRU_SYSTEM_MSG_RS;
+  rs->nNumber = m.number;
+  rs->byKind = m.kind;
+  rs->strText = m.text;
+  rs->strProvinces = m.provinces;
+  rs->strCities = m.cities;
+  rs->byTarget = m.target;
+  rs->wYearLow = m.yearLow;
+  rs->wYearHigh = m.yearHigh;
+  rs->wPopup1 = m.popupHeight;
+  rs->wPopup2 = m.popupWidth;
+  Send(s, rs);
 }
 
 void CServiceLogic::SendStoredNotices(tagSession& s) {

@@ -102,21 +102,30 @@ int main(int argc, char** argv) {
     fprintf(stderr, "CorvanService: %s\n", error.c_str());
     return 1;
   }
+  // The settings are read at every start for their system messages; once
+  // imported, a settings file that is gone or damaged leaves the service
+  // running without them.
+  std::string text;
+  corvan::tagServiceSeed seed;
+  bool read = corvan::ReadSettingsFile(settings, text);
+  bool parsed = read && corvan::ParseServiceSettings(text, seed, error);
   if (!store.IsImported()) {
-    std::string text;
-    corvan::tagServiceSeed seed;
-    if (!corvan::ReadSettingsFile(settings, text)) {
+    if (!read) {
       fprintf(stderr, "CorvanService: cannot read %s\n", settings.c_str());
       return 1;
     }
-    if (!corvan::ParseServiceSettings(text, seed, error) || !store.ImportSeed(seed, error)) {
+    if (!parsed || !store.ImportSeed(seed, error)) {
       fprintf(stderr, "CorvanService: %s: %s\n", settings.c_str(), error.c_str());
       return 1;
     }
     printf("CorvanService: imported %zu accounts and %zu groups from %s\n", seed.accounts.size(),
            seed.communities.size(), settings.c_str());
+  } else if (read && !parsed) {
+    fprintf(stderr, "CorvanService: %s: %s (no system messages)\n", settings.c_str(), error.c_str());
+    seed = corvan::tagServiceSeed();
   }
   corvan::CServiceServer server(store);
+  server.Logic().SetSystemMessages(seed.systemMessages);
   if (!server.Listen(address, uint16_t(port), error)) {
     fprintf(stderr, "CorvanService: %s\n", error.c_str());
     return 1;

@@ -38,6 +38,7 @@ bool ParseServiceSettings(const std::string& text, tagServiceSeed& seed, std::st
   std::string line;
   tagSeedAccount* account = nullptr;
   tagSeedCommunity* community = nullptr;
+  tagSystemMessage* message = nullptr;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
@@ -48,7 +49,22 @@ bool ParseServiceSettings(const std::string& text, tagServiceSeed& seed, std::st
       std::vector<std::string> head = Split(line.substr(1, line.find(']') - 1), ' ');
       account = nullptr;
       community = nullptr;
-      if (head.size() == 2 && head[0] == "account") {
+      message = nullptr;
+      if (head.size() == 3 && head[0] == "system" && head[1] == "message") {
+        int32_t id = int32_t(atol(head[2].c_str()));
+        if (id <= 0) {
+          error = where + "a system message needs a number from 1";
+          return false;
+        }
+        for (const tagSystemMessage& m : seed.systemMessages)
+          if (m.number == id) {
+            error = where + "system message " + head[2] + " given twice";
+            return false;
+          }
+        seed.systemMessages.emplace_back();
+        message = &seed.systemMessages.back();
+        message->number = id;
+      } else if (head.size() == 2 && head[0] == "account") {
         seed.accounts.emplace_back();
         account = &seed.accounts.back();
         account->id = ImIdFromText(head[1].c_str());
@@ -63,7 +79,7 @@ bool ParseServiceSettings(const std::string& text, tagServiceSeed& seed, std::st
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string::npos || (!account && !community)) {
+    if (eq == std::string::npos || (!account && !community && !message)) {
       error = where + "expected key=value inside a section";
       return false;
     }
@@ -86,6 +102,21 @@ bool ParseServiceSettings(const std::string& text, tagServiceSeed& seed, std::st
         item.group = f.size() > 1 ? f[1] : "";
         item.remark = f.size() > 2 ? f[2] : "";
         account->friends.push_back(item);
+      }
+    } else if (message) {
+      std::vector<std::string> pair = Split(value, ',');
+      auto part = [&pair](size_t i) { return uint16_t(i < pair.size() ? atoi(pair[i].c_str()) : 0); };
+      if (key == "kind") message->kind = uint8_t(atoi(value.c_str()));
+      else if (key == "text") message->text = value;
+      else if (key == "provinces") message->provinces = value;
+      else if (key == "cities") message->cities = value;
+      else if (key == "target") message->target = uint8_t(atoi(value.c_str()));
+      else if (key == "years") {
+        message->yearLow = part(0);
+        message->yearHigh = part(1);
+      } else if (key == "popup") {
+        message->popupHeight = part(0);
+        message->popupWidth = part(1);
       }
     } else {
       if (key == "name") community->name = value;

@@ -1,7 +1,9 @@
 // The service's initial data as the settings file "CorvanService.ini" gives
-// it: accounts with their friend groups and friends, and groups with their
-// members. The built-in service reads it at every start; the service program
-// imports it into its database at its first start. Portable.
+// it: accounts with their friend groups and friends, groups with their
+// members, and system messages. The built-in service reads it at every
+// start; the service program imports accounts and groups into its database
+// at its first start and takes the system messages from it at every start.
+// Portable.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +34,22 @@ struct tagSeedCommunity {
   std::vector<int64_t> members, managers;
 };
 
+// A system message ("[system message N]"): the client shows it to the users
+// that its filters leave: year bounds of the birth date, a target byte (a
+// sex plus 1 that does not see it), province and city lists.
+struct tagSystemMessage {
+  int32_t number = 0;  // from 1; the highest is the latest
+  uint8_t kind = 0;    // 0 a text in the local page, else the text is a news address
+  std::string text, provinces, cities;
+  uint8_t target = 0;
+  uint16_t yearLow = 0, yearHigh = 0;  // yearHigh 0: no bounds
+  uint16_t popupHeight = 0, popupWidth = 0;
+};
+
 struct tagServiceSeed {
   std::vector<tagSeedAccount> accounts;
   std::vector<tagSeedCommunity> communities;
+  std::vector<tagSystemMessage> systemMessages;
 };
 
 // Reads the settings (GBK text); false with a message naming the line.

@@ -247,6 +247,27 @@ TEST_F(LocalService, AUsersGroupsComeFromTheSettingsAndTheDirectory) {
   }
 }
 
+// The settings' system messages in the built-in service: the login tells
+// the latest number, and the client's first request (number 0) gets it.
+TEST(LocalServiceSettings, SystemMessagesReachTheLocalClient) {
+  CLocalService service;
+  std::string error;
+  ASSERT_TRUE(service.Load(Settings() + "[system message 3]\ntext=hello\npopup=100,180\n", error)) << error;
+  Answers login;
+  _STRU_LOGIN_RQ rq;
+  rq.strAccount = "10001";
+  rq.strPassword = "demo";
+  service.HandleRequest(1200, &rq, login.list);
+  ASSERT_EQ(login.Commands().back(), 657);
+  EXPECT_EQ(login.At<_STRU_SYSTEM_MSG_COUNT_RS>(login.list.size() - 1)->nLatest, 3);
+  Answers message;
+  _STRU_SYSTEM_MSG_RQ ask;
+  service.HandleRequest(658, &ask, message.list);
+  ASSERT_EQ(message.Commands(), std::vector<int>{659});
+  EXPECT_EQ(message.At<_STRU_SYSTEM_MSG_RS>(0)->nNumber, 3);
+  EXPECT_EQ(message.At<_STRU_SYSTEM_MSG_RS>(0)->strText.str(), "hello");
+}
+
 TEST(LocalServiceSettings, TheShippedDemoAccountsLogInWithTheirDocumentedPassword) {
   std::ifstream in(CORVAN_SETTINGS_FILE, std::ios::binary);
   ASSERT_TRUE(in.good());

@@ -483,3 +483,65 @@ TEST_F(ServiceLogic, AClientThatVanishesHangsUpItsCalls) {
     logic->CloseSession(S(3));
   }
 }
+
+namespace {
+
+// System messages of the settings: every login hears the latest number; a
+// request by number is answered with that message, number 0 with the latest,
+// an unknown number not at all; without messages no login hears of any.
+TEST_F(ServiceLogic, SystemMessagesOfTheSettingsAreAnsweredByNumber) {
+  tagServiceSeed seed;
+  std::string error;
+  ASSERT_TRUE(ParseServiceSettings("[system message 2]\nkind=0\ntext=hello\nprovinces=1,2\ncities=3\ntarget=1\n"
+                                   "years=1980,1990\npopup=120,200\n"
+                                   "[system message 5]\ntext=newest\n",
+                                   seed, error))
+      << error;
+  logic->SetSystemMessages(seed.systemMessages);
+  LogIn(1);
+  auto* latest = out.Last<_STRU_SYSTEM_MSG_COUNT_RS>(S(1), 657);
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->nLatest, 5);
+  struct {
+    int32_t asked, answered;
+  } cases[] = {{2, 2}, {5, 5}, {0, 5}, {3, -1}, {-1, -1}};
+  for (const auto& c : cases) {
+    out.Clear();
+    _STRU_SYSTEM_MSG_RQ rq;
+    rq.nNumber = c.asked;
+    ASSERT_TRUE(Request(1, 658, rq));
+    auto* rs = out.Last<_STRU_SYSTEM_MSG_RS>(S(1), 659);
+    EXPECT_EQ(rs ? rs->nNumber : -1, c.answered) << c.asked;
+    EXPECT_EQ(out.delivered.size(), c.answered < 0 ? 0u : 1u) << c.asked;
+  }
+  out.Clear();
+  _STRU_SYSTEM_MSG_RQ rq;
+  rq.nNumber = 2;
+  Request(1, 658, rq);
+  auto* rs = out.Last<_STRU_SYSTEM_MSG_RS>(S(1), 659);
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(rs->strText.str(), "hello");
+  EXPECT_EQ(rs->strProvinces.str(), "1,2");
+  EXPECT_EQ(rs->strCities.str(), "3");
+  EXPECT_EQ(rs->byTarget, 1);
+  EXPECT_EQ(rs->wYearLow, 1980);
+  EXPECT_EQ(rs->wYearHigh, 1990);
+  EXPECT_EQ(rs->wPopup1, 120);
+  EXPECT_EQ(rs->wPopup2, 200);
+
+  logic->SetSystemMessages({});
+  LogIn(2);
+  EXPECT_FALSE(out.Last<_STRU_SYSTEM_MSG_COUNT_RS>(S(2), 657));
+}
+
+TEST(ServiceSettings, SystemMessagesNeedADistinctNumberFromOne) {
+  tagServiceSeed seed;
+  std::string error;
+  EXPECT_FALSE(ParseServiceSettings("[system message 0]\ntext=a\n", seed, error));
+  EXPECT_EQ(error.find("line 1"), 0u) << error;
+  seed = tagServiceSeed();
+  EXPECT_FALSE(ParseServiceSettings("[system message 1]\ntext=a\n[system message 1]\ntext=b\n", seed, error));
+  EXPECT_EQ(error.find("line 3"), 0u) << error;
+}
+
+}  // namespace
