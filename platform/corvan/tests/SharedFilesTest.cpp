@@ -27,29 +27,21 @@
 
 namespace {
 
-using corvan::CServiceProcess;
 using corvan::CVeskClient;
 
 const DWORD kWait = 30000;
-#define TXT_CHAT_WITH_XIAOSI "\xD0\xA1\xCB\xB9 \xC1\xC4\xCC\xEC\xD6\xD0"  // 小斯 聊天中
 #define TXT_CHAT_WITH_XIAOWEI "\xD0\xA1\xCE\xAC \xC1\xC4\xCC\xEC\xD6\xD0"  // 小维 聊天中
 
 // The two demo logins (password "demo"), friends of each other.
 const char kSettings[] =
-    "[account 10001]\n"
-    "password.salt=ada07407e54c685b\n"
-    "password.sha256=87e9258762f9e8db1190949fdcd47e417ebeb480ebcf4d8b6b1c24bffd444594\n"
+    SHARED_LOGIN_10001
     "nickname=小维\nface=1\ngroups=我的好友\n"
     "friend=10005,我的好友,\n"
-    "[account 10005]\n"
-    "password.salt=1738dcbde7e599a9\n"
-    "password.sha256=9bc4bef86574c3b1abaa83ad4300471d4879296d25abf640cbc58c8d7db2f9e4\n"
+    SHARED_LOGIN_10005
     "nickname=小斯\nface=9\ngroups=我的好友\n"
     "friend=10001,我的好友,\n";
 
 using sharedtest::ReadAll;
-using sharedtest::RemoveLocalLists;
-using sharedtest::RemoveServiceData;
 
 HWND ChatWindow(const CVeskClient& client, const char* caption) { return sharedtest::ChatWindow(client, caption, kWait); }
 
@@ -108,49 +100,12 @@ bool RowsEnded(HWND chatA, HWND chatB, DWORD timeoutMs = kWait) {
   }, timeoutMs);
 }
 
-// The service program, 小维 and 小斯 logged in through it, and 小维's chat
-// window with 小斯 open.
-class SharedFiles : public ::testing::Test {
+// The two clients through the service program, 小维's chat with 小斯 open.
+class SharedFiles : public sharedtest::CTwoClientsTest {
  protected:
   void SetUp() override {
-    folder = testsupport::ProgramFolder();
-    ::DeleteFileA((folder + "\\Base.dat").c_str());
-    data = testoutput::Path("shared_files_data");
-    settings = testoutput::Path("shared_files.ini");
-    ASSERT_FALSE(data.empty());
-    RemoveServiceData(data);
-    {
-      std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-      out << kSettings;
-    }
+    OpenRun("shared_files", kSettings);
     downloads = folder + "\\Users\\10001\\Downloads";
-    RemoveLocalLists(folder);
-    captureA = testoutput::Path("shared_files_10001.capture");
-    captureB = testoutput::Path("shared_files_10005.capture");
-
-    ASSERT_TRUE(service.Start(folder, data, 0, kWait, settings));
-    uint16_t port = service.Port();
-    ASSERT_TRUE(a.Start(folder, captureA));
-    ASSERT_TRUE(a.LogInThroughService("127.0.0.1", port, "10001", "demo", kWait));
-    HWND panelA = a.WaitForPanel(kWait);
-    ASSERT_NE(panelA, nullptr);
-    a.PlacePanel(true);
-    ASSERT_TRUE(b.Start(folder, captureB));
-    ASSERT_TRUE(b.LogInThroughService("127.0.0.1", port, "10005", "demo", kWait));
-    ASSERT_NE(b.WaitForPanel(kWait), nullptr);
-    b.PlacePanel(false);
-
-    // 小维 opens the chat with 小斯 (on line, so first in the list).
-    chatA = a.OpenChatWithFirstFriend(TXT_CHAT_WITH_XIAOSI);
-    ASSERT_NE(chatA, nullptr) << "10001 could not open the chat with 10005";
-  }
-  void TearDown() override {
-    a.Stop();
-    b.Stop();
-    service.Kill();
-    ::DeleteFileA((folder + "\\Base.dat").c_str());
-    RemoveLocalLists(folder);
-    RemoveServiceData(data);
   }
   // A file of random bytes in the test's output, and where it arrives
   // (removed with its resume file, as if never sent).
@@ -163,10 +118,7 @@ class SharedFiles : public ::testing::Test {
     return source;
   }
 
-  std::string folder, data, settings, downloads, captureA, captureB;
-  CServiceProcess service;
-  CVeskClient a, b;
-  HWND chatA = nullptr;
+  std::string downloads;
 };
 
 // The size of the file sent whole: 4 MiB, or VESK_SHARED_FILE_MIB MiB (e.g.

@@ -37,13 +37,9 @@ const DWORD kWait = 30000;
 
 // 小维 and 小斯 are friends; the demo group 20001 holds 小维 only.
 const char kSettings[] =
-    "[account 10001]\n"
-    "password.salt=ada07407e54c685b\n"
-    "password.sha256=87e9258762f9e8db1190949fdcd47e417ebeb480ebcf4d8b6b1c24bffd444594\n"
+    SHARED_LOGIN_10001
     "nickname=小维\nface=1\ngroups=我的好友\nfriend=10005,我的好友,\n"
-    "[account 10005]\n"
-    "password.salt=1738dcbde7e599a9\n"
-    "password.sha256=9bc4bef86574c3b1abaa83ad4300471d4879296d25abf640cbc58c8d7db2f9e4\n"
+    SHARED_LOGIN_10005
     "nickname=小斯\nface=9\ngroups=我的好友\nfriend=10001,我的好友,\n"
     "[community 20001]\nname=维斯演示群\nmembers=10001\nmanagers=10001\n";
 
@@ -88,17 +84,7 @@ int32_t CommunityIn(const std::string& capture, const std::string& command) {
 class SharedGroups : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = testsupport::ProgramFolder();
-    ::DeleteFileA((folder + "\\Base.dat").c_str());
-    sharedtest::RemoveLocalLists(folder);
-    data = testoutput::Path("shared_groups_data");
-    settings = testoutput::Path("shared_groups.ini");
-    ASSERT_FALSE(data.empty());
-    sharedtest::RemoveServiceData(data);
-    {
-      std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-      out << kSettings;
-    }
+    ASSERT_TRUE(sharedtest::PrepareRun("shared_groups", kSettings, folder, data, settings));
     captureA = testoutput::Path("shared_groups_10001.capture");
     captureB = testoutput::Path("shared_groups_10005.capture");
     ::DeleteFileA(captureA.c_str());

@@ -39,19 +39,13 @@ const DWORD kWait = 30000;
 // The service's data: the two demo logins with their demo keys (password
 // "demo"), and 10006, a friend of both, with the same password.
 const char kSettings[] =
-    "[account 10001]\n"
-    "password.salt=ada07407e54c685b\n"
-    "password.sha256=87e9258762f9e8db1190949fdcd47e417ebeb480ebcf4d8b6b1c24bffd444594\n"
+    SHARED_LOGIN_10001
     "nickname=小维\nface=1\ngroups=我的好友\n"
     "friend=10005,我的好友,\nfriend=10006,我的好友,\n"
-    "[account 10005]\n"
-    "password.salt=1738dcbde7e599a9\n"
-    "password.sha256=9bc4bef86574c3b1abaa83ad4300471d4879296d25abf640cbc58c8d7db2f9e4\n"
+    SHARED_LOGIN_10005
     "nickname=小斯\nface=9\ngroups=我的好友\n"
     "friend=10001,我的好友,\nfriend=10006,我的好友,\n"
-    "[account 10006]\n"
-    "password.salt=5e1f0c9a7b3d2e48\n"
-    "password.sha256=897cfea4cd9ee6c1524049817c0ae22299d3955e4f00eea6cf6687998019bcdb\n"
+    SHARED_LOGIN_10006
     "nickname=测试员\nface=5\ngroups=我的好友\n"
     "friend=10001,我的好友,\nfriend=10005,我的好友,\n";
 
@@ -139,17 +133,8 @@ int PixelsOfColour(HWND window, COLORREF colour) {
 }
 
 TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAfterARestart) {
-  std::string folder = testsupport::ProgramFolder();
-  ::DeleteFileA((folder + "\\Base.dat").c_str());
-  RemoveLocalLists(folder);
-  std::string data = testoutput::Path("shared_service_data");
-  std::string settings = testoutput::Path("shared_service.ini");
-  ASSERT_FALSE(data.empty());
-  sharedtest::RemoveServiceData(data);
-  {
-    std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-    out << kSettings;
-  }
+  std::string folder, data, settings;
+  ASSERT_TRUE(sharedtest::PrepareRun("shared_service", kSettings, folder, data, settings));
   std::string captureA = testoutput::Path("shared_client_10001.capture");
   std::string captureB = testoutput::Path("shared_client_10005.capture");
   ::DeleteFileA(captureA.c_str());
@@ -307,7 +292,9 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   ASSERT_TRUE(glimraroad::PickFace(picker, 7));
   ASSERT_TRUE(CVeskRoad::PressEnter(chatA));
   EXPECT_TRUE(testsupport::PumpUntil([&] { return KeptChat(10005, 10001).size() == 3; }, kWait));
-  if (KeptChat(10005, 10001).size() == 3) EXPECT_EQ(KeptChat(10005, 10001)[2], "{f7}|0");
+  if (KeptChat(10005, 10001).size() == 3) {
+    EXPECT_EQ(KeptChat(10005, 10001)[2], "{f7}|0");
+  }
   std::string shown = CVeskRoad::ConversationText(chatB);
   EXPECT_NE(shown.find("[图片]"), std::string::npos) << shown;
   EXPECT_FALSE(testsupport::WaitUntilPictureSettles(CVeskRoad::ConversationView(chatB), 800, 2500))
@@ -332,7 +319,9 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   ASSERT_TRUE(CVeskRoad::PressEnter(chatA));
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadAll(arrived) == picture; }, kWait)) << "the picture did not arrive";
   EXPECT_TRUE(testsupport::PumpUntil([&] { return KeptChat(10005, 10001).size() == 4; }, kWait));
-  if (KeptChat(10005, 10001).size() == 4) EXPECT_EQ(KeptChat(10005, 10001)[3], "{p0}|1");
+  if (KeptChat(10005, 10001).size() == 4) {
+    EXPECT_EQ(KeptChat(10005, 10001)[3], "{p0}|1");
+  }
   ::SetWindowPos(chatB, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   HWND viewB = CVeskRoad::ConversationView(chatB);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return PixelsOfColour(viewB, kPictureColour) > 96 * 64 / 2; }, kWait))
