@@ -74,7 +74,7 @@ bool WritePictureFile(const std::string& folder, const std::string& name, const 
   return FileExists(final);  // another writer was first: the same bytes
 }
 
-CCustomPictures::CCustomPictures(IPictureChunkPort& port) : m_port(port) {}
+CCustomPictures::CCustomPictures(IPictureChunkPort& port, bool ownThread) : m_port(port), m_ownThread(ownThread) {}
 
 CCustomPictures::~CCustomPictures() { Stop(); }
 
@@ -129,7 +129,7 @@ int CCustomPictures::Queue(const tagPictureTarget& to, const char* path, long si
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_stop) return CUSTOM_FILE_FAILED;
   if (!m_outbox.Add(to, name, std::move(bytes))) return CUSTOM_FILE_ALREADY;
-  if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+  if (m_ownThread && !m_thread.joinable()) m_thread = std::thread([this] { Run(); });
   m_wake.notify_all();
   return CUSTOM_FILE_QUEUED;
 }

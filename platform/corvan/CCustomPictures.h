@@ -33,7 +33,9 @@ class CCustomPictures : public ICustomFileControl {
  public:
   enum { kPiecesPerRound = 5, kRoundMs = 100 };
 
-  explicit CCustomPictures(IPictureChunkPort& port);
+  // ownThread false: no sending thread; the caller drives SendRound (tests,
+  // which must know when pieces go).
+  explicit CCustomPictures(IPictureChunkPort& port, bool ownThread = true);
   ~CCustomPictures();
 
   void SetEventCallback(PFN_CUSTOM_FILE_EVENT callback, void* user) override;
@@ -55,7 +57,7 @@ class CCustomPictures : public ICustomFileControl {
   std::string OwnFolder();
   // Ends the sending thread; what waits is dropped.
   void Stop();
-  // One round of the sending thread: up to max pieces go out (tests).
+  // One round of the sending thread: up to max pieces go out.
   size_t SendRound(size_t max);
 
  private:
@@ -73,6 +75,7 @@ class CCustomPictures : public ICustomFileControl {
   CPictureOutbox m_outbox;
   CPictureAssembler m_assembler;
   bool m_stop = false;
+  const bool m_ownThread;
   std::thread m_thread;
   std::mutex m_sendLock;  // one round at a time
 };

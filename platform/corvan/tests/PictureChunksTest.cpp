@@ -228,7 +228,8 @@ class PictureObjects : public ::testing::Test {
 
   std::string root, users, folder;
   CHandOver port, unused;
-  CCustomPictures sender{port}, receiver{unused};
+  // The test drives the sending rounds itself.
+  CCustomPictures sender{port, false}, receiver{unused, false};
   std::vector<std::string> events;
 };
 
