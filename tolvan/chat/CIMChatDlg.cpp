@@ -205,27 +205,10 @@ void CIMChatDlg::SkinControls() {
 
 void CIMChatDlg::ShowAdvert() { chatparts::ShowPictureAdverts(m_pAdvert, m_strModuleFolder, 3); }
 
-// A new window comes into view once both of its views have loaded. A view
-// whose page failed to load counts too (and is logged by the view), so a
-// missing page never keeps the window hidden for good.
+// A new window comes into view once both of its views have loaded.
 bool CIMChatDlg::OnNavigateComplete(HWND view, bool ok) {
-  bool isInput = m_pInputView && view == m_pInputView->GetSafeHwnd();
-  if (!ok) WriteLog(2, "system", "chat window: the %s page did not load", isInput ? "input" : "message");
-  // The message view is not emptied here: what was added while it loaded
-  // (the safety tip, messages that waited) stays.
-  if (ok && isInput) {
-    if (CHtmlCtrl* input = Input()) {
-      input->EnabledEditer(1);
-      input->ResetHtml();
-    }
-  }
-  if (++m_nLoadedViews == 2) {
-    ShowWindow(SW_SHOW);
-    CRect rc;
-    GetClientRect(&rc);
-    RectifyChildWnd(rc.Width(), rc.Height());
-    Invalidate();
-  }
+  chatparts::OnViewLoaded(*this, "chat window", m_pInputView, view, ok, m_nLoadedViews,
+                          [this](int width, int height) { RectifyChildWnd(width, height); });
   return true;
 }
 

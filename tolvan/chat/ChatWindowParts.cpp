@@ -10,6 +10,7 @@
 #include "ChatTexts.h"
 #include "Dunmark.h"
 #include "OrnalSkin.h"
+#include "Scrivel.h"
 #include "TolvanFolders.h"
 #include "TolvanGlobals.h"
 #include "ToolRules.h"
@@ -138,6 +139,27 @@ void ShowPictureAdverts(CGifCtrl* advert, const std::string& folder, int place) 
   if (!shown) advert->AddAdvertInfo(fallback.c_str(), "");
   advert->Play();
   if (!user || user->GetIMUserLevel()->GetLevelAD() == 0) advert->ShowWindow(SW_HIDE);
+}
+
+void OnViewLoaded(CWnd& window, const char* windowName, CHtmlCtrlWnd* inputView, HWND view, bool ok,
+                  int& loadedViews, const std::function<void(int, int)>& layout) {
+  const bool isInput = inputView && view == inputView->GetSafeHwnd();
+  if (!ok) WriteLog(2, "system", "%s: the %s page did not load", windowName, isInput ? "input" : "message");
+  // The message view is not emptied here: what was added while it loaded
+  // (the safety tip, messages that waited) stays.
+  if (ok && isInput) {
+    if (CHtmlCtrl* input = inputView->GetHtmlCtrl()) {
+      input->EnabledEditer(1);
+      input->ResetHtml();
+    }
+  }
+  if (++loadedViews == 2) {
+    window.ShowWindow(SW_SHOW);
+    CRect rc;
+    window.GetClientRect(&rc);
+    layout(rc.Width(), rc.Height());
+    window.Invalidate();
+  }
 }
 
 }  // namespace chatparts

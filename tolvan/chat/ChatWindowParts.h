@@ -46,5 +46,12 @@ void SaveFontBar(const CFontBarDlg& font);
 // fetched picture, the built-in one while it is on its way or when the place
 // has none; hidden for users whose level shows no adverts.
 void ShowPictureAdverts(CGifCtrl* advert, const std::string& folder, int place);
+// One of a chat window's two views has loaded (ok false: its page failed,
+// which is logged under the window's name). A loaded input view becomes
+// editable; once both views have reported, the window shows and lays out its
+// children with layout(width, height). A failed page counts too, so a missing
+// page never keeps the window hidden for good.
+void OnViewLoaded(CWnd& window, const char* windowName, CHtmlCtrlWnd* inputView, HWND view, bool ok,
+                  int& loadedViews, const std::function<void(int, int)>& layout);
 
 }  // namespace chatparts

@@ -164,24 +164,10 @@ void CIMCommentDlg::SkinControls() {
 
 void CIMCommentDlg::ShowAdvert() { chatparts::ShowPictureAdverts(m_pAdvert, m_strModuleFolder, 6); }
 
-// The window comes into view once both views have loaded; a view whose page
-// failed counts too, so a missing page never keeps it hidden.
+// A new window comes into view once both of its views have loaded.
 bool CIMCommentDlg::OnNavigateComplete(HWND view, bool ok) {
-  bool isInput = m_pInputView && view == m_pInputView->GetSafeHwnd();
-  if (!ok) WriteLog(2, "system", "group window: the %s page did not load", isInput ? "input" : "message");
-  if (ok && isInput) {
-    if (CHtmlCtrl* input = Input()) {
-      input->EnabledEditer(1);
-      input->ResetHtml();
-    }
-  }
-  if (++m_nLoadedViews == 2) {
-    ShowWindow(SW_SHOW);
-    CRect rc;
-    GetClientRect(&rc);
-    RectifyChildWnd(rc.Width(), rc.Height());
-    Invalidate();
-  }
+  chatparts::OnViewLoaded(*this, "group window", m_pInputView, view, ok, m_nLoadedViews,
+                          [this](int width, int height) { RectifyChildWnd(width, height); });
   return true;
 }
 
