@@ -79,8 +79,8 @@ TEST_F(TestCamera, DevicesAreListedByName) {
 }
 
 TEST_F(TestCamera, CapturedVideoIsEncodedAndDrawnByARenderChannel) {
-  HWND window = mtest::MakeVideoWindow(880, 60, 320, 240);
-  HWND previewWindow = mtest::MakeVideoWindow(880, 330, 320, 240);
+  HWND window = testsupport::MakeVideoWindow(880, 60, 320, 240);
+  HWND previewWindow = testsupport::MakeVideoWindow(880, 330, 320, 240);
   tagSink sink;
   sink.render = VIDEO_Render_Create(window, MIRADEL_ACCESS_STRING);
   RECT client = {0, 0, 320, 240};
@@ -110,13 +110,13 @@ TEST_F(TestCamera, CapturedVideoIsEncodedAndDrawnByARenderChannel) {
     std::set<int> colours;
     for (int bar = 0; bar < 8; ++bar) {
       RECT r = {bar * 40 + 12, 120, bar * 40 + 28, 150};
-      mtest::tagRgb c = mtest::MeanColour(w, r);
+      testsupport::tagRgb c = testsupport::MeanColour(w, r);
       colours.insert((c.r / 64) * 16 + (c.g / 64) * 4 + c.b / 64);
     }
     return colours.size();
   };
-  EXPECT_TRUE(mtest::WaitForScreen([&] { return distinctBars(window) >= 6; }, 5000)) << distinctBars(window);
-  EXPECT_TRUE(mtest::WaitForScreen([&] { return distinctBars(previewWindow) >= 6; }, 5000));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return distinctBars(window) >= 6; }, 5000)) << distinctBars(window);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return distinctBars(previewWindow) >= 6; }, 5000));
   testsupport::SaveScreenshot(window, "miradel-camera-render-channel");
   testsupport::SaveScreenshot(previewWindow, "miradel-camera-preview");
 

@@ -114,7 +114,7 @@ class H323Session : public ::testing::Test {
  protected:
   void SetUp() override {
     VIDEO_SET_H323(1);
-    window = mtest::MakeVideoWindow(900, 80, kW, kH);
+    window = testsupport::MakeVideoWindow(900, 80, kW, kH);
     sink.render = VIDEO_Render_Create(window, MIRADEL_ACCESS_STRING);
     ASSERT_NE(0u, sink.render);
     RECT client;
@@ -166,13 +166,13 @@ TEST_F(H323Session, FramesBecomeNumberedPacketsThatARenderChannelDraws) {
   EXPECT_TRUE(testsupport::PumpUntil([&] { return VIDEO_Render_GetWidth(sink.render) == kW; }, 5000));
   EXPECT_EQ(kH, VIDEO_Render_GetHeight(sink.render));
   RECT left = {20, 60, kW / 2 - 20, kH - 20}, right = {kW / 2 + 20, 60, kW - 20, kH - 20};
-  EXPECT_TRUE(mtest::WaitForScreen(
+  EXPECT_TRUE(testsupport::PumpUntil(
       [&] {
-        return mtest::Near(mtest::MeanColour(window, left), 0, 200, 0, 40) &&
-               mtest::Near(mtest::MeanColour(window, right), 220, 0, 220, 40);
+        return testsupport::Near(testsupport::MeanColour(window, left), 0, 200, 0, 40) &&
+               testsupport::Near(testsupport::MeanColour(window, right), 220, 0, 220, 40);
       },
       5000))
-      << "left " << mtest::MeanColour(window, left).g << ", right " << mtest::MeanColour(window, right).r;
+      << "left " << testsupport::MeanColour(window, left).g << ", right " << testsupport::MeanColour(window, right).r;
   testsupport::SaveScreenshot(window, "miradel-h323-render");
 }
 
@@ -187,19 +187,19 @@ TEST_F(H323Session, ImageProcessingSettingsReachTheChannel) {
   VIDEO_CapDS_EnableDataCallback(session, 1);
   RECT left = {20, 60, kW / 2 - 20, kH - 20};
   int t = 0;
-  EXPECT_TRUE(mtest::WaitForScreen(
+  EXPECT_TRUE(testsupport::PumpUntil(
       [&] {
         Feed(session, sink, t++ % 40);
-        const mtest::tagRgb c = mtest::MeanColour(window, left);
+        const testsupport::tagRgb c = testsupport::MeanColour(window, left);
         return c.g > 60 && std::abs(c.r - c.g) < 12 && std::abs(c.b - c.g) < 12;
       },
       8000));
   // Post-processing off again for this channel: green comes back.
   VIDEO_Render_EnablePostProc(sink.render, 0);
-  EXPECT_TRUE(mtest::WaitForScreen(
+  EXPECT_TRUE(testsupport::PumpUntil(
       [&] {
         Feed(session, sink, t++ % 40);
-        return mtest::Near(mtest::MeanColour(window, left), 0, 200, 0, 40);
+        return testsupport::Near(testsupport::MeanColour(window, left), 0, 200, 0, 40);
       },
       8000));
   ImgFilterSetting defaults;
@@ -246,7 +246,7 @@ TEST_F(H323Session, SendModeHandsOnTheRawPicture) {
     EXPECT_EQ(5242880u, sink.rawLength);
   }
   // With a preview: its picture, 24 bits, overlays included.
-  HWND preview = mtest::MakeVideoWindow(900, 400, kW, kH);
+  HWND preview = testsupport::MakeVideoWindow(900, 400, kW, kH);
   unsigned long id = VIDEO_CapDS_AddRender(session, preview);
   EXPECT_EQ(1u, id);
   const LONG before = sink.rawCalls;
@@ -264,7 +264,7 @@ TEST_F(H323Session, SendModeHandsOnTheRawPicture) {
 }
 
 TEST_F(H323Session, PreviewsShowFramesAndSnapshotsWithoutEncoding) {
-  HWND preview = mtest::MakeVideoWindow(900, 400, kW, kH);
+  HWND preview = testsupport::MakeVideoWindow(900, 400, kW, kH);
   const unsigned long a = VIDEO_CapDS_AddRender(session, preview);
   const unsigned long b = VIDEO_CapDS_AddRender(session, preview);
   VIDEO_CapDS_RemoveRender(session, a);
@@ -281,11 +281,11 @@ TEST_F(H323Session, PreviewsShowFramesAndSnapshotsWithoutEncoding) {
   std::vector<unsigned char> frame = H323Picture(0);
   RECT right = {kW / 2 + 20, 60, kW - 20, kH - 20};
   // The data callback is off: the preview still shows every frame.
-  EXPECT_TRUE(mtest::WaitForScreen(
+  EXPECT_TRUE(testsupport::PumpUntil(
       [&] {
         VIDEO_Handle_H323Proess(session, frame.data(), kH323Frame);
         testsupport::PumpFor(30);
-        return mtest::Near(mtest::MeanColour(preview, right), 220, 0, 220, 12);
+        return testsupport::Near(testsupport::MeanColour(preview, right), 220, 0, 220, 12);
       },
       5000));
   EXPECT_EQ(0, sink.calls);
@@ -349,7 +349,7 @@ TEST(Exports, AccessStringAndEncoderTable) {
 }
 
 TEST(Exports, RenderHandlesAreNeverReusedAndUnknownOnesDoNothing) {
-  HWND window = mtest::MakeVideoWindow(900, 80, 160, 120);
+  HWND window = testsupport::MakeVideoWindow(900, 80, 160, 120);
   EXPECT_EQ(0u, VIDEO_Render_Create(window, nullptr));
   EXPECT_EQ(0u, VIDEO_Render_Create(window, "wrong"));
   const unsigned long a = VIDEO_Render_Create(window, MIRADEL_ACCESS_STRING);

@@ -95,7 +95,7 @@ std::string GreenBmp() {
 TEST(RenderChannel, DrawsDecodedPicturesWithOverlaysAndRedrawsAfterAnErase) {
   CPacketSource source;
   ASSERT_TRUE(source.Ready());
-  HWND window = mtest::MakeVideoWindow(860, 200, kW, kH);
+  HWND window = testsupport::MakeVideoWindow(860, 200, kW, kH);
   tagTap tap;
   InitializeCriticalSection(&tap.lock);
   {
@@ -109,9 +109,9 @@ TEST(RenderChannel, DrawsDecodedPicturesWithOverlaysAndRedrawsAfterAnErase) {
     const RECT top = {60, 30, 300, 100}, bottom = {20, 140, 260, 200};
     const RECT text = {0, 0, 40, 14}, image = {kW - 30, kH - 22, kW - 4, kH - 2};
     auto drawn = [&] {
-      return mtest::Near(mtest::MeanColour(window, top), 230, 0, 0, 30) &&
-             mtest::Near(mtest::MeanColour(window, bottom), 0, 0, 230, 30) &&
-             mtest::MeanColour(window, text).b > 40 && mtest::Near(mtest::MeanColour(window, image), 0, 220, 0, 40);
+      return testsupport::Near(testsupport::MeanColour(window, top), 230, 0, 0, 30) &&
+             testsupport::Near(testsupport::MeanColour(window, bottom), 0, 0, 230, 30) &&
+             testsupport::MeanColour(window, text).b > 40 && testsupport::Near(testsupport::MeanColour(window, image), 0, 220, 0, 40);
     };
     size_t sent = 0;
     ASSERT_TRUE(testsupport::PumpUntil(
@@ -131,7 +131,7 @@ TEST(RenderChannel, DrawsDecodedPicturesWithOverlaysAndRedrawsAfterAnErase) {
     RECT all = {0, 0, kW, kH};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     ReleaseDC(window, dc);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return mtest::MeanColour(window, top).r < 30; }, 3000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return testsupport::MeanColour(window, top).r < 30; }, 3000));
     channel.RequestErase();
     uint8_t stray[16] = {0x77, 0x33, 0x92, 0x40, 0x01, 0xF0, 0x00, 0x01};  // out of sequence
     channel.Write(stray, sizeof stray);

@@ -48,7 +48,7 @@ VIDEOFORMAT Request(int w, int h) {
 
 class VideoRender : public ::testing::Test {
  protected:
-  void SetUp() override { window = mtest::MakeVideoWindow(860, 500, 320, 240); }
+  void SetUp() override { window = testsupport::MakeVideoWindow(860, 500, 320, 240); }
   void TearDown() override {
     CVideoRender::SetAllowedStrategies(CVideoRender::kAllStrategies);
     CVideoRender::SetOverlayPermission(0);
@@ -63,11 +63,11 @@ class VideoRender : public ::testing::Test {
     render.SetDestRect(dest);
     const RECT top = {dest.left + 10, dest.top + 10, dest.right - 10, (dest.top + dest.bottom) / 2 - 10};
     const RECT bottom = {dest.left + 10, (dest.top + dest.bottom) / 2 + 10, dest.right - 10, dest.bottom - 10};
-    return mtest::WaitForScreen(
+    return testsupport::PumpUntil(
         [&] {
           render.Draw(picture.data());
-          return mtest::Near(mtest::MeanColour(window, top), 255, 0, 0, 16) &&
-                 mtest::Near(mtest::MeanColour(window, bottom), 0, 0, 255, 16);
+          return testsupport::Near(testsupport::MeanColour(window, top), 255, 0, 0, 16) &&
+                 testsupport::Near(testsupport::MeanColour(window, bottom), 0, 0, 255, 16);
         },
         5000);
   }
@@ -115,7 +115,7 @@ TEST_F(VideoRender, OffscreenSurfaceIsBlittedTheRightWayUp) {
 // GDI even when every strategy is allowed.
 TEST_F(VideoRender, AChildWindowIsDrawnThroughDrawDib) {
   DestroyWindow(window);
-  HWND frame = mtest::MakeVideoWindow(860, 500, 320, 240);
+  HWND frame = testsupport::MakeVideoWindow(860, 500, 320, 240);
   window = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 20, 30, 240, 180, frame, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "ScreenPixels.h"
+
 namespace testsupport {
 
 bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs) {
@@ -228,31 +230,10 @@ namespace {
 uint64_t PictureChecksum(HWND hwnd) {
   RECT rc;
   if (!GetWindowRect(hwnd, &rc)) return 0;
-  const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  if (w <= 0 || h <= 0) return 0;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  uint64_t sum = 0;
-  if (dib && bits) {
-    HGDIOBJ old = SelectObject(mem, dib);
-    BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-    GdiFlush();
-    const uint32_t* px = static_cast<const uint32_t*>(bits);
-    sum = 1469598103934665603ull;  // FNV-1a over the pixels
-    for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) sum = (sum ^ px[i]) * 1099511628211ull;
-    SelectObject(mem, old);
-  }
-  if (dib) DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  const std::vector<uint32_t> pixels = ReadScreen(rc);
+  if (pixels.empty()) return 0;
+  uint64_t sum = 1469598103934665603ull;  // FNV-1a over the pixels
+  for (uint32_t p : pixels) sum = (sum ^ p) * 1099511628211ull;
   return sum;
 }
 

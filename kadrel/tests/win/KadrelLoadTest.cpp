@@ -101,7 +101,7 @@ bool StartBothThreadsRunning(tagKadrel& k, HWND window) {
 }
 
 TEST(KadrelLoading, EachLoadHasAFreshSessionAndUnloadsCleanly) {
-  HWND window = mtest::MakeVideoWindow(0, 760, 320, 240);
+  HWND window = testsupport::MakeVideoWindow(0, 760, 320, 240);
   for (int round = 0; round < 2; ++round) {
     tagKadrel k;
     ASSERT_TRUE(k.Load()) << "round " << round;
@@ -116,7 +116,7 @@ TEST(KadrelLoading, EachLoadHasAFreshSessionAndUnloadsCleanly) {
 }
 
 TEST(KadrelLoading, AnUnloadWithThreadsStillRunningReturns) {
-  HWND window = mtest::MakeVideoWindow(0, 760, 320, 240);
+  HWND window = testsupport::MakeVideoWindow(0, 760, 320, 240);
   // Unloaded at once: the new threads have not yet reached the library.
   tagKadrel k;
   ASSERT_TRUE(k.Load());

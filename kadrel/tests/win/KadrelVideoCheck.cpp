@@ -7,6 +7,7 @@
 #include "KadrelVideo.h"
 #include "MiradelVideo.h"
 #include "ScreenPixels.h"
+#include "WindowDriver.h"
 
 namespace ktest {
 
@@ -64,14 +65,14 @@ int DistinctBars(HWND window) {
   std::set<int> colours;
   for (int bar = 0; bar < 8; ++bar) {
     RECT r = {bar * 40 + 12, 120, bar * 40 + 28, 150};
-    mtest::tagRgb c = mtest::MeanColour(window, r);
+    testsupport::tagRgb c = testsupport::MeanColour(window, r);
     colours.insert((c.r / 64) * 16 + (c.g / 64) * 4 + c.b / 64);
   }
   return static_cast<int>(colours.size());
 }
 
 bool WaitForBars(HWND window, DWORD timeoutMs) {
-  return mtest::WaitForScreen([&] { return DistinctBars(window) >= 6; }, timeoutMs);
+  return testsupport::PumpUntil([&] { return DistinctBars(window) >= 6; }, timeoutMs);
 }
 
 namespace {
@@ -81,7 +82,7 @@ std::vector<int> PictureSignature(HWND window) {
   for (int cell = 0; cell < 8; ++cell) {
     for (int top : {120, 200}) {
       RECT r = {cell * 40 + 4, top, cell * 40 + 36, top + 28};
-      mtest::tagRgb c = mtest::MeanColour(window, r);
+      testsupport::tagRgb c = testsupport::MeanColour(window, r);
       signature.push_back((c.r / 16) << 8 | (c.g / 16) << 4 | c.b / 16);
     }
   }
@@ -91,7 +92,7 @@ std::vector<int> PictureSignature(HWND window) {
 
 bool WaitForMovement(HWND window, DWORD timeoutMs) {
   const std::vector<int> first = PictureSignature(window);
-  return mtest::WaitForScreen([&] { return PictureSignature(window) != first; }, timeoutMs);
+  return testsupport::PumpUntil([&] { return PictureSignature(window) != first; }, timeoutMs);
 }
 
 bool CLossyRelay::Start(uint16_t peerAPort, int lossPerMille, uint32_t seed) {

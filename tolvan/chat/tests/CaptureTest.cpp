@@ -17,6 +17,7 @@
 
 #include "CScreenCaptureWnd.h"
 #include "ChatTestFixture.h"
+#include "ScreenPixels.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
 
@@ -36,12 +37,7 @@ LRESULT CALLBACK PatternProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(hwnd, &ps);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = kPatternW;
-    bi.bmiHeader.biHeight = -kPatternH;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
+    BITMAPINFO bi = testsupport::TopDownBitmapInfo(kPatternW, kPatternH);
     std::vector<uint32_t> pixels(kPatternW * kPatternH);
     for (int y = 0; y < kPatternH; ++y)
       for (int x = 0; x < kPatternW; ++x) {
@@ -69,22 +65,8 @@ HWND MakePatternWindow() {
 
 // The bitmap's pixels, top row first, as COLORREF.
 std::vector<COLORREF> PixelsOf(HBITMAP bitmap, int& w, int& h) {
-  BITMAP info = {};
-  ::GetObject(bitmap, sizeof info, &info);
-  w = info.bmWidth;
-  h = info.bmHeight;
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  std::vector<uint32_t> raw(static_cast<size_t>(w) * h);
-  HDC dc = ::GetDC(nullptr);
-  ::GetDIBits(dc, bitmap, 0, h, raw.data(), &bi, DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, dc);
   std::vector<COLORREF> out;
-  for (uint32_t p : raw) out.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+  for (uint32_t p : testsupport::ReadBitmap(bitmap, w, h)) out.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "CUserListDlg.h"
 #include "OrnalSkin.h"
 #include "PanelTestHost.h"
+#include "ScreenPixels.h"
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
 
@@ -308,10 +309,7 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   SaveScreenshot(::GetDesktopWindow(), "search_drop_down");
   // What the screen shows there is the list's white rows, not the panel
   // under it.
-  HDC screen = ::GetDC(nullptr);
-  COLORREF shown = ::GetPixel(screen, rc.right - 6, rc.top + 6);
-  ::ReleaseDC(nullptr, screen);
-  EXPECT_EQ(RGB(255, 255, 255), shown);
+  EXPECT_EQ(RGB(255, 255, 255), testsupport::ScreenColour(rc.right - 6, rc.top + 6));
   // Nothing found hides the list.
   ::SetWindowTextA(box, "无此人");
   EXPECT_TRUE(panel.GetSearchResults().empty());

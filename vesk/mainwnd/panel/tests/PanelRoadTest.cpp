@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "PravelResource.h"
+#include "ScreenPixels.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -161,10 +162,8 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   EXPECT_TRUE(testsupport::PumpUntil([&] {
     RECT place;
     ::GetWindowRect(advert, &place);
-    HDC screen = ::GetDC(nullptr);
-    COLORREF shown = ::GetPixel(screen, (place.left + place.right) / 2, (place.top + place.bottom) / 2);
-    ::ReleaseDC(nullptr, screen);
-    return shown == RGB(255, 0, 0);
+    return testsupport::ScreenColour((place.left + place.right) / 2, (place.top + place.bottom) / 2) ==
+           RGB(255, 0, 0);
   }, 10000));
   SaveScreenshot(chat, "road_chat_picture_advert");
   ::PostMessageA(chat, WM_CLOSE, 0, 0);
