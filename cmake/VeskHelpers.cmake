@@ -154,6 +154,23 @@ function(vesk_resources target rc)
   target_sources(${target} PRIVATE "${obj}")
 endfunction()
 
+# Resources that travel with a static library: every program linking the
+# library links the compiled resource object too, so no program or test names
+# another folder's resource script. LIB_resources carries them alone, for
+# code that loads the library's pictures without calling the library.
+function(vesk_library_resources lib rc)
+  get_filename_component(rc_name "${rc}" NAME_WE)
+  set(carrier ${lib}_resources)
+  add_custom_target(${carrier}_rc)
+  vesk_resources(${carrier}_rc ${rc})
+  set(obj "${CMAKE_CURRENT_BINARY_DIR}/${carrier}_rc_${rc_name}.res.o")
+  add_library(${carrier} INTERFACE)
+  add_dependencies(${carrier} ${carrier}_rc)
+  target_link_options(${carrier} INTERFACE ${obj})
+  set_property(TARGET ${carrier} APPEND PROPERTY INTERFACE_LINK_DEPENDS ${obj})
+  target_link_libraries(${lib} PUBLIC ${carrier})
+endfunction()
+
 # Copies data files the programs read into the program folder (bin/SUBDIR).
 function(vesk_data target)
   cmake_parse_arguments(A "" "DEST" "FILES" ${ARGN})
