@@ -208,7 +208,7 @@ void CQvImageWnd::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     case SB_PAGEUP: target -= mg::kPageStep; break;
     case SB_PAGEDOWN: target += mg::kPageStep; break;
     case SB_THUMBTRACK: {
-      SCROLLINFO info = {sizeof info, SIF_TRACKPOS};
+      SCROLLINFO info = {sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
       target = GetScrollInfo(SB_VERT, &info) ? info.nTrackPos : static_cast<int>(nPos);
       break;
     }

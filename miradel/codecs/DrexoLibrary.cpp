@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ModuleFolder.h"
+#include "ProcAddress.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ bool LoadDrexo() {
     g_module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!g_module) return false;
   }
-  if (!g_encore) g_encore = reinterpret_cast<DREXO_ENCORE>(reinterpret_cast<void*>(GetProcAddress(g_module, "encore")));
-  if (!g_decore) g_decore = reinterpret_cast<DREXO_DECORE>(reinterpret_cast<void*>(GetProcAddress(g_module, "decore")));
+  if (!g_encore) g_encore = ProcAddress<DREXO_ENCORE>(g_module, "encore");
+  if (!g_decore) g_decore = ProcAddress<DREXO_DECORE>(g_module, "decore");
   // An older codec does not know the records the adapters fill: refuse it.
   if (!g_encore || !g_decore || g_encore(nullptr, DREXO_ENC_VERSION, nullptr, nullptr) < kDrexoVersion) {
     UnloadLocked();

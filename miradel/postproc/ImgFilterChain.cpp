@@ -106,7 +106,7 @@ bool CImgFilterChain::Run(uint8_t* frame, size_t length) {
 
   uint8_t* from[4];
   for (int i = 0; i < 4; ++i) from[i] = picture.WorkPlane(i);
-  uint32_t fromCode = picture.code ^ (m_flip ? kFlagFlip : 0);
+  uint32_t fromCode = picture.code ^ (m_flip ? uint32_t(kFlagFlip) : 0u);
   uint8_t* to[4] = {frame, nullptr, nullptr, nullptr};
   return m_converter->Convert(fromCode, from, picture.strides, m_frameCode, to, m_frameStrides) > 0;
 }

@@ -4,6 +4,7 @@
 #include "CFtRelay.h"
 #include "FtExpect.h"
 #include "IUdpSocket.h"
+#include "ProcAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class SendrikDll : public ::testing::Test {
   void SetUp() override {
     m_module = LoadLibraryA("Sendrik.dll");
     ASSERT_NE(m_module, nullptr);
-    m_create = reinterpret_cast<CreateSendrikFn>(GetProcAddress(m_module, "CreateSendrik"));
+    m_create = ProcAddress<CreateSendrikFn>(m_module, "CreateSendrik");
     ASSERT_NE(m_create, nullptr) << "CreateSendrik is not exported under its plain name";
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 #include "CFtWin32System.h"
 
 #include "IUdpSocket.h"
+#include "ProcAddress.h"
 
 #include <new>
 #include <objbase.h>
@@ -160,7 +161,7 @@ bool CFtWin32System::LoadSocketLibrary() {
 IUdpSocket* CFtWin32System::CreateSocket() {
   typedef void* (*CreateObjectFn)(const char*, void**);
   if (!m_socketLibrary) return nullptr;
-  CreateObjectFn create = reinterpret_cast<CreateObjectFn>(GetProcAddress(m_socketLibrary, "CreateObject"));
+  CreateObjectFn create = ProcAddress<CreateObjectFn>(m_socketLibrary, "CreateObject");
   void* socket = nullptr;
   if (!create || !create("UDP", &socket)) return nullptr;
   return static_cast<IUdpSocket*>(socket);

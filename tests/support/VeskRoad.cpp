@@ -22,7 +22,8 @@ bool CVeskRoad::Start() {
   End();
   ::DeleteFileA((m_folder + "\\Base.dat").c_str());
   std::string cmd = "\"" + m_folder + "\\Vesk.exe\"";
-  STARTUPINFOA si = {sizeof si};
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
   return ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si, &m_pi) != 0;
 }
 

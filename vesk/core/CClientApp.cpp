@@ -13,6 +13,7 @@
 #include "CoreGlobals.h"
 #include "Dunmark.h"
 #include "ModuleFolder.h"
+#include "ProcAddress.h"
 #include "Scrivel.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool CClientApp::LoadProtocolCore() {
   m_hCoreLibrary = nullptr;
   m_hCoreLibrary = ::LoadLibraryA(m_pszCoreLibrary);
   if (!m_hCoreLibrary) return false;
-  m_pfnCoreEntry = reinterpret_cast<PFN_KDIMDLLINIT>(::GetProcAddress(m_hCoreLibrary, IM_CORE_ENTRY_NAME));
+  m_pfnCoreEntry = ProcAddress<PFN_KDIMDLLINIT>(m_hCoreLibrary, IM_CORE_ENTRY_NAME);
   if (!m_pfnCoreEntry) return false;  // the library stays loaded until shut-down
   m_pfnCoreEntry(m_pMsgQueue, &m_pMsgtoIM);
   return m_pMsgtoIM != nullptr;

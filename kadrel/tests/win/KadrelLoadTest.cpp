@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "ProcAddress.h"
 #include "ScreenPixels.h"
 
 namespace {
@@ -37,16 +38,15 @@ struct tagKadrel {
   bool Load() {
     module = LoadLibraryA("Kadrel.dll");
     if (!module) return false;
-    initRtp = reinterpret_cast<InitRtpFn>(GetProcAddress(module, "_Z13VIDEO_InitRTPt"));
-    getReceivePort = reinterpret_cast<GetReceivePortFn>(GetProcAddress(module, "_Z20VIDEO_GetReceivePortv"));
-    sendVideo = reinterpret_cast<SendVideoFn>(GetProcAddress(module, "_Z15VIDEO_SendVideomtx"));
-    startReceive = reinterpret_cast<StartReceiveFn>(GetProcAddress(module, "_Z23VIDEO_StartReceiveVideoP6HWND__"));
-    stopSend = reinterpret_cast<StopFn>(GetProcAddress(module, "_Z14VIDEO_StopSendv"));
-    stopReceive = reinterpret_cast<StopFn>(GetProcAddress(module, "_Z22VIDEO_StopReceiveVideov"));
-    closeRtp = reinterpret_cast<CloseRtpFn>(GetProcAddress(module, "_Z14VIDEO_CloseRTPv"));
-    setSelfDataCallback = reinterpret_cast<SetSelfDataCallbackFn>(
-        GetProcAddress(module, "_Z32VIDEO_SetReceiveSelfDateCallBackPFiPvPhmmjES_"));
-    sendSelfData = reinterpret_cast<SendSelfDataFn>(GetProcAddress(module, "_Z18VIDEO_SendSelfDatamtPhmx"));
+    initRtp = ProcAddress<InitRtpFn>(module, "_Z13VIDEO_InitRTPt");
+    getReceivePort = ProcAddress<GetReceivePortFn>(module, "_Z20VIDEO_GetReceivePortv");
+    sendVideo = ProcAddress<SendVideoFn>(module, "_Z15VIDEO_SendVideomtx");
+    startReceive = ProcAddress<StartReceiveFn>(module, "_Z23VIDEO_StartReceiveVideoP6HWND__");
+    stopSend = ProcAddress<StopFn>(module, "_Z14VIDEO_StopSendv");
+    stopReceive = ProcAddress<StopFn>(module, "_Z22VIDEO_StopReceiveVideov");
+    closeRtp = ProcAddress<CloseRtpFn>(module, "_Z14VIDEO_CloseRTPv");
+    setSelfDataCallback = ProcAddress<SetSelfDataCallbackFn>(module, "_Z32VIDEO_SetReceiveSelfDateCallBackPFiPvPhmmjES_");
+    sendSelfData = ProcAddress<SendSelfDataFn>(module, "_Z18VIDEO_SendSelfDatamtPhmx");
     return setSelfDataCallback && sendSelfData && initRtp && getReceivePort && sendVideo && startReceive && stopSend && stopReceive && closeRtp;
   }
   bool Unload() {

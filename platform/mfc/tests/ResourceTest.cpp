@@ -4,6 +4,7 @@
 #include <AfxTestHooks.h>
 #include <VeskAfx.h>
 
+#include "ProcAddress.h"
 #include "mfc_test_resource.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,8 @@ TEST_F(ResourceChainTest, ALibraryShowsItsOwnDialogClassFromItsOwnTemplate) {
   AfxTestSetModalResponder([](CDialog* d) {
     d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(d->GetDlgItem(IDOK)->m_hWnd));
   });
-  RunFn runA = reinterpret_cast<RunFn>(GetProcAddress(s_a, "RunLibraryDialog"));
-  RunFn runB = reinterpret_cast<RunFn>(GetProcAddress(s_b, "RunLibraryDialog"));
+  RunFn runA = ProcAddress<RunFn>(s_a, "RunLibraryDialog");
+  RunFn runB = ProcAddress<RunFn>(s_b, "RunLibraryDialog");
   ASSERT_TRUE(runA && runB);
   EXPECT_EQ(runA(), 'A');
   EXPECT_EQ(runB(), 'B');

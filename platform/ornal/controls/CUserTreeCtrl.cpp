@@ -548,7 +548,7 @@ BOOL CUserTreeCtrl::OnMouseWheel(UINT, short zDelta, CPoint) {
 }
 
 void CUserTreeCtrl::OnVScroll(UINT nSBCode, UINT, CScrollBar*) {
-  SCROLLINFO si = {sizeof si, SIF_ALL};
+  SCROLLINFO si = {sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
   ::GetScrollInfo(m_hWnd, SB_VERT, &si);
   switch (nSBCode) {
     case SB_LINEUP: m_nScroll -= kSmallRowHeight; break;

@@ -16,6 +16,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "ProcAddress.h"
 #endif
 
 namespace {
@@ -115,7 +117,7 @@ TEST(UdpSocket, PortlyDllCreatesUdpObjectsOnly) {
   HMODULE module = LoadLibraryA("Portly.dll");
   ASSERT_NE(module, nullptr);
   typedef void* (*CreateObjectFn)(const char*, void**);
-  CreateObjectFn create = reinterpret_cast<CreateObjectFn>(GetProcAddress(module, "CreateObject"));
+  CreateObjectFn create = ProcAddress<CreateObjectFn>(module, "CreateObject");
   ASSERT_NE(create, nullptr);
   void* object = nullptr;
   EXPECT_EQ(create("TCP", &object), nullptr);

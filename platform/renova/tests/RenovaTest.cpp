@@ -47,7 +47,8 @@ TEST(RenovaProgram, RecordsHowItWasStarted) {
   std::string log = bin + "\\Renova.log";
   DeleteFileA(log.c_str());
   std::string cmd = "\"" + bin + "\\Renova.exe\" 3.4@2@" + bin + "\\Renova\\";
-  STARTUPINFOA si = {sizeof(si)};
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
   ASSERT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);

@@ -39,7 +39,8 @@ struct VeskRun {
       }
     }
     block += '\0';
-    STARTUPINFOA si = {sizeof si};
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
     std::string cmd = "\"" + exe + "\"";
     if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, &block[0], folder.c_str(), &si, &pi))
       return false;

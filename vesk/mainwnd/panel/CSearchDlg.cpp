@@ -132,7 +132,7 @@ BOOL CSearchTreeCtrl::PreTranslateMessage(MSG* pMsg) {
 
 void CSearchTreeCtrl::Metrics() {
   ::GetClientRect(m_hWnd, &m_client);
-  SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_POS};
+  SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
   if (::GetScrollInfo(m_hWnd, SB_HORZ, &info) && info.nMax > 0) {
     m_nOrigin = -info.nPos;
     m_nWidth = std::max<int>(info.nMax + 1, m_client.right - m_client.left);

@@ -31,7 +31,9 @@ TEST(LoginRules, AccountTextsAreCleanedAndCheckedWithoutWrapping) {
     int64_t id = 0;
     EXPECT_EQ(login::CheckAccountText(c.text, &cleaned, &id), c.result) << c.text;
     EXPECT_EQ(cleaned, c.cleaned) << c.text;
-    if (c.result == AccountCheck::Ok) EXPECT_EQ(id, c.id) << c.text;
+    if (c.result == AccountCheck::Ok) {
+      EXPECT_EQ(id, c.id) << c.text;
+    }
   }
 }
 
@@ -48,7 +50,9 @@ TEST(LoginRules, PortsAreDecimalWithinSixteenBits) {
   for (const Case& c : cases) {
     uint16_t port = 0;
     EXPECT_EQ(login::ParsePortText(c.text, &port), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(port, c.port) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(port, c.port) << c.text;
+    }
   }
 }
 

@@ -30,7 +30,8 @@ void HistoryPageRange(int page, size_t total, size_t& first, size_t& count) {
   size_t start = size_t(page - 1) * kHistoryPageSize;
   if (start >= total) return;
   first = start;
-  count = total - start < kHistoryPageSize ? total - start : kHistoryPageSize;
+  const size_t pageSize = kHistoryPageSize;
+  count = total - start < pageSize ? total - start : pageSize;
 }
 
 bool ParseHistoryPage(const std::string& text, int pageCount, int& page) {

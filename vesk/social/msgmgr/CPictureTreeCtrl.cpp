@@ -146,12 +146,12 @@ void CPictureTreeCtrl::UpdatePaintArea() {
   CRect client;
   GetClientRect(&client);
   m_rcPaint = client;
-  SCROLLINFO h = {sizeof h, SIF_ALL};
+  SCROLLINFO h = {sizeof h, SIF_ALL, 0, 0, 0, 0, 0};
   if (::GetScrollInfo(m_hWnd, SB_HORZ, &h)) {
     m_rcPaint.left = -h.nPos;
     m_rcPaint.right = m_rcPaint.left + std::max<int>(client.Width(), h.nMax + 1);
   }
-  SCROLLINFO v = {sizeof v, SIF_ALL};
+  SCROLLINFO v = {sizeof v, SIF_ALL, 0, 0, 0, 0, 0};
   if (::GetScrollInfo(m_hWnd, SB_VERT, &v)) {
     int maximum = v.nMin == 0 && v.nMax == 100 ? 0 : v.nMax;  // 0..100: no range in fact
     m_rcPaint.top = -v.nPos * m_nItemHeight;

@@ -145,7 +145,9 @@ TEST(GroupSearch, NumbersAreCheckedAndConditionsFilled) {
   for (const Case& c : numbers) {
     int32_t id = 0;
     EXPECT_EQ(ParseGroupNumber(c.text, id), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(id, c.id);
+    if (c.ok) {
+      EXPECT_EQ(id, c.id);
+    }
   }
 
   tagGroupSearchInput in;

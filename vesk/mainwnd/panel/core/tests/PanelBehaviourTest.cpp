@@ -93,7 +93,9 @@ TEST(PanelBehaviour, FriendSearchRules) {
   for (const auto& c : cases) {
     SearchHit hit = MatchFriend(c.text, c.id, c.remark, c.nick);
     EXPECT_EQ(c.hit, hit) << c.text << " " << c.nick;
-    if (hit != SearchHit::None) EXPECT_EQ(c.shown, SearchShownName(hit, c.remark, c.nick)) << c.text;
+    if (hit != SearchHit::None) {
+      EXPECT_EQ(c.shown, SearchShownName(hit, c.remark, c.nick)) << c.text;
+    }
   }
   EXPECT_EQ(75, SearchListHeight(3));
   EXPECT_EQ(500, SearchListHeight(20));
