@@ -89,7 +89,9 @@ class CaptureTest : public ChatWindowTest {
     testsupport::Click(::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_CAPTURE));
     CScreenCaptureWnd* cap = dlg->GetCaptureWnd();
     EXPECT_NE(nullptr, cap);
-    if (cap) EXPECT_TRUE(cap->IsWindowVisible());
+    if (cap) {
+      EXPECT_TRUE(cap->IsWindowVisible());
+    }
     return cap;
   }
   static void Mouse(CScreenCaptureWnd* cap, UINT message, WPARAM keys, int x, int y) {

@@ -216,7 +216,7 @@ LRESULT CSearchTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_MOUSEMOVE: {
       LRESULT result = CTreeCtrl::WindowProc(message, wParam, lParam);
-      TVHITTESTINFO hit = {{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}};
+      TVHITTESTINFO hit = {{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, 0, nullptr};
       HTREEITEM item = HitTest(&hit);
       if (item && item != m_hHover) {
         m_hHover = item;
@@ -225,7 +225,7 @@ LRESULT CSearchTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       return result;
     }
     case WM_LBUTTONDOWN: {
-      TVHITTESTINFO hit = {{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}};
+      TVHITTESTINFO hit = {{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}, 0, nullptr};
       Choose(HitTest(&hit), false);
       break;
     }

@@ -81,7 +81,7 @@ TEST_F(FindWizardTest, TheUserTabRefusesEmptyInputsAndSearchesWithTheChosenMode)
   EXPECT_TRUE(m_facade.sent.empty());
   // Enter in the edit presses nothing.
   testsupport::SetText(Item(&basic, IDC_BASE_ID), "10002");
-  MSG enter = {Item(&basic, IDC_BASE_ID), WM_KEYDOWN, VK_RETURN, 0};
+  MSG enter = {Item(&basic, IDC_BASE_ID), WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
   EXPECT_TRUE(w->PreTranslateMessage(&enter));
   EXPECT_TRUE(m_facade.sent.empty());
   Next();

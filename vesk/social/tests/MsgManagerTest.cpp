@@ -161,12 +161,12 @@ TEST_F(MsgManagerTest, HistoriesShowTheNewestPageFirstAndPageByThirty) {
   HWND edit = ::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_PAGE);
   for (const char* bad : {"0", "3", ""}) {
     testsupport::SetText(edit, bad);
-    MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0};
+    MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
     EXPECT_TRUE(m_dlg->PreTranslateMessage(&enter));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"|请输入正确的页码!"})) << bad;
   }
   testsupport::SetText(edit, "2");
-  MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0};
+  MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
   m_dlg->PreTranslateMessage(&enter);
   EXPECT_EQ(m_dlg->GetShown().size(), 1u);
   // A friend without history: no pages, buttons off.

@@ -318,7 +318,7 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   ASSERT_EQ(1u, panel.GetSearchResults().size());
   // Choosing with Enter selects the friend and opens the chat.
   ::SetFocus(box);
-  MSG enter = {box, WM_KEYDOWN, VK_RETURN, 0};
+  MSG enter = {box, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
   EXPECT_TRUE(panel.PreTranslateMessage(&enter));
   PumpFor(100);
   EXPECT_EQ(std::vector<int64_t>{20012}, host.chats);
