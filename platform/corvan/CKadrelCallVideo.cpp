@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceChoice.h"
+#include "ProcAddress.h"
 #include "SavedDevice.h"
 #include "VideoCapEncParam.h"
 
@@ -31,7 +32,7 @@ struct tagKadrel {
 
 template <class F>
 bool Resolve(HMODULE library, const char* name, F& out) {
-  out = reinterpret_cast<F>(GetProcAddress(library, name));
+  out = ProcAddress<F>(library, name);
   return out != nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceChoice.h"
+#include "ProcAddress.h"
 #include "SavedDevice.h"
 #include "SonvelAudio.h"
 
@@ -39,7 +40,7 @@ std::vector<std::string> DeviceNames(PFN_TZAUDIO_GetDevicesCount count, PFN_TZAU
 
 template <class F>
 bool Resolve(HMODULE library, const char* name, F& out) {
-  out = reinterpret_cast<F>(GetProcAddress(library, name));
+  out = ProcAddress<F>(library, name);
   return out != nullptr;
 }
 

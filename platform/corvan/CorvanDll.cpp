@@ -17,6 +17,7 @@
 #include "CKadrelCallVideo.h"
 #include "CSonvelCallAudio.h"
 #include "ModuleFolder.h"
+#include "ProcAddress.h"
 #include "ServiceSettings.h"
 
 namespace {
@@ -40,7 +41,7 @@ void Report(corvan::CCorvanCore* core, const std::string& capture, const std::st
 corvan::PFN_CREATE_SENDRIK LoadFileEngine() {
   static HMODULE library = LoadLibraryA((OwnFolder() + "\\Sendrik.dll").c_str());
   if (!library) return nullptr;
-  return reinterpret_cast<corvan::PFN_CREATE_SENDRIK>(GetProcAddress(library, "CreateSendrik"));
+  return ProcAddress<corvan::PFN_CREATE_SENDRIK>(library, "CreateSendrik");
 }
 
 // The media player library beside this one, for the call pages; a call

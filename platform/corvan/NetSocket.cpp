@@ -324,6 +324,7 @@ void CSocketPoller::SetWantWrite(intptr_t handle, uint64_t key, bool wantWrite) 
     return;
   }
 #endif
+  (void)key;  // the poll list finds a socket by its handle
   for (tagWatched& w : m_watched)
     if (w.handle == handle) w.wantWrite = wantWrite;
 }

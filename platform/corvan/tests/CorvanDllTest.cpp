@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "IMsgtoIM.h"
+#include "ProcAddress.h"
 #include "ProtocolRecords.h"
 
 namespace {
@@ -56,7 +57,7 @@ class CorvanDll : public ::testing::Test {
   void SetUp() override {
     module = LoadLibraryA("Corvan.dll");
     ASSERT_NE(module, nullptr);
-    entry = reinterpret_cast<PFN_KDIMDLLINIT>(GetProcAddress(module, IM_CORE_ENTRY_NAME));
+    entry = ProcAddress<PFN_KDIMDLLINIT>(module, IM_CORE_ENTRY_NAME);
     ASSERT_NE(entry, nullptr);
   }
   void TearDown() override {

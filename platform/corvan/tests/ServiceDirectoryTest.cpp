@@ -56,9 +56,9 @@ TEST_F(DirectoryTest, UsersAndGroupsAreGeneratedInTheAreasWithEveryPolicy) {
   for (const auto& u : dir.Users()) {
     ASSERT_GE(u.province, 1);
     ASSERT_LE(u.province, 3);
-    if (u.province == 3) EXPECT_EQ(u.city, 0);
-    if (u.province == 1 && u.city == 2) EXPECT_EQ(u.district, 0);
-    if (u.province == 1 && u.city == 1) EXPECT_TRUE(u.district >= 1 && u.district <= 3);
+    if (u.province == 3) { EXPECT_EQ(u.city, 0); }
+    if (u.province == 1 && u.city == 2) { EXPECT_EQ(u.district, 0); }
+    if (u.province == 1 && u.city == 1) { EXPECT_TRUE(u.district >= 1 && u.district <= 3); }
     ++policies[u.addPolicy];
     ++answers[u.answer];
     EXPECT_FALSE(u.nickName.empty());
@@ -83,8 +83,8 @@ TEST_F(DirectoryTest, AreaFilesGiveTheShape) {
   EXPECT_TRUE(dir.LoadAreaFiles("VESKAREA/1\tprovince\nA\nB\n", "VESKAREA/1\tcity\n0\ta\n0\tb\n1\tc\n",
                                 "VESKAREA/1\tarea\n1\tx\n3\ty\n3\tz\n"));
   for (const auto& u : dir.Users()) {
-    if (u.province == 1 && u.city == 2) EXPECT_EQ(u.district, 0);
-    if (u.province == 2) EXPECT_TRUE(u.city == 1 && u.district >= 1 && u.district <= 2);
+    if (u.province == 1 && u.city == 2) { EXPECT_EQ(u.district, 0); }
+    if (u.province == 2) { EXPECT_TRUE(u.city == 1 && u.district >= 1 && u.district <= 2); }
   }
   EXPECT_FALSE(dir.LoadAreaFiles("", "", ""));
   EXPECT_FALSE(dir.LoadAreaFiles("VESKAREA/1\tprovince\nA\n", "VESKAREA/1\tcity\n7\ta\n", "VESKAREA/1\tarea\n1\tx\n"));

@@ -110,7 +110,7 @@ HWND VideoView(HWND chat, int width, int height) {
     int width, height;
     HWND found;
   } find = {width, height, nullptr};
-  ::EnumChildWindows(::GetParent(hangUp), [](HWND h, LPARAM p) -> BOOL {
+  ::EnumChildWindows(::GetParent(hangUp), [](HWND h, LPARAM p) WINAPI -> BOOL {
     auto* f = reinterpret_cast<tagFind*>(p);
     RECT rc;
     if (!::IsWindowVisible(h) || !::GetClientRect(h, &rc) || rc.right != f->width || rc.bottom != f->height)

@@ -25,7 +25,8 @@ std::set<DWORD> VeskProcesses() {
   std::set<DWORD> ids;
   HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return ids;
-  PROCESSENTRY32 entry = {sizeof entry};
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry))
     if (_stricmp(entry.szExeFile, "Vesk.exe") == 0) ids.insert(entry.th32ProcessID);
   ::CloseHandle(snapshot);
@@ -36,7 +37,8 @@ std::set<DWORD> VeskProcesses() {
 // is put back).
 bool RunWithCapture(std::string cmd, const std::string& folder, const std::string& capture, DWORD flags,
                     PROCESS_INFORMATION& pi) {
-  STARTUPINFOA si = {sizeof si};
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
   ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", capture.empty() ? nullptr : capture.c_str());
   BOOL ok = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, flags, nullptr, folder.c_str(), &si, &pi);
   ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", nullptr);
@@ -154,7 +156,8 @@ bool CServiceProcess::Start(const std::string& folder, const std::string& dataFo
     std::string cmd = "\"" + folder + "\\CorvanService.exe\" --port " + std::to_string(port) + " --data \"" +
                       dataFolder + "\" --port-file \"" + portFile + "\"";
     if (!settings.empty()) cmd += " --settings \"" + settings + "\"";
-    STARTUPINFOA si = {sizeof si};
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
     if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
                           &m_pi))
       return false;

@@ -95,7 +95,7 @@ TEST_F(ServiceGroups, DemoMembersAnswerAndGreetOnce) {
   EXPECT_EQ(Heard(2), (std::vector<std::string>{"1:hello", "8:\xBB\xB6\xD3\xAD one \xC0\xB4\xB5\xBD" "sixty!",
                                                 "9:re:hello"}));
   for (const tagDelivered& d : out.delivered)
-    if (d.session == S(1)) EXPECT_GT(d.delayMs, 0);
+    if (d.session == S(1)) { EXPECT_GT(d.delayMs, 0); }
   out.Clear();
   ASSERT_TRUE(Say(1, "again"));
   EXPECT_EQ(Heard(1), (std::vector<std::string>{"9:re:again"}));  // greeted once a session

@@ -295,7 +295,7 @@ TEST_F(ServiceJoin, ADemoFriendAcceptsAtOnce) {
   EXPECT_EQ(answer->strNickName, "echo");
   EXPECT_EQ(answer->strCommunityName, "verified");
   for (const tagDelivered& d : out.delivered)
-    if (d.command == 509) EXPECT_GT(d.delayMs, 0);
+    if (d.command == 509) { EXPECT_GT(d.delayMs, 0); }
   EXPECT_EQ(store->MemberRole(51, 9), ROLE_MEMBER);
   EXPECT_TRUE(ToldJoined(2, 9));
   // Not twice, and not into a full group.

@@ -125,8 +125,9 @@ TEST_F(ServiceLogic, GroupMessagesGoToTheOtherMembers) {
   EXPECT_EQ(store.StoredCount(2), 2u);             // off-line member: the message and the demo's answer
   EXPECT_TRUE(out.Commands(S(3)).empty());         // not a member
   for (const tagDelivered& d : out.delivered)      // not back to the sender (the demo member answers)
-    if (d.session == S(1) && d.command == 1262)
+    if (d.session == S(1) && d.command == 1262) {
       EXPECT_NE(dynamic_cast<_STRU_CMM_CHAT_CM*>(d.record.get())->oChat.i64UserId, 1);
+    }
   EXPECT_TRUE(Request(3, 1262, cm));                // a non-member's message goes nowhere
   EXPECT_EQ(store.StoredCount(2), 2u);
   out.Clear();
