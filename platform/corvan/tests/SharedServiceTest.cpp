@@ -22,6 +22,10 @@
 #include "TestOutput.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
+// The picker's resource header and the panel's name different menu items
+// alike; this test uses neither, and takes the panel's.
+#undef ID_GROUP_DELETE
+#undef ID_GROUP_RENAME
 #include "res/PanelResource.h"
 
 namespace {
