@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,11 +29,17 @@ std::vector<uint8_t> MiradelPacket(int length, uint32_t seed, bool key) {
   return packet;
 }
 
-std::vector<uint8_t> Inner(const std::vector<uint8_t>& frame) {
-  std::vector<uint8_t> payload = {0x80, 102, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  payload.insert(payload.end(), frame.begin(), frame.end());
-  return payload;
+// A 12-byte header and bytes after it. (Built by size and copy: GCC 12
+// warns wrongly about an insert after a short initialiser list.)
+std::vector<uint8_t> WithHeader(uint8_t first, uint8_t second, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> whole(12 + bytes.size(), 0);
+  whole[0] = first;
+  whole[1] = second;
+  std::copy(bytes.begin(), bytes.end(), whole.begin() + 12);
+  return whole;
 }
+
+std::vector<uint8_t> Inner(const std::vector<uint8_t>& frame) { return WithHeader(0x80, 102, frame); }
 
 // A whole video datagram as a peer sends it.
 std::vector<uint8_t> VideoDatagram(const std::vector<uint8_t>& frame, uint16_t sequence,
@@ -296,8 +303,7 @@ TEST_F(VideoSessionTest, SelfDataReachesItsCallbackAndIsNeverDrawnAsVideo) {
   const unsigned long render = m_host.LastRender();
   // Self data whose own second byte is 102, like a video frame's inner header.
   std::vector<uint8_t> data = {0x80, 102, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-  std::vector<uint8_t> datagram = {0x80, 104, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  datagram.insert(datagram.end(), data.begin(), data.end());
+  std::vector<uint8_t> datagram = WithHeader(0x80, 104, data);
   CMemoryNet::Instance().Inject(6000, datagram, 0x0A000005, 4321);
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard<std::mutex> guard(log.mutex);
