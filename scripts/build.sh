@@ -7,11 +7,16 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-# A compiler cache, where one is installed, shares objects between builds
-# and work trees of the same sources.
+# A compiler cache (set-up installs it) shares objects between builds and
+# work trees of the same sources. It lives beside the third-party libraries,
+# so a fresh clone on this machine (CI's) builds mostly from it.
 launcher=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$VESK_ROOT"
+  export CCACHE_DIR="${CCACHE_DIR:-$VESK_CACHE/ccache}"
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+  # Objects differ only in the clone's path inside debug information.
+  export CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
