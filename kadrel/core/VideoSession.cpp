@@ -125,6 +125,7 @@ int VideoSession::StartCapture(void* previewWindow) {
   m_previewWindow = previewWindow;
   StopCapture();
   std::lock_guard<std::recursive_mutex> guard(m_paramLock);
+  ApplyPendingRate(true);  // a change made while no call ran: the new capture starts with it
   m_params.nEncoderIndex = m_host->ReadEncoderIndex();
   void* capture = m_host->CapCreate(m_params, this, FrameCallback);
   if (!capture) return 0;
@@ -152,6 +153,7 @@ void VideoSession::StopCapture() {
 void VideoSession::GetLocalVideoParam(VIDEO_CAPENC_PARAM* out) {
   if (!out) return;
   std::lock_guard<std::recursive_mutex> guard(m_paramLock);
+  ApplyPendingRate(true);  // the caller sees, and hands back, what the rate control chose
   *out = m_params;
 }
 
@@ -215,17 +217,23 @@ void VideoSession::OnEncodedFrame(const unsigned char* data, int length, bool ke
 
 void VideoSession::RateControl(int length) {
   // Runs on Miradel's capture worker inside its callback: only records the
-  // new target; a send or receive thread applies it.
+  // new target. A send or receive thread applies it; without one, the next
+  // start of a capture, of sending or receiving, or a read of the
+  // parameters does, so a change made between calls holds in the next.
   if (m_rate.OnFrame(length, m_host->TickMs())) {
     m_pendingTarget = m_rate.Target();
     m_ratePending = true;
   }
 }
 
-void VideoSession::ApplyPendingRate() {
+void VideoSession::ApplyPendingRate(bool wait) {
   if (!m_ratePending) return;
-  std::unique_lock<std::recursive_mutex> guard(m_paramLock, std::try_to_lock);
-  if (!guard.owns_lock()) return;  // a property page or a stop holds it: next pass
+  std::unique_lock<std::recursive_mutex> guard(m_paramLock, std::defer_lock);
+  if (wait) {
+    guard.lock();
+  } else if (!guard.try_lock()) {
+    return;  // a property page or a stop holds it: next pass
+  }
   if (!m_ratePending.exchange(false)) return;
   VideoRateControl::ApplyTarget(m_pendingTarget, &m_params);
   if (m_capture) m_host->CapSetParam(m_capture, m_params);
@@ -242,6 +250,9 @@ int VideoSession::SendVideo(uint32_t ip, uint16_t port) {
   m_queue.ClearStop();
   m_keepAliveIp = ip;
   m_keepAlivePort = port;
+  // The call sends with what the rate control chose before it (the thread
+  // tries again while a property page holds the lock).
+  ApplyPendingRate(false);
   return StartWorker(m_sendWorker, SendThreadEntry, 9090) ? 1 : 0;
 }
 
@@ -259,7 +270,7 @@ void VideoSession::SendThreadEntry(void* argument) {
 
 void VideoSession::SendThread(tagWorker* worker) {
   while (worker->run) {
-    ApplyPendingRate();
+    ApplyPendingRate(false);
     if (PacketBuffer* buffer = m_queue.TakeFilled(kSendWaitMs)) {
       const int length = buffer->Length();
       if (length >= 1 && length <= kMaxFrameLength && buffer->Data()) {
@@ -288,6 +299,7 @@ int VideoSession::StartReceive(void* window) {
   unsigned long render = m_host->RenderCreate(window);
   if (!render) return 0;
   m_receiveRender = render;
+  ApplyPendingRate(false);
   return StartWorker(m_receiveWorker, ReceiveThreadEntry, 10013) ? 1 : 0;
 }
 
@@ -312,7 +324,7 @@ void VideoSession::ReceiveThreadEntry(void* argument) {
 
 void VideoSession::ReceiveThread(tagWorker* worker) {
   while (worker->run) {
-    ApplyPendingRate();
+    ApplyPendingRate(false);
     if (m_transport.ProcessIncoming(kReceiveWaitMs) != RTP_OK)
       std::this_thread::sleep_for(std::chrono::milliseconds(kReceiveWaitMs));  // closed: nothing to wait on
     while (std::unique_ptr<RtpPacket> packet = m_transport.PopPacket()) {

@@ -6,8 +6,9 @@
 // Threads: Miradel's capture worker runs OnEncodedFrame (and the rate
 // control); the send thread sends queued frames; the receive thread reads the
 // socket. New encoder parameters from the rate control are applied by the
-// send or receive thread, never inside Miradel's callback, so the parameter
-// lock is never taken on the capture worker.
+// send or receive thread, or by the caller's next start or read of the
+// parameters, never inside Miradel's callback, so the parameter lock is never
+// taken on the capture worker.
 #pragma once
 
 #include "IKadrelHost.h"
@@ -92,7 +93,9 @@ class VideoSession {
   void ReceiveThread(tagWorker* worker);
   static void OnSelfData(void* context, const uint8_t* bytes, int length, uint32_t ip, uint16_t port);
   void RateControl(int length);
-  void ApplyPendingRate();
+  // wait: take the parameter lock (callers that take it anyway); else only
+  // try it, so nothing stalls behind an open property page.
+  void ApplyPendingRate(bool wait);
   void HandleReceived(const RtpPacket& packet);
   bool StopWorker(std::shared_ptr<tagWorker>& worker);
   bool StartWorker(std::shared_ptr<tagWorker>& worker, void (*entry)(void*), uint32_t exitCode);

@@ -251,6 +251,52 @@ TEST_F(VideoSessionTest, RateChangesReachTheCaptureFromTheSendThreadNeverFromThe
   EXPECT_EQ(1u, m_session.Stats().rateChanges);
 }
 
+// A change the rate control makes while only the capture runs (a preview,
+// the end of the last call) is not lost: the next call reads the adjusted
+// parameters, hands them back, and its capture starts with them; a capture
+// that runs when sending starts has them by the time SendVideo returns.
+TEST_F(VideoSessionTest, ARateChangeMadeWithoutACallHoldsOnceTheCallStarts) {
+  m_host.HoldClock(100000, 1000);
+  ASSERT_EQ(1, m_session.StartCapture(kPreview));
+  m_host.Deliver(MiradelPacket(10, 0, true), true);
+  for (int i = 0; i < 60; ++i) {  // six windows above 512000 bits/s
+    m_host.AdvanceClock(500);
+    m_host.Deliver(MiradelPacket(37500, i, false), false);
+  }
+  m_session.StopCapture();
+
+  // The call starts as the call object starts one: parameters read, the
+  // chosen camera set, capture, receiving, sending.
+  VIDEO_CAPENC_PARAM p;
+  m_session.GetLocalVideoParam(&p);
+  EXPECT_EQ(368640, p.nBitRate);
+  EXPECT_EQ(15, p.nFrameRate);
+  EXPECT_EQ(68, p.nQuality);
+  p.nDeviceIndex = 0;
+  m_session.SetLocalParam(p);
+  ASSERT_EQ(1, m_session.StartCapture(kPreview));
+  EXPECT_EQ(368640, m_host.LastCreateParams().nBitRate);
+  EXPECT_EQ(15, m_host.LastCreateParams().nKeyInterval);
+
+  // Six more windows above it with the capture alone, then sending starts.
+  for (int i = 0; i < 60; ++i) {
+    m_host.AdvanceClock(500);
+    m_host.Deliver(MiradelPacket(37500, i, false), false);
+  }
+  ASSERT_NE(0u, m_session.InitRTP(6000));
+  ASSERT_EQ(1, m_session.SendVideo(kLoopback, 7000));
+  VIDEO_CAPENC_PARAM applied;
+  {
+    CFakeMiradelHost::tagCapture* capture = m_host.LiveCapture();
+    ASSERT_TRUE(capture);
+    std::lock_guard<std::mutex> encoder(capture->encoderLock);
+    applied = capture->params;
+  }
+  EXPECT_EQ(331776, applied.nBitRate);  // 460800 x 0.9 = 414720, x 0.8
+  EXPECT_EQ(15, applied.nFrameRate);
+  EXPECT_EQ(0, m_host.SetParamInsideCallback());
+}
+
 TEST_F(VideoSessionTest, DestinationsAccumulateAndKeepAlivesGoToTheLatestOnly) {
   m_host.HoldClock(100000, 1000);
   m_session.InitRTP(6000);
