@@ -32,7 +32,7 @@ void CRenderChannel::SetWindow(HWND window) {
   if (!IsWindow(window)) return;
   ResetStop();
   m_window = window;
-  m_statsStart = GetTickCount();
+  m_traffic.Start(m_tick());
   GetClientRect(window, &m_windowRect);
   Start();
 }
@@ -64,18 +64,9 @@ void CRenderChannel::Notify(LPARAM lParam) {
 
 void CRenderChannel::Write(const uint8_t* packet, uint32_t length) {
   if (!packet || length < CPacketHandler::kMinPacket) return;
-  const DWORD now = GetTickCount();
-  if (m_statsStart == 0) m_statsStart = now;
-  m_statsBytes += length;
-  ++m_statsPackets;
-  const DWORD elapsed = now - m_statsStart;
-  if (elapsed >= 1000) {
-    const uint32_t kbps = static_cast<uint32_t>(m_statsBytes * 8 / elapsed);
-    Notify(static_cast<LPARAM>(static_cast<uint32_t>(m_statsPackets + (kbps << 16))));
-    m_statsStart = now;
-    m_statsBytes = 0;
-    m_statsPackets = 0;
-  }
+  // Counted before the queue: packets it drops are traffic too.
+  uint32_t notice = 0;
+  if (m_traffic.OnPacket(length, m_tick(), &notice)) Notify(static_cast<LPARAM>(notice));
   CFrameBuffer* buffer = TakeFree(0);
   if (!buffer) return;
   if (!buffer->Assign(packet, length)) {

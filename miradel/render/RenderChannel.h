@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "PacketHandler.h"
+#include "TrafficMeter.h"
 #include "VideoCapEncParam.h"
 #include "VideoRender.h"
 #include "common/FrameQueue.h"
@@ -51,6 +52,9 @@ class CRenderChannel : public CFrameQueue, public CWorkerThread, private IPacket
   unsigned short Height() const { return m_handler.Height(); }
   CVideoRender::Strategy RenderStrategy() const { return m_renderer.CurrentStrategy(); }
   HWND Window() const { return m_window; }
+  // The clock of the traffic statistics (GetTickCount unless a test sets one).
+  typedef DWORD(WINAPI* TickSource)();
+  void SetTickSource(TickSource tick) { m_tick = tick ? tick : &GetTickCount; }
 
  private:
   unsigned Run() override;
@@ -85,8 +89,7 @@ class CRenderChannel : public CFrameQueue, public CWorkerThread, private IPacket
   CRITICAL_SECTION m_settingsLock;
   volatile LONG m_renderingEnabled = 1;
   volatile LONG m_eraseRequest = 0;
-  DWORD m_statsStart = 0;
-  double m_statsBytes = 0;
-  uint32_t m_statsPackets = 0;
+  TickSource m_tick = &GetTickCount;
+  CTrafficMeter m_traffic;
   CPosOverlayList m_positioned;
 };

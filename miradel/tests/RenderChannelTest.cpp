@@ -92,6 +92,58 @@ std::string GreenBmp() {
   return path;
 }
 
+// The test's clock for the traffic statistics.
+DWORD g_tick = 0;
+DWORD WINAPI TestTick() { return g_tick; }
+
+struct tagNotice {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<tagNotice> g_notices;
+
+LRESULT CALLBACK NoticeProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m >= WM_APP) {
+    g_notices.push_back({m, wp, lp});
+    return 0;
+  }
+  return DefWindowProcA(w, m, wp, lp);
+}
+
+// A second of traffic as the channel's caller writes it: fifty packets of
+// 1000 bytes, the fiftieth 1000 ms after the first, most of them dropped by
+// the full queue (a channel without a window decodes nothing, so four
+// packets fill it): one notice of 400 kbit/s and 50 packets, with the
+// notice's message and wParam.
+TEST(RenderChannel, ASecondOfTrafficIsNoticedWithItsKilobitsAndPackets) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = NoticeProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "RenderChannelNotices";
+  RegisterClassA(&wc);
+  HWND target = CreateWindowA("RenderChannelNotices", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, target);
+  g_notices.clear();
+  g_tick = 50000;
+  {
+    CRenderChannel channel;
+    channel.SetTickSource(&TestTick);
+    channel.SetNotify(target, WM_APP + 9, 42);
+    std::vector<uint8_t> packet(1000, 0);  // no valid header: never decoded
+    for (int i = 0; i < 50; ++i) {
+      g_tick = 50000 + static_cast<DWORD>(i == 49 ? 1000 : i * 20);
+      channel.Write(packet.data(), static_cast<uint32_t>(packet.size()));
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !g_notices.empty(); }, 3000));
+    ASSERT_EQ(1u, g_notices.size());
+    EXPECT_EQ(UINT(WM_APP + 9), g_notices[0].message);
+    EXPECT_EQ(42u, g_notices[0].wParam);
+    EXPECT_EQ((400 << 16) + 50, g_notices[0].lParam);
+  }
+  DestroyWindow(target);
+}
+
 TEST(RenderChannel, DrawsDecodedPicturesWithOverlaysAndRedrawsAfterAnErase) {
   CPacketSource source;
   ASSERT_TRUE(source.Ready());
