@@ -70,6 +70,15 @@ std::vector<HINSTANCE> AfxResourceSearchOrder();
 // posted again when bRepostQuit).
 bool AfxPumpOne(bool bRepostQuit, int* pQuitCode);
 
+// Double-byte characters typed into edit and rich edit controls
+// (TypedText.cpp). A message the loop took: true when it was handed to its
+// control whole (a lead byte with the trail byte that follows it in the
+// queue, or a WM_IME_CHAR), and is not to be dispatched.
+bool AfxTakeTypedText(MSG& msg);
+// The same for a message sent to a control the layer subclassed: true when
+// it was handed on whole or is a lead byte kept for the next message.
+bool AfxTakeSentText(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Calls f and logs any exception it throws; returns false when one was thrown.
 template <class F>
 bool AfxGuard(const char* where, F&& f) {

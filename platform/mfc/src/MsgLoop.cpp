@@ -24,6 +24,7 @@ bool AfxPumpOne(bool bRepostQuit, int* pQuitCode) {
     return false;
   }
   if (got == -1) return true;
+  if (AfxTakeTypedText(msg)) return true;
   bool taken = false;
   AfxGuard("PreTranslateMessage", [&] { taken = AfxPreTranslateMessage(&msg) != FALSE; });
   if (!taken) {
