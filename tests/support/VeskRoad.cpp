@@ -18,9 +18,9 @@ bool WaitUntil(const std::function<bool()>& cond, DWORD ms) {
 
 CVeskRoad::CVeskRoad() : m_folder(testsupport::ProgramFolder()) {}
 
-bool CVeskRoad::Start() {
+bool CVeskRoad::Start(bool keepLoginSettings) {
   End();
-  ::DeleteFileA((m_folder + "\\Base.dat").c_str());
+  if (!keepLoginSettings) ::DeleteFileA((m_folder + "\\Base.dat").c_str());
   std::string cmd = "\"" + m_folder + "\\Vesk.exe\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;

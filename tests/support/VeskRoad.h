@@ -22,8 +22,9 @@ class CVeskRoad {
   CVeskRoad& operator=(const CVeskRoad&) = delete;
   ~CVeskRoad() { End(); }
 
-  // Starts Vesk.exe without saved login settings.
-  bool Start();
+  // Starts Vesk.exe without saved login settings, or with those the last
+  // run saved (the account used last, the server).
+  bool Start(bool keepLoginSettings = false);
   // Removes the account's saved settings, so a road starts from defaults.
   void ForgetSettings(const char* account) const;
 

@@ -44,6 +44,13 @@ bool IsChecked(HWND button);
 void Click(HWND button);
 // Types text into an edit control, replacing what was there.
 void SetText(HWND edit, const std::string& text);
+// Clicks the middle of a window with the mouse, as a user does (its
+// top-level window raised first), so that it takes the keyboard focus; the
+// windows of other processes too.
+void MouseClick(HWND window);
+// Types text as key events that carry Unicode characters, as a keyboard
+// layout or an input method gives them, into whatever has the focus.
+void TypeUnicode(const std::wstring& text);
 
 // Folder where tests write what a person may look at (screenshots, logs):
 // $VESK_TEST_OUTPUT, or "test-output" beside the test program.

@@ -229,6 +229,9 @@ void CLoginDlg::OnOK() {
   primary->SetUserId(m_i64AccountId);
   info->SetUserPwd(m_strPassword.GetString());
   user->SetInvisibleLogin(m_byHideLogin == 1);
+  // The settings are those of the account that logs in, not of the one the
+  // dialog opened with (whose skin colour it showed).
+  if (CConfig* config = user->GetConfig()) config->LoadConfig(m_i64AccountId);
   SaveLoginSettings();
   EndDialog(IDOK);
 }
