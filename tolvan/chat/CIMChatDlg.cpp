@@ -55,6 +55,7 @@ BEGIN_MESSAGE_MAP(CIMChatDlg, CDialog)
   ON_WM_GETMINMAXINFO()
   ON_WM_TIMER()
   ON_WM_MOVE()
+  ON_WM_CTLCOLOR()
   ON_BN_CLICKED(IDC_CHAT_SEND, OnBtnSendClicked)
   ON_BN_CLICKED(IDC_CHAT_SIDE_TOGGLE, OnBtnSpliterChecked)
   ON_STN_CLICKED(IDC_CHAT_NAME, OnNameClicked)
@@ -154,6 +155,8 @@ BOOL CIMChatDlg::OnInitDialog() {
   }
   m_advertText.Play();
   if (!adverts) m_advertText.ShowWindow(SW_HIDE);
+  m_length.Create("", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, CRect(0, 0, 0, 0), this, IDC_CHAT_LENGTH);
+  m_length.SendMessage(WM_SETFONT, SendMessage(WM_GETFONT), FALSE);
 
   m_name.SubclassDlgItem(IDC_CHAT_NAME, this);
   m_mood.SubclassDlgItem(IDC_CHAT_MOOD, this);
@@ -183,6 +186,8 @@ BOOL CIMChatDlg::OnInitDialog() {
   snprintf(caption, sizeof caption, TXT_CHAT_CAPTION, m_strPeerName.c_str());
   SetWindowText(caption);
   SetTimer(FONT_TIMER, 200, nullptr);
+  ShowSendLength();
+  SetTimer(LENGTH_TIMER, 250, nullptr);
   SetWindowPos(nullptr, 0, 0, 600, 490, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ModifyStyleEx(0, WS_EX_APPWINDOW);
   CenterWindow(CWnd::GetDesktopWindow());
@@ -281,6 +286,9 @@ void CIMChatDlg::RectifyChildWnd(int width, int height) {
   chat::tagChatLayout l = chat::LayOutChatWindow(in);
   l.name.w = extent.cx + 4;
   l.name.h = nameRect.Height();
+  CRect advertRect;
+  m_advertText.GetWindowRect(&advertRect);
+  l.advertText.h = advertRect.Height();
 
   HDWP batch = ::BeginDeferWindowPos(32);
   Place(batch, m_name.GetSafeHwnd(), l.name);
@@ -302,6 +310,7 @@ void CIMChatDlg::RectifyChildWnd(int width, int height) {
   if (m_pSide) Place(batch, m_pSide->GetSafeHwnd(), l.side);
   if (m_pAdvert) Place(batch, m_pAdvert->GetSafeHwnd(), l.advert);
   Place(batch, m_advertText.GetSafeHwnd(), l.advertText);
+  Place(batch, m_length.GetSafeHwnd(), l.length);
   if (batch) ::EndDeferWindowPos(batch);
   Invalidate();
 }
@@ -458,6 +467,9 @@ void CIMChatDlg::OnTimer(UINT_PTR nIDEvent) {
       KillTimer(FONT_TIMER);
       ApplySavedFont();
       return;
+    case LENGTH_TIMER:
+      ShowSendLength();
+      return;
     default: CDialog::OnTimer(nIDEvent);
   }
 }
@@ -470,6 +482,7 @@ void CIMChatDlg::ShutDown() {
   KillTimer(SHAKE_TIMER);
   KillTimer(TYPING_TIMER);
   KillTimer(FONT_TIMER);
+  KillTimer(LENGTH_TIMER);
 }
 
 // Closing: every question is asked before anything is ended, so a "No"

@@ -144,6 +144,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnMove(int x, int y);
+  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnBtnSendClicked();
   afx_msg void OnBtnSpliterChecked();
   afx_msg void OnNameClicked();
@@ -151,7 +152,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   afx_msg void OnMapButton();
 
  private:
-  enum { SHAKE_TIMER = 2, TYPING_TIMER = 3, FONT_TIMER = 4 };
+  enum { SHAKE_TIMER = 2, TYPING_TIMER = 3, FONT_TIMER = 4, LENGTH_TIMER = 5 };
   // The seven menus, in the order they are loaded.
   enum { MENU_FILE, MENU_AUDIO, MENU_VIDEO, MENU_STATUS, MENU_SENDKEY, MENU_EFFECT, MENU_REPLY, MENU_COUNT };
 
@@ -177,6 +178,8 @@ class TOLVAN_API CIMChatDlg : public CDialog,
 
   // Sending (ChatDlgSend.cpp).
   void SendTypingNotice();
+  // The input's length against the send limit, beside the buttons.
+  void ShowSendLength();
   void OnQuickReply(UINT id);
   void OnSendKey(UINT id);
   void ActOnKey(int action);
@@ -221,6 +224,10 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CHtmlCtrlWnd* m_pMessageView = nullptr;
   CGifCtrl* m_pAdvert = nullptr;
   CToolTipStaticCtrl m_advertText;
+  CStatic m_length;
+  bool m_bLengthShown = false;
+  bool m_bLengthOver = false;
+  int m_nLengthChars = -1;  // the input's characters when last counted
 
   std::string m_strCustomImagesDir;  // made on first use
   long long m_llLastShake = 0;

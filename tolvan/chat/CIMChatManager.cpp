@@ -6,6 +6,8 @@
 #include "CHistoryMsger.h"
 #include "ChatRecordText.h"
 #include "CIMChatDlg.h"
+#include "CIMCommentDlg.h"
+#include "ChatLayout.h"
 #include "ChatMessages.h"
 #include "ChatRouting.h"
 #include "ChatTexts.h"
@@ -106,6 +108,26 @@ CIMChatDlg* CIMChatManager::FindIMChatDlg(int64_t userId) const {
   return nullptr;
 }
 
+// A new chat window opens where no other chat or group window stands, so
+// that it does not hide one of them exactly.
+void CIMChatManager::PlaceBesideOpenWindows(CWnd* dlg) {
+  if (!dlg || !dlg->GetSafeHwnd()) return;
+  std::vector<chat::tagPoint> taken;
+  auto add = [&](CWnd* other) {
+    RECT r;
+    if (other != dlg && other->GetSafeHwnd() && ::GetWindowRect(other->GetSafeHwnd(), &r)) taken.push_back({r.left, r.top});
+  };
+  for (CIMChatDlg* other : m_chatDlgs) add(other);
+  for (CIMCommentDlg* other : m_commentDlgs) add(other);
+  RECT r, area;
+  ::GetWindowRect(dlg->GetSafeHwnd(), &r);
+  if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) ::SetRect(&area, 0, 0, 1024, 768);
+  chat::tagPoint at = chat::CascadeWindow({r.left, r.top}, r.right - r.left, r.bottom - r.top, taken, area.left, area.top,
+                                          area.right, area.bottom);
+  if (at.x != r.left || at.y != r.top)
+    dlg->SetWindowPos(nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 CIMChatDlg* CIMChatManager::OnShowChatDlg(int64_t userId) {
   CCurrentUser* user = TolvanCurrentUser();
   if (!user || !user->GetAUser(ImIdText(userId).c_str())) return nullptr;
@@ -116,6 +138,7 @@ CIMChatDlg* CIMChatManager::OnShowChatDlg(int64_t userId) {
   }
   CIMChatDlg* dlg = new CIMChatDlg(userId, nullptr);
   dlg->Create(CIMChatDlg::IDD, CWnd::GetDesktopWindow());
+  PlaceBesideOpenWindows(dlg);
   dlg->SetParentWnd(this);
   dlg->SetSystemChat(m_pSystemChat);
   dlg->SetMsgtoIM(m_pMsgtoIM);

@@ -89,6 +89,7 @@ class TOLVAN_API CIMChatManager : public CWnd, public IChatManager {
   bool MarkSender(int64_t senderId);
   bool StoreChatMessage(_STRU_TEXT_CHAT* record);
   void DeleteChatDlg(CIMChatDlg* dlg);
+  void PlaceBesideOpenWindows(CWnd* dlg);
   // Group windows (tolvan/group/ChatManagerGroups.cpp).
   bool StoreGroupMessage(CCommunity* group, _STRU_CMM_CHAT_CM* record);
   void ClearGroupUnread(CCommunity* group);

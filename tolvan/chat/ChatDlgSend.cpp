@@ -41,9 +41,10 @@ bool CIMChatDlg::OnBtnSendChecked() {
   CUserPrimaryInfo* own = OwnPrimary();
   CHtmlCtrl* input = Input();
   if (!own || !input) return false;
+  // A refused message stays in the input, for the user to change or send
+  // later; only its tip says why.
   if (own->GetStatus() == 0) {
     Tip(1, chat::SendRefusalTip(chat::SEND_OFFLINE));
-    input->ResetHtml();
     return false;
   }
   _STRU_TEXT_CHAT record;
@@ -61,7 +62,6 @@ bool CIMChatDlg::OnBtnSendChecked() {
   if (check == chat::SEND_EMPTY) return true;
   if (check != chat::SEND_OK) {
     Tip(1, chat::SendRefusalTip(check));
-    input->ResetHtml();
     return false;
   }
   if (verdict == chat::FILTER_MISSING) {
@@ -85,6 +85,32 @@ bool CIMChatDlg::OnBtnSendChecked() {
   input->ResetHtml();
   ResolveTextInfo(&record, true);
   return false;
+}
+
+void CIMChatDlg::ShowSendLength() {
+  CHtmlCtrl* input = Input();
+  HWND editor = input ? input->GetEditorWindow() : nullptr;
+  if (!m_length.GetSafeHwnd() || !editor) return;
+  // Counted again only when the input changed since the last count.
+  int chars = ::GetWindowTextLengthA(editor);
+  if (m_bLengthShown && chars == m_nLengthChars && !::SendMessageA(editor, EM_GETMODIFY, 0, 0)) return;
+  ::SendMessageA(editor, EM_SETMODIFY, FALSE, 0);
+  m_nLengthChars = chars;
+  _STRU_TEXT_CHAT record;
+  input->GetRecord(&record);
+  chat::tagSendLength length = chat::SendLength(record.strText.str());
+  if (length.over != m_bLengthOver) m_length.Invalidate();
+  m_bLengthOver = length.over;
+  m_bLengthShown = true;
+  m_length.SetWindowText(length.text.c_str());
+}
+
+HBRUSH CIMChatDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+  HBRUSH brush = reinterpret_cast<HBRUSH>(Default());
+  // Over the limit the length shows in red.
+  if (pWnd && pWnd->GetSafeHwnd() == m_length.GetSafeHwnd() && m_bLengthOver) pDC->SetTextColor(RGB(200, 0, 0));
+  (void)nCtlColor;
+  return brush;
 }
 
 void CIMChatDlg::OnBtnSendClicked() {

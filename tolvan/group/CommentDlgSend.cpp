@@ -43,9 +43,10 @@ void CIMCommentDlg::OnBtnSendChecked() {
   CUserPrimaryInfo* own = OwnPrimary();
   CHtmlCtrl* input = Input();
   if (!own || !input) return;
+  // A refused message stays in the input, for the user to change or send
+  // later; only its tip says why.
   auto refuse = [&](chat::EGroupSendCheck check) {
     Tip(chat::GroupSendRefusalKind(check), chat::GroupSendRefusalTip(check));
-    input->ResetHtml();
   };
   if (own->GetStatus() == 0) {
     refuse(chat::GSEND_OFFLINE);

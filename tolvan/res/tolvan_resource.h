@@ -23,6 +23,7 @@
 #define IDC_CHAT_REPORT 4072
 #define IDC_CHAT_ADVERT 1020
 #define IDC_CHAT_FACE 1100
+#define IDC_CHAT_LENGTH 4073
 
 // The side panel.
 #define IDC_SIDE_TABS 4010

@@ -1,5 +1,7 @@
 #include "ChatLayout.h"
 
+#include <cstddef>
+
 namespace chat {
 
 namespace {
@@ -40,8 +42,29 @@ tagChatLayout LayOutChatWindow(const tagChatLayoutInput& in) {
   l.sideToggle = Box(in.sideHidden ? W - 5 : W - S - 10, H / 2 - 50, 5, 135);
   l.side = Box(in.sideHidden ? W : W - S - 5, 73, in.sideWidth, H - 100);
   l.advert = Box(W - in.advertWidth - 10, 38, in.advertWidth, in.advertHeight);
-  l.advertText = At(20, H - 20);
+  // The input's length against the limit sits left of the buttons; the
+  // advert line ends before it.
+  l.length = Box(l.close.x - 85, H - 27, 80, 23);
+  l.advertText = Box(20, H - 20, l.length.x - 25, -1);
   return l;
+}
+
+tagPoint CascadeWindow(tagPoint at, int width, int height, const std::vector<tagPoint>& taken, int left, int top,
+                       int right, int bottom) {
+  auto near = [](const tagPoint& a, const tagPoint& b) {
+    return a.x - b.x < kCascadeStep / 2 && b.x - a.x < kCascadeStep / 2 && a.y - b.y < kCascadeStep / 2 &&
+           b.y - a.y < kCascadeStep / 2;
+  };
+  // Each step moves past one window at most, so as many steps as windows do.
+  for (std::size_t step = 0; step <= taken.size(); ++step) {
+    bool free = true;
+    for (const tagPoint& t : taken) free = free && !near(at, t);
+    if (free) return at;
+    at.x += kCascadeStep;
+    at.y += kCascadeStep;
+    if (at.x + width > right || at.y + height > bottom) at = tagPoint{left, top};
+  }
+  return at;
 }
 
 int MinTrackWidth(bool sideHidden, int sideWidth) { return sideHidden ? 427 : sideWidth + 432; }

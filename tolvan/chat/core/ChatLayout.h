@@ -4,6 +4,10 @@
 // Portable.
 #pragma once
 
+#include <vector>
+
+#include "ToolRules.h"  // tagPoint
+
 namespace chat {
 
 struct tagBox {
@@ -22,10 +26,18 @@ struct tagChatLayoutInput {
 
 struct tagChatLayout {
   tagBox name, space, mood, status, face, buttons[5], fontBar, toolBar, send, close, input, notice, messages,
-      sideToggle, side, advert, advertText;
+      sideToggle, side, advert, advertText, length;
 };
 
 tagChatLayout LayOutChatWindow(const tagChatLayoutInput& in);
+
+// Where a new window goes that would open at (x, y): a step down and to the
+// right of every window of its kind already there (within a few pixels),
+// back to the top left of the work area (left, top) when it would leave the
+// area (right, bottom) by its own size (width, height).
+tagPoint CascadeWindow(tagPoint at, int width, int height, const std::vector<tagPoint>& taken, int left, int top,
+                       int right, int bottom);
+const int kCascadeStep = 24;
 
 // The smallest size the window may be given.
 int MinTrackWidth(bool sideHidden, int sideWidth);

@@ -44,6 +44,11 @@ const char* SendRefusalTip(ESendCheck check) {
   }
 }
 
+tagSendLength SendLength(const std::string& text) {
+  size_t counted = WithoutBlanks(text).size();
+  return {std::to_string(counted) + "/" + std::to_string(kMaxTextBytes), counted > kMaxTextBytes};
+}
+
 bool EnterSends(int sendKey, bool ctrlDown) { return sendKey == 1 || (sendKey == 2 && ctrlDown); }
 
 EKeyAction DialogKey(bool keyDown, unsigned vk, int sendKey, bool ctrlDown) {

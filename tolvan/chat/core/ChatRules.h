@@ -32,6 +32,14 @@ std::string WithoutBlanks(const std::string& text);
 ESendCheck CheckSend(uint8_t ownStatus, size_t pictureCount, const std::string& text, EFilterVerdict verdict);
 // The tip line of a refusal (GBK); empty for SEND_OK and SEND_EMPTY.
 const char* SendRefusalTip(ESendCheck check);
+// What the window shows of a text's length before it is sent: the bytes the
+// length check counts against its limit ("12/700"), and whether the text is
+// over the limit.
+struct tagSendLength {
+  std::string text;
+  bool over;
+};
+tagSendLength SendLength(const std::string& text);
 
 // What a key does in the chat window.
 enum EKeyAction { KEY_PASS, KEY_SEND, KEY_CLOSE };

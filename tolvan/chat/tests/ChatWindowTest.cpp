@@ -68,6 +68,13 @@ TEST_F(ChatWindowTest, AWindowShowsOnceBothViewsLoadedAndIsOpenedOnce) {
   EXPECT_EQ(testsupport::GetText(Child(qing, IDC_CHAT_NAME)), "Q");
   EXPECT_EQ(testsupport::GetText(Child(qing, IDC_CHAT_STATUS)), "\xC0\xEB\xCF\xDF");  // 离线
   EXPECT_EQ(testsupport::GetText(Child(qing, IDC_CHAT_MOOD)), "...");
+  // Each window opened stands a step away from those already open.
+  CRect echoAt, strangerAt, qingAt;
+  dlg->GetWindowRect(&echoAt);
+  m_manager->FindIMChatDlg(kStranger)->GetWindowRect(&strangerAt);
+  qing->GetWindowRect(&qingAt);
+  EXPECT_EQ(strangerAt.TopLeft(), echoAt.TopLeft() + CPoint(24, 24));
+  EXPECT_EQ(qingAt.TopLeft(), echoAt.TopLeft() + CPoint(48, 48));
 }
 
 TEST_F(ChatWindowTest, ClosingTellsTheManagerWhichDeletesTheWindow) {
@@ -133,12 +140,21 @@ TEST_F(ChatWindowTest, RefusalsAndAFailedSendAreShownAndNothingIsKeptAsSent) {
       {"too long", std::string(701, 'x'), 2, "\xCC\xE1\xCA\xBE \xD7\xD6\xB7\xFB\xC4\xDA\xC8\xDD"},   // 提示 字符内容
       {"a refused word", "\xB4\xFA\xBF\xAA\xB7\xA2\xC6\xB1", 2, "\xCC\xE1\xCA\xBE \xB2\xBB\xC4\xDC"},  // 代开发票 / 提示 不能
   };
+  HWND length = ::GetDlgItem(dlg->GetSafeHwnd(), IDC_CHAT_LENGTH);
+  ASSERT_NE(length, nullptr);
   for (const Case& c : cases) {
     Own()->SetStatus(c.ownStatus);
     TypeAndEnter(dlg, c.text.c_str());
     EXPECT_EQ(LastLine(dlg).rfind(std::string("tip|1|") + c.tip, 0), 0u) << c.name << ": " << LastLine(dlg);
-    EXPECT_TRUE(Input(dlg)->GetContent().empty() || Input(dlg)->GetContent()[0].text.empty()) << c.name;
+    // The refused text stays for the user to change; its length shows.
+    ASSERT_FALSE(Input(dlg)->GetContent().empty()) << c.name;
+    EXPECT_EQ(Input(dlg)->GetContent()[0].text, c.text) << c.name;
+    std::string shown = std::to_string(c.text.size()) + "/700";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return testsupport::GetText(length) == shown; }, 3000))
+        << c.name << ": " << testsupport::GetText(length);
+    Input(dlg)->ResetHtml();
   }
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return testsupport::GetText(length) == "0/700"; }, 3000));
   Own()->SetStatus(2);
   // Blanks only: nothing is sent and nothing is said.
   size_t lines = Lines(dlg).size(), sent = m_chat.texts.size();

@@ -238,15 +238,22 @@ TEST_F(GroupWindowTest, SendsWithTheRepeatGuardAndShowsTheOwnCard) {
   };
   for (const Step& s : steps) {
     g_tick += s.advance;
+    Input(dlg)->ResetHtml();
     Send(dlg, s.text);
     EXPECT_EQ(m_community.texts.size(), s.sentAfter) << s.text;
     EXPECT_EQ(LastLine(dlg), s.last) << s.text;
+    // A refused text stays in the input.
+    bool refused = s.last.rfind("tip|", 0) == 0;
+    std::string kept = Input(dlg)->GetContent().empty() ? "" : Input(dlg)->GetContent()[0].text;
+    EXPECT_EQ(kept, refused ? s.text : "") << s.text;
   }
+  Input(dlg)->ResetHtml();
   // The repeat guard survives the wrap of the tick count.
   g_tick = 0xFFFFFF00u;
   Send(dlg, "wrap");
   g_tick += 0x200;  // 512 ms later, past the wrap
   Send(dlg, "wrap");
+  Input(dlg)->ResetHtml();
   EXPECT_EQ(LastLine(dlg), repeated);
   EXPECT_EQ(GroupHistory(), (std::vector<std::string>{"hello all", "hello all", "other", "wrap"}));
 

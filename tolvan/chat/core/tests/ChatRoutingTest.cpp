@@ -90,9 +90,35 @@ TEST(ChatLayout, TheWindowAt600By490WithTheSidePanelHiddenAndShown) {
   EXPECT_LE(shown.input.y + shown.input.h, shown.send.y);
   EXPECT_LE(shown.input.x + shown.input.w, shown.side.x);
 
+  // The input's length sits between the advert line and the buttons.
+  for (const tagChatLayout& l : {hidden, shown}) {
+    EXPECT_LE(l.length.x + l.length.w, l.close.x);
+    EXPECT_LE(l.advertText.x + l.advertText.w, l.length.x);
+    EXPECT_EQ(l.length.y, l.close.y);
+  }
+  in.width = MinTrackWidth(true, 168);
+  in.sideHidden = true;
+  tagChatLayout narrow = LayOutChatWindow(in);
+  EXPECT_GE(narrow.advertText.w, 140) << "the narrowest window still has room for an advert";
+
   EXPECT_EQ(MinTrackWidth(true, 168), 427);
   EXPECT_EQ(MinTrackWidth(false, 168), 600);
   EXPECT_EQ(kMinTrackHeight, 490);
+}
+
+TEST(ChatLayout, NewWindowsStepAwayFromOpenOnes) {
+  const tagPoint centre{340, 267};
+  auto at = [&](std::vector<tagPoint> taken) { return CascadeWindow(centre, 600, 490, taken, 0, 0, 1280, 1024); };
+  EXPECT_EQ(at({}).x, 340);
+  EXPECT_EQ(at({{345, 260}}).x, 340 + kCascadeStep) << "a window a few pixels off is on the same spot";
+  tagPoint third = at({{340, 267}, {364, 291}});
+  EXPECT_EQ(third.x, 340 + 2 * kCascadeStep);
+  EXPECT_EQ(third.y, 267 + 2 * kCascadeStep);
+  EXPECT_EQ(at({{100, 100}}).x, 340) << "windows elsewhere do not move it";
+  // At the edge of the work area the next goes back to its top left.
+  tagPoint corner = CascadeWindow({680, 534}, 600, 490, {{680, 534}}, 0, 0, 1280, 1024);
+  EXPECT_EQ(corner.x, 0);
+  EXPECT_EQ(corner.y, 0);
 }
 
 }  // namespace

@@ -42,6 +42,26 @@ TEST(ChatRules, SendChecksInTheirOrder) {
   EXPECT_STRNE(SendRefusalTip(SEND_TOO_LONG), "");
 }
 
+TEST(ChatRules, TheLengthShownCountsWhatTheCheckCounts) {
+  struct Case {
+    std::string text;
+    const char* shown;
+    bool over;
+  } cases[] = {
+      {"", "0/700", false},
+      {"a b  c", "3/700", false},
+      {"\xBB\xD8\xC9\xF9", "4/700", false},  // two GBK characters count four bytes
+      {std::string(700, 'x') + "   ", "700/700", false},
+      {std::string(701, 'x'), "701/700", true},
+  };
+  for (const Case& c : cases) {
+    tagSendLength length = SendLength(c.text);
+    EXPECT_EQ(length.text, c.shown) << c.text.size();
+    EXPECT_EQ(length.over, c.over) << c.text.size();
+    EXPECT_EQ(length.over, CheckSend(2, 0, c.text, FILTER_PASSES) == SEND_TOO_LONG) << c.text.size();
+  }
+}
+
 TEST(ChatRules, KeysThatSendOrClose) {
   const unsigned KEYDOWN = 0x100, SYSKEYDOWN = 0x104, CHAR = 0x102, ENTER = 0x0D, ALT = 0x12;
   struct Case {
