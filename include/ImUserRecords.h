@@ -134,7 +134,10 @@ struct _STRU_SYSTEM_MSG_RQ : _STRU_BASE {
 
 struct _STRU_LOGIN_RS : _STRU_BASE {
   IM_RECORD(_STRU_LOGIN_RS, 1300)
-  int32_t nResult = 0;  // 0 success, -1, 1, 2 (wrong account or password), others
+  // The server named in the server settings (or its proxy) cannot be reached.
+  enum { RESULT_UNREACHABLE = -3 };
+  // 0 success, -1, 1, 2 (wrong account or password), RESULT_UNREACHABLE, others
+  int32_t nResult = 0;
   int64_t i64UserId = 0;
   int32_t nLoginTime = 0;
   uint16_t wMaxFriends = 0;

@@ -238,15 +238,16 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
                    (!viaProxy || ProxyTunnel(socket, t.proxy, t.host, t.port, m_t.connectTimeoutMs, error, &m_stop));
   // Each way a login fails leaves its reason in the log; the answer to the
   // program stays the one a server gives.
-  auto noService = [&](const char* why) {
+  auto noService = [&](const char* why, int result = -1) {
     if (m_stop) return ATTEMPT_STOPPED;
     if (!m_everOnline) VESK_LOG(LOG_ERROR, "login", "%s", why);
-    if (!m_everOnline) PostLoginResult(-1);  // "登录失败,请重新登录"
+    if (!m_everOnline) PostLoginResult(result);  // -1: "登录失败,请重新登录"
     return ATTEMPT_NO_SERVICE;
   };
   if (!connected) {
+    // The program names the address it could not reach.
     std::string why = std::string("the service cannot be reached") + (viaProxy ? " through the proxy: " : ": ") + error;
-    return noService(why.c_str());
+    return noService(why.c_str(), _STRU_LOGIN_RS::RESULT_UNREACHABLE);
   }
 
   std::string clientNonce = SecureRandomHex(16);

@@ -178,6 +178,30 @@ CTcpSocket CTcpSocket::Accept(std::string* peer) {
   return accepted;
 }
 
+bool IsHostText(const std::string& text) {
+  if (text.empty() || text.size() > 253) return false;
+  in_addr address;
+  if (inet_pton(AF_INET, text.c_str(), &address) == 1) return true;
+  bool digitsAndDots = true;
+  size_t label = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '.') {
+      if (label == 0 || text[i - 1] == '-') return false;
+      label = 0;
+      continue;
+    }
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '-') return false;
+    if (c == '-' && label == 0) return false;
+    if (!digit) digitsAndDots = false;
+    if (++label > 63) return false;
+  }
+  // A trailing dot ends a full name; digits and dots alone are no valid address.
+  return !digitsAndDots && text.back() != '-';
+}
+
 bool CTcpSocket::Connect(const std::string& host, uint16_t port, int timeoutMs, std::string& error,
                          const std::atomic<bool>* abort) {
   Close();
@@ -190,7 +214,11 @@ bool CTcpSocket::Connect(const std::string& host, uint16_t port, int timeoutMs, 
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+  if (!IsHostText(host)) {
+    error = "no host name or address: " + host;
+    return false;
+  }
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
     error = "cannot resolve " + host;
     return false;
   }

@@ -15,6 +15,11 @@ namespace corvan {
 // Starts the socket library once per process (Winsock); true when usable.
 bool NetStartup();
 
+// Whether text can name a host: an IPv4 address, or a name of letters,
+// digits and hyphens in dot-separated labels (at most 253 characters). Text
+// that cannot is never handed to the resolver.
+bool IsHostText(const std::string& text);
+
 class CTcpSocket {
  public:
   CTcpSocket() = default;

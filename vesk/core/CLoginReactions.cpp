@@ -14,6 +14,7 @@
 #include "CLoginDlg.h"
 #include "CSettingManager.h"
 #include "CoreGlobals.h"
+#include "CoreTexts.h"
 #include "Dunmark.h"
 #include "FaceFile.h"
 #include "ImIdText.h"
@@ -218,6 +219,15 @@ bool CLoginReactions::OnLoginResult(int8_t code, const char* text) {
       }
       return true;
     case 2:
+      if (text && strcmp(text, TXT_SERVER_UNREACHABLE) == 0 && m_links.pLoginDlg) {
+        // Which server could not be reached, as the server settings name it.
+        const CLoginDlg& dlg = *m_links.pLoginDlg;
+        std::string host(dlg.GetServerInfo().szAddress, strnlen(dlg.GetServerInfo().szAddress, 32));
+        std::string proxy(dlg.GetProxyInfo().szAddress, strnlen(dlg.GetProxyInfo().szAddress, 32));
+        return FailLogin(login::UnreachableServerText(host.c_str(), dlg.GetServerInfo().wPort, dlg.GetProxyType(),
+                                                      proxy.c_str(), dlg.GetProxyInfo().wPort)
+                             .c_str());
+      }
       return FailLogin(text);
     case 3: {
       EnableLoginTimer(false);

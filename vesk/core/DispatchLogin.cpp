@@ -48,9 +48,10 @@ int CMsgDispatcher::OnLoginReply(_STRU_LOGIN_RS* rs) {
     return -1;
   }
   if (rs->nResult != 0) {
-    const char* reason = rs->nResult == -1                      ? TXT_LOGIN_FAILED
-                         : (rs->nResult == 1 || rs->nResult == 2) ? TXT_WRONG_PASSWORD
-                                                                  : TXT_OTHER_ERROR;
+    const char* reason = rs->nResult == -1                                 ? TXT_LOGIN_FAILED
+                         : (rs->nResult == 1 || rs->nResult == 2)            ? TXT_WRONG_PASSWORD
+                         : rs->nResult == _STRU_LOGIN_RS::RESULT_UNREACHABLE ? TXT_SERVER_UNREACHABLE
+                                                                             : TXT_OTHER_ERROR;
     Log("%s", reason);
     if (m_pUserSink) m_pUserSink->OnLoginResult(2, reason);
     return 0;

@@ -25,4 +25,9 @@ std::string AccountNumberText(int64_t accountId);
 // sign-extended (the settings file stores accounts that way).
 int64_t ReadSavedAccount(const std::string& text);
 
+// What a login that cannot reach its server says: the server's address and
+// port, and the proxy's when the way goes through one (proxyType 0: none).
+std::string UnreachableServerText(const char* host, unsigned port, int proxyType, const char* proxyHost,
+                                  unsigned proxyPort);
+
 }  // namespace login

@@ -1,6 +1,7 @@
 // The login road in process: the application starts, the real login dialog
 // logs in, and the protocol core runs a script (its capture shows what went
 // out, passwords masked). Also a login against the core's built-in service.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -302,6 +303,55 @@ TEST_F(LoginFlowTest, AnUnknownProxyTypeFailsTheLoginInsteadOfWaiting) {
   EXPECT_EQ(boxesAtReopen[0], "错误提示|代理类型不正确，请在网络设置中重新选择代理类型!");
   theApp.ExitInstance();
   EXPECT_EQ(ReadAll(m_capture), "");  // nothing was sent
+}
+
+// A login whose server cannot be reached says so and names the address it
+// tried: a port where nothing listens, and a name that resolves to nothing.
+TEST_F(LoginFlowTest, AnUnreachableServerIsNamedInTheFailure) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  WSADATA wsa;
+  ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  SOCKET probe = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in at = {};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof at;
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  ::closesocket(probe);  // nothing listens there now
+  const std::string closedPort = std::to_string(ntohs(at.sin_port));
+  ::WSACleanup();
+  // 无法连接服务器 %s,请在网络设置中检查服务器地址
+  const std::string head = "错误提示|无法连接服务器 ", tail = ",请在网络设置中检查服务器地址";
+  struct Case {
+    std::string address, port, shown;
+  } cases[] = {
+      {"127.0.0.1", closedPort, head + "127.0.0.1:" + closedPort + tail},
+      {"no such host!", "4001", head + "no such host!:4001" + tail},
+  };
+  for (const Case& c : cases) {
+    {
+      CXmlHelper xml;
+      xml.SetEncrypt(true);
+      std::string doc = "<xml><LoginServer SrvPort=\"" + c.port + "\" SrvAddr=\"" + c.address +
+                        "\"/><ProxyServer ProxyType=\"0\"/><currentuser userid=\"0\"/></xml>";
+      xml.SetDoc(doc.c_str());
+      ASSERT_TRUE(xml.Save(mainwnd::LoginSettingsPath().c_str()));
+    }
+    std::vector<std::string> boxesAtReopen;
+    RunApp(
+        [&](int n, HWND h) {
+          if (n == 0) return TypeAndLogIn(h, "10001", "demo");
+          for (const tagAfxBoxRecord& box : AfxTestGetBoxes())
+            boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
+        },
+        [&] { testsupport::PumpUntil([&] { return m_loginShown >= 2; }, 60000); });
+    EXPECT_EQ(m_loginShown, 2) << c.address;
+    ASSERT_EQ(boxesAtReopen.size(), 1u) << c.address;
+    EXPECT_EQ(boxesAtReopen[0], c.shown);
+    theApp.ExitInstance();
+  }
 }
 
 TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {

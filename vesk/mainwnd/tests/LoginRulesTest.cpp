@@ -65,4 +65,14 @@ TEST(LoginRules, SavedAccountsReadAsSignedThirtyTwoBits) {
   EXPECT_EQ(login::AccountNumberText(0x100000007LL), "7");
 }
 
+TEST(LoginRules, AnUnreachableServerIsNamedWithItsPortAndProxy) {
+  // 无法连接服务器 ... ,请在网络设置中检查服务器地址
+  const std::string head = "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7 ";
+  const std::string tail =
+      ",\xC7\xEB\xD4\xDA\xCD\xF8\xC2\xE7\xC9\xE8\xD6\xC3\xD6\xD0\xBC\xEC\xB2\xE9\xB7\xFE\xCE\xF1\xC6\xF7\xB5\xD8\xD6\xB7";
+  EXPECT_EQ(login::UnreachableServerText("127.0.0.1", 4001, 0, "", 0), head + "127.0.0.1:4001" + tail);
+  EXPECT_EQ(login::UnreachableServerText("no such host", 70, 1, "127.0.0.9", 8080),
+            head + "no such host:70(\xBE\xAD\xB4\xFA\xC0\xED 127.0.0.9:8080)" + tail);  // (经代理 ...)
+}
+
 }  // namespace

@@ -377,7 +377,7 @@ TEST(ServiceServer, ALoginWithoutAServiceFailsAsAServerWould) {
   client.SendLogin("1");
   auto* rs = client.sink.WaitFor<_STRU_LOGIN_RS>(1300);
   ASSERT_NE(rs, nullptr);
-  EXPECT_EQ(rs->nResult, -1);
+  EXPECT_EQ(rs->nResult, _STRU_LOGIN_RS::RESULT_UNREACHABLE);
   CRunningService other;
   ASSERT_TRUE(other.Start(FreshDatabase("server_gone2.db")));
   CNetworkClient refused(other.Port());
@@ -390,6 +390,27 @@ TEST(ServiceServer, ALoginWithoutAServiceFailsAsAServerWould) {
   EXPECT_NE(text.find("cannot be reached"), std::string::npos) << text;
   EXPECT_NE(text.find("refused by the service (code"), std::string::npos) << text;
   EXPECT_EQ(text.find("nope-secret"), std::string::npos);
+}
+
+TEST(ServiceServer, OnlyHostNamesAndAddressesAreResolved) {
+  struct Case {
+    const char* text;
+    bool host;
+  } cases[] = {
+      {"127.0.0.1", true},        {"localhost", true},       {"vesk-demo.example.org", true},
+      {"example.org.", true},     {"a1.b2", true},           {"", false},
+      {"no such host", false},    {"host!", false},          {"999.1.1.1", false},
+      {"1.2.3", false},           {"-start.example", false}, {"end-.example", false},
+      {"two..dots", false},       {".lead", false},          {"\xBB\xD8\xC9\xF9", false},
+      {"http://127.0.0.1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsHostText(c.text), c.host) << c.text;
+  EXPECT_FALSE(IsHostText(std::string(64, 'a') + ".org")) << "a label of 64 characters";
+  EXPECT_TRUE(IsHostText(std::string(63, 'a') + ".org"));
+  CTcpSocket socket;
+  std::string error;
+  EXPECT_FALSE(socket.Connect("no such host", 4001, 1000, error));
+  EXPECT_NE(error.find("no host name"), std::string::npos) << error;
 }
 
 // A proxy of one connection at a time on 127.0.0.1: SOCKS5 with a user name
@@ -508,7 +529,8 @@ TEST(ServiceServer, CoresReachTheServiceThroughHttpAndSocks5Proxies) {
     refused.SendLogin("1");
     auto* rs = refused.sink.WaitFor<_STRU_LOGIN_RS>(1300);
     ASSERT_NE(rs, nullptr);
-    EXPECT_EQ(rs->nResult, -1) << int(type);
+    // A proxy that refuses is a way to the service that cannot be taken.
+    EXPECT_EQ(rs->nResult, _STRU_LOGIN_RS::RESULT_UNREACHABLE) << int(type);
     strict.Finish();
     EXPECT_EQ(strict.refused, "wrong login");
   }
