@@ -7,6 +7,9 @@
 # scripts/run.sh --shared starts the service program (CorvanService.exe,
 # port $VESK_SHARED_PORT, default 4001, its data kept in shared-service/ of
 # the build folder) and two clients logged in through it as 10001 and 10005.
+# The two clients run from a program folder of their own (shared-demo/ of the
+# build folder), so the service's address they save never reaches the plain
+# demo's login settings.
 set -euo pipefail
 shared=0
 if [ "${1:-}" = --shared ]; then
@@ -15,6 +18,7 @@ if [ "${1:-}" = --shared ]; then
 fi
 source "$(dirname "$0")/env.sh"
 source "$VESK_ROOT/scripts/wine-session.sh"
+source "$VESK_ROOT/scripts/demo-folder.sh"
 
 bash "$VESK_ROOT/scripts/setup.sh"
 bash "$VESK_ROOT/scripts/build.sh"
@@ -38,8 +42,11 @@ if [ "$shared" = 1 ]; then
   "$VESK_WINE" CorvanService.exe --port "$port" --data '..\shared-service' &
   service_pid=$!
   trap 'kill "$service_pid" 2>/dev/null || true; wine_session_stop' EXIT
+  demo="$VESK_WIN_BUILD/shared-demo"
+  demo_program_folder "$VESK_WIN_BUILD/bin" "$demo"
   echo "Vesk: service on 127.0.0.1:$port (data in $VESK_WIN_BUILD/shared-service); clients log in with 服务器配置 set to it"
-  "$VESK_WINE" "$VESK_WIN_BUILD/tools/SharedDemo.exe" --port "$port"
+  echo "Vesk: the clients run from $demo (their own login settings and accounts' data)"
+  "$VESK_WINE" "$VESK_WIN_BUILD/tools/SharedDemo.exe" --port "$port" --folder "Z:${demo//\//\\}"
 else
   "$VESK_WINE" Vesk.exe "$@"
 fi

@@ -1,8 +1,10 @@
 // Two clients on one display, logged in through a running service program as
 // 10001 and 10005 (password "demo"), so a newcomer can chat between them at
-// once. scripts/run.sh --shared starts the service and then this.
+// once. scripts/run.sh --shared starts the service and then this, with the
+// clients' own program folder (a copy that keeps the user's login settings
+// and accounts' data out of the demo).
 //
-//   SharedDemo [--host 127.0.0.1] [--port 4001]
+//   SharedDemo [--host 127.0.0.1] [--port 4001] [--folder PROGRAM_FOLDER]
 //
 // It ends when both clients have ended.
 #include <windows.h>
@@ -17,12 +19,13 @@
 int main(int argc, char** argv) {
   std::string host = "127.0.0.1";
   long port = 4001;
+  std::string folder = testsupport::ProgramFolder();
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     if (arg == "--host") host = argv[i + 1];
     else if (arg == "--port") port = strtol(argv[i + 1], nullptr, 10);
+    else if (arg == "--folder") folder = argv[i + 1];
   }
-  std::string folder = testsupport::ProgramFolder();
   const char* accounts[] = {"10001", "10005"};
   corvan::CVeskClient clients[2];
   for (int i = 0; i < 2; ++i) {
