@@ -35,6 +35,16 @@ wine_session_start() {
     echo "wine: creating the prefix in $WINEPREFIX"
   fi
   "$VESK_WINE" wineboot --init >/dev/null 2>&1 || true
+  # The title bars' minimise, maximise and close glyphs are drawn with Marlett,
+  # one of Wine's own fonts (package fonts-wine). This Wine does not take the
+  # fonts of its data folder (GDI lists no Marlett with the package installed,
+  # and the captions show "0 1 r"); every font of the prefix's Fonts folder it
+  # does take, so Marlett alone is linked there (Wine's other fonts would
+  # change the faces the dialogs are drawn with).
+  local marlett=/usr/share/wine/fonts/marlett.ttf
+  if [ -f "$marlett" ] && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
+    ln -sf "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+  fi
   # Without a window manager, unmanaged X windows hide and close at once
   # instead of waiting about two seconds each for one that never answers.
   "$VESK_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true

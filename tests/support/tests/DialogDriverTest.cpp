@@ -48,6 +48,29 @@ TEST(WindowDriver, ReadsDrivesAndPicturesADialogWithGbkText) {
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(dlg); }, 2000));
 }
 
+// The title bars' minimise, maximise and close buttons draw their glyphs
+// with Marlett (Wine's own font, set up by the scripts); without it they show
+// the letters "0 1 r".
+TEST(WindowDriver, TitleBarGlyphsHaveTheirFont) {
+  HDC dc = ::GetDC(nullptr);
+  HFONT marlett = ::CreateFontA(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Marlett");
+  HGDIOBJ old = ::SelectObject(dc, marlett);
+  char face[LF_FACESIZE] = "";
+  ::GetTextFaceA(dc, sizeof face, face);
+  ::SelectObject(dc, old);
+  ::DeleteObject(marlett);
+  ::ReleaseDC(nullptr, dc);
+  EXPECT_STREQ(face, "Marlett");
+
+  HWND frame = ::CreateWindowExA(0, "STATIC", "\xB1\xEA\xCC\xE2\xC0\xB8 title bar",  // 标题栏
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 320, 120, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  PumpUntil([&] { return ::IsWindowVisible(frame) != FALSE; }, 2000);
+  WaitUntilPictureSettles(frame, 300, 3000);
+  EXPECT_FALSE(SaveScreenshot(frame, "support_title_bar_glyphs").empty());
+  ::DestroyWindow(frame);
+}
+
 TEST(WindowDriver, PumpUntilGivesUpAfterItsTimeout) {
   DWORD start = GetTickCount();
   EXPECT_FALSE(PumpUntil([] { return false; }, 50));
