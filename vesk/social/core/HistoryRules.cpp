@@ -1,6 +1,7 @@
 #include "HistoryRules.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "GbkText.h"
 
@@ -84,6 +85,25 @@ std::string BackupFilePath(const std::string& chosen) {
     same = c == kExt[i];
   }
   return same ? chosen : chosen + kExt;
+}
+
+std::string SuggestedBackupPath(const std::string& folder, const std::string& name) {
+  std::string file;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (gbk::IsLeadByte(c) && i + 1 < name.size()) {  // a GBK character, both bytes
+      file.append(name, i, 2);
+      ++i;
+    } else if (c < 0x20 || c >= 0x80 || strchr("\\/:*?\"<>|", c)) {
+      file += '_';
+    } else {
+      file += static_cast<char>(c);
+    }
+  }
+  while (!file.empty() && (file.back() == '.' || file.back() == ' ')) file.pop_back();
+  if (file.empty()) file = "_";
+  if (folder.empty()) return file;
+  return folder + (folder.back() == '\\' ? "" : "\\") + file;
 }
 
 std::string LocalTimeText(int32_t seconds) {

@@ -33,6 +33,9 @@ bool HistoryMatches(const std::string& text, int32_t sendTime, const std::string
 // The backup file's path: ".imbf" is appended unless the name already ends
 // with it (letters in any case).
 std::string BackupFilePath(const std::string& chosen);
+// The file the export suggests: the contact's name in folder, with the
+// characters a file name cannot hold replaced by '_' (GBK characters kept).
+std::string SuggestedBackupPath(const std::string& folder, const std::string& name);
 
 // "%d-%d-%d %d:%d:%d" of a local time, empty for 0 or less.
 std::string LocalTimeText(int32_t seconds);

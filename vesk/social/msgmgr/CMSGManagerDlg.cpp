@@ -1,5 +1,7 @@
 #include "CMSGManagerDlg.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -25,6 +27,14 @@ const char kAllGroups[] = "所有分组";
 const char kGroupsRoot[] = "群";
 const char kSystemMessages[] = "系统消息";
 const char kBackupFilter[] = "聊天记录备份文件(*.imbf)|*.imbf||";
+const char kCaption[] = "消息管理器";
+
+// Backups are the user's documents: the file dialogs start in that folder.
+std::string DocumentsFolder() {
+  char folder[MAX_PATH] = "";
+  if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder))) return std::string();
+  return folder;
+}
 
 // A picture of the program's face folder: a custom face only as a bare file
 // name that exists, else the numbered face, else face 4.
@@ -471,13 +481,19 @@ void CMSGManagerDlg::SearchHistory() {
   } else if (rangeText != kSystemMessages) {
     for (int64_t id : UsersOf(&rangeText)) SearchUser(id, keyword, bound);
   }
+  // A search that finds nothing says so instead of leaving the pane blank.
+  if (m_vShown.empty() && m_pView) {
+    std::string none = "没有找到包含\"" + keyword + "\"的消息记录";
+    m_pView->GetHtmlCtrl()->AddTipString(1, none.c_str(), 0xFFFFFF);
+  }
 }
 
 // ---- backup files ----
 
 bool CMSGManagerDlg::AskSavePath(const std::string& name, std::string& path) {
   for (int round = 0; round < 100; ++round) {
-    CFileDialog dialog(FALSE, nullptr, name.c_str(), OFN_HIDEREADONLY, kBackupFilter, this);
+    std::string suggested = SuggestedBackupPath(DocumentsFolder(), name);
+    CFileDialog dialog(FALSE, nullptr, suggested.c_str(), OFN_HIDEREADONLY, kBackupFilter, this);
     if (dialog.DoModal() != IDOK) return false;
     path = BackupFilePath(static_cast<const char*>(dialog.GetPathName()));
     if (::GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
@@ -494,7 +510,7 @@ void CMSGManagerDlg::ExportHistory() {
   if (!AskSavePath(node->name, path)) return;
   CXmlHelper xml;
   if (!CHistoryMsger::CreatSaveFileXML(xml, m_i64OwnId)) {
-    Box(this, "导出聊天记录失败!", "", MB_ICONSTOP);
+    Box(this, "导出聊天记录失败!", kCaption, MB_ICONSTOP);
     return;
   }
   bool ok = true;
@@ -518,11 +534,18 @@ void CMSGManagerDlg::ExportHistory() {
       return;
   }
   // The file is written whole or not at all (a temporary file renamed).
-  if (!ok || !xml.Save(path.c_str())) Box(this, "导出聊天记录失败!", "", MB_ICONSTOP);
+  if (!ok || !xml.Save(path.c_str())) {
+    Box(this, "导出聊天记录失败!", kCaption, MB_ICONSTOP);
+    return;
+  }
+  std::string done = "聊天记录已导出到:\n" + path;
+  Box(this, done.c_str(), kCaption, MB_ICONINFORMATION);
 }
 
 void CMSGManagerDlg::ImportHistory() {
   CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kBackupFilter, this);
+  std::string documents = DocumentsFolder();
+  if (!documents.empty()) dialog.m_ofn.lpstrInitialDir = documents.c_str();
   if (dialog.DoModal() != IDOK) return;
   std::string path = static_cast<const char*>(dialog.GetPathName());
   CXmlHelper xml;
@@ -542,13 +565,13 @@ void CMSGManagerDlg::ImportHistory() {
   added += CHistoryMsger::GetLastImportResult().nAdded;
   duplicates += CHistoryMsger::GetLastImportResult().nDuplicates;
   if (!chats && !groups) {
-    Box(this, "导入聊天记录失败!", "", MB_ICONSTOP);
+    Box(this, "导入聊天记录失败!", kCaption, MB_ICONSTOP);
     return;
   }
   AddBackupContacts(path.c_str());
   char text[160];
   snprintf(text, sizeof text, "导入了%d条消息记录（%d条已经存在）", added, duplicates);
-  Box(this, text, "", MB_ICONINFORMATION);
+  Box(this, text, kCaption, MB_ICONINFORMATION);
   // The history shown takes the imported messages.
   const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
   if (node && node->kind == CHistoryTreeCtrl::NODE_USER) ShowChatHistory(node->id);

@@ -4,6 +4,7 @@
 // after the question, and backups exported and imported (another owner's
 // file, a damaged file, a second import that adds nothing).
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <ctime>
@@ -196,6 +197,11 @@ TEST_F(MsgManagerTest, SearchesMatchKeywordRangeAndTimeAndShowMarkupAsText) {
     Pick(c.range, c.time, "开会");
     Press(IDC_MSG_SEARCH);
     EXPECT_EQ(m_dlg->GetShown().size(), c.found) << c.range << " " << c.time;
+    // A search that finds nothing says so in the pane.
+    bool saysNone = false;
+    for (const auto& item : m_dlg->GetView()->GetHtmlCtrl()->GetContent())
+      saysNone = saysNone || item.text.find("没有找到包含\"开会\"的消息记录") != std::string::npos;
+    EXPECT_EQ(saysNone, c.found == 0) << c.range << " " << c.time;
   }
   Pick("所有分组", "最近一周", "开会");
   Press(IDC_MSG_SEARCH);
@@ -242,8 +248,15 @@ TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
   std::string chosen = m_base + "\\qingqing.IMBF";  // the extension in another case is kept
   ::DeleteFileA(chosen.c_str());
   AfxTestPushFileResult(true, chosen.c_str());
+  size_t dialogs = AfxTestGetDialogs().size();
   m_dlg->ExportHistory();
-  EXPECT_TRUE(Boxes().empty());
+  // The save dialog starts in the user's documents with the contact's name;
+  // a written backup is confirmed with its path.
+  ASSERT_EQ(AfxTestGetDialogs().size(), dialogs + 1);
+  char documents[MAX_PATH] = "";
+  ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents)));
+  EXPECT_EQ(std::string(AfxTestGetDialogs().back().initial.GetString()), std::string(documents) + "\\青青");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"消息管理器|聊天记录已导出到:\n" + chosen}));
   ASSERT_NE(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
   // Exporting again over it asks first; "no" asks for another name.
   AfxTestPushFileResult(true, chosen.c_str());
@@ -257,6 +270,7 @@ TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
   AfxTestPushFileResult(true, plain.c_str());
   m_dlg->ExportHistory();
   EXPECT_NE(::GetFileAttributesA((plain + ".imbf").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"消息管理器|聊天记录已导出到:\n" + plain + ".imbf"}));
 
   // A damaged file and a file of another owner are refused.
   std::string damaged = m_base + "\\damaged.imbf";
@@ -280,7 +294,7 @@ TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
   EXPECT_EQ(m_dlg->GetTree().FindUser(10002), nullptr);
   AfxTestPushFileResult(true, chosen.c_str());
   m_dlg->ImportHistory();
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|导入了3条消息记录（0条已经存在）"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"消息管理器|导入了3条消息记录（0条已经存在）"}));
   EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 3);
   ASSERT_NE(m_dlg->GetTree().FindUser(10002), nullptr);
   Pick("所有分组", "全部", "备份");
@@ -289,7 +303,7 @@ TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
   // Importing twice adds nothing.
   AfxTestPushFileResult(true, chosen.c_str());
   m_dlg->ImportHistory();
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"|导入了0条消息记录（3条已经存在）"}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"消息管理器|导入了0条消息记录（3条已经存在）"}));
   EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 3);
   Shot(m_dlg->GetSafeHwnd(), "msgmgr_imported");
 

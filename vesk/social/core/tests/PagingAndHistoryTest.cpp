@@ -136,4 +136,20 @@ TEST(HistoryBackup, TheExtensionIsAddedUnlessPresentInAnyCase) {
   EXPECT_EQ(BackupFilePath("mbf"), "mbf.imbf");
 }
 
+TEST(HistoryBackup, TheSuggestedFileIsTheNameInTheFolderWithoutForbiddenCharacters) {
+  struct Case {
+    const char* folder;
+    std::string name;
+    const char* path;
+  } cases[] = {
+      {"C:\\docs", "\xC7\xE0\xC7\xE0", "C:\\docs\\\xC7\xE0\xC7\xE0"},  // 青青 kept whole
+      {"C:\\docs\\", "a/b:c*d?\"e<f>g|h\\i", "C:\\docs\\a_b_c_d__e_f_g_h_i"},
+      {"C:\\docs", "\xB1\\", "C:\\docs\\\xB1\\"},  // a trail byte that looks like '\\' stays
+      {"C:\\docs", "dots...", "C:\\docs\\dots"},
+      {"C:\\docs", "", "C:\\docs\\_"},
+      {"", "plain", "plain"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SuggestedBackupPath(c.folder, c.name), c.path) << c.name;
+}
+
 }  // namespace
