@@ -9,6 +9,7 @@
 #include "DeviceChoice.h"
 #include "ProcAddress.h"
 #include "SavedDevice.h"
+#include "Scrivel.h"
 #include "SonvelAudio.h"
 
 namespace corvan {
@@ -21,6 +22,8 @@ struct tagSonvel {
   PFN_TZAUDIO_Stop stopCapture = nullptr;
   PFN_TZAUDIO_StartPlay startPlay = nullptr;
   PFN_TZAUDIO_Stop stopPlay = nullptr;
+  PFN_TZAUDIO_Switch setAec = nullptr;
+  PFN_TZAUDIO_Switch setAutoGain = nullptr;
   // For the devices chosen in the settings (optional).
   PFN_TZAUDIO_GetDevicesCount captureCount = nullptr, playCount = nullptr;
   PFN_TZAUDIO_GetDeviceName captureName = nullptr, playName = nullptr;
@@ -36,6 +39,12 @@ std::vector<std::string> DeviceNames(PFN_TZAUDIO_GetDevicesCount count, PFN_TZAU
     names.push_back(text);
   }
   return names;
+}
+
+// "EchoCancellation" of section "audio" of "<folder>\AudioVideo.ini": 0
+// switches the canceller off; missing or anything else keeps it on.
+bool EchoCancellingWanted(const std::string& folder) {
+  return ::GetPrivateProfileIntA("audio", "EchoCancellation", 1, (folder + "\\AudioVideo.ini").c_str()) != 0;
 }
 
 template <class F>
@@ -54,6 +63,12 @@ class CSonvelCallAudio : public ICallAudio {
     m_sink = sink;
     if (!m_api.init(1, TZAUDIO_SAMPLE_RATE)) return false;
     m_engine = true;
+    // Every call cancels the loudspeaker's echo unless the settings switch
+    // it off; the microphone's automatic gain keeps the library's default
+    // (on), which no setting changes.
+    const bool cancelEcho = EchoCancellingWanted(m_folder);
+    m_api.setAec(cancelEcho ? 1 : 0);
+    m_api.setAutoGain(1);
     // The devices chosen in the settings, read at every call (the engine
     // lists the devices when it starts).
     const int microphone = ChosenDevice(SavedDevice(m_folder, "Microphone"),
@@ -61,6 +76,9 @@ class CSonvelCallAudio : public ICallAudio {
     const int speaker = ChosenDevice(SavedDevice(m_folder, "Speaker"), DeviceNames(m_api.playCount, m_api.playName), 0);
     bool capture = m_api.startCapture(microphone, this, &Captured, TZAUDIO_CAPTURE_ACCESS) != 0;
     bool play = m_api.startPlay(speaker, this, &Play, TZAUDIO_PLAY_ACCESS) != 0;
+    VESK_LOG(LOG_INFO, "call", "sound: echo cancelling %s, automatic gain on; microphone %d %s, speaker %d %s",
+             cancelEcho ? "on" : "off", microphone, capture ? "started" : "failed", speaker,
+             play ? "started" : "failed");
     return capture || play;
   }
 
@@ -98,7 +116,8 @@ std::unique_ptr<ICallAudio> NewSonvelCallAudio(const std::string& folder) {
   if (!library || !Resolve(library, "TZAUDIO_Init", api.init) || !Resolve(library, "TZAUDIO_Release", api.release) ||
       !Resolve(library, "TZAUDIO_StartCapture", api.startCapture) ||
       !Resolve(library, "TZAUDIO_StopCapture", api.stopCapture) ||
-      !Resolve(library, "TZAUDIO_StartPlay", api.startPlay) || !Resolve(library, "TZAUDIO_StopPlay", api.stopPlay))
+      !Resolve(library, "TZAUDIO_StartPlay", api.startPlay) || !Resolve(library, "TZAUDIO_StopPlay", api.stopPlay) ||
+      !Resolve(library, "TZAUDIO_SetAEC", api.setAec) || !Resolve(library, "TZAUDIO_SetVolumeControl", api.setAutoGain))
     return nullptr;
   Resolve(library, "TZAUDIO_GetCapDevicesCount", api.captureCount);
   Resolve(library, "TZAUDIO_GetCapDeviceName", api.captureName);
