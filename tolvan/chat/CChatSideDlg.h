@@ -2,7 +2,7 @@
 // has two faces: without pages, the buttons "基本信息" and "最新动态" over a
 // view of the friend's profile with the appraisals other users wrote, or of
 // his news page; with pages, a tab control holding them (the file page, the
-// history page, and whatever page another part registers). It reports its
+// voice and video call pages, the history page). It reports its
 // width to the chat window, which sizes itself around it.
 #pragma once
 

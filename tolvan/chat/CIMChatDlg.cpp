@@ -127,7 +127,8 @@ BOOL CIMChatDlg::OnInitDialog() {
   m_strModuleFolder = TolvanFolder();
 
   m_fontBar.Create(CFontBarDlg::IDD, this);
-  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_NOTICE), SW_HIDE);
+  m_notice.SubclassDlgItem(IDC_CHAT_NOTICE, this);
+  m_notice.ShowWindow(SW_HIDE);
   m_face.SetProgramFolder(m_strModuleFolder.c_str());
   m_face.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this, IDC_CHAT_FACE);
   m_face.SetFaceEventSink(this);
@@ -280,8 +281,9 @@ void CIMChatDlg::RectifyChildWnd(int width, int height) {
   ::ReleaseDC(m_name.GetSafeHwnd(), dc);
   in.nameRight = 75 + extent.cx + 8;
   if (m_pAdvert && m_pAdvert->GetSafeHwnd() && m_pAdvert->IsWindowVisible()) {
-    in.advertWidth = 120;
-    in.advertHeight = 30;
+    CSize picture = m_pAdvert->GetImageSize();
+    in.advertWidth = picture.cx;
+    in.advertHeight = picture.cy;
   }
   chat::tagChatLayout l = chat::LayOutChatWindow(in);
   l.name.w = extent.cx + 4;
@@ -416,7 +418,7 @@ LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == WM_SPLIT_DROPDOWN) return OnSplitButtonDown(wParam, lParam);
   if (message == WM_NOTICE_CLOSED) {
-    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_NOTICE), SW_HIDE);
+    m_notice.ShowWindow(SW_HIDE);
     CRect rc;
     GetClientRect(&rc);
     RectifyChildWnd(rc.Width(), rc.Height());
@@ -425,7 +427,7 @@ LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && HIWORD(wParam) == 0) {
     UINT id = LOWORD(wParam);
     switch (id) {
-      case ID_STATUS_HISTORY: OnMsgRecordBtnChecked(); return 0;
+      case ID_STATUS_HISTORY: ShowHistoryPage(); return 0;
       case ID_STATUS_PROFILE:
         if (m_pShowOther) ::PostMessageA(m_hWnd, WM_SHOW_FRIEND_INFO, 0, 0);
         return 0;
@@ -466,6 +468,7 @@ void CIMChatDlg::OnTimer(UINT_PTR nIDEvent) {
     case FONT_TIMER:
       KillTimer(FONT_TIMER);
       ApplySavedFont();
+      m_bSavedFontApplied = true;
       return;
     case LENGTH_TIMER:
       ShowSendLength();

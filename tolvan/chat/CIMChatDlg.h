@@ -14,6 +14,7 @@
 
 #include "CChatToolBarDlg.h"
 #include "CFontBarDlg.h"
+#include "CNotifyStatic.h"
 #include "CPesionalFace.h"
 #include "CSkinStatic.h"
 #include "CToolTipStaticCtrl.h"
@@ -75,8 +76,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   void OnUpdataUserInfo();
   void ModifyUserName(const char* name);
   void UpdateUserInfo();
-  // Calls and files: the pages come with the call and file windows; until
-  // then each says in the message view that it is not available.
+  // Calls and files: each opens its page in the side panel.
   void OnVideoChat();
   void OnAudioChat();
   // WM_RING_VIDEO and WM_RING_AUDIO from the manager.
@@ -98,12 +98,15 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CHtmlCtrlWnd* GetInputView() const { return m_pInputView; }
   CHtmlCtrlWnd* GetMessageView() const { return m_pMessageView; }
   CFontBarDlg& GetFontBar() { return m_fontBar; }
+  CNotifyStatic& GetNoticePanel() { return m_notice; }
   CChatToolBarDlg& GetToolBar() { return m_toolBar; }
   CDialog* GetPicker() { return m_pPicker; }  // null until the emoticon button is first pressed
   CChatSideDlg* GetSidePanel() const { return m_pSide; }
   CScreenCaptureWnd* GetCaptureWnd() const { return m_pCapture; }  // null until the first screenshot
   bool IsSideHidden() const { return m_bSideHidden; }
   int GetLoadedViewCount() const { return m_nLoadedViews; }
+  // The font timer has put the saved font and effect on the input.
+  bool IsSavedFontApplied() const { return m_bSavedFontApplied; }
 
   // IChatToolBarSink
   void OnFontBtnChecked(int show) override;
@@ -164,6 +167,8 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   void OnFullChildItem();
   void RectifyChildWnd(int width, int height);
   void OnResizeWidth();
+  // The peer's history in the side panel (opened first when hidden).
+  void ShowHistoryPage();
   // "sound\call.wav" beside the library, without waiting.
   void PlayRing();
   LRESULT OnSplitButtonDown(WPARAM wParam, LPARAM lParam);
@@ -201,6 +206,7 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   std::string m_strPeerName;
   HICON m_hIcon = nullptr;
   bool m_bSideHidden = false;
+  bool m_bSavedFontApplied = false;
   CWnd* m_pManager = nullptr;
   std::string m_strModuleFolder;
   int m_nLoadedViews = 0;
@@ -216,10 +222,11 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   CChatSideDlg* m_pSide = nullptr;
   CPesionalFace m_face;
   CDialog* m_pPicker = nullptr;  // the emoticon library's picker, made on first use
-  CFileTransSetDlg* m_pFileSetDlg = nullptr;
-  CScreenCaptureWnd* m_pCapture = nullptr;  // made on the first screenshot, then reused  // the receive-folder dialog, made on first use
+  CFileTransSetDlg* m_pFileSetDlg = nullptr;  // the receive-folder dialog, made on first use
+  CScreenCaptureWnd* m_pCapture = nullptr;    // made on the first screenshot, then reused
   CFontBarDlg m_fontBar;
   CSkinStatic m_name, m_mood, m_typing;
+  CNotifyStatic m_notice;  // hidden until a notice is shown; its close mark hides it again
   CHtmlCtrlWnd* m_pInputView = nullptr;
   CHtmlCtrlWnd* m_pMessageView = nullptr;
   CGifCtrl* m_pAdvert = nullptr;

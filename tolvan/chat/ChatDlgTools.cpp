@@ -158,10 +158,13 @@ void CIMChatDlg::OnFormulaBtnChecked() {
 void CIMChatDlg::OnMsgRecordBtnChecked() {
   if (!m_pSide) return;
   if (m_bSideHidden) OnBtnSpliterChecked();
-  if (!m_pSide->HasMsgRecordPage()) {
-    m_pSide->ShowMsgRecordPage(m_i64PeerId);
-    OnResizeWidth();
-  } else {
-    m_pSide->HideMsgRecordPage();
-  }
+  if (m_pSide->HasMsgRecordPage()) m_pSide->HideMsgRecordPage();
+  else ShowHistoryPage();
+}
+
+void CIMChatDlg::ShowHistoryPage() {
+  if (!m_pSide) return;
+  if (m_bSideHidden) OnBtnSpliterChecked();
+  m_pSide->ShowMsgRecordPage(m_i64PeerId);
+  OnResizeWidth();
 }

@@ -25,7 +25,3 @@
 #define TXT_PICTURE_FILTER "ALL (*.gif;*.jpg;*.jpeg;*.bmp)\0*.gif;*.jpg;*.jpeg;*.bmp;\0"
 #define TXT_PICTURE_TITLE "打开图片"
 #define TXT_PICTURE_FOLDER "C:\\Documents and Settings\\All Users\\Documents\\My Pictures"
-
-// What this client cannot do yet says so in the message view.
-#define TXT_FILES_NOT_AVAILABLE "提示 文件传输功能暂不可用"
-#define TXT_FILE_OFFER_REFUSED "提示 对方给你发送文件 %s，本客户端暂不支持文件传输"

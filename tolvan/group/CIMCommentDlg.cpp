@@ -101,9 +101,7 @@ void CIMCommentDlg::CreateViews() {
 BOOL CIMCommentDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_strModuleFolder = TolvanFolder();
-  // The chat windows' one icon (a second copy of it in the library's
-  // resources would clash with the first when they are linked together).
-  m_hIcon = static_cast<HICON>(::LoadImageA(TolvanModule(), MAKEINTRESOURCEA(IDI_CHAT), IMAGE_ICON, 0, 0, 0));
+  m_hIcon = static_cast<HICON>(::LoadImageA(TolvanModule(), MAKEINTRESOURCEA(IDI_COMMENT), IMAGE_ICON, 0, 0, 0));
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
   m_sendKeyMenu.LoadMenu(IDR_MENU_SENDKEY);
@@ -221,7 +219,10 @@ void CIMCommentDlg::RectifyChildWnd(int W, int H) {
   chatparts::Place(batch, ::GetDlgItem(m_hWnd, IDC_COMMENT_SIDE_TOGGLE),
                    at(m_bSideHidden ? W - 5 : W - S - 10, H / 2 - 50, 5, 135));
   chatparts::Place(batch, m_side.GetSafeHwnd(), at(m_bSideHidden ? W : W - S - 5, 73, sideWidth, H - 100));
-  if (m_pAdvert && m_pAdvert->GetSafeHwnd()) chatparts::Place(batch, m_pAdvert->GetSafeHwnd(), at(W - 130, 38, 120, 30));
+  if (m_pAdvert && m_pAdvert->GetSafeHwnd()) {
+    CSize picture = m_pAdvert->GetImageSize();
+    chatparts::Place(batch, m_pAdvert->GetSafeHwnd(), at(W - picture.cx - 10, 38, picture.cx, picture.cy));
+  }
   chatparts::Place(batch, m_advertText.GetSafeHwnd(), at(20, H - 20));
   if (batch) ::EndDeferWindowPos(batch);
   Invalidate();
@@ -336,9 +337,11 @@ void CIMCommentDlg::OnTimer(UINT_PTR nIDEvent) {
 
 // ---- keys, menus, messages ----
 
+// The send button keeps its pressed look while its menu is open.
 LRESULT CIMCommentDlg::OnSplitButtonDown(WPARAM wParam) {
   HWND button = reinterpret_cast<HWND>(wParam);
   HWND send = ::GetDlgItem(m_hWnd, IDC_COMMENT_SEND);
+  dsSkinLockState(send, TRUE);
   if (button == send) {
     HMENU sub = m_sendKeyMenu.GetSafeHmenu() ? ::GetSubMenu(m_sendKeyMenu.GetSafeHmenu(), 0) : nullptr;
     int key = SendKey();
@@ -351,6 +354,7 @@ LRESULT CIMCommentDlg::OnSplitButtonDown(WPARAM wParam) {
     }
     chatparts::PopMenuAtCursor(m_sendKeyMenu, m_hWnd);
   }
+  dsSkinLockState(send, FALSE);
   return 0;
 }
 

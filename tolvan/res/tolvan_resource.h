@@ -5,6 +5,7 @@
 #define IDD_FONT_BAR 4014
 #define IDD_TOOL_BAR 4015
 #define IDI_CHAT 4036
+#define IDI_COMMENT 4037  // the group window's
 
 // The one-to-one chat window.
 #define IDC_CHAT_SEND 4042

@@ -28,6 +28,8 @@ class ORNAL_API CGifCtrl : public CWnd {
   void Stop();
 
   int GetFrameCount() const { return m_nFrames; }
+  // The picture's own size; 0 x 0 without a picture.
+  CSize GetImageSize() const;
   bool IsPlaying() const { return m_bPlaying; }
   const CString& GetLink() const { return m_strLink; }
 

@@ -43,6 +43,9 @@ ORNAL_API void dsSkinGetColor(int* pnHue, int* pnSaturation, int* pnLightness);
 ORNAL_API BOOL dsSkinSetDrawItemVisible(HWND hWnd, int nFirst, int nLast, BOOL bVisible, BOOL bRedraw);
 // Whether draw item n of the window was last set visible.
 ORNAL_API BOOL dsSkinIsDrawItemVisible(HWND hWnd, int nItem);
+// Locks a button in its pressed look (bLock TRUE) while, for example, the
+// menu of its drop-down part is open; FALSE gives it back its own look.
+ORNAL_API BOOL dsSkinLockState(HWND hWnd, BOOL bLock);
 // Keeps the skin off a window, or lets the window paint itself.
 ORNAL_API BOOL dsSkinSetNoSkin(HWND hWnd, BOOL bNoSkin);
 ORNAL_API BOOL dsSkinSetSelfPaint(HWND hWnd, BOOL bSelfPaint);

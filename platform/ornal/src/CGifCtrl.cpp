@@ -92,6 +92,11 @@ bool CGifCtrl::AddAdvertInfo(const char* lpszPicture, const char* lpszLink) {
   return true;
 }
 
+CSize CGifCtrl::GetImageSize() const {
+  if (!m_pImage) return CSize(0, 0);
+  return CSize(static_cast<int>(m_pImage->GetWidth()), static_cast<int>(m_pImage->GetHeight()));
+}
+
 void CGifCtrl::Play() {
   m_bPlaying = m_pImage != nullptr;
   m_nFrame = 0;

@@ -153,6 +153,12 @@ BOOL dsSkinIsDrawItemVisible(HWND hWnd, int nItem) {
   return it != s.windows.end() && it->second.visibleItems.count(nItem) != 0;
 }
 
+BOOL dsSkinLockState(HWND hWnd, BOOL bLock) {
+  if (!::IsWindow(hWnd)) return FALSE;
+  ::SendMessageA(hWnd, BM_SETSTATE, bLock ? TRUE : FALSE, 0);
+  return TRUE;
+}
+
 BOOL dsSkinSetNoSkin(HWND hWnd, BOOL bNoSkin) {
   if (!::IsWindow(hWnd)) return FALSE;
   SkinState& s = State();

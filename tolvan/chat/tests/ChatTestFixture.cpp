@@ -64,7 +64,7 @@ CIMChatDlg* ChatWindowTest::Open(int64_t peer) {
   CIMChatDlg* dlg = m_manager->OnShowChatDlg(peer);
   if (!dlg) return nullptr;
   EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
-  testsupport::PumpFor(250);  // the font timer has applied the saved font
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg->IsSavedFontApplied(); }, 5000));
   return dlg;
 }
 
@@ -92,6 +92,13 @@ std::vector<std::string> ChatWindowTest::Lines(CIMChatDlg* dlg) {
 std::string ChatWindowTest::LastLine(CIMChatDlg* dlg) {
   std::vector<std::string> lines = Lines(dlg);
   return lines.empty() ? std::string() : lines.back();
+}
+
+RECT ChatWindowTest::ChildRect(HWND child, HWND parent) {
+  RECT rc;
+  ::GetWindowRect(child, &rc);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
 }
 
 std::vector<std::string> ChatWindowTest::History(int64_t peer) {

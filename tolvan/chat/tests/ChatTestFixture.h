@@ -113,6 +113,8 @@ class ChatWindowTest : public ::testing::Test {
   // The message view's lines as "kind|name|text" ("tip|<kind>|text").
   static std::vector<std::string> Lines(CIMChatDlg* dlg);
   static std::string LastLine(CIMChatDlg* dlg);
+  // Where a child lies in its parent's client area.
+  static RECT ChildRect(HWND child, HWND parent);
   // The messages the store holds of the conversation with the peer.
   static std::vector<std::string> History(int64_t peer);
   static void Incoming(_STRU_TEXT_CHAT& record, int64_t sender, const char* text);

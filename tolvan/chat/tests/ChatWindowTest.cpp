@@ -13,6 +13,7 @@
 
 #include "CChatSideDlg.h"
 #include "CExpressionShow.h"
+#include "CMsgRecordDlg.h"
 #include <AfxTestHooks.h>
 #include "ChatLayout.h"
 #include "ChatMessages.h"
@@ -26,13 +27,6 @@ namespace {
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"  // 回声
 
 HWND Child(CIMChatDlg* dlg, int id) { return ::GetDlgItem(dlg->GetSafeHwnd(), id); }
-
-RECT ClientRectOf(HWND child, HWND parent) {
-  RECT rc;
-  ::GetWindowRect(child, &rc);
-  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
-  return rc;
-}
 
 TEST_F(ChatWindowTest, AWindowShowsOnceBothViewsLoadedAndIsOpenedOnce) {
   CIMChatDlg* dlg = m_manager->OnShowChatDlg(kEcho);
@@ -323,22 +317,22 @@ TEST_F(ChatWindowTest, LayoutAt600By490WithTheSidePanelHiddenAndShown) {
   in.sideWidth = dlg->GetSidePanel()->GetPanelWidth();
   chat::tagChatLayout expected = chat::LayOutChatWindow(in);
   HWND hWnd = dlg->GetSafeHwnd();
-  RECT send = ClientRectOf(Child(dlg, IDC_CHAT_SEND), hWnd);
+  RECT send = ChildRect(Child(dlg, IDC_CHAT_SEND), hWnd);
   EXPECT_EQ(send.left, expected.send.x);
   EXPECT_EQ(send.top, expected.send.y);
-  RECT input = ClientRectOf(dlg->GetInputView()->GetSafeHwnd(), hWnd);
+  RECT input = ChildRect(dlg->GetInputView()->GetSafeHwnd(), hWnd);
   EXPECT_EQ(input.top, expected.input.y);
   EXPECT_EQ(input.right - input.left, expected.input.w);
-  RECT messages = ClientRectOf(dlg->GetMessageView()->GetSafeHwnd(), hWnd);
+  RECT messages = ChildRect(dlg->GetMessageView()->GetSafeHwnd(), hWnd);
   EXPECT_EQ(messages.top, 73);
   EXPECT_EQ(messages.bottom - messages.top, client.Height() - 229);
-  RECT side = ClientRectOf(dlg->GetSidePanel()->GetSafeHwnd(), hWnd);
+  RECT side = ChildRect(dlg->GetSidePanel()->GetSafeHwnd(), hWnd);
   EXPECT_EQ(side.left, client.Width() - 168 - 5);
   // The buttons at the bottom are not covered by anything else shown.
   for (int id : {IDCANCEL, IDC_CHAT_SEND}) {
-    RECT button = ClientRectOf(Child(dlg, id), hWnd);
+    RECT button = ChildRect(Child(dlg, id), hWnd);
     for (HWND other = ::GetWindow(hWnd, GW_CHILD); other; other = ::GetWindow(other, GW_HWNDNEXT)) {
-      RECT r = ClientRectOf(other, hWnd), both;
+      RECT r = ChildRect(other, hWnd), both;
       if (other == Child(dlg, id) || !::IsWindowVisible(other)) continue;
       EXPECT_FALSE(::IntersectRect(&both, &button, &r))
           << id << " covered by " << ::GetDlgCtrlID(other) << " " << testsupport::GetClassNameOf(other) << " at "
@@ -355,7 +349,7 @@ TEST_F(ChatWindowTest, LayoutAt600By490WithTheSidePanelHiddenAndShown) {
   ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(IDC_CHAT_SIDE_TOGGLE, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Child(dlg, IDC_CHAT_SIDE_TOGGLE)));
   EXPECT_TRUE(dlg->IsSideHidden());
-  RECT narrower = ClientRectOf(dlg->GetMessageView()->GetSafeHwnd(), hWnd);
+  RECT narrower = ChildRect(dlg->GetMessageView()->GetSafeHwnd(), hWnd);
   EXPECT_EQ(narrower.right - narrower.left, chatWidth);
   dlg->GetClientRect(&client);
   EXPECT_EQ(client.Width(), chatWidth + 10);
@@ -369,6 +363,112 @@ TEST_F(ChatWindowTest, LayoutAt600By490WithTheSidePanelHiddenAndShown) {
   EXPECT_EQ(client.Width(), chatWidth + 168 + 15);
 }
 
+// The advert picture sits at the top right at its own size: the built-in
+// picture without adverts, a fetched one of another size when the list
+// names one for the chat window; hidden for users without adverts.
+TEST_F(ChatWindowTest, TheAdvertPictureIsLaidOutAtItsOwnSize) {
+  struct Case {
+    const char* name;
+    bool fetched;
+    int64_t level;
+    int width, height;
+  } cases[] = {
+      {"no adverts: the built-in picture", false, 0, 120, 30},
+      {"a fetched picture", true, 0, 328, 63},
+      {"a user without adverts", true, 0x100, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_user.GetAdvertDownloadInfo()->Clear();
+    if (c.fetched) {
+      tagAdvertDownload advert;
+      advert.nKind = 3;
+      advert.strName = "login.gif";  // 328 x 63, beside the built-in one
+      advert.strLink = "https://example.com/";
+      advert.bPicture = true;
+      advert.bDownloaded = true;
+      m_user.GetAdvertDownloadInfo()->Add(advert);
+    }
+    m_user.GetIMUserLevel()->SetUserLevel(c.level);
+    CIMChatDlg* dlg = Open(kEcho);
+    ASSERT_NE(dlg, nullptr);
+    HWND advert = Child(dlg, IDC_CHAT_ADVERT);
+    ASSERT_NE(advert, nullptr);
+    if (c.width < 0) {
+      EXPECT_FALSE(::IsWindowVisible(advert));
+    } else {
+      EXPECT_TRUE(::IsWindowVisible(advert));
+      CRect client;
+      dlg->GetClientRect(&client);
+      RECT rc = ChildRect(advert, dlg->GetSafeHwnd());
+      EXPECT_EQ(rc.right - rc.left, c.width);
+      EXPECT_EQ(rc.bottom - rc.top, c.height);
+      EXPECT_EQ(rc.left, client.Width() - c.width - 10);
+      EXPECT_EQ(rc.top, 38);
+    }
+    ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000));
+  }
+}
+
+// The status menu: 聊天记录 shows the history page (a second time too, and
+// with the side panel hidden it opens the panel); 查看资料 the profile.
+TEST_F(ChatWindowTest, TheStatusMenuShowsTheHistoryPageAndTheProfile) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  HWND hWnd = dlg->GetSafeHwnd();
+  CChatSideDlg* side = dlg->GetSidePanel();
+  for (int press = 1; press <= 2; ++press) {
+    ::SendMessageA(hWnd, WM_COMMAND, ID_STATUS_HISTORY, 0);
+    EXPECT_TRUE(side->HasMsgRecordPage()) << "press " << press;
+  }
+  ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(IDC_CHAT_SIDE_TOGGLE, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Child(dlg, IDC_CHAT_SIDE_TOGGLE)));
+  ASSERT_TRUE(dlg->IsSideHidden());
+  ::SendMessageA(hWnd, WM_COMMAND, ID_STATUS_HISTORY, 0);
+  EXPECT_FALSE(dlg->IsSideHidden());
+  EXPECT_TRUE(side->HasMsgRecordPage());
+  EXPECT_TRUE(side->GetHistoryPage()->IsWindowVisible());
+
+  ::SendMessageA(hWnd, WM_COMMAND, ID_STATUS_PROFILE, 0);
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] { return !m_show.calls.empty() && m_show.calls.back() == "ShowFriendInfo 10002"; }, 3000));
+}
+
+// The notice panel: hidden at start; shown, it lies under the peer panel;
+// a click on its close mark hides it (the window is told), a click beside
+// the mark does nothing.
+TEST_F(ChatWindowTest, TheNoticePanelHidesWhenItsCloseMarkIsClicked) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  HWND hWnd = dlg->GetSafeHwnd();
+  CNotifyStatic& notice = dlg->GetNoticePanel();
+  ASSERT_EQ(notice.GetSafeHwnd(), Child(dlg, IDC_CHAT_NOTICE));
+  EXPECT_FALSE(notice.IsWindowVisible());
+  notice.SetWindowText("\xCC\xE1\xCA\xBE");  // 提示
+  notice.ShowWindow(SW_SHOW);
+  CRect client;
+  dlg->GetClientRect(&client);
+  ::SendMessageA(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+  RECT placed = ChildRect(notice.GetSafeHwnd(), hWnd);
+  EXPECT_EQ(placed.left, 2);
+  EXPECT_EQ(placed.top, 75);
+  EXPECT_EQ(placed.right - placed.left, client.Width() - dlg->GetSidePanel()->GetPanelWidth() - 12);
+  EXPECT_EQ(placed.bottom - placed.top, 40);
+  testsupport::SaveScreenshot(hWnd, "chat_window_notice_panel");
+
+  auto click = [&](CPoint at) {
+    ::SendMessageA(notice.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::SendMessageA(notice.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  };
+  click(CPoint(10, 10));
+  MSG waiting;
+  EXPECT_FALSE(::PeekMessageA(&waiting, hWnd, WM_NOTICE_CLOSED, WM_NOTICE_CLOSED, PM_NOREMOVE));
+  EXPECT_TRUE(notice.IsWindowVisible());
+  click(notice.GetCloseRect().CenterPoint());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !notice.IsWindowVisible(); }, 3000));
+}
+
 TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
   CIMChatDlg* dlg = Open(kEcho);
   ASSERT_NE(dlg, nullptr);
@@ -377,7 +477,7 @@ TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
   HWND fontButton = ::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_FONT);
   testsupport::Click(fontButton);
   EXPECT_TRUE(bar.IsWindowVisible());
-  RECT messages = ClientRectOf(dlg->GetMessageView()->GetSafeHwnd(), dlg->GetSafeHwnd());
+  RECT messages = ChildRect(dlg->GetMessageView()->GetSafeHwnd(), dlg->GetSafeHwnd());
   CRect client;
   dlg->GetClientRect(&client);
   EXPECT_EQ(messages.bottom - messages.top, client.Height() - 251) << "the message view makes room";

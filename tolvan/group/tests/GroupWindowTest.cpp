@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCommentSideDlg.h"
@@ -210,6 +212,126 @@ TEST_F(GroupWindowTest, OpensForCompleteDataWithNameIntroductionBulletinAndMembe
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(hwnd, IDC_COMMENT_INTRO)), TXT_INTRO);
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(dlg->GetSidePanel().GetSafeHwnd(), IDC_COMMENT_BULLETIN)),
             "\xD4\xDD\xCE\xDE\xB9\xAB\xB8\xE6!!!");  // 暂无公告!!!
+}
+
+// The advert picture at its own size, at the top right: a fetched picture of
+// the group window's place; the one-to-one window's place leaves the
+// built-in picture.
+TEST_F(GroupWindowTest, TheAdvertPictureIsLaidOutAtItsOwnSize) {
+  const struct {
+    int kind;
+    int width, height;
+  } cases[] = {{3, 120, 30}, {6, 328, 63}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    m_user.GetAdvertDownloadInfo()->Clear();
+    tagAdvertDownload advert;
+    advert.nKind = c.kind;
+    advert.strName = "login.gif";  // 328 x 63, beside the built-in one
+    advert.bPicture = true;
+    advert.bDownloaded = true;
+    m_user.GetAdvertDownloadInfo()->Add(advert);
+    CIMCommentDlg* dlg = OpenGroup();
+    ASSERT_NE(dlg, nullptr);
+    HWND picture = ::GetDlgItem(dlg->GetSafeHwnd(), IDC_COMMENT_ADVERT);
+    ASSERT_NE(picture, nullptr);
+    CRect client, rc(ChildRect(picture, dlg->GetSafeHwnd()));
+    dlg->GetClientRect(&client);
+    EXPECT_EQ(rc.Width(), c.width);
+    EXPECT_EQ(rc.Height(), c.height);
+    EXPECT_EQ(rc.left, client.Width() - c.width - 10);
+    EXPECT_EQ(rc.top, 38);
+    m_manager->ExitCommentDlg(kGroup);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetCommentDlgCount() == 0; }, 5000));
+  }
+}
+
+// The icon's pixels, to tell two icons apart.
+std::vector<uint32_t> IconPixels(HICON icon) {
+  std::vector<uint32_t> pixels(32 * 32, 0);
+  ICONINFO info = {};
+  if (!icon || !::GetIconInfo(icon, &info)) return {};
+  BITMAPINFO bits = {};
+  bits.bmiHeader.biSize = sizeof bits.bmiHeader;
+  bits.bmiHeader.biWidth = 32;
+  bits.bmiHeader.biHeight = -32;
+  bits.bmiHeader.biPlanes = 1;
+  bits.bmiHeader.biBitCount = 32;
+  bits.bmiHeader.biCompression = BI_RGB;
+  HDC dc = ::GetDC(nullptr);
+  ::GetDIBits(dc, info.hbmColor, 0, 32, pixels.data(), &bits, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, dc);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+// The group window carries the group icon, not the one-to-one window's.
+TEST_F(GroupWindowTest, TheWindowCarriesTheGroupIcon) {
+  CIMCommentDlg* dlg = OpenGroup();
+  ASSERT_NE(dlg, nullptr);
+  HMODULE tolvan = ::GetModuleHandleA("Tolvan.dll");
+  ASSERT_NE(tolvan, nullptr);
+  HICON group = static_cast<HICON>(::LoadImageA(tolvan, MAKEINTRESOURCEA(IDI_COMMENT), IMAGE_ICON, 0, 0, 0));
+  HICON chat = static_cast<HICON>(::LoadImageA(tolvan, MAKEINTRESOURCEA(IDI_CHAT), IMAGE_ICON, 0, 0, 0));
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(chat, nullptr);
+  std::vector<uint32_t> expected = IconPixels(group);
+  EXPECT_NE(expected, IconPixels(chat));
+  for (WPARAM kind : {WPARAM(ICON_BIG), WPARAM(ICON_SMALL)}) {
+    HICON shown = reinterpret_cast<HICON>(::SendMessageA(dlg->GetSafeHwnd(), WM_GETICON, kind, 0));
+    EXPECT_EQ(IconPixels(shown), expected) << "icon kind " << kind;
+  }
+  ::DestroyIcon(group);
+  ::DestroyIcon(chat);
+}
+
+// The send button's drop-down: the button keeps its pressed look while the
+// menu is open, and the menu marks the saved send key (neither item for any
+// other value); afterwards the button looks as before.
+TEST_F(GroupWindowTest, TheSendMenuMarksTheSendKeyAndHoldsTheButtonDown) {
+  CIMCommentDlg* dlg = OpenGroup();
+  ASSERT_NE(dlg, nullptr);
+  HWND window = dlg->GetSafeHwnd();
+  HWND send = ::GetDlgItem(window, IDC_COMMENT_SEND);
+  const struct {
+    uint8_t key;
+    bool enter, ctrlEnter;
+  } cases[] = {{1, true, false}, {2, false, true}, {0, false, false}, {7, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.key));
+    m_user.GetConfig()->get_moChatCfg()->set_mbyTCSendShotCutStyle(c.key);
+    // Another thread looks at the open menu and closes it.
+    std::atomic<bool> seen{false}, pushed{false}, enter{false}, ctrlEnter{false};
+    std::thread watcher([&] {
+      for (int i = 0; i < 500 && !seen; ++i) {
+        HWND menu = ::FindWindowA("#32768", nullptr);
+        if (menu && ::IsWindowVisible(menu)) {
+          pushed = (::SendMessageA(send, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+          HMENU items = reinterpret_cast<HMENU>(::SendMessageA(menu, MN_GETHMENU, 0, 0));
+          enter = (::GetMenuState(items, ID_SENDKEY_ENTER, MF_BYCOMMAND) & MF_CHECKED) != 0;
+          ctrlEnter = (::GetMenuState(items, ID_SENDKEY_CTRL_ENTER, MF_BYCOMMAND) & MF_CHECKED) != 0;
+          seen = true;
+        }
+        if (!seen) ::Sleep(10);
+      }
+      // Closed as a user would, with Escape; the window's cancel as a last resort.
+      for (int i = 0; i < 300; ++i) {
+        HWND menu = ::FindWindowA("#32768", nullptr);
+        if (!menu || !::IsWindowVisible(menu)) break;
+        if (i % 100 == 0) ::PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        if (i == 250) ::PostMessageA(window, WM_CANCELMODE, 0, 0);
+        ::Sleep(10);
+      }
+    });
+    ::SendMessageA(window, WM_SPLIT_DROPDOWN, reinterpret_cast<WPARAM>(send), 0);
+    watcher.join();
+    ASSERT_TRUE(seen) << "the menu opened";
+    EXPECT_TRUE(pushed) << "the button is held down while the menu is open";
+    EXPECT_EQ(enter, c.enter);
+    EXPECT_EQ(ctrlEnter, c.ctrlEnter);
+    EXPECT_EQ(::SendMessageA(send, BM_GETSTATE, 0, 0) & BST_PUSHED, 0) << "and let go after";
+  }
 }
 
 TEST_F(GroupWindowTest, SendsWithTheRepeatGuardAndShowsTheOwnCard) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the chat window's icon (two speech bubbles) into Chat.ico, kept in the
-tree: python3 make_icon.py <res folder>."""
+"""Draws the chat windows' icons into the tree: the one-to-one window's (two
+speech bubbles) into Chat.ico and the group window's (three people in a
+bubble) into Group.ico: python3 make_icon.py <res folder>."""
 import os
 import sys
 
@@ -32,7 +33,28 @@ def chat_pixel(x, y):
     return (255, 0, 255)
 
 
+def person(px, py, cx, top):
+    """A head and shoulders whose head's centre is (cx, top + 4)."""
+    head = (px - cx) ** 2 + (py - (top + 4)) ** 2 <= 3.3 ** 2
+    body = py >= top + 8.5 and py <= top + 15 and ((px - cx) / 5.5) ** 2 + ((py - (top + 15)) / 6.5) ** 2 <= 1.0
+    return head or body
+
+
+def group_pixel(x, y):
+    px, py = x + 0.5, y + 0.5
+    if person(px, py, 16, 6):
+        return (230, 120, 30)
+    if person(px, py, 8.5, 10) or person(px, py, 23.5, 10):
+        return (60, 150, 70)
+    if bubble(px, py, 16, 15, 15, 13, (6, 26)):
+        edge = not bubble(px, py, 16, 15, 13.7, 11.7, (6, 26))
+        return (20, 70, 150) if edge else (210, 230, 250)
+    return (255, 0, 255)
+
+
 if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__)) + "/.."
     with open(os.path.join(folder, "Chat.ico"), "wb") as f:
         f.write(icon32(chat_pixel))
+    with open(os.path.join(folder, "Group.ico"), "wb") as f:
+        f.write(icon32(group_pixel))
