@@ -108,12 +108,6 @@ tagPresence PeerPresence(uint8_t status, bool active) {
   return p;
 }
 
-bool CTypingThrottle::TryTake(long long now) {
-  if (now - m_last < kTypingSeconds) return false;
-  m_last = now;
-  return true;
-}
-
 tagShakeStep ShakeStep(int step) {
   switch (step % 4) {
     case 0: return {-4, 0};

@@ -72,8 +72,6 @@ class CTypingThrottle {
   static constexpr long long kTypingSeconds = 5;
   // True when a notice may go out now.
   bool Ready(long long now) const { return now - m_last >= kTypingSeconds; }
-  // True when a notice may go out now; the time is then taken as the last.
-  bool TryTake(long long now);
   // Takes now as the last notice time.
   void Touch(long long now) { m_last = now; }
 

@@ -26,8 +26,6 @@ EGroupRoute RouteGroupMessage(const tagGroupRouteFacts& f) {
   }
 }
 
-bool GroupRouteResult(EGroupRoute route) { return route != GROUP_STORE_NOTICE && route != GROUP_LOST; }
-
 std::string GroupItemText(const std::string& name, int unread) {
   if (unread <= 0) return name;
   char count[16];

@@ -40,8 +40,6 @@ enum EGroupRoute {
 constexpr uint8_t kFilterFollowed = 8;
 constexpr uint8_t kFilterManagers = 32;
 EGroupRoute RouteGroupMessage(const tagGroupRouteFacts& facts);
-// What OnResvCmmMsg answers the controller for a route (false: announce it).
-bool GroupRouteResult(EGroupRoute route);
 
 // The group item's text while messages wait: "name(count)", or the plain
 // name when nothing waits.

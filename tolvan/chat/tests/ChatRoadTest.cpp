@@ -237,7 +237,9 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
   ::SendMessageA(capture, WM_LBUTTONUP, 0, MAKELPARAM(260, 230));
   ::SendMessageA(capture, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150, 150));
   EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(capture); }, 5000));
-  ::Sleep(500);
+  // The picture is pasted into the input (where it counts as one character).
+  HWND input = CVeskRoad::InputEditor(chat);
+  EXPECT_TRUE(WaitUntil([&] { return ::SendMessageW(input, WM_GETTEXTLENGTH, 0, 0) > 0; }, 5000));
   ASSERT_TRUE(CVeskRoad::PressEnter(chat));  // the picture alone
   ASSERT_TRUE(WaitUntil([] { return PicturesKept().size() >= 2; }, 10000));
   EXPECT_EQ(1u, PicturesKept().back()) << "the screenshot went with the message";

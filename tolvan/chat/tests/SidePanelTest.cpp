@@ -112,20 +112,28 @@ TEST_F(SidePanelTest, TheProfileAndTheAppraisalTagsOfTheFriend) {
   EXPECT_EQ(address, words->GetAddress());
 }
 
+// Runs every message already posted (and what they post in turn): the
+// panel asks for a download by a posted message, right when it reads.
+void RunPosted() {
+  testsupport::PumpUntil([] { return true; }, 0);
+}
+
 TEST_F(SidePanelTest, AMissingOrStaleFileAsksForOneDownload) {
   CIMChatDlg* dlg = Open(kQing);
   ASSERT_NE(dlg, nullptr);
-  testsupport::PumpFor(300);
-  EXPECT_EQ(1, std::count(m_show.calls.begin(), m_show.calls.end(), "DownloadAppraisal 10003"));
+  auto requests = [&] { return std::count(m_show.calls.begin(), m_show.calls.end(), "DownloadAppraisal 10003"); };
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return requests() >= 1; }, 5000)) << "asked once its page loaded";
+  RunPosted();
+  EXPECT_EQ(1, requests());
   // The download arrived but gave no readable file: no second request.
   dlg->UpdateUserInfo();
-  testsupport::PumpFor(200);
-  EXPECT_EQ(1, std::count(m_show.calls.begin(), m_show.calls.end(), "DownloadAppraisal 10003"));
+  RunPosted();
+  EXPECT_EQ(1, requests());
   // It arrived with a file of another time: read and shown, still no request.
   WriteAppraisals(kQing, 5);
   dlg->UpdateUserInfo();
-  testsupport::PumpFor(200);
-  EXPECT_EQ(1, std::count(m_show.calls.begin(), m_show.calls.end(), "DownloadAppraisal 10003"));
+  RunPosted();
+  EXPECT_EQ(1, requests());
   EXPECT_EQ(20u, ItemsOf(dlg->GetSidePanel()->GetInfoView(), tagHtmlViewItem::APPRAISAL).size());
 }
 

@@ -91,10 +91,12 @@ class GroupRoad : public ::testing::Test {
     return nullptr;
   }
 
-  // The group's receive mode, as the group item's menu sets it.
+  // The group's receive mode, as the group item's menu sets it; returns once
+  // the program has handled the command.
   void SetReceiveMode(UINT command) {
-    ::PostMessageA(::GetParent(m_tree), WM_COMMAND, command, 0);
-    ::Sleep(300);
+    DWORD_PTR result = 0;
+    ASSERT_NE(0, ::SendMessageTimeoutA(::GetParent(m_tree), WM_COMMAND, command, 0, SMTO_NORMAL, 10000, &result))
+        << "the group tab takes the command " << command;
   }
 
   // Row i of the member list. Read as UTF-16: an ANSI read from another
@@ -202,7 +204,7 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
 
   // Receive mode 2: the answer to a closed window waits and is counted on
   // the group's item.
-  SetReceiveMode(0x80B3);
+  ASSERT_NO_FATAL_FAILURE(SetReceiveMode(0x80B3));
   ASSERT_TRUE(CVeskRoad::Send(window, "three"));
   ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(WaitUntil([] { return Waiting() >= 1; }, 10000)) << "the answer waits";
@@ -210,7 +212,7 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
   testsupport::SaveScreenshot(m_vesk.Panel(), "group_road_counted");
 
   // Receive mode 1: opened from the tray notice, the window shows what waited.
-  SetReceiveMode(0x80B1);
+  ASSERT_NO_FATAL_FAILURE(SetReceiveMode(0x80B1));
   window = OpenGroupFromTheTab();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(WaitUntil([] { return Waiting() == 0; }, 5000));
@@ -223,7 +225,7 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
   EXPECT_TRUE(WaitUntil([] { return Waiting() == 0; }, 5000));
 
   // Receive mode 0: the answer pops the window up.
-  SetReceiveMode(0x80B0);
+  ASSERT_NO_FATAL_FAILURE(SetReceiveMode(0x80B0));
   ASSERT_TRUE(CVeskRoad::Send(window, "five"));
   ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(window); }, 5000));

@@ -414,7 +414,9 @@ TEST_F(GroupWindowTest, IncomingMessagesAreRoutedBySettingModeAndWindow) {
     Group()->SetMessageSetting(c.setting);
     Group()->SetRecvMode(c.mode);
     Group()->SetUnreadCount(0);
-    CIMCommentDlg* dlg = c.window ? OpenGroup() : nullptr;
+    if (c.window) {
+      ASSERT_NE(OpenGroup(), nullptr);
+    }
     m_groupShow.calls.clear();
     for (const char* text : {"one", "two"}) {
       _STRU_CMM_CHAT_CM record;
@@ -428,11 +430,15 @@ TEST_F(GroupWindowTest, IncomingMessagesAreRoutedBySettingModeAndWindow) {
     EXPECT_EQ(open != nullptr, c.window || c.shown);
     if (open) {
       if (!c.window) testsupport::PumpUntil([&] { return open->IsWindowVisible() != FALSE; }, 5000);
-      EXPECT_EQ(LastLine(open), c.shown ? "peer|" TXT_ECHO "(10002)|two" : LastLine(open));
+      const std::vector<std::string> lines = Lines(open);
+      for (const char* line : {"peer|" TXT_ECHO "(10002)|one", "peer|" TXT_ECHO "(10002)|two"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), line), c.shown ? 1 : 0) << line;
+      if (c.shown) {
+        EXPECT_EQ(LastLine(open), "peer|" TXT_ECHO "(10002)|two");
+      }
       m_manager->ExitCommentDlg(kGroup);
       testsupport::PumpUntil([&] { return m_manager->GetCommentDlgCount() == 0; }, 2000);
     }
-    (void)dlg;
     // What waited is shown when the window opens; the item text goes back.
     if (c.stored) {
       m_groupShow.calls.clear();

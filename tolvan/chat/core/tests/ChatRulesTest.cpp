@@ -118,14 +118,17 @@ TEST(ChatRules, NamesMoodAndPresence) {
 }
 
 TEST(ChatRules, TypingNoticesAtMostEveryFiveSeconds) {
+  // As a window sends: it asks, and takes the time only when it sends.
   CTypingThrottle throttle;
   long long start = 1700000000;
-  EXPECT_TRUE(throttle.TryTake(start));
-  EXPECT_FALSE(throttle.TryTake(start + 4));  // a second window within 5 s: nothing
-  EXPECT_TRUE(throttle.TryTake(start + 5));
+  EXPECT_TRUE(throttle.Ready(start));
+  throttle.Touch(start);
+  EXPECT_FALSE(throttle.Ready(start + 4));  // a second window within 5 s: nothing
+  EXPECT_TRUE(throttle.Ready(start + 5));
+  EXPECT_TRUE(throttle.Ready(start + 19)) << "asking alone takes no time";
   throttle.Touch(start + 20);
-  EXPECT_FALSE(throttle.TryTake(start + 24));
-  EXPECT_TRUE(throttle.TryTake(start + 25));
+  EXPECT_FALSE(throttle.Ready(start + 24));
+  EXPECT_TRUE(throttle.Ready(start + 25));
 }
 
 TEST(ChatRules, AShakeIsSixSquaresEndingWhereItBegan) {

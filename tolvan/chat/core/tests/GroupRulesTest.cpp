@@ -14,33 +14,33 @@ namespace {
 using namespace chat;
 
 // Every message setting × receive mode × window open or closed: where the
-// message goes and what the manager answers the controller.
+// message goes (what the manager then answers the controller is tested with
+// the manager itself).
 TEST(GroupRouting, SettingsModesAndWindow) {
   struct Case {
     uint8_t setting;
     uint16_t mode;
     bool open;
     EGroupRoute route;
-    bool result;
   } cases[] = {
       // receive (0): the window shows it; without window the receive mode decides
-      {0, 0, true, GROUP_SHOW, true},          {0, 1, true, GROUP_SHOW, true},
-      {0, 2, true, GROUP_SHOW, true},          {0, 3, true, GROUP_SHOW, true},
-      {0, 0, false, GROUP_OPEN, true},         {0, 1, false, GROUP_STORE_NOTICE, false},
-      {0, 2, false, GROUP_STORE_COUNT, true},  {0, 3, false, GROUP_STORE_SILENT, true},
-      {0, 7, false, GROUP_DROP, true},
+      {0, 0, true, GROUP_SHOW},          {0, 1, true, GROUP_SHOW},
+      {0, 2, true, GROUP_SHOW},          {0, 3, true, GROUP_SHOW},
+      {0, 0, false, GROUP_OPEN},         {0, 1, false, GROUP_STORE_NOTICE},
+      {0, 2, false, GROUP_STORE_COUNT},  {0, 3, false, GROUP_STORE_SILENT},
+      {0, 7, false, GROUP_DROP},
       // receive filtered (1) without filter flags: as receive
-      {1, 0, true, GROUP_SHOW, true},          {1, 1, true, GROUP_SHOW, true},
-      {1, 2, true, GROUP_SHOW, true},          {1, 3, true, GROUP_SHOW, true},
-      {1, 0, false, GROUP_OPEN, true},         {1, 1, false, GROUP_STORE_NOTICE, false},
-      {1, 2, false, GROUP_STORE_COUNT, true},  {1, 3, false, GROUP_STORE_SILENT, true},
+      {1, 0, true, GROUP_SHOW},          {1, 1, true, GROUP_SHOW},
+      {1, 2, true, GROUP_SHOW},          {1, 3, true, GROUP_SHOW},
+      {1, 0, false, GROUP_OPEN},         {1, 1, false, GROUP_STORE_NOTICE},
+      {1, 2, false, GROUP_STORE_COUNT},  {1, 3, false, GROUP_STORE_SILENT},
       // block (2): never shown nor stored
-      {2, 0, true, GROUP_DROP, true},          {2, 1, true, GROUP_DROP, true},
-      {2, 2, true, GROUP_DROP, true},          {2, 3, true, GROUP_DROP, true},
-      {2, 0, false, GROUP_DROP, true},         {2, 1, false, GROUP_DROP, true},
-      {2, 2, false, GROUP_DROP, true},         {2, 3, false, GROUP_DROP, true},
+      {2, 0, true, GROUP_DROP},          {2, 1, true, GROUP_DROP},
+      {2, 2, true, GROUP_DROP},          {2, 3, true, GROUP_DROP},
+      {2, 0, false, GROUP_DROP},         {2, 1, false, GROUP_DROP},
+      {2, 2, false, GROUP_DROP},         {2, 3, false, GROUP_DROP},
       // any other setting: shown in an open window, dropped otherwise
-      {5, 1, true, GROUP_SHOW, true},          {5, 1, false, GROUP_DROP, true},
+      {5, 1, true, GROUP_SHOW},          {5, 1, false, GROUP_DROP},
   };
   for (const Case& c : cases) {
     tagGroupRouteFacts f;
@@ -51,7 +51,6 @@ TEST(GroupRouting, SettingsModesAndWindow) {
     f.haveOwnData = true;
     EGroupRoute route = RouteGroupMessage(f);
     EXPECT_EQ(route, c.route) << "setting " << int(c.setting) << " mode " << c.mode << " open " << c.open;
-    EXPECT_EQ(GroupRouteResult(route), c.result) << "setting " << int(c.setting) << " mode " << c.mode;
   }
 }
 
@@ -61,7 +60,6 @@ TEST(GroupRouting, UnknownGroupAndMissingOwnData) {
   f.groupKnown = true;
   f.recvMode = 1;
   EXPECT_EQ(RouteGroupMessage(f), GROUP_LOST);
-  EXPECT_FALSE(GroupRouteResult(GROUP_LOST));
 }
 
 TEST(GroupRouting, FilteredSettingAdmitsFollowedMembersAndManagers) {
