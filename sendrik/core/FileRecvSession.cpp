@@ -151,7 +151,7 @@ bool FileRecvSession::RenamePrefixed() {
 bool FileRecvSession::AskOverwrite(const char* path) {
   IFtFile* probe = m_owner->System()->OpenFile(path, FT_OPEN_READ);
   if (!probe) {
-    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_READ_TARGET);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_TARGET);
     return false;
   }
   delete probe;
@@ -202,14 +202,14 @@ bool FileRecvSession::CreateFiles(const char* path, FtOpenMode mode) {
   IFtSystem* system = m_owner->System();
   IFtFile* file = system->OpenFile(path, mode);
   if (!file) {
-    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
     return false;
   }
   delete file;
   IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_CREATE_ALWAYS);
   if (!resume) {
     if (mode == FT_OPEN_CREATE_NEW) system->RemoveFile(path);
-    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
     return false;
   }
   delete resume;
@@ -224,7 +224,7 @@ bool FileRecvSession::OpenFiles() {
   if (!file || !resume) {
     delete file;
     delete resume;
-    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
     return false;
   }
   {
@@ -430,7 +430,7 @@ bool FileRecvSession::WriteAt(int64_t position, const void* data, int length) {
   CFtLockGuard guard(m_fileLock);
   if (!m_file) return false;
   FtIoResult result = m_file->Seek(position) ? m_file->Write(data, length) : FT_IO_FAILED;
-  if (result != FT_IO_OK) UdpFileTransfer::SetLastErrorCode(ErrorForWrite(result));
+  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result));
   return result == FT_IO_OK;
 }
 
@@ -458,7 +458,7 @@ bool FileRecvSession::RecordResumePoint(bool now) {
     result = (length > 0 && m_resume->Seek(0)) ? m_resume->Write(text, length) : FT_IO_FAILED;
     if (result == FT_IO_OK) m_recordedNext = m_durableNext;
   }
-  if (result != FT_IO_OK) UdpFileTransfer::SetLastErrorCode(ErrorForWrite(result));
+  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result));
   return result == FT_IO_OK;
 }
 
@@ -586,7 +586,7 @@ void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
   if (written) {
     CFtLockGuard guard(m_fileLock);
     FtIoResult result = m_file ? m_file->Flush() : FT_IO_FAILED;
-    if (result != FT_IO_OK) UdpFileTransfer::SetLastErrorCode(ErrorForWrite(result));
+    if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result));
     written = result == FT_IO_OK;
   }
   if (!ClaimFinish()) {

@@ -72,7 +72,7 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   if (!system->PathExists(path)) return false;
   IFtFile* file = system->OpenFile(path, FT_OPEN_READ);
   if (!file) {
-    UdpFileTransfer::SetLastErrorCode(FT_ERROR_CANNOT_READ_SOURCE);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_SOURCE);
     return false;
   }
   uint8_t first[FT_BLOCK_SIZE];

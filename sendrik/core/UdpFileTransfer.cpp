@@ -12,8 +12,6 @@
 #include <new>
 
 
-std::atomic<int> UdpFileTransfer::s_lastError{0};
-
 namespace {
 
 const uint32_t kPeerSilenceLimitMs = 60000;
@@ -211,7 +209,7 @@ void UdpFileTransfer::SetFileNameField(const char* name) {
 
 bool UdpFileTransfer::StartFile(const char* path, int size) {
   if (!m_open.load() || !path) return false;
-  s_lastError = 0;  // a new file starts without an old failure
+  m_lastError = 0;  // a new file starts without an old failure
   if (m_sender.load()) {
     const char* name = FtFileName::BaseName(path);
     if (strlen(name) >= sizeof(m_fileName) || !m_sendSession || m_sendSession->HasOpenFile())
@@ -260,7 +258,7 @@ void UdpFileTransfer::SetUserDataCallback(UserDataCallback callback, void* user)
   if (m_worker) m_worker->SetUserDataCallback(callback, user);
 }
 
-int UdpFileTransfer::GetLastError() { return s_lastError.load(); }
+int UdpFileTransfer::GetLastError() { return m_lastError.load(); }
 
 bool UdpFileTransfer::HasStatusCallback() {
   CFtLockGuard guard(m_callbackLock);

@@ -79,8 +79,10 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   void MarkPeerAnswered() { m_peerAnswered = true; }
   void ClearAlternate() { m_alternate = false; }
 
-  static void SetLastErrorCode(int code) { s_lastError = code; }
-  static int LastErrorCode() { return s_lastError; }
+  // Why this object's last file could not be started or went wrong (3110
+  // to 3140); each object keeps its own, so two objects of one process do
+  // not overwrite each other's.
+  void SetLastErrorCode(int code) { m_lastError = code; }
 
  private:
   ~UdpFileTransfer();
@@ -95,11 +97,10 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   uint32_t NextRandom();
   int EncodeUserData(const void* data, int len, uint8_t* packet);
 
-  static std::atomic<int> s_lastError;
-
   IFtSystem* m_system;
   std::atomic<bool> m_open{false};
   std::atomic<bool> m_sender{false};
+  std::atomic<int> m_lastError{0};
   int m_id = 0;
   FileRecvSession* m_recvSession = nullptr;
   FileSendSession* m_sendSession = nullptr;

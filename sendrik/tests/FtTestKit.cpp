@@ -239,6 +239,12 @@ bool Exists(const std::string& path) {
   return f != nullptr;
 }
 
+bool RemoveFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::remove_all(Native(folder), error);
+  return !error;
+}
+
 void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool IsFinalCode(bool sender, int code) {

@@ -43,6 +43,8 @@ std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed);
 bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool ReadBytes(const std::string& path, std::vector<uint8_t>* bytes);
 bool Exists(const std::string& path);
+// Removes a folder made by MakeTempFolder, with what it holds.
+bool RemoveFolder(const std::string& folder);
 void SleepMs(uint32_t ms);
 
 bool IsFinalCode(bool sender, int code);

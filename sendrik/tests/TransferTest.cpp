@@ -94,6 +94,27 @@ TEST(TransferApi, OperationsOutsideTheirStateFailQuietly) {
   EXPECT_EQ(e.Core()->HasPeer(), false);
 }
 
+// Each object answers GetLastError with its own failure: another object's
+// failure or its next file changes nothing here.
+TEST(TransferApi, EachObjectKeepsItsOwnLastError) {
+  CEndpoint failing, other;
+  const std::string gone = MakeTempFolder("errors_gone"), folder = MakeTempFolder("errors");
+  ASSERT_TRUE(failing.Open(false, gone.c_str()));
+  ASSERT_TRUE(other.Open(false, folder.c_str()));
+  ASSERT_TRUE(RemoveFolder(gone));
+  EXPECT_FALSE(failing->StartFile("a.bin", 10));
+  EXPECT_EQ(failing->GetLastError(), FT_ERROR_CANNOT_CREATE_TARGET);
+  EXPECT_EQ(other->GetLastError(), 0);
+  ASSERT_TRUE(other->StartFile("b.bin", 10));
+  EXPECT_EQ(failing->GetLastError(), FT_ERROR_CANNOT_CREATE_TARGET);
+  other->Cancel();
+  // The object's own next file starts without the old reason.
+  ASSERT_TRUE(failing->SetSaveFolder(folder.c_str()));
+  ASSERT_TRUE(failing->StartFile("c.bin", 10));
+  EXPECT_EQ(failing->GetLastError(), 0);
+  failing->Cancel();
+}
+
 TEST(TransferApi, RandomPortsAndProxyRefusal) {
   CEndpoint e;
   ASSERT_NE(e->Init(), 0);
