@@ -92,7 +92,9 @@ bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
   m_startReported = false;
   m_stop = false;
   m_next = 0;
-  m_identity = 0;
+  m_identity = {FT_IDENTITY_NONE, 0};
+  m_identityRecorded = false;
+  m_resumeTextLength = 0;
   m_meanRtt = 0;
   m_samples = 0;
   m_synced = false;
@@ -167,10 +169,11 @@ bool FileRecvSession::AskOverwrite(const char* path) {
 }
 
 // The recorded point counts only when it names this size, lies inside the
-// file, the file really holds the blocks before it, and its first block is
-// the one the resume file was written for. An older two-number resume file
-// names no first block: the one on disk is taken, and the sender still
-// refuses to continue a file whose first block differs from its own.
+// file and the file really holds the blocks before it. The identity it names
+// goes with the ResumeRequest, and the sender refuses to continue another
+// file. A hash of the first block (older resume files) must match the block
+// on disk; an older two-number resume file names nothing, so the block on
+// disk stands for it.
 bool FileRecvSession::AcceptResumePoint(const char* path) {
   IFtSystem* system = m_owner->System();
   IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_READ);
@@ -188,10 +191,16 @@ bool FileRecvSession::AcceptResumePoint(const char* path) {
   const bool holds = file->Size() >= static_cast<int64_t>(state.nextBlock) * FT_BLOCK_SIZE &&
                      file->Seek(0) && file->Read(first, FT_BLOCK_SIZE) == FT_BLOCK_SIZE;
   delete file;
-  const uint32_t onDisk = FtResumeFile::Identity(first, FT_BLOCK_SIZE);
-  if (!holds || (state.hasIdentity && onDisk != state.identity)) return false;
+  if (!holds) return false;
+  tagFtIdentity identity = state.identity;
+  if (identity.kind != FT_IDENTITY_FILE) {
+    const uint32_t onDisk = FtResumeFile::Identity(first, FT_BLOCK_SIZE);
+    if (identity.kind == FT_IDENTITY_FIRST_BLOCK && identity.value != onDisk) return false;
+    identity = {FT_IDENTITY_FIRST_BLOCK, onDisk};
+  }
   m_next = state.nextBlock;
-  m_identity = onDisk;
+  m_identity = identity;
+  m_identityRecorded = state.identity.kind == identity.kind;
   return true;
 }
 
@@ -216,9 +225,9 @@ bool FileRecvSession::CreateFiles(const char* path, FtOpenMode mode) {
   return true;
 }
 
-bool FileRecvSession::OpenFiles() {
+// Under the file lock.
+bool FileRecvSession::OpenFileHandles(const std::string& path) {
   IFtSystem* system = m_owner->System();
-  const std::string path = std::string(m_folder) + m_fileName;
   IFtFile* file = system->OpenFile(path.c_str(), FT_OPEN_UPDATE);
   IFtFile* resume = system->OpenFile((path + FtResumeFile::kSuffix).c_str(), FT_OPEN_UPDATE);
   if (!file || !resume) {
@@ -227,11 +236,18 @@ bool FileRecvSession::OpenFiles() {
     m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
     return false;
   }
+  m_file = file;
+  m_resume = resume;
+  m_durableNext = m_recordedNext = m_next.load();
+  m_resumeTextLength = static_cast<int>(std::min<int64_t>(std::max<int64_t>(resume->Size(), 0), 63));
+  return true;
+}
+
+bool FileRecvSession::OpenFiles() {
+  m_requestBlock = m_next.load();
   {
     CFtLockGuard guard(m_fileLock);
-    m_file = file;
-    m_resume = resume;
-    m_durableNext = m_recordedNext = m_next.load();
+    if (!OpenFileHandles(std::string(m_folder) + m_fileName)) return false;
   }
   m_finished = false;
   m_fileOpen = true;
@@ -346,7 +362,14 @@ int FileRecvSession::DrainPass() {
   }
   if (written > 0) {
     if (!WriteAt(static_cast<int64_t>(first) * FT_BLOCK_SIZE, data, written * FT_BLOCK_SIZE)) return -1;
-    if (first == 0) m_identity = FtResumeFile::Identity(data, FT_BLOCK_SIZE);
+    if (first == 0) {
+      // Until the sender's answer names the file, its first block stands for it.
+      CFtLockGuard guard(m_fileLock);
+      if (m_identity.kind == FT_IDENTITY_NONE) {
+        m_identity = {FT_IDENTITY_FIRST_BLOCK, FtResumeFile::Identity(data, FT_BLOCK_SIZE)};
+        m_identityRecorded = false;
+      }
+    }
     NoteFirstBlock();
     {
       CFtLockGuard guard(m_slotLock);
@@ -451,12 +474,19 @@ bool FileRecvSession::RecordResumePoint(bool now) {
       m_synced = true;
     }
   }
-  if (result == FT_IO_OK && m_durableNext != m_recordedNext) {
-    tagFtResumeState state = {m_fileSize, m_durableNext, m_identity, true};
+  if (result == FT_IO_OK && (m_durableNext != m_recordedNext || !m_identityRecorded)) {
+    tagFtResumeState state = {m_fileSize, m_durableNext, m_identity};
     char text[64];
-    const int length = FtResumeFile::Format(state, text, sizeof(text));
+    int length = FtResumeFile::Format(state, text, sizeof(text));
+    // The text is rewritten in place: one shorter than before (an identity
+    // of fewer digits) is padded with blanks.
+    while (length > 0 && length < m_resumeTextLength) text[length++] = ' ';
     result = (length > 0 && m_resume->Seek(0)) ? m_resume->Write(text, length) : FT_IO_FAILED;
-    if (result == FT_IO_OK) m_recordedNext = m_durableNext;
+    if (result == FT_IO_OK) {
+      m_recordedNext = m_durableNext;
+      m_identityRecorded = true;
+      m_resumeTextLength = std::max(m_resumeTextLength, length);
+    }
   }
   if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result));
   return result == FT_IO_OK;
@@ -483,9 +513,12 @@ bool FileRecvSession::SendResumeRequest() {
   // must stay below 512 for the sender to read it); the sender does not
   // compare names, so a longer one, cut, still transfers.
   gbk::CopyBounded(request.name, sizeof(request.name) - 1, m_owner->FileNameField());
-  request.firstBlock = static_cast<uint32_t>(m_next.load());
-  request.hasIdentity = request.firstBlock > 0;
-  request.identity = m_identity;
+  request.firstBlock = static_cast<uint32_t>(m_requestBlock.load());
+  request.identity = {FT_IDENTITY_NONE, 0};
+  if (request.firstBlock > 0) {
+    CFtLockGuard guard(m_fileLock);
+    request.identity = m_identity;
+  }
   uint8_t packet[FT_PACKET_BUFFER];
   int length = FtPacket::Encode(request, packet, sizeof(packet));
   m_resumeRequestTime = Now();
@@ -606,11 +639,65 @@ void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
   m_owner->Report(FT_STATUS_RECEIVED);
 }
 
-void FileRecvSession::OnResumeAnswer(int32_t status) {
-  if (status != FT_RESUME_REFUSED && status != FT_RESUME_SIZE_DIFFERS) return;
-  if (!m_fileOpen.load() || !ClaimFinish()) return;
+// A sender that answers names the block it answers and its file's identity;
+// an answer to an earlier request (for another first block) says nothing
+// about the latest one. The identity of an accepted file is what the resume
+// file keeps. A sender that turns down a resume past block 0 holds another
+// file than the prefix on disk: the receive starts again at block 0, as with
+// a resume file of another size. Other refusals end the file on both sides.
+void FileRecvSession::OnResumeAnswer(const tagFtResumeAnswer& answer) {
+  if (!m_fileOpen.load()) return;
+  if (answer.hasDetail && answer.firstBlock != static_cast<uint32_t>(m_requestBlock.load())) return;
+  if (answer.status == FT_RESUME_OK) {
+    if (!answer.hasDetail) return;
+    CFtLockGuard guard(m_fileLock);
+    if (m_identity.kind != FT_IDENTITY_FILE || m_identity.value != answer.fileIdentity) {
+      m_identity = {FT_IDENTITY_FILE, answer.fileIdentity};
+      m_identityRecorded = false;
+    }
+    return;
+  }
+  if (answer.status != FT_RESUME_REFUSED && answer.status != FT_RESUME_SIZE_DIFFERS) return;
+  if (answer.status == FT_RESUME_SIZE_DIFFERS && answer.hasDetail && m_requestBlock.load() > 0 &&
+      !m_haveFirstBlock.load()) {
+    if (!RestartFromFirstBlock()) EndAnswered(FT_STATUS_RECEIVE_FAILED);
+    return;
+  }
+  EndAnswered(answer.status == FT_RESUME_REFUSED ? FT_STATUS_PEER_REFUSED : FT_STATUS_PEER_SIZE_DIFFERS);
+}
+
+// The sender waits for this file too: it hears that the file ended here.
+void FileRecvSession::EndAnswered(int code) {
+  if (!ClaimFinish()) return;
   Stop(true);
-  m_owner->Report(status == FT_RESUME_REFUSED ? FT_STATUS_PEER_REFUSED : FT_STATUS_PEER_SIZE_DIFFERS);
+  m_owner->SendCancel();
+  m_owner->Report(code);
+}
+
+// The partial file and its resume file are made anew and the sender asked
+// for block 0. No block has arrived (the sender refused), so the receiver
+// thread still waits for the first one and only this handler touches the files.
+bool FileRecvSession::RestartFromFirstBlock() {
+  const std::string path = std::string(m_folder) + m_fileName;
+  {
+    CFtLockGuard guard(m_fileLock);
+    if (!m_file || !m_resume) return false;
+    delete m_file;
+    delete m_resume;
+    m_file = m_resume = nullptr;
+    m_next = 0;
+    m_requestBlock = 0;
+    m_identity = {FT_IDENTITY_NONE, 0};
+    m_identityRecorded = false;
+    m_synced = false;
+    if (!CreateFiles(path.c_str(), FT_OPEN_CREATE_ALWAYS) || !OpenFileHandles(path)) return false;
+  }
+  {
+    CFtLockGuard guard(m_slotLock);
+    for (int i = 0; i < kSlotCount; ++i) m_slots[i].index = -1;
+  }
+  SendResumeRequest();
+  return true;
 }
 
 // How long a gap asked for takes to be filled, once a gap has been timed: a

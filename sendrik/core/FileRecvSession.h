@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class UdpFileTransfer;
 
@@ -32,7 +33,7 @@ class FileRecvSession {
 
   bool OnBlock(const tagFtDataBlock& block);
   void OnLastBlock(const tagFtLastBlock& last);
-  void OnResumeAnswer(int32_t status);
+  void OnResumeAnswer(const tagFtResumeAnswer& answer);
   void UpdateAckInterval(uint32_t sampleMs);
   bool GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft);
 
@@ -63,6 +64,9 @@ class FileRecvSession {
   bool RenamePrefixed();
   bool CreateFiles(const char* path, FtOpenMode mode);
   bool OpenFiles();
+  bool OpenFileHandles(const std::string& path);
+  bool RestartFromFirstBlock();
+  void EndAnswered(int code);
   bool WriteAt(int64_t position, const void* data, int length);
   bool RecordResumePoint(bool now);
   void NoteFirstBlock();
@@ -104,7 +108,14 @@ class FileRecvSession {
   std::atomic<bool> m_drainWaiting{false};
   std::atomic<bool> m_fileOpen{false};
   std::atomic<bool> m_finished{true};
-  uint32_t m_identity = 0;
+  // Which file the prefix on disk belongs to (under the file lock), and
+  // whether the resume file says so yet.
+  tagFtIdentity m_identity = {FT_IDENTITY_NONE, 0};
+  bool m_identityRecorded = false;
+  // The first block the ResumeRequests ask for.
+  std::atomic<int32_t> m_requestBlock{0};
+  // Length of the resume file's text: a shorter one is padded with blanks.
+  int m_resumeTextLength = 0;
   // The resume point recorded is the one the last flush made safe.
   int32_t m_durableNext = 0;
   int32_t m_recordedNext = -1;

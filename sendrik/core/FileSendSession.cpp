@@ -75,13 +75,10 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
     m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_SOURCE);
     return false;
   }
-  uint8_t first[FT_BLOCK_SIZE];
-  int firstLength = std::min<int32_t>(size, FT_BLOCK_SIZE);
-  if (file->Size() != size || !file->Seek(0) || file->Read(first, firstLength) != firstLength) {
+  if (file->Size() != size || !ReadIdentities(file, size)) {
     delete file;
     return false;
   }
-  m_identity = FtResumeFile::Identity(first, static_cast<size_t>(firstLength));
   for (auto& t : m_sendTimes) t = 0;
   for (auto& r : m_resent) r = false;
   {
@@ -233,19 +230,55 @@ bool FileSendSession::SendLastBlock(int32_t index) {
   return length > 0 && m_owner->SendToPeer(packet, length);
 }
 
-int16_t FileSendSession::OnResumeRequest(const tagFtResumeRequest& request) {
+// The first block's hash and the file's identity: its size, the time of its
+// last change and its first, middle and last blocks.
+bool FileSendSession::ReadIdentities(IFtFile* file, int32_t size) {
+  const int32_t blocks = static_cast<int32_t>((static_cast<int64_t>(size) + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE);
+  const int32_t samples[3] = {0, blocks / 2, std::max(blocks - 1, 0)};
+  uint8_t bytes[3 * FT_BLOCK_SIZE];
+  size_t length = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int64_t start = static_cast<int64_t>(samples[i]) * FT_BLOCK_SIZE;
+    const int want = static_cast<int>(std::min<int64_t>(std::max<int64_t>(size - start, 0), FT_BLOCK_SIZE));
+    if (!file->Seek(start) || file->Read(bytes + length, want) != want) return false;
+    if (i == 0) m_firstBlockIdentity = FtResumeFile::Identity(bytes, static_cast<size_t>(want));
+    length += static_cast<size_t>(want);
+  }
+  m_fileIdentity = FtResumeFile::FileIdentity(size, file->LastWriteTime(), bytes, length);
+  return true;
+}
+
+// A request that names no identity (a receiver that does not keep one)
+// resumes on the size alone.
+bool FileSendSession::SameFile(const tagFtIdentity& identity) const {
+  if (identity.kind == FT_IDENTITY_FILE) return identity.value == m_fileIdentity;
+  if (identity.kind == FT_IDENTITY_FIRST_BLOCK) return identity.value == m_firstBlockIdentity;
+  return true;
+}
+
+tagFtResumeAnswer FileSendSession::OnResumeRequest(const tagFtResumeRequest& request) {
+  tagFtResumeAnswer answer = {FT_RESUME_BAD, false, 0, 0};
   // Without a file there is nothing to resume yet: the receiver asks again.
-  if (!m_fileOpen.load()) return FT_RESUME_BAD;
-  if (m_next.load() >= 0) return FT_RESUME_OK;
-  if (request.fileSize != static_cast<uint32_t>(m_fileSize)) return FT_RESUME_SIZE_DIFFERS;
+  if (!m_fileOpen.load()) return answer;
+  answer.hasDetail = true;
+  answer.firstBlock = request.firstBlock;
+  answer.fileIdentity = m_fileIdentity;
+  answer.status = FT_RESUME_OK;
+  if (m_next.load() >= 0) return answer;
   const int32_t lastBlock = std::max(BlockCount() - 1, 0);
-  if (request.firstBlock > static_cast<uint32_t>(lastBlock)) return FT_RESUME_BAD;
-  // A prefix of another file of the same size must not be continued.
-  if (request.firstBlock > 0 && request.hasIdentity && request.identity != m_identity)
-    return FT_RESUME_SIZE_DIFFERS;
-  m_base = static_cast<int32_t>(request.firstBlock);
-  m_next = static_cast<int32_t>(request.firstBlock);
-  return FT_RESUME_OK;
+  if (request.fileSize != static_cast<uint32_t>(m_fileSize)) {
+    answer.status = FT_RESUME_SIZE_DIFFERS;
+  } else if (request.firstBlock > static_cast<uint32_t>(lastBlock)) {
+    answer.status = FT_RESUME_BAD;
+  } else if (request.firstBlock > 0 && !SameFile(request.identity)) {
+    // A prefix of another file of the same size must not be continued: the
+    // receiver starts again at block 0 (see FileRecvSession::OnResumeAnswer).
+    answer.status = FT_RESUME_SIZE_DIFFERS;
+  } else {
+    m_base = static_cast<int32_t>(request.firstBlock);
+    m_next = static_cast<int32_t>(request.firstBlock);
+  }
+  return answer;
 }
 
 void FileSendSession::OnAck(const tagFtBlockAck& ack) {

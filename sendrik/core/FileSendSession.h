@@ -25,7 +25,9 @@ class FileSendSession {
   // The one who claims the end of a file reports its final status.
   bool ClaimFinish() { return !m_finished.exchange(true); }
 
-  int16_t OnResumeRequest(const tagFtResumeRequest& request);
+  // The answer to a ResumeRequest: its status and, while a file is open, the
+  // block answered and the file's identity.
+  tagFtResumeAnswer OnResumeRequest(const tagFtResumeRequest& request);
   void OnAck(const tagFtBlockAck& ack);
   void OnLastBlockAck(const tagFtLastBlockAck& ack);
   void UpdateRtt(uint32_t sampleMs);
@@ -48,6 +50,8 @@ class FileSendSession {
   bool SendBlock(int32_t index);
   bool SendLastBlock(int32_t index);
   bool ReadBlock(int32_t index, uint8_t* data);
+  bool ReadIdentities(IFtFile* file, int32_t size);
+  bool SameFile(const tagFtIdentity& identity) const;
   void CloseFile();
   uint32_t Now();
   int32_t BlockCount() const;
@@ -77,7 +81,10 @@ class FileSendSession {
   std::atomic<int32_t> m_next{-1};
   std::atomic<int32_t> m_base{0};
   int32_t m_fileSize = 0;
-  uint32_t m_identity = 0;
+  // What the receiver's resume names: a hash of the first block (older
+  // resume files) or the file's identity.
+  uint32_t m_firstBlockIdentity = 0;
+  uint64_t m_fileIdentity = 0;
   uint32_t m_startTime = 0;
   int32_t m_startBlock = -1;
   std::atomic<uint16_t> m_windowCeiling{30};

@@ -141,10 +141,9 @@ void FtNetWorker::OnKeepAliveEcho(const uint8_t* datagram, int length) {
 void FtNetWorker::OnResumeRequest(const uint8_t* datagram, int length) {
   m_owner->MarkPeerAnswered();
   tagFtResumeRequest request;
-  tagFtResumeAnswer answer = {FT_RESUME_BAD};
+  tagFtResumeAnswer answer = {FT_RESUME_BAD, false, 0, 0};
   FileSendSession* send = m_owner->IsSender() ? m_owner->SendSession() : nullptr;
-  if (FtPacket::Decode(request, datagram, length) > 0 && send)
-    answer.status = send->OnResumeRequest(request);
+  if (FtPacket::Decode(request, datagram, length) > 0 && send) answer = send->OnResumeRequest(request);
   uint8_t packet[FT_PACKET_BUFFER];
   SendAnswer(m_owner, packet, FtPacket::Encode(answer, packet, sizeof(packet)));
 }
@@ -154,7 +153,7 @@ void FtNetWorker::OnResumeAnswer(const uint8_t* datagram, int length) {
   tagFtResumeAnswer answer;
   if (FtPacket::Decode(answer, datagram, length) < 0) return;
   FileRecvSession* receive = m_owner->IsSender() ? nullptr : m_owner->RecvSession();
-  if (receive) receive->OnResumeAnswer(answer.status);
+  if (receive) receive->OnResumeAnswer(answer);
 }
 
 void FtNetWorker::OnDataBlock(const uint8_t* datagram, int length) {

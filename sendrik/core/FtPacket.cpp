@@ -12,14 +12,32 @@ bool Fields(ByteStream& s, tagFtUserData& r) {
 }
 bool Fields(ByteStream& s, tagFtKeepAlive& r) { return Ok(s.U32(r.clock)); }
 bool Fields(ByteStream& s, tagFtKeepAliveEcho& r) { return Ok(s.U32(r.clock)); }
+// A 64-bit value as two u32, low half first.
+bool U64(ByteStream& s, uint64_t& value) {
+  uint32_t low = static_cast<uint32_t>(value), high = static_cast<uint32_t>(value >> 32);
+  if (!Ok(s.U32(low)) || !Ok(s.U32(high))) return false;
+  value = (static_cast<uint64_t>(high) << 32) | low;
+  return true;
+}
 bool Fields(ByteStream& s, tagFtResumeRequest& r) {
   if (!Ok(s.U32(r.fileSize)) || !Ok(s.String(r.name, FT_NAME_BUFFER)) || !Ok(s.U32(r.firstBlock)))
     return false;
-  if (s.IsWriting()) return !r.hasIdentity || Ok(s.U32(r.identity));
-  r.hasIdentity = s.Remaining() >= 4 && Ok(s.U32(r.identity));
+  if (!s.IsWriting()) r.identity.kind = s.Remaining() >= 8   ? FT_IDENTITY_FILE
+                                        : s.Remaining() >= 4 ? FT_IDENTITY_FIRST_BLOCK
+                                                             : FT_IDENTITY_NONE;
+  if (r.identity.kind == FT_IDENTITY_FILE) return U64(s, r.identity.value);
+  if (r.identity.kind == FT_IDENTITY_FIRST_BLOCK) {
+    uint32_t hash = static_cast<uint32_t>(r.identity.value);
+    if (!Ok(s.U32(hash))) return false;
+    r.identity.value = hash;
+  }
   return true;
 }
-bool Fields(ByteStream& s, tagFtResumeAnswer& r) { return Ok(s.I32(r.status)); }
+bool Fields(ByteStream& s, tagFtResumeAnswer& r) {
+  if (!Ok(s.I32(r.status))) return false;
+  if (!s.IsWriting()) r.hasDetail = s.Remaining() >= 12;
+  return !r.hasDetail || (Ok(s.U32(r.firstBlock)) && U64(s, r.fileIdentity));
+}
 bool Fields(ByteStream& s, tagFtDataBlock& r) {
   return Ok(s.U32(r.index)) && Ok(s.U32(r.reserved)) &&
          Ok(s.Bytes(r.data, FT_BLOCK_SIZE, FT_BLOCK_SIZE));
@@ -84,11 +102,16 @@ int Decode(tagFtUserData& r, const void* d, int n) {
 int Decode(tagFtKeepAlive& r, const void* d, int n) { return DecodeKind(r, d, n); }
 int Decode(tagFtKeepAliveEcho& r, const void* d, int n) { return DecodeKind(r, d, n); }
 int Decode(tagFtResumeRequest& r, const void* d, int n) {
-  r.hasIdentity = false;
-  r.identity = 0;
+  r.identity.kind = FT_IDENTITY_NONE;
+  r.identity.value = 0;
   return DecodeKind(r, d, n);
 }
-int Decode(tagFtResumeAnswer& r, const void* d, int n) { return DecodeKind(r, d, n); }
+int Decode(tagFtResumeAnswer& r, const void* d, int n) {
+  r.hasDetail = false;
+  r.firstBlock = 0;
+  r.fileIdentity = 0;
+  return DecodeKind(r, d, n);
+}
 int Decode(tagFtDataBlock& r, const void* d, int n) { return DecodeKind(r, d, n); }
 int Decode(tagFtBlockAck& r, const void* d, int n) { return DecodeKind(r, d, n); }
 int Decode(tagFtLastBlock& r, const void* d, int n) { return DecodeKind(r, d, n); }

@@ -35,16 +35,36 @@ enum { FT_RESUME_OK = 0, FT_RESUME_REFUSED = -1, FT_RESUME_SIZE_DIFFERS = -2, FT
 struct tagFtUserData { uint32_t length; uint8_t data[FT_MAX_USER_DATA]; };
 struct tagFtKeepAlive { uint32_t clock; };
 struct tagFtKeepAliveEcho { uint32_t clock; };
-// identity travels after the first block wanted, only when resuming past
-// block 0; peers that do not know it ignore the bytes after the last field.
+// Which file a receiver's prefix belongs to. A sender knows its file by
+// size, time of last change and samples of its first, middle and last
+// blocks; a receiver learns that identity from the sender's answer and keeps
+// it in the resume file. Older resume files name only a hash of the first
+// block, or nothing.
+enum FtIdentityKind : uint8_t { FT_IDENTITY_NONE = 0, FT_IDENTITY_FIRST_BLOCK = 1, FT_IDENTITY_FILE = 2 };
+struct tagFtIdentity {
+  uint8_t kind;
+  uint64_t value;  // 32 bits for FT_IDENTITY_FIRST_BLOCK
+};
+
+// The identity travels after the first block wanted, only when resuming past
+// block 0: 8 bytes for a file's identity, 4 for a first block's hash. Peers
+// that do not know it ignore the bytes after the last field.
 struct tagFtResumeRequest {
   uint32_t fileSize;
   char name[FT_NAME_BUFFER];
   uint32_t firstBlock;
-  bool hasIdentity;
-  uint32_t identity;
+  tagFtIdentity identity;
 };
-struct tagFtResumeAnswer { int32_t status; };
+// A sender with a file open says, after the status, which first block it
+// answers and the identity of its file (12 bytes that peers which do not
+// know them ignore), so a receiver tells an answer to its latest request
+// from a late one and learns what to keep in its resume file.
+struct tagFtResumeAnswer {
+  int32_t status;
+  bool hasDetail;
+  uint32_t firstBlock;
+  uint64_t fileIdentity;
+};
 struct tagFtDataBlock { uint32_t index; uint32_t reserved; uint8_t data[FT_BLOCK_SIZE]; };
 struct tagFtBlockAck { uint32_t next; uint16_t missing; uint16_t filled; uint16_t bitmap; };
 struct tagFtLastBlock { uint32_t index; uint32_t length; uint16_t counter; uint8_t data[FT_BLOCK_SIZE]; };

@@ -64,6 +64,9 @@ class IFtFile {
   virtual FtIoResult Write(const void* data, int length) = 0;
   virtual FtIoResult Flush() = 0;
   virtual int64_t Size() = 0;  // -1 on failure
+  // When the file was last written, in the system's own units (only compared
+  // with another value of the same file); -1 when unknown.
+  virtual int64_t LastWriteTime() = 0;
 };
 
 class IFtSystem {

@@ -25,7 +25,7 @@ bool SameUserData(const tagFtUserData& a, const tagFtUserData& b) {
 }
 bool SameResume(const tagFtResumeRequest& a, const tagFtResumeRequest& b) {
   return a.fileSize == b.fileSize && strcmp(a.name, b.name) == 0 && a.firstBlock == b.firstBlock &&
-         a.hasIdentity == b.hasIdentity && (!a.hasIdentity || a.identity == b.identity);
+         a.identity.kind == b.identity.kind && a.identity.value == b.identity.value;
 }
 bool SameData(const tagFtDataBlock& a, const tagFtDataBlock& b) {
   return a.index == b.index && a.reserved == b.reserved && memcmp(a.data, b.data, FT_BLOCK_SIZE) == 0;
@@ -41,7 +41,10 @@ bool SameLastAck(const tagFtLastBlockAck& a, const tagFtLastBlockAck& b) {
   return a.status == b.status && a.counter == b.counter;
 }
 bool SameAlive(const tagFtKeepAlive& a, const tagFtKeepAlive& b) { return a.clock == b.clock; }
-bool SameAnswer(const tagFtResumeAnswer& a, const tagFtResumeAnswer& b) { return a.status == b.status; }
+bool SameAnswer(const tagFtResumeAnswer& a, const tagFtResumeAnswer& b) {
+  return a.status == b.status && a.hasDetail == b.hasDetail &&
+         (!a.hasDetail || (a.firstBlock == b.firstBlock && a.fileIdentity == b.fileIdentity));
+}
 
 }  // namespace
 

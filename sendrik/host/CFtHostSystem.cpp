@@ -119,6 +119,11 @@ class CHostFile : public IFtFile {
     struct stat st;
     return fstat(m_fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
   }
+  int64_t LastWriteTime() override {
+    struct stat st;
+    if (fstat(m_fd, &st) != 0) return -1;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
 
  private:
   int m_fd;

@@ -31,8 +31,20 @@ TEST(PacketCodec, FixedSizeKindsHaveTheirWireBytes) {
   EXPECT_EQ(EncodeToVector(alive), Bytes({1, 0, 4, 3, 2, 1}));
   tagFtKeepAliveEcho echo = {7};
   EXPECT_EQ(EncodeToVector(echo), Bytes({2, 0, 7, 0, 0, 0}));
-  tagFtResumeAnswer answer = {-2};
+  tagFtResumeAnswer answer = {-2, false, 0, 0};
   EXPECT_EQ(EncodeToVector(answer), Bytes({4, 0, 0xfe, 0xff, 0xff, 0xff}));
+  // A sender with a file adds the block it answers and its file's identity;
+  // a reader that knows only the status still reads it, and one that knows
+  // the detail takes a plain answer as one without it.
+  answer = {0, true, 37, 0x0102030405060708ull};
+  std::vector<uint8_t> detailed = EncodeToVector(answer);
+  EXPECT_EQ(detailed, Bytes({4, 0, 0, 0, 0, 0, 37, 0, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1}));
+  tagFtResumeAnswer read;
+  ASSERT_EQ(FtPacket::Decode(read, detailed.data(), static_cast<int>(detailed.size())), 1);
+  EXPECT_TRUE(read.hasDetail && read.firstBlock == 37 && read.fileIdentity == 0x0102030405060708ull);
+  ASSERT_EQ(FtPacket::Decode(read, detailed.data(), 6), 1);
+  EXPECT_FALSE(read.hasDetail);
+  EXPECT_EQ(read.status, 0);
   tagFtBlockAck ack = {0x10, 3, 4, 0x8001};
   EXPECT_EQ(EncodeToVector(ack), Bytes({6, 0, 0x10, 0, 0, 0, 3, 0, 4, 0, 1, 0x80}));
   tagFtLastBlockAck lastAck = {-1, 9};
@@ -95,15 +107,23 @@ TEST(PacketCodec, ResumeRequestNameLimitsAndIdentity) {
   ASSERT_EQ(FtPacket::Decode(out, wire.data(), static_cast<int>(wire.size())), 1);
   EXPECT_STREQ(out.name, "a");
   EXPECT_EQ(out.firstBlock, 37u);
-  EXPECT_FALSE(out.hasIdentity);
+  EXPECT_EQ(out.identity.kind, FT_IDENTITY_NONE);
 
-  request.hasIdentity = true;
-  request.identity = 0xdeadbeef;
+  // The identity follows the first block: a first block's hash in 4 bytes,
+  // a file's identity in 8 (low half first).
+  request.identity = {FT_IDENTITY_FIRST_BLOCK, 0xdeadbeef};
   wire = EncodeToVector(request);
   ASSERT_EQ(wire.size(), 18u);
   ASSERT_EQ(FtPacket::Decode(out, wire.data(), static_cast<int>(wire.size())), 1);
-  EXPECT_TRUE(out.hasIdentity);
-  EXPECT_EQ(out.identity, 0xdeadbeefu);
+  EXPECT_EQ(out.identity.kind, FT_IDENTITY_FIRST_BLOCK);
+  EXPECT_EQ(out.identity.value, 0xdeadbeefu);
+  request.identity = {FT_IDENTITY_FILE, 0x0123456789abcdefull};
+  wire = EncodeToVector(request);
+  ASSERT_EQ(wire.size(), 22u);
+  EXPECT_EQ(std::vector<uint8_t>(wire.begin() + 14, wire.end()), Bytes({0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01}));
+  ASSERT_EQ(FtPacket::Decode(out, wire.data(), static_cast<int>(wire.size())), 1);
+  EXPECT_EQ(out.identity.kind, FT_IDENTITY_FILE);
+  EXPECT_EQ(out.identity.value, 0x0123456789abcdefull);
 
   // Name length field 511 decodes, 512 does not; a name without its NUL is
   // cut to L - 1 bytes, so it encodes again to what decodes.
@@ -121,7 +141,7 @@ TEST(PacketCodec, ResumeRequestNameLimitsAndIdentity) {
   }
   // The longest name that decodes (510 bytes, L = 511) encodes; a 511-byte
   // one (L = 512) no peer reads, so it does not encode.
-  request.hasIdentity = false;
+  request.identity = {FT_IDENTITY_NONE, 0};
   memset(request.name, 'n', 510);
   request.name[510] = '\0';
   EXPECT_EQ(EncodeToVector(request).size(), 12u + 511u);
@@ -236,27 +256,38 @@ TEST(FileNameRules, BaseNameIsThePartAfterTheLastBackslash) {
 }
 
 TEST(ResumeFile, TextRoundTripsAndRejectsWhatIsNotOurs) {
-  tagFtResumeState state = {5000, 3, 0x00abcdef, true};
-  char text[64];
-  int n = FtResumeFile::Format(state, text, sizeof(text));
-  EXPECT_STREQ(text, "5000 3 00abcdef");
+  struct Case { tagFtIdentity identity; const char* text; };
+  const Case cases[] = {{{FT_IDENTITY_FILE, 0x0123456789abcdefull}, "5000 3 0123456789abcdef"},
+                        {{FT_IDENTITY_FIRST_BLOCK, 0x00abcdef}, "5000 3 00abcdef"},
+                        {{FT_IDENTITY_NONE, 0}, "5000 3"}};
+  for (const Case& c : cases) {
+    tagFtResumeState state = {5000, 3, c.identity};
+    char text[64];
+    int n = FtResumeFile::Format(state, text, sizeof(text));
+    EXPECT_STREQ(text, c.text);
+    tagFtResumeState back;
+    ASSERT_TRUE(FtResumeFile::Parse(text, static_cast<size_t>(n), &back)) << c.text;
+    EXPECT_EQ(back.fileSize, 5000);
+    EXPECT_EQ(back.nextBlock, 3);
+    EXPECT_EQ(back.identity.kind, c.identity.kind);
+    EXPECT_EQ(back.identity.value, c.identity.value);
+  }
+  // The older two-number form is read, without an identity, and so is a
+  // text padded with blanks.
   tagFtResumeState back;
-  ASSERT_TRUE(FtResumeFile::Parse(text, static_cast<size_t>(n), &back));
-  EXPECT_EQ(back.fileSize, 5000);
-  EXPECT_EQ(back.nextBlock, 3);
-  EXPECT_EQ(back.identity, 0x00abcdefu);
-  EXPECT_TRUE(back.hasIdentity);
-  // The older two-number form is read, without an identity.
-  for (const char* old : {"5000 3", "5000 3\r\n"}) {
+  for (const char* old : {"5000 3", "5000 3\r\n", "5000 3 00abcdef   "}) {
     ASSERT_TRUE(FtResumeFile::Parse(old, strlen(old), &back)) << old;
     EXPECT_EQ(back.fileSize, 5000);
     EXPECT_EQ(back.nextBlock, 3);
-    EXPECT_FALSE(back.hasIdentity);
   }
   for (const char* bad : {"5000", "", "x y z", "-1 3 00000000", "5000 3 abc", "5000 -2 00000000", "5000 -2",
-                          "5000 3  00abcdef", "5000 3 00abcdef x", "5000 3x"})
+                          "5000 3  00abcdef", "5000 3 00abcdef x", "5000 3x", "5000 3 0123456789abcdef0",
+                          "5000 3 0123456789a"})
     EXPECT_FALSE(FtResumeFile::Parse(bad, strlen(bad), &back)) << bad;
   EXPECT_NE(FtResumeFile::Identity("abc", 3), FtResumeFile::Identity("abd", 3));
+  EXPECT_NE(FtResumeFile::FileIdentity(3, 1, "abc", 3), FtResumeFile::FileIdentity(3, 2, "abc", 3));
+  EXPECT_NE(FtResumeFile::FileIdentity(3, 1, "abc", 3), FtResumeFile::FileIdentity(4, 1, "abc", 3));
+  EXPECT_NE(FtResumeFile::FileIdentity(3, 1, "abc", 3), FtResumeFile::FileIdentity(3, 1, "abd", 3));
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ class CFailingFile : public IFtFile {
   }
   FtIoResult Flush() override { return m_inner->Flush(); }
   int64_t Size() override { return m_inner->Size(); }
+  int64_t LastWriteTime() override { return m_inner->LastWriteTime(); }
 
  private:
   IFtFile* m_inner;
@@ -352,18 +353,21 @@ tagTransferResult Transfer(CEndpoint& sender, CEndpoint& receiver, const std::st
   const std::vector<uint8_t> bytes = RandomBytes(size, seed);
   const std::string source = senderFolder + name;
   if (!WriteBytes(source, bytes)) return result;
-  const int sentBefore = sender.log.FinalCount(true), receivedBefore = receiver.log.FinalCount(false);
+  const size_t sentBefore = sender.log.Codes().size(), receivedBefore = receiver.log.Codes().size();
   if (!receiver->StartFile(name.c_str(), static_cast<int>(size))) return result;
   if (!sender->StartFile(source.c_str(), static_cast<int>(size))) return result;
-  // Wait for one more final status on each side than before this file.
-  for (int i = 0; i < 6000 && (sender.log.FinalCount(true) == sentBefore ||
-                               receiver.log.FinalCount(false) == receivedBefore); ++i)
+  // This file's final status on each side: the first one reported since it started.
+  auto finalSince = [](CStatusLog& log, bool ofSender, size_t before) {
+    std::vector<int> codes = log.Codes();
+    for (size_t i = before; i < codes.size(); ++i)
+      if (IsFinalCode(ofSender, codes[i])) return codes[i];
+    return 0;
+  };
+  for (int i = 0; i < 6000 && (finalSince(sender.log, true, sentBefore) == 0 ||
+                               finalSince(receiver.log, false, receivedBefore) == 0); ++i)
     SleepMs(10);
-  std::vector<int> s = sender.log.Codes(), r = receiver.log.Codes();
-  for (int c : s)
-    if (IsFinalCode(true, c)) result.senderFinal = c;
-  for (int c : r)
-    if (IsFinalCode(false, c)) result.receiverFinal = c;
+  result.senderFinal = finalSince(sender.log, true, sentBefore);
+  result.receiverFinal = finalSince(receiver.log, false, receivedBefore);
   const char* savedName = receiver->GetFileName();
   const std::string saved = std::string(receiver->GetSaveFolder()) + (savedName ? savedName : name.c_str());
   std::vector<uint8_t> got;

@@ -4,6 +4,7 @@
 #include "FileRecvSession.h"
 #include "FileSendSession.h"
 #include "FtPacket.h"
+#include "FtResumeFile.h"
 #include "FtTestKit.h"
 
 #include <gtest/gtest.h>
@@ -346,27 +347,42 @@ TEST(SenderSession, ResumeAnswersAndAcknowledgements) {
   tagFtResumeRequest request;
   memset(&request, 0, sizeof(request));
   request.fileSize = 100 * 1024;
-  EXPECT_EQ(e.Sender()->OnResumeRequest(request), FT_RESUME_BAD);  // no file yet: ask again later
+  EXPECT_EQ(e.Sender()->OnResumeRequest(request).status, FT_RESUME_BAD);  // no file yet: ask again later
+  EXPECT_FALSE(e.Sender()->OnResumeRequest(request).hasDetail);
   const std::string path = e.folder + "s.bin";
-  ASSERT_TRUE(WriteBytes(path, RandomBytes(100 * 1024, 4)));
+  const std::vector<uint8_t> bytes = RandomBytes(100 * 1024, 4);
+  ASSERT_TRUE(WriteBytes(path, bytes));
   ASSERT_FALSE(e.object->StartFile(path.c_str(), 100 * 1024 + 1));  // not the file's size
   ASSERT_TRUE(e.object->StartFile(path.c_str(), 100 * 1024));
   FileSendSession* s = e.Sender();
   request.fileSize = 5;
-  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_SIZE_DIFFERS);
+  EXPECT_EQ(s->OnResumeRequest(request).status, FT_RESUME_SIZE_DIFFERS);
   request.fileSize = 100 * 1024;
   request.firstBlock = 100;
-  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_BAD);  // beyond the file
+  EXPECT_EQ(s->OnResumeRequest(request).status, FT_RESUME_BAD);  // beyond the file
+  // Another file's prefix, by either identity, is not continued; the answer
+  // names the block it answers and this file's identity.
   request.firstBlock = 37;
-  request.hasIdentity = true;
-  request.identity = 1;
-  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_SIZE_DIFFERS);  // another file's prefix
-  request.hasIdentity = false;
-  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_OK);
+  request.identity = {FT_IDENTITY_FIRST_BLOCK, 1};
+  EXPECT_EQ(s->OnResumeRequest(request).status, FT_RESUME_SIZE_DIFFERS);
+  request.identity = {FT_IDENTITY_FILE, 1};
+  tagFtResumeAnswer answer = s->OnResumeRequest(request);
+  EXPECT_EQ(answer.status, FT_RESUME_SIZE_DIFFERS);
+  EXPECT_TRUE(answer.hasDetail);
+  EXPECT_EQ(answer.firstBlock, 37u);
+  request.identity = {FT_IDENTITY_FILE, answer.fileIdentity};
+  EXPECT_EQ(s->OnResumeRequest(request).status, FT_RESUME_OK);
   EXPECT_EQ(s->NextBlock(), 37);
   request.firstBlock = 5;
-  EXPECT_EQ(s->OnResumeRequest(request), FT_RESUME_OK);  // already started: unchanged
+  EXPECT_EQ(s->OnResumeRequest(request).status, FT_RESUME_OK);  // already started: unchanged
   EXPECT_EQ(s->NextBlock(), 37);
+  // The first block's hash of an older resume file is taken too.
+  tagManualEndpoint older(true);
+  ASSERT_TRUE(older.object->StartFile(path.c_str(), 100 * 1024));
+  request.firstBlock = 37;
+  request.identity = {FT_IDENTITY_FIRST_BLOCK, FtResumeFile::Identity(bytes.data(), 1024)};
+  EXPECT_EQ(older.Sender()->OnResumeRequest(request).status, FT_RESUME_OK);
+  older.object->Cancel();
 
   tagFtBlockAck ack = {90, 0, 0, 0};
   s->OnAck(ack);  // nothing past block 37 was sent

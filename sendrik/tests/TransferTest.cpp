@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -413,12 +414,17 @@ TEST(TransferResume, ContinuesAfterTheSenderCancelledAndNeverSplicesAnotherFile)
   EXPECT_FALSE(Exists(pair.in + "doc.bin.if"));
 }
 
-TEST(TransferResume, AnotherFileOfTheSameNameAndSizeIsRefusedThenOverwritten) {
+// A partial file whose first kilobyte is the same as the file now offered
+// under its name and size (a log, archives with one header) but whose later
+// bytes are another file's: the receive starts again at block 0 instead of
+// splicing the new file onto the old prefix.
+TEST(TransferResume, AFileSharingOnlyItsFirstKilobyteIsNeverSplicedOn) {
   tagRelayedPair pair;
   ASSERT_TRUE(pair.Start());
   const size_t size = 300 * 1024;
   const std::string source = pair.out + "same.bin";
-  ASSERT_TRUE(WriteBytes(source, RandomBytes(size, 8)));
+  const std::vector<uint8_t> first = RandomBytes(size, 8);
+  ASSERT_TRUE(WriteBytes(source, first));
   std::atomic<int> passed{0};
   pair.relay.SetRule([&](int kind, const uint8_t*, int, bool toB) {
     return toB && kind == FT_DATA_BLOCK && ++passed > 100;
@@ -426,33 +432,33 @@ TEST(TransferResume, AnotherFileOfTheSameNameAndSizeIsRefusedThenOverwritten) {
   ASSERT_TRUE(pair.receiver->StartFile("same.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
   for (int i = 0; i < 1000 && pair.receiver.Core()->RecvSession()->NextBlock() < 50; ++i) SleepMs(10);
+  ASSERT_GE(pair.receiver.Core()->RecvSession()->NextBlock(), 50);
   ASSERT_TRUE(pair.sender->Cancel());
   ASSERT_EQ(pair.receiver.log.WaitFinal(false, 10000), FT_STATUS_CANCELLED_BY_PEER);
   pair.relay.SetRule(nullptr);
 
-  // The sender now offers different bytes under the same name and size.
-  std::vector<uint8_t> other = RandomBytes(size, 9);
-  ASSERT_TRUE(WriteBytes(source, other));
+  std::vector<uint8_t> second = RandomBytes(size, 9);
+  std::copy(first.begin(), first.begin() + 1024, second.begin());
+  ASSERT_TRUE(WriteBytes(source, second));
+  pair.relay.ResetFirstBlock();
   ASSERT_TRUE(pair.receiver->StartFile("same.bin", static_cast<int>(size)));
+  EXPECT_EQ(pair.receiver.log.Count(FT_STATUS_FILE_EXISTS), 1);
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
-  ASSERT_TRUE(pair.receiver.log.WaitFor(FT_STATUS_PEER_SIZE_DIFFERS, 10000));
-  // A CancelRequest names no file: the next file starts once this one was answered.
-  const int acks = pair.relay.Forwarded(FT_CANCEL_ACK);
-  ASSERT_TRUE(pair.sender->Cancel());
-  for (int i = 0; i < 500 && pair.relay.Forwarded(FT_CANCEL_ACK) == acks; ++i) SleepMs(10);
-
-  pair.receiver.log.SetAnswer(FT_ANSWER_OVERWRITE);
-  ASSERT_TRUE(pair.receiver->StartFile("same.bin", static_cast<int>(size)));
-  ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
-  ASSERT_TRUE(pair.receiver.log.WaitFor(FT_STATUS_RECEIVED, 30000));
+  ASSERT_TRUE(pair.receiver.log.WaitFor(FT_STATUS_RECEIVED, 30000))
+      << ::testing::PrintToString(pair.receiver.log.Codes());
+  ASSERT_TRUE(pair.sender.log.WaitFor(FT_STATUS_SENT, 30000));
+  EXPECT_EQ(pair.relay.FirstDataBlock(), 0);
   std::vector<uint8_t> got;
   ASSERT_TRUE(ReadBytes(pair.in + "same.bin", &got));
-  EXPECT_TRUE(got == other);
+  EXPECT_TRUE(got == second);
+  EXPECT_FALSE(Exists(pair.in + "same.bin.if"));
 }
 
-// A partial file with an older two-number resume file beside it: resumed
-// when the sender's file begins with the same block, refused (1260) when it
-// does not, so another file of the same name and size is never spliced on.
+// A partial file with an older two-number resume file beside it: continued
+// where it says when the sender's file begins with the same block; another
+// file's prefix is turned down by the sender and the receive starts again at
+// block 0 (neither side is left waiting), and the same two objects go on
+// with the next file.
 TEST(TransferResume, AnOlderTwoNumberResumeFileContinuesOnlyTheSameFile) {
   tagRelayedPair pair;
   ASSERT_TRUE(pair.Start());
@@ -460,32 +466,50 @@ TEST(TransferResume, AnOlderTwoNumberResumeFileContinuesOnlyTheSameFile) {
   const std::vector<uint8_t> bytes = RandomBytes(size, 50);
   const std::string source = pair.out + "old.bin";
   ASSERT_TRUE(WriteBytes(source, bytes));
-  const auto prefix = [&](const std::vector<uint8_t>& from) {
-    return std::vector<uint8_t>(from.begin(), from.begin() + 40 * 1024);
-  };
-  const std::vector<uint8_t> twoNumbers = {'1', '0', '2', '4', '0', '3', ' ', '4', '0'};
+  struct Case { const char* prefixOf; std::vector<uint8_t> prefix; int64_t firstBlockSent; };
+  const Case cases[] = {{"another file", RandomBytes(40 * 1024, 51), 0},
+                        {"the same file", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40 * 1024), 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefixOf);
+    ASSERT_TRUE(WriteBytes(pair.in + "old.bin", c.prefix));
+    ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", {'1', '0', '2', '4', '0', '3', ' ', '4', '0'}));
+    pair.relay.ResetFirstBlock();
+    const int sent = pair.sender.log.Count(FT_STATUS_SENT), received = pair.receiver.log.Count(FT_STATUS_RECEIVED);
+    ASSERT_TRUE(pair.receiver->StartFile("old.bin", static_cast<int>(size)));
+    EXPECT_EQ(pair.receiver.Core()->RecvSession()->NextBlock(), 40);
+    ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
+    for (int i = 0; i < 3000 && (pair.receiver.log.Count(FT_STATUS_RECEIVED) == received ||
+                                 pair.sender.log.Count(FT_STATUS_SENT) == sent); ++i)
+      SleepMs(10);
+    ASSERT_EQ(pair.receiver.log.Count(FT_STATUS_RECEIVED), received + 1)
+        << ::testing::PrintToString(pair.receiver.log.Codes());
+    ASSERT_EQ(pair.sender.log.Count(FT_STATUS_SENT), sent + 1);
+    EXPECT_EQ(pair.relay.FirstDataBlock(), c.firstBlockSent);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(ReadBytes(pair.in + "old.bin", &got));
+    EXPECT_TRUE(got == bytes);
+    EXPECT_FALSE(Exists(pair.in + "old.bin.if"));
+  }
+  EXPECT_EQ(pair.receiver.log.FinalCount(false), 2);
+}
 
-  ASSERT_TRUE(WriteBytes(pair.in + "old.bin", prefix(RandomBytes(size, 51))));
-  ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", twoNumbers));
-  ASSERT_TRUE(pair.receiver->StartFile("old.bin", static_cast<int>(size)));
-  EXPECT_EQ(pair.receiver.Core()->RecvSession()->NextBlock(), 40);
+// A sender whose file is not of the size the receiver asks for turns the
+// resume down: the file ends on both sides at once (1260 here, the peer's
+// cancel there) and the next file between the same two objects arrives.
+TEST(TransferResume, AFileOfAnotherSizeEndsOnBothSidesAndTheNextOneArrives) {
+  tagRelayedPair pair;
+  ASSERT_TRUE(pair.Start());
+  const size_t size = 100 * 1024 + 3;
+  const std::string source = pair.out + "r.bin";
+  ASSERT_TRUE(WriteBytes(source, RandomBytes(size, 60)));
+  ASSERT_TRUE(pair.receiver->StartFile("sized.bin", static_cast<int>(size) - 1));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
   EXPECT_EQ(pair.receiver.log.WaitFinal(false, 10000), FT_STATUS_PEER_SIZE_DIFFERS);
-  const int acks = pair.relay.Forwarded(FT_CANCEL_ACK);
-  ASSERT_TRUE(pair.sender->Cancel());
-  for (int i = 0; i < 500 && pair.relay.Forwarded(FT_CANCEL_ACK) == acks; ++i) SleepMs(10);
-
-  ASSERT_TRUE(WriteBytes(pair.in + "old.bin", prefix(bytes)));
-  ASSERT_TRUE(WriteBytes(pair.in + "old.bin.if", twoNumbers));
-  pair.relay.ResetFirstBlock();
-  ASSERT_TRUE(pair.receiver->StartFile("old.bin", static_cast<int>(size)));
-  ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
-  ASSERT_TRUE(pair.receiver.log.WaitFor(FT_STATUS_RECEIVED, 30000));
-  EXPECT_EQ(pair.relay.FirstDataBlock(), 40);
-  std::vector<uint8_t> got;
-  ASSERT_TRUE(ReadBytes(pair.in + "old.bin", &got));
-  EXPECT_TRUE(got == bytes);
-  EXPECT_FALSE(Exists(pair.in + "old.bin.if"));
+  EXPECT_EQ(pair.sender.log.WaitFinal(true, 10000), FT_STATUS_CANCELLED_BY_PEER);
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "next.bin", 30 * 1024 + 1, 62);
+  EXPECT_EQ(r.senderFinal, FT_STATUS_SENT);
+  EXPECT_EQ(r.receiverFinal, FT_STATUS_RECEIVED);
+  EXPECT_TRUE(r.identical);
 }
 
 // Receiver-only: the name chosen for a file that is already there.
@@ -650,7 +674,7 @@ TEST(TransferHostile, GarbageFromAThirdSocketChangesNothing) {
       // Well-formed packets of the kinds that could end or corrupt a file.
       if (kind == FT_LAST_BLOCK_ACK) { tagFtLastBlockAck a = {0, static_cast<uint16_t>(random() % 3)}; length = FtPacket::Encode(a, packet, sizeof(packet)); }
       if (kind == FT_CANCEL_REQUEST) { tagFtCancel c = {-1}; length = FtPacket::EncodeCancel(FT_CANCEL_REQUEST, c, packet, sizeof(packet)); }
-      if (kind == FT_RESUME_ANSWER) { tagFtResumeAnswer a = {-1}; length = FtPacket::Encode(a, packet, sizeof(packet)); }
+      if (kind == FT_RESUME_ANSWER) { tagFtResumeAnswer a = {-1, false, 0, 0}; length = FtPacket::Encode(a, packet, sizeof(packet)); }
       if (kind == FT_USER_DATA && length >= 6) packet[2] = packet[3] = packet[4] = packet[5] = 0xff;
       s->SendTo(packet, length, "127.0.0.1", targets[i & 1]);
       if (i % 64 == 0) SleepMs(1);

@@ -79,6 +79,11 @@ class CWin32File : public IFtFile {
     LARGE_INTEGER size;
     return GetFileSizeEx(m_handle, &size) ? size.QuadPart : -1;
   }
+  int64_t LastWriteTime() override {
+    FILETIME written;
+    if (!GetFileTime(m_handle, nullptr, nullptr, &written)) return -1;
+    return static_cast<int64_t>((static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime);
+  }
 
  private:
   static FtIoResult Failure() {
