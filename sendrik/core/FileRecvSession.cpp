@@ -63,6 +63,11 @@ FileRecvSession::~FileRecvSession() {
 
 uint32_t FileRecvSession::Now() { return m_owner->System()->NowMs(); }
 
+uint32_t FileRecvSession::Since(const std::atomic<uint32_t>& then) {
+  const uint32_t moment = then.load();
+  return FtElapsedMs(moment, Now());
+}
+
 int32_t FileRecvSession::BlockCount() const {
   return static_cast<int32_t>((static_cast<int64_t>(m_fileSize) + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE);
 }
@@ -281,7 +286,7 @@ FileRecvSession::Outcome FileRecvSession::WaitForFirstBlock() {
   SendResumeRequest();
   for (int k = 0; !m_haveFirstBlock.load();) {
     if (m_stop.load()) return kStopped;
-    if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
+    if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
     if (++k % 5 != 0) system->SleepMs(100);
     else SendResumeRequest();
   }
@@ -292,7 +297,7 @@ FileRecvSession::Outcome FileRecvSession::DrainLoop() {
   BeginDrain();
   const int32_t blocks = BlockCount();
   while (!m_stop.load() && blocks - m_next.load() > 1) {
-    if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
+    if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
     int written = DrainPass();
     if (written < 0) return kFailed;
     m_streamPaused = written == 0 && !WaitForArrival();
@@ -319,7 +324,7 @@ bool FileRecvSession::WaitForArrival() {
 
 FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
   while (!m_stop.load()) {
-    if (Now() - m_lastArrival.load() > kSilenceLimitMs) return kFailed;
+    if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
     m_owner->System()->SleepMs(10);
   }
   return kStopped;
@@ -404,7 +409,7 @@ int FileRecvSession::DrainPass() {
       if (present[n]) continue;
       ++missing;
       const tagAsked& asked = m_asked[(next + n) % kSlotCount];
-      if (asked.index != next + n || now - asked.time >= repeat) bitmap = static_cast<uint16_t>(bitmap | (1u << n));
+      if (asked.index != next + n || FtElapsedMs(asked.time, now) >= repeat) bitmap = static_cast<uint16_t>(bitmap | (1u << n));
     }
   }
   if (filled < 2) missing = 0;
@@ -432,7 +437,7 @@ int FileRecvSession::DrainPass() {
     m_lastAckTime = now;
     m_pauseAcknowledged = m_streamPaused;
     m_unacknowledged = 0;
-  } else if (m_streamPaused && m_pauseAcknowledged && now - m_lastAckTime >= repeat) {
+  } else if (m_streamPaused && m_pauseAcknowledged && FtElapsedMs(m_lastAckTime, now) >= repeat) {
     // The sender may wait for the acknowledgement sent when the stream
     // paused: one lost on the way is sent again once.
     SendAck(0, 0, 0);
@@ -440,7 +445,7 @@ int FileRecvSession::DrainPass() {
     m_pauseAcknowledged = false;
   }
   if (written > 0) m_pauseAcknowledged = false;
-  if (now - m_lastAckTime > m_ackInterval.load()) {
+  if (FtElapsedMs(m_lastAckTime, now) > m_ackInterval.load()) {
     SendAck(0, 0, 0);
     m_lastAckTime = now;
     m_unacknowledged = 0;
@@ -465,7 +470,7 @@ bool FileRecvSession::RecordResumePoint(bool now) {
   if (!m_file || !m_resume) return false;
   const uint32_t time = Now();
   FtIoResult result = FT_IO_OK;
-  if (now || !m_synced || time - m_lastSyncTime >= kSyncIntervalMs) {
+  if (now || !m_synced || FtElapsedMs(m_lastSyncTime, time) >= kSyncIntervalMs) {
     const int32_t next = m_next.load();  // every block below it is written
     result = m_file->Flush();
     if (result == FT_IO_OK) {
@@ -521,7 +526,8 @@ bool FileRecvSession::SendResumeRequest() {
   }
   uint8_t packet[FT_PACKET_BUFFER];
   int length = FtPacket::Encode(request, packet, sizeof(packet));
-  m_resumeRequestTime = Now();
+  // The round trip until blocks come is timed from the last request before them.
+  if (!m_haveFirstBlock.load()) m_resumeRequestTime = Now();
   return length > 0 && m_owner->SendToPeer(packet, length);
 }
 
@@ -712,7 +718,7 @@ uint32_t FileRecvSession::BitmapRepeatInterval() const {
     return std::max<uint32_t>(kBitmapRepeatMinMs, repair + repair / 2 + 1);
   }
   const uint32_t roundTrip = m_samples.load() > 0 ? m_meanRtt.load()
-                                                   : m_firstBlockTime.load() - m_resumeRequestTime.load();
+                                                   : FtElapsedMs(m_resumeRequestTime.load(), m_firstBlockTime.load());
   return std::max<uint32_t>(kBitmapRepeatMinMs, std::min<uint32_t>(roundTrip, kSilenceLimitMs) * 2);
 }
 
@@ -721,7 +727,7 @@ uint32_t FileRecvSession::BitmapRepeatInterval() const {
 // one lowers the figure slowly.
 void FileRecvSession::NoteGapFilled() {
   m_gapBlock = -1;
-  const uint32_t sample = Now() - m_gapAskedTime.load();
+  const uint32_t sample = Since(m_gapAskedTime);
   const uint32_t old = m_repairTimed.load() ? m_repairMs.load() : 0;
   m_repairMs = sample >= old ? sample : (7 * old + sample) / 8;
   m_repairTimed = true;
@@ -741,7 +747,7 @@ void FileRecvSession::UpdateAckInterval(uint32_t sample) {
 
 bool FileRecvSession::GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft) {
   const int64_t written = m_blocksWritten.load();
-  const uint32_t elapsed = Now() - m_firstBlockTime.load();
+  const uint32_t elapsed = Since(m_firstBlockTime);
   if (written <= 0 || elapsed == 0 || m_fileSize == 0) {
     *kilobytesPerSecond = 0;
     *fraction = 0;

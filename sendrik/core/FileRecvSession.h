@@ -77,6 +77,8 @@ class FileRecvSession {
   void CloseFiles();
   int32_t BlockCount() const;
   uint32_t Now();
+  // Time since a moment another thread may store: read before the clock.
+  uint32_t Since(const std::atomic<uint32_t>& then);
 
   struct Slot {
     int32_t index;

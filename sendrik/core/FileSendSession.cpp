@@ -44,11 +44,16 @@ FileSendSession::~FileSendSession() {
 
 uint32_t FileSendSession::Now() { return m_owner->System()->NowMs(); }
 
+uint32_t FileSendSession::Since(const std::atomic<uint32_t>& then) {
+  const uint32_t moment = then.load();
+  return FtElapsedMs(moment, Now());
+}
+
 int32_t FileSendSession::BlockCount() const {
   return static_cast<int32_t>((static_cast<int64_t>(m_fileSize) + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE);
 }
 
-bool FileSendSession::AckTimedOut() { return Now() - m_lastAckTime.load() > kSilenceLimitMs; }
+bool FileSendSession::AckTimedOut() { return Since(m_lastAckTime) > kSilenceLimitMs; }
 
 bool FileSendSession::OpenSource(const char* path, int32_t size) {
   if (m_fileOpen.load() || !path || size < 0) return false;
@@ -116,7 +121,7 @@ FileSendSession::Outcome FileSendSession::WaitForResume() {
   IFtSystem* system = m_owner->System();
   m_startTime = Now();
   while (!m_stop.load() && m_next.load() == -1) {
-    if (Now() - m_startTime > kSilenceLimitMs) return kFailed;
+    if (FtElapsedMs(m_startTime, Now()) > kSilenceLimitMs) return kFailed;
     system->SleepMs(20);
   }
   if (m_stop.load()) return kStopped;
@@ -149,7 +154,7 @@ FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
     int32_t block = m_base.load();
     for (int i = 0; i < resendLimit; ++i, ++block) {
       if (m_stop.load()) return kStopped;
-      if (block >= m_next.load() || Now() - m_sendTimes[block % 600].load() < m_resendInterval.load())
+      if (block >= m_next.load() || Since(m_sendTimes[block % 600]) < m_resendInterval.load())
         break;
       if (!SendBlock(block)) return kFailed;
       NoteSend(block, true);
@@ -325,7 +330,7 @@ void FileSendSession::NoteAcknowledged(int32_t oldBase, int32_t newBase) {
   if (m_samples.load() != 0 || newBase - oldBase > kAckSampleSpan) return;
   for (int32_t block = oldBase; block < newBase; ++block)
     if (m_resent[block % 600].load()) return;
-  const uint32_t sample = Now() - m_sendTimes[(newBase - 1) % 600].load();
+  const uint32_t sample = Since(m_sendTimes[(newBase - 1) % 600]);
   CFtLockGuard guard(m_rttLock);
   if (m_samples.load() != 0) return;
   const uint64_t samples = m_ackSamples;
@@ -358,7 +363,7 @@ void FileSendSession::ApplyRttRow(uint32_t mean) {
 
 bool FileSendSession::GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft) {
   const int32_t next = m_next.load();
-  const uint32_t elapsed = Now() - m_startTime;
+  const uint32_t elapsed = FtElapsedMs(m_startTime, Now());
   if (next == -1 || elapsed == 0 || m_fileSize == 0) {
     *kilobytesPerSecond = 0;
     *fraction = 0;

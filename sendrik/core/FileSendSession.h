@@ -54,6 +54,8 @@ class FileSendSession {
   bool SameFile(const tagFtIdentity& identity) const;
   void CloseFile();
   uint32_t Now();
+  // Time since a moment another thread may store: read before the clock.
+  uint32_t Since(const std::atomic<uint32_t>& then);
   int32_t BlockCount() const;
   bool AckTimedOut();
   void NoteSend(int32_t index, bool resend);

@@ -130,7 +130,7 @@ void FtNetWorker::OnKeepAliveEcho(const uint8_t* datagram, int length) {
   tagFtKeepAliveEcho echo;
   if (FtPacket::Decode(echo, datagram, length) < 0) return;
   m_owner->MarkPeerAnswered();
-  const uint32_t sample = m_owner->System()->NowMs() - echo.clock;
+  const uint32_t sample = FtElapsedMs(echo.clock, m_owner->System()->NowMs());
   if (m_owner->IsSender()) {
     if (FileSendSession* send = m_owner->SendSession()) send->UpdateRtt(sample);
   } else if (FileRecvSession* receive = m_owner->RecvSession()) {

@@ -69,6 +69,14 @@ class IFtFile {
   virtual int64_t LastWriteTime() = 0;
 };
 
+// Milliseconds from then to now on the wrapping millisecond clock. A time that
+// another thread stored after this one read the clock lies after now: no
+// time has passed, not 49 days.
+inline uint32_t FtElapsedMs(uint32_t then, uint32_t now) {
+  const int32_t difference = static_cast<int32_t>(now - then);
+  return difference > 0 ? static_cast<uint32_t>(difference) : 0;
+}
+
 class IFtSystem {
  public:
   virtual ~IFtSystem() {}

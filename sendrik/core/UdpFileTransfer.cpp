@@ -483,7 +483,7 @@ void UdpFileTransfer::KeepAliveThread() {
   const uint32_t start = m_system->NowMs();
   int16_t k = 0;
   while (m_open.load() && !m_keepAliveStop.load()) {
-    if (!m_peerAnswered.load() && m_system->NowMs() - start > kPeerSilenceLimitMs) {
+    if (!m_peerAnswered.load() && FtElapsedMs(start, m_system->NowMs()) > kPeerSilenceLimitMs) {
       OnKeepAliveFailure();
       return;
     }

@@ -1,5 +1,6 @@
 #include "CFtRelay.h"
 
+#include <algorithm>
 #include <chrono>
 
 CFtRelay::CFtRelay(const tagImpairment& impairment, uint32_t seed)
@@ -54,11 +55,7 @@ void CFtRelay::Run() {
         ++i;
       }
     }
-    if (!m_reordered.empty() && now - m_reorderedAt > 5) {
-      std::vector<uint8_t> late;
-      late.swap(m_reordered);
-      Emit(m_reorderedToB, late);
-    }
+    ReleaseReordered(now);
     // Nothing moved: wait a little instead of spinning.
     idle = (m_forwarded[15].load() == before) ? idle + 1 : 0;
     if (idle > 50) std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -99,17 +96,30 @@ void CFtRelay::Forward(bool toB, const std::vector<uint8_t>& bytes, uint64_t now
     m_held.push_back({now + m_impairment.delayMs + jitter, toB, bytes});
     return;
   }
-  if (m_reordered.empty() && chance(m_random) < m_impairment.reorder) {
-    m_reordered = bytes;
-    m_reorderedToB = toB;
-    m_reorderedAt = now;
+  if (chance(m_random) < m_impairment.reorder) {
+    m_reordered.push_back({std::max(m_impairment.reorderDepth, 1), now + m_impairment.reorderMaxMs, toB, bytes});
     return;
   }
+  EmitCounted(toB, bytes, now);
+}
+
+// Sends a datagram and lets the held ones of its way that waited for it go.
+void CFtRelay::EmitCounted(bool toB, const std::vector<uint8_t>& bytes, uint64_t now) {
   Emit(toB, bytes);
-  if (!m_reordered.empty()) {
-    std::vector<uint8_t> late;
-    late.swap(m_reordered);
-    Emit(m_reorderedToB, late);
+  for (tagReordered& held : m_reordered)
+    if (held.toB == toB) --held.after;
+  ReleaseReordered(now);
+}
+
+void CFtRelay::ReleaseReordered(uint64_t now) {
+  for (size_t i = 0; i < m_reordered.size();) {
+    if (m_reordered[i].after <= 0 || m_reordered[i].due <= now) {
+      tagReordered held = std::move(m_reordered[i]);
+      m_reordered.erase(m_reordered.begin() + static_cast<long>(i));
+      Emit(held.toB, held.bytes);
+    } else {
+      ++i;
+    }
   }
 }
 

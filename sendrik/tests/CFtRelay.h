@@ -18,7 +18,9 @@
 struct tagImpairment {
   double drop = 0;
   double duplicate = 0;
-  double reorder = 0;     // held back until the next datagram has gone
+  double reorder = 0;     // held back until reorderDepth later datagrams (same way) have gone
+  int reorderDepth = 1;   // or reorderMaxMs passed
+  uint32_t reorderMaxMs = 5;
   uint32_t delayMs = 0;   // every datagram, plus up to jitterMs more
   uint32_t jitterMs = 0;
 };
@@ -53,10 +55,20 @@ class CFtRelay {
     bool toB;
     std::vector<uint8_t> bytes;
   };
+  // A datagram held back for reordering: it goes once `after` more
+  // datagrams have gone its way, or at `due` at the latest.
+  struct tagReordered {
+    int after;
+    uint64_t due;
+    bool toB;
+    std::vector<uint8_t> bytes;
+  };
   void Run();
   void Take(IUdpSocket* socket, bool toB);
   void Forward(bool toB, const std::vector<uint8_t>& bytes, uint64_t now);
   void Emit(bool toB, const std::vector<uint8_t>& bytes);
+  void EmitCounted(bool toB, const std::vector<uint8_t>& bytes, uint64_t now);
+  void ReleaseReordered(uint64_t now);
   uint64_t NowMs();
 
   tagImpairment m_impairment;
@@ -73,8 +85,6 @@ class CFtRelay {
   std::atomic<int> m_forwarded[16];
   std::atomic<int64_t> m_firstDataBlock{-1};
   std::vector<tagHeld> m_held;
-  std::vector<uint8_t> m_reordered;
-  bool m_reorderedToB = false;
-  uint64_t m_reorderedAt = 0;
+  std::vector<tagReordered> m_reordered;
   std::thread m_thread;
 };

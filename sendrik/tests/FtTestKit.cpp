@@ -116,7 +116,8 @@ class CRecordingSocket final : public CUdpSocketBase {
 
 class CManualSystem : public CFtTestSystem {
  public:
-  explicit CManualSystem(tagSentLog* sent) : m_sent(sent) {}
+  explicit CManualSystem(tagSentLog* sent) : m_sent(sent), m_start(CFtPlatformSystem::NowMs()) {}
+  uint32_t NowMs() override { return m_start + g_offset.load(); }
   IFtThread* StartThread(void (*)(void*), void*) override { return new CIdleThread(); }
   IUdpSocket* CreateSocket() override { return new CRecordingSocket(m_sent); }
   void SleepMs(uint32_t) override {}
@@ -124,6 +125,7 @@ class CManualSystem : public CFtTestSystem {
 
  private:
   tagSentLog* m_sent;
+  const uint32_t m_start;
 };
 
 }  // namespace
@@ -144,6 +146,8 @@ void tagSentLog::Clear() {
 IFtSystem* NewManualSystem(tagSentLog* sent) { return new CManualSystem(sent); }
 
 void AdvanceClock(uint32_t ms) { g_offset += ms; }
+
+void MoveClockBack(uint32_t ms) { g_offset -= ms; }
 
 void FailWritesUnder(const std::string& marker, int64_t limitBytes) {
   std::lock_guard<std::mutex> lock(g_faultMutex);

@@ -20,6 +20,9 @@ namespace ftkit {
 
 // Moves the clock of every test system forward (time limits without waiting).
 void AdvanceClock(uint32_t ms);
+// Moves it back: a moment another thread stores just after this one read the
+// clock lies after the clock's reading, as it does on a busy machine.
+void MoveClockBack(uint32_t ms);
 // While set, writes to files whose path contains marker fail as "disk full"
 // once limitBytes have been written to them.
 void FailWritesUnder(const std::string& marker, int64_t limitBytes);
@@ -28,6 +31,7 @@ IFtSystem* NewTestSystem();
 
 // Machine services where threads never run and sockets only record what is
 // sent, so a test or fuzz target drives handlers and drain passes itself.
+// Its clock stands still but for AdvanceClock.
 struct tagSentLog {
   std::mutex mutex;
   std::vector<std::vector<uint8_t>> datagrams;

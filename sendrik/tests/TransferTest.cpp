@@ -609,6 +609,29 @@ TEST(TransferLimits, SilentPeersEndFilesWhenTheClockPassesSixtySeconds) {
   EXPECT_EQ(sender->GetLastError(), 0);
 }
 
+// On a busy machine a thread can read the clock, lose the processor, and only
+// then look at a moment another thread stored meanwhile (the last
+// acknowledgement, the last block's arrival): that moment lies after its
+// reading of the clock. It means no time has passed, never a silence of 49
+// days that ends the file. Here the clock goes back a few milliseconds again
+// and again while a file is sent.
+TEST(TransferLimits, AMomentStoredAfterTheClockWasReadNeverEndsAFile) {
+  tagPair pair;
+  ASSERT_TRUE(pair.Open());
+  Connect(pair.sender, pair.receiver);
+  std::atomic<bool> done{false};
+  std::thread steps([&] {
+    for (int i = 0; i < 20000 && !done; ++i) {
+      MoveClockBack(3);
+      SleepMs(6);
+    }
+  });
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "late.bin", 4 << 20, 71);
+  done = true;
+  steps.join();
+  ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
+}
+
 TEST(TransferLimits, AReceiverWaitingForItsLastBlockStillHasItsSilenceLimit) {
   tagRelayedPair pair;
   ASSERT_TRUE(pair.Start());
