@@ -56,7 +56,11 @@ void Upsert(std::vector<char>& bytes, const T& rec, bool timeOnly) {
     if (timeOnly) {
       MergeTime(stored, rec);
     } else {
+      // The friend and group lists of every login write their records whole
+      // and without a contact time: the recent contacts stay.
+      const int32_t lastTime = stored.nLastTime;
       stored = rec;
+      if (stored.nLastTime == 0) stored.nLastTime = lastTime;
       MakeSafe(stored);
     }
     memcpy(&bytes[off], &stored, sizeof(T));

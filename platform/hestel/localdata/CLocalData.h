@@ -21,9 +21,11 @@ class HESTEL_API CLocalData {
   CLocalData(const CLocalData&) = delete;
   CLocalData& operator=(const CLocalData&) = delete;
 
-  // Inserts or replaces the record of that user (or group). With bTimeOnly the
-  // stored record only takes the new last contact time and, when not empty,
-  // the signature; a record not yet stored is then added whole.
+  // Inserts or replaces the record of that user (or group); a record without
+  // a last contact time keeps the stored one (clearing it is a time-only
+  // write of 0). With bTimeOnly the stored record only takes the new last
+  // contact time and, when not empty, the signature; a record not yet stored
+  // is then added whole.
   bool WriteLocalUserData(int64_t ownId, const _tagLocalUserData& data, bool bTimeOnly);
   bool WriteLocalCommData(int64_t ownId, const _tagLocalCommData& data, bool bTimeOnly);
   // The next stored record of the account; false at the end.

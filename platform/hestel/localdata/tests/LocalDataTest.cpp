@@ -98,6 +98,49 @@ TEST(LocalData, TimeOnlyWriteKeepsTheRestAndClearingWhileEnumeratingRemovesAll) 
   EXPECT_FALSE(after.GetNextLocalUserData(7, d));
 }
 
+// Each login writes the friend and group lists whole, without contact times:
+// the recent contacts of the last run stay; a time-only write of 0 clears one.
+TEST(LocalData, WholeRecordsWithoutATimeKeepTheStoredContactTime) {
+  std::string folder = FreshFolder("keeptime");
+  struct Case {
+    int32_t stored;   // time written before (time-only)
+    bool timeOnly;    // how the second write is made
+    int32_t written;  // its time
+    int32_t expected;
+  } cases[] = {
+      {1234, false, 0, 1234},  // the login's list: kept
+      {1234, false, 99, 99},   // a newer contact: taken
+      {1234, true, 0, 0},      // cleared from the recent list
+      {0, false, 0, 0},
+  };
+  int64_t id = 500;
+  for (const Case& c : cases) {
+    ++id;
+    CLocalData store(folder);
+    _tagLocalUserData u = User(id, "G", "old");
+    ASSERT_TRUE(store.WriteLocalUserData(7, u, false));
+    u.nLastTime = c.stored;
+    ASSERT_TRUE(store.WriteLocalUserData(7, u, true));
+    _tagLocalUserData again = User(id, "H", "new");
+    again.nLastTime = c.written;
+    ASSERT_TRUE(store.WriteLocalUserData(7, again, c.timeOnly));
+    ASSERT_TRUE(store.WriteLocalCommData(7, Comm(id, "g", c.stored), true));
+    ASSERT_TRUE(store.WriteLocalCommData(7, Comm(id, "g2", c.written), c.timeOnly));
+  }
+  CLocalData reader(folder);
+  _tagLocalUserData u;
+  size_t i = 0;
+  while (reader.GetNextLocalUserData(7, u)) {
+    ASSERT_LT(i, sizeof cases / sizeof cases[0]);
+    EXPECT_EQ(cases[i].expected, u.nLastTime) << "case " << i;
+    EXPECT_STREQ(cases[i].timeOnly ? "old" : "new", u.szNickName) << "case " << i;
+    ++i;
+  }
+  EXPECT_EQ(sizeof cases / sizeof cases[0], i);
+  _tagLocalCommData g;
+  for (i = 0; reader.GetNextLocalCommData(7, g); ++i) EXPECT_EQ(cases[i].expected, g.nLastTime) << "case " << i;
+}
+
 TEST(LocalData, GroupsAndDamagedFiles) {
   std::string folder = FreshFolder("groups");
   CLocalData store(folder);
