@@ -13,6 +13,7 @@
 #include "CIMMainDlg.h"
 #include "CLoginDlg.h"
 #include "CSettingManager.h"
+#include "CShowOtherDlgReactions.h"
 #include "CoreGlobals.h"
 #include "CoreTexts.h"
 #include "Dunmark.h"
@@ -198,6 +199,16 @@ void CLoginReactions::BuildFriendTree() {
   }
 }
 
+// The account's choices for the friend tree (the on-line filter, picture
+// size, hidden groups) hold from the login on, not only once changed.
+void CLoginReactions::ApplyFriendTreeStyle() {
+  CCurrentUser* user = GetCurrentUser();
+  CConfig* config = user ? user->GetConfig() : nullptr;
+  if (!config || !m_links.pMainPanel) return;
+  for (uint32_t kind = 3; kind <= 6; ++kind)
+    ::ApplyFriendTreeStyle(*m_links.pMainPanel, *config->get_moStyleCfg(), kind);
+}
+
 // Messages that waited in the store (they came while the user was away, or
 // while the sender's window was closed in an earlier run) flash their sender
 // and queue a tray notice, as a new one does.
@@ -235,6 +246,7 @@ bool CLoginReactions::OnLoginResult(int8_t code, const char* text) {
       if (m_bLoggedOff) return true;
       if (m_links.pMainPanel) m_links.pMainPanel->ShowNormalView();
       BuildFriendTree();
+      ApplyFriendTreeStyle();
       CUserPrimaryInfo* own = OwnPrimary();
       if (!own) return false;
       if (m_links.pMainPanel) {

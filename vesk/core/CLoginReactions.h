@@ -53,6 +53,7 @@ class CLoginReactions : public IUserEventSink, public IFriendInfoEventSink {
   void SavePanelPosition();
   void SetEveryoneOffline();
   void BuildFriendTree();
+  void ApplyFriendTreeStyle();
   // Messages stored while the user was away become flashing notices.
   void AnnounceStoredMessages(CFriendUser& sender);
   void EnableLoginTimer(bool on);

@@ -161,24 +161,27 @@ void CShowOtherDlgReactions::OnStyleChanged(uint32_t kind) {
   CCurrentUser* user = GetCurrentUser();
   IMainPanel* panel = m_links.pMainPanel;
   if (!user || !panel) return;
-  CStyleConfig* style = user->GetConfig()->get_moStyleCfg();
+  ApplyFriendTreeStyle(*panel, *user->GetConfig()->get_moStyleCfg(), kind);
+  panel->ApplyStyleConfig();
+}
+
+void ApplyFriendTreeStyle(IMainPanel& panel, CStyleConfig& style, uint32_t kind) {
   switch (kind) {
     case 3:
-      panel->ShowOnlineFriendsOnly(style->get_mbOnlyOnlineUser());
+      panel.ShowOnlineFriendsOnly(style.get_mbOnlyOnlineUser());
       break;
     case 4:
-      panel->SetFriendIconType(style->get_mbLargeImage() ? 1 : 0);
+      panel.SetFriendIconType(style.get_mbLargeImage() ? 1 : 0);
       break;
     case 5:
-      panel->SetFriendGroupVisible(DUNMARK_GROUP_STRANGERS, !style->Get_StrangGroupHide());
+      panel.SetFriendGroupVisible(DUNMARK_GROUP_STRANGERS, !style.Get_StrangGroupHide());
       break;
     case 6:
-      panel->SetFriendGroupVisible(DUNMARK_GROUP_BLACKLIST, !style->Get_BlackGroupHide());
+      panel.SetFriendGroupVisible(DUNMARK_GROUP_BLACKLIST, !style.Get_BlackGroupHide());
       break;
     default:
       break;
   }
-  panel->ApplyStyleConfig();
 }
 
 void CShowOtherDlgReactions::OnSignatureEdited(const char* text) {

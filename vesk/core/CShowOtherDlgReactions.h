@@ -12,6 +12,13 @@
 #include "IShowOtherDlg.h"
 
 class CChatReactions;
+class CStyleConfig;
+class IMainPanel;
+
+// The friend tree's look from the account's style settings: kind 3 the
+// on-line filter, 4 the picture size, 5 and 6 whether the strangers and the
+// black list show; other kinds change nothing.
+void ApplyFriendTreeStyle(IMainPanel& panel, CStyleConfig& style, uint32_t kind);
 
 class CShowOtherDlgReactions : public IShowOtherDlg, public ISettingEventSink {
  public:

@@ -229,6 +229,37 @@ TEST_F(PictureDownload, ARefusedMovePutsTheFriendBackInItsGroup) {
   }
 }
 
+// The account's friend-tree choices hold from the login on (the on-line
+// filter used to show as ticked while off-line friends were listed).
+TEST_F(PictureDownload, TheFriendTreeTakesTheAccountsStyleAtLogin) {
+  CShowOtherDlgReactions show{links, chat};
+  CLoginReactions login{links, show, pictures};
+  CStyleConfig* style = user->GetConfig()->get_moStyleCfg();
+  struct Case {
+    bool onlineOnly, large, hideStrangers, hideBlack;
+  } cases[] = {{true, true, true, false}, {false, false, false, true}};
+  for (const Case& c : cases) {
+    style->set_mbOnlyOnlineUser(c.onlineOnly);
+    style->set_mbLargeImage(c.large);
+    style->Set_StrangGroupHide(c.hideStrangers);
+    style->Set_BlackGroupHide(c.hideBlack);
+    panel.calls.clear();
+    EXPECT_TRUE(login.OnLoginResult(3, ""));
+    std::vector<std::string> styled;
+    for (const std::string& call : panel.calls)
+      if (call.rfind("ShowOnline", 0) == 0 || call.rfind("SetFriendIconType", 0) == 0 ||
+          call.rfind("SetFriendGroupVisible", 0) == 0)
+        styled.push_back(call);
+    EXPECT_EQ((std::vector<std::string>{"ShowOnlineFriendsOnly " + std::to_string(c.onlineOnly),
+                                        "SetFriendIconType " + std::to_string(c.large),
+                                        std::string("SetFriendGroupVisible ") + DUNMARK_GROUP_STRANGERS + " " +
+                                            std::to_string(!c.hideStrangers),
+                                        std::string("SetFriendGroupVisible ") + DUNMARK_GROUP_BLACKLIST + " " +
+                                            std::to_string(!c.hideBlack)}),
+              styled);
+  }
+}
+
 }  // namespace
 
 namespace {
