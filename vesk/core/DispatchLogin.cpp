@@ -97,7 +97,11 @@ int CMsgDispatcher::OnFriendList(_STRU_FRIEND_LIST_RS* rs) {
   for (const _STRU_FRIEND_ITEM* item : rs->lstFriends) {
     std::string idText = ImIdText(item->i64UserId);
     if (idText == own->GetUserIdText()) {
+      // The own entry names the face in use too: the panel and the face and
+      // profile dialogs show it from the first login on.
       own->SetNickName(item->strNickName);
+      own->SetFace(item->wFace);
+      own->SetCustomFace(item->byCustomFace);
       ownLast = item->strLast;
       sawSelf = true;
       continue;
@@ -194,6 +198,11 @@ int CMsgDispatcher::OnUserDetails(_STRU_USER_DETAIL_RS* rs) {
   if (!user || !ownInfo) return -1;
   if (rs->i64UserId == ownInfo->GetUserPrimaryInfo()->GetUserId()) {
     CopyDetails(ownInfo->GetDetails(), *rs);
+    // The user's own details carry his nickname and face as they are now.
+    CUserPrimaryInfo* p = ownInfo->GetUserPrimaryInfo();
+    p->SetNickName(rs->strNickName);
+    p->SetFace(rs->wFace);
+    p->SetCustomFace(rs->byCustomFace);
   } else {
     CFriendUser* entry = user->GetFriendFromAll(ImIdText(rs->i64UserId).c_str());
     if (entry) {

@@ -142,13 +142,14 @@ TEST_F(Dispatcher, LoginNotices) {
        [](CCurrentUser& u) { EXPECT_EQ(u.GetGroupByName(FRIENDS)->GetGroupInfo()->get_mbyType(), 2); }},
       {"1302 fallback group and details request",
        [](CCurrentUser& u) { WithFriend(u, 10005, FRIENDS); }, 1302, "",
-       {"friends id=10001 nick=Me last=L", "friends id=10002 nick=B group=" COLLEAGUES " value1=7 value2=8",
+       {"friends id=10001 nick=Me last=L face=6", "friends id=10002 nick=B group=" COLLEAGUES " value1=7 value2=8",
         "friends id=10003 group=", "friends id=10004 group=" NEWGROUP, "friends id=10005 nick=known"},
        {"OnFriendList 10002", "OnFriendList 10003", "OnFriendList 10004"},
        {"650 users=[10002,10003,10004]"},
        [](CCurrentUser& u) {
          EXPECT_EQ(Own(u)->GetNickName(), "Me");
          EXPECT_EQ(Own(u)->GetExtraText(), "L");
+         EXPECT_EQ(Own(u)->GetFace(), 6);  // the face in use, for the panel and the face dialogs
          EXPECT_EQ(u.GetAUser("10002")->GetGroupPtr(), u.GetGroupByName(COLLEAGUES));
          EXPECT_EQ(u.GetAUser("10003")->GetGroupPtr(), u.GetGroupByName(FRIENDS));
          EXPECT_EQ(u.GetAUser("10004")->GetGroupPtr(), u.GetGroupByName(FRIENDS));
@@ -230,8 +231,13 @@ TEST_F(Dispatcher, DetailsAndFriendChanges) {
          EXPECT_EQ(P(u, 10002)->GetNickName(), "New");
          EXPECT_EQ(P(u, 10002)->GetFace(), 4);
        }},
-      {"1319 own details", nullptr, 1319, "result=1 id=10001 province=12", {}, {"OnFriendInfoChanged 10001"}, {},
-       [](CCurrentUser& u) { EXPECT_EQ(u.GetUserInfo()->GetDetails().strProvince, "11"); }},
+      {"1319 own details", nullptr, 1319, "result=1 id=10001 nick=Renamed face=9 province=12", {},
+       {"OnFriendInfoChanged 10001"}, {},
+       [](CCurrentUser& u) {
+         EXPECT_EQ(u.GetUserInfo()->GetDetails().strProvince, "11");
+         EXPECT_EQ(Own(u)->GetNickName(), "Renamed");
+         EXPECT_EQ(Own(u)->GetFace(), 9);
+       }},
       {"1319 unknown user only reported", nullptr, 1319, "result=1 id=777", {}, {"OnFriendInfoChanged 777"}, {},
        nullptr},
       {"1319 invalid result", friendsAndStranger, 1319, "result=0 id=10002", {}, {}, {}, nullptr},
