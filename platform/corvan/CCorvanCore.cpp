@@ -35,9 +35,15 @@ bool CCorvanCore::UseLocalService(const std::string& settings, std::string& erro
   return m_service.Load(settings, error);
 }
 
+bool CCorvanCore::UseLocalService(const std::string& settings, const std::string& storePath, std::string& error) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_scriptMode = false;
+  return m_service.Load(settings, storePath, error);
+}
+
 bool CCorvanCore::UseAreaFiles(const std::string& provinces, const std::string& cities, const std::string& districts) {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_service.Directory().LoadAreaFiles(provinces, cities, districts);
+  return m_service.UseAreaFiles(provinces, cities, districts);
 }
 
 bool CCorvanCore::UseScript(const std::string& script, std::string& error) {

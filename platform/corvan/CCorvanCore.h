@@ -30,6 +30,9 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   // Local-service mode: the settings text. False (with a message) when it
   // cannot be read; the core then answers a login as for an unknown account.
   bool UseLocalService(const std::string& settings, std::string& error);
+  // The same, keeping the service's data in the database at storePath
+  // (opened once the built-in service is first used; see CLocalService).
+  bool UseLocalService(const std::string& settings, const std::string& storePath, std::string& error);
   // The contents of the area files, where the directory's users live.
   bool UseAreaFiles(const std::string& provinces, const std::string& cities, const std::string& districts);
   // Script mode: the script text; its "at" notices are scheduled now.

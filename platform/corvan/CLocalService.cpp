@@ -1,7 +1,10 @@
 #include "CLocalService.h"
 
+#include <cstdio>
+
 #include "ImIdText.h"
 #include "RecordCodec.h"
+#include "Scrivel.h"
 #include "ServiceSettings.h"
 
 namespace corvan {
@@ -9,16 +12,102 @@ namespace corvan {
 CLocalService::CLocalService() = default;
 CLocalService::~CLocalService() = default;
 
+namespace {
+
+// A file that is not a database of ours goes aside under a new name; false
+// when it cannot.
+bool SetAside(const std::string& path) {
+  for (int i = 1; i < 100; ++i) {
+    std::string aside = path + ".damaged-" + std::to_string(i);
+    if (FILE* taken = fopen(aside.c_str(), "rb")) {
+      fclose(taken);
+      continue;
+    }
+    if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+    std::remove((path + "-wal").c_str());
+    std::remove((path + "-shm").c_str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool CLocalService::Load(const std::string& text, std::string& error) {
+  return Load(text, std::string(), error) && Open();
+}
+
+bool CLocalService::Load(const std::string& text, const std::string& storePath, std::string& error) {
   tagServiceSeed seed;
   if (!ParseServiceSettings(text, seed, error)) return false;
-  std::unique_ptr<CServiceStore> store(new CServiceStore);
-  if (!store->Open(":memory:", error) || !store->ImportSeed(seed, error)) return false;
   m_logic.reset();
-  m_store = std::move(store);
-  m_logic.reset(new CServiceLogic(*m_store, *this));
-  m_logic->SetSystemMessages(seed.systemMessages);
+  m_directoryStore.reset();
+  m_store.reset();
+  m_seed = std::move(seed);
+  m_storePath = storePath;
+  m_note.clear();
   return true;
+}
+
+bool CLocalService::Open() {
+  if (m_logic) return true;
+  std::unique_ptr<CServiceStore> store(new CServiceStore);
+  std::unique_ptr<CDirectoryStore> directory;
+  std::string why;
+  if (!m_storePath.empty()) {
+    bool opened = store->Open(SqlitePath(m_storePath), why);
+    // Another client of this folder holds the file: this one keeps its data
+    // for the run only.
+    if (!opened && why.find("locked") == std::string::npos) {
+      store.reset(new CServiceStore);
+      if (SetAside(m_storePath)) {
+        m_note = "set aside " + m_storePath + " (" + why + ")";
+        opened = store->Open(SqlitePath(m_storePath), why);
+      }
+    }
+    if (opened) {
+      // The service answers on the client's thread: commits are not made to
+      // wait for the disk (the journal keeps them whole should the program
+      // end), so the windows never freeze on a slow disk.
+      directory.reset(new CDirectoryStore(store->Database()));
+      opened = store->Database().Execute("PRAGMA synchronous=NORMAL", why) && directory->Open(why);
+    }
+    if (!opened) {
+      m_note += (m_note.empty() ? "" : "; ") + ("kept in memory for this run: " + why);
+      store.reset(new CServiceStore);
+      directory.reset();
+    }
+  }
+  if (!m_note.empty()) VESK_LOG(LOG_ERROR, "corvan", "built-in service store: %s", m_note.c_str());
+  if ((!directory && !store->Open(":memory:", why)) || !store->ImportSeed(m_seed, why)) {
+    VESK_LOG(LOG_ERROR, "corvan", "built-in service: %s", why.c_str());
+    return false;
+  }
+  m_store = std::move(store);
+  m_directoryStore = std::move(directory);
+  m_logic.reset(new CServiceLogic(*m_store, *this));
+  m_logic->SetSystemMessages(m_seed.systemMessages);
+  RestoreDirectory();
+  return true;
+}
+
+bool CLocalService::UseAreaFiles(const std::string& provinces, const std::string& cities,
+                                 const std::string& districts) {
+  if (!m_directory.LoadAreaFiles(provinces, cities, districts)) return false;
+  if (m_logic) RestoreDirectory();  // else when the store opens
+  return true;
+}
+
+void CLocalService::RestoreDirectory() {
+  CServiceDirectory::tagState kept;
+  if (m_directoryStore && m_directoryStore->Load(kept)) m_directory.Restore(kept);
+  m_kept = m_directory.State();
+}
+
+void CLocalService::KeepDirectory() {
+  if (!m_directoryStore) return;
+  CServiceDirectory::tagState now = m_directory.State();
+  if (now != m_kept && m_directoryStore->Save(now)) m_kept = std::move(now);
 }
 
 int64_t CLocalService::LoggedInAccount() const { return m_logic ? m_logic->AccountOf(kLocalSession) : 0; }
@@ -32,6 +121,7 @@ void CLocalService::HandleRequest(int command, const void* record, NoticeList& o
   // The client's records are checked before they are read.
   if (command == _STRU_SERVER_INFO_RQ::COMMAND || !RecordMatches(command, static_cast<const _STRU_BASE*>(record)))
     return;
+  Open();
   m_out = &out;
   if (command == 1200) {
     const auto& rq = *static_cast<const _STRU_LOGIN_RQ*>(record);
@@ -50,6 +140,7 @@ void CLocalService::HandleRequest(int command, const void* record, NoticeList& o
     m_logic->HandleRequest(kLocalSession, command, static_cast<const _STRU_BASE*>(record));
     if (command == _STRU_USER_COMMUNITY_RQ::COMMAND) AddDirectoryGroups(out, before);
   }
+  KeepDirectory();
   m_out = nullptr;
 }
 

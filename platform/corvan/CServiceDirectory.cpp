@@ -519,6 +519,63 @@ void CServiceDirectory::Create(const _STRU_CREATE_COMMUNITY_RQ& rq, const tagOwn
   out.emplace_back(ask, 2500);
 }
 
+// Leaving a group of the directory: its owner only as its last member.
+void CServiceDirectory::Quit(const _STRU_COMMUNITY_QUIT_RQ& rq, const tagOwner& own, NoticeList& out) {
+  tagGroup* g = Group(rq.nValue2);
+  bool done = false;
+  if (g) {
+    auto member = std::find(g->members.begin(), g->members.end(), own.id);
+    done = member != g->members.end() && (g->owner != own.id || g->members.size() == 1);
+    if (done) g->members.erase(member);
+  }
+  auto* rs = new _STRU_COMMUNITY_RESULT_RS;
+  rs->nCommand = 519;
+  rs->nCommunityId = rq.nValue2;
+  rs->i64MemberId = own.id;
+  rs->byResult = done ? 1 : 2;
+  out.emplace_back(rs, 0);
+}
+
+bool CServiceDirectory::tagState::operator==(const tagState& other) const {
+  auto same = [](const tagGroup& a, const tagGroup& b) {
+    return a.id == b.id && a.name == b.name && a.intro == b.intro && a.category == b.category &&
+           a.joinPolicy == b.joinPolicy && a.hidden == b.hidden && a.refuses == b.refuses && a.owner == b.owner &&
+           a.ownerNick == b.ownerNick && a.members == b.members;
+  };
+  return nextNumber == other.nextNumber && friends == other.friends && approved == other.approved &&
+         invited == other.invited && groups.size() == other.groups.size() &&
+         std::equal(groups.begin(), groups.end(), other.groups.begin(), same);
+}
+
+CServiceDirectory::tagState CServiceDirectory::State() const {
+  tagState state;
+  state.groups = m_groups;
+  state.friends = m_friends;
+  state.approved = m_approved;
+  state.invited = m_invited;
+  state.nextNumber = m_nNextNumber;
+  return state;
+}
+
+// Groups of the present areas take the members kept; groups users made come
+// back whole. Kept data name only ids the directory can have.
+void CServiceDirectory::Restore(const tagState& state) {
+  const int32_t generated = kFirstGroup + kGroupCount;
+  for (const tagGroup& kept : state.groups) {
+    if (kept.id < kFirstGroup || kept.members.size() > 10000) continue;
+    if (tagGroup* g = Group(kept.id)) {
+      g->members = kept.members;
+    } else if (kept.id >= generated && m_groups.size() < 1000) {
+      m_groups.push_back(kept);
+      m_nNextGroup = std::max(m_nNextGroup, kept.id + 1);
+    }
+  }
+  m_friends = state.friends;
+  m_approved = state.approved;
+  m_invited = state.invited;
+  m_nNextNumber = std::max(m_nNextNumber, state.nextNumber);
+}
+
 void CServiceDirectory::GroupNotices(int command, int32_t id, const tagOwner& own, NoticeList& out) const {
   const tagGroup* g = FindGroup(id);
   if (!g || std::find(g->members.begin(), g->members.end(), own.id) == g->members.end()) return;
@@ -639,6 +696,12 @@ bool CServiceDirectory::HandleRequest(int command, const _STRU_BASE* record, con
     case 520:
       Create(*static_cast<const _STRU_CREATE_COMMUNITY_RQ*>(record), own, out);
       return true;
+    case 518: {
+      const auto& rq = *static_cast<const _STRU_COMMUNITY_QUIT_RQ*>(record);
+      if (!FindGroup(rq.nValue2)) return false;
+      Quit(rq, own, out);
+      return true;
+    }
     case 1252:
     case 1254:
     case 1256: {

@@ -95,6 +95,22 @@ class CServiceDirectory {
   // directory's users.
   bool AddUserGroups(int64_t user, int64_t asker, _STRU_FIND_USER_COMMUNITY_RS& rs) const;
 
+  // What changes while the directory is used (members of its groups, the
+  // groups users made, friendships with its users, joins waiting for a yes
+  // or allowed by an invitation), for the built-in service's store. Restore
+  // applies a state to the groups of the present areas; call it after
+  // SetAreas, which makes the directory anew.
+  struct tagState {
+    std::vector<tagGroup> groups;  // every group with its members, in order
+    std::set<std::pair<int64_t, int64_t>> friends;             // (account, its friend)
+    std::set<std::pair<int32_t, int64_t>> approved, invited;  // (group, account)
+    int32_t nextNumber = 1;
+    bool operator==(const tagState& other) const;
+    bool operator!=(const tagState& other) const { return !(*this == other); }
+  };
+  tagState State() const;
+  void Restore(const tagState& state);
+
   const std::vector<tagUser>& Users() const { return m_users; }
   const std::vector<tagGroup>& Groups() const { return m_groups; }
   const tagUser* FindUser(int64_t id) const;
@@ -117,6 +133,7 @@ class CServiceDirectory {
   // The user invites a friend into a group of the directory he is in.
   void Invite(const _STRU_COMMUNITY_ANSWER_RQ& rq, const tagOwner& own, NoticeList& out);
   void Create(const _STRU_CREATE_COMMUNITY_RQ& rq, const tagOwner& own, NoticeList& out);
+  void Quit(const _STRU_COMMUNITY_QUIT_RQ& rq, const tagOwner& own, NoticeList& out);
   static _STRU_FIND_COMMUNITY_INFO* GroupInfo(const tagGroup& g);
   void GroupNotices(int command, int32_t id, const tagOwner& own, NoticeList& out) const;
   _STRU_BASE* Details(const tagUser& u) const;

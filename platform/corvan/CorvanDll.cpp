@@ -1,7 +1,8 @@
 // The protocol core's entry "_KDIMDLLInit@8" (named by Corvan.def): makes the
 // core for the client's queue sink, in script mode when VESK_CORVAN_SCRIPT
 // names a script, else with the built-in local service read from
-// "CorvanService.ini" beside this library. Transfer objects drive
+// "CorvanService.ini" beside this library, its data kept in
+// "Users\CorvanService.db" beside it. Transfer objects drive
 // "Sendrik.dll" beside this library, calls "Sonvel.dll" and "Kadrel.dll", and
 // the call pages' player is "Vidro.dll". VESK_CORVAN_CAPTURE names the file
 // that receives every request (in script mode "<script>.capture" by default).
@@ -87,8 +88,11 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
     std::string demoFiles = OwnFolder() + "\\DemoFiles";
     CreateDirectoryA(demoFiles.c_str(), nullptr);
     core->SetDemoFileFolder(demoFiles);
+    // What the users change is kept with their data, in the users' folder.
+    std::string users = OwnFolder() + "\\Users";
+    CreateDirectoryA(users.c_str(), nullptr);
     if (!corvan::ReadSettingsFile(settings, text)) Report(core, capturePath, "cannot read " + settings);
-    else if (!core->UseLocalService(text, error)) Report(core, capturePath, error);
+    else if (!core->UseLocalService(text, users + "\\CorvanService.db", error)) Report(core, capturePath, error);
     // The directory's users live in the areas of the program's area files.
     std::string provinces, cities, districts;
     if (corvan::ReadSettingsFile(OwnFolder() + "\\province.dat", provinces) &&

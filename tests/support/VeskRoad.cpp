@@ -20,7 +20,12 @@ CVeskRoad::CVeskRoad() : m_folder(testsupport::ProgramFolder()) {}
 
 bool CVeskRoad::Start(bool keepLoginSettings) {
   End();
-  if (!keepLoginSettings) ::DeleteFileA((m_folder + "\\Base.dat").c_str());
+  if (!keepLoginSettings) {
+    ::DeleteFileA((m_folder + "\\Base.dat").c_str());
+    // A client of this folder still running keeps the store (its file is held).
+    for (const char* extra : {"", "-wal", "-shm"})
+      ::DeleteFileA((m_folder + "\\Users\\CorvanService.db" + extra).c_str());
+  }
   std::string cmd = "\"" + m_folder + "\\Vesk.exe\"";
   STARTUPINFOA si = {};
   si.cb = sizeof si;

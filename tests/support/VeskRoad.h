@@ -22,8 +22,10 @@ class CVeskRoad {
   CVeskRoad& operator=(const CVeskRoad&) = delete;
   ~CVeskRoad() { End(); }
 
-  // Starts Vesk.exe without saved login settings, or with those the last
-  // run saved (the account used last, the server).
+  // Starts Vesk.exe without saved login settings and with the built-in
+  // service's data of its settings file (what earlier roads changed is
+  // gone), or as the last run left it, as a user starts it again (the
+  // account used last, the server, what the built-in service keeps).
   bool Start(bool keepLoginSettings = false);
   // Removes the account's saved settings, so a road starts from defaults.
   void ForgetSettings(const char* account) const;

@@ -116,6 +116,8 @@ class CServiceStore {
   std::vector<int64_t> AccountsAfter(int64_t lastId, size_t limit);
   // A secret of this store, for answers that must not tell accounts apart.
   const std::string& Secret() const { return m_secret; }
+  // The store's connection, for tables of the built-in service's own beside it.
+  CSqlDatabase& Database() { return m_db; }
 
   // Friend groups in their order, and friends.
   std::vector<std::string> FriendGroups(int64_t account);

@@ -2,7 +2,28 @@
 
 #include <sqlite3.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace corvan {
+
+std::string SqlitePath(const std::string& systemPath) {
+#ifdef _WIN32
+  int wide = MultiByteToWideChar(CP_ACP, 0, systemPath.c_str(), -1, nullptr, 0);
+  if (wide <= 0) return systemPath;
+  std::wstring w(size_t(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, systemPath.c_str(), -1, &w[0], wide);
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return systemPath;
+  std::string out(size_t(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &out[0], bytes, nullptr, nullptr);
+  out.resize(size_t(bytes - 1));
+  return out;
+#else
+  return systemPath;
+#endif
+}
 
 CSqlDatabase::~CSqlDatabase() { Close(); }
 

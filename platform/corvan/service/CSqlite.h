@@ -12,6 +12,10 @@ namespace corvan {
 
 class CSqlStatement;
 
+// A path as the system gives it (on Windows in the ANSI code page) as SQLite
+// takes it (UTF-8); unchanged elsewhere.
+std::string SqlitePath(const std::string& systemPath);
+
 class CSqlDatabase {
  public:
   CSqlDatabase() = default;

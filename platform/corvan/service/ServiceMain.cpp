@@ -52,22 +52,7 @@ std::string ProgramFolder(const char* argv0) {
 }
 
 // SQLite takes UTF-8 paths; Windows hands the program ANSI (GBK) text.
-std::string Utf8Path(const std::string& path) {
-#ifdef _WIN32
-  int wide = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-  if (wide <= 0) return path;
-  std::wstring w(size_t(wide), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &w[0], wide);
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return path;
-  std::string out(size_t(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, &out[0], bytes, nullptr, nullptr);
-  out.resize(size_t(bytes - 1));
-  return out;
-#else
-  return path;
-#endif
-}
+std::string Utf8Path(const std::string& path) { return corvan::SqlitePath(path); }
 
 int Usage() {
   fprintf(stderr,

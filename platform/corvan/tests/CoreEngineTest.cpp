@@ -12,6 +12,7 @@
 
 #include "CCorvanCore.h"
 #include "Sha256.h"
+#include "TestOutput.h"
 
 using namespace corvan;
 
@@ -113,6 +114,35 @@ TEST(CorvanCore, LocalServiceLogsInAndAnswersChats) {
   ASSERT_TRUE(sink.WaitFor(7));
   ASSERT_EQ(sink.Commands(), (std::vector<int>{1300, 1301, 1302, 1303, 1304, 652, 1310}));
   EXPECT_EQ(static_cast<_STRU_TEXT_CHAT*>(sink.records[6])->strText, "re:x");
+  core->Release();
+}
+
+// The built-in service's store is opened when the built-in service is used:
+// a client logging in to a shared service leaves the file alone (another
+// client of the folder may be using it).
+TEST(CorvanCore, TheBuiltInStoreOpensOnlyWhenTheBuiltInServiceIsUsed) {
+  const std::string path = testoutput::Path("corvan_core_store.db");
+  for (const char* extra : {"", "-wal", "-shm"}) std::remove((path + extra).c_str());
+  FakeSink sink;
+  auto* core = new CCorvanCore(&sink);
+  std::string error;
+  ASSERT_TRUE(core->UseLocalService("[account 1]\npassword.salt=s\npassword.sha256=" + Sha256Hex("spw") + "\n", path,
+                                    error))
+      << error;
+  _STRU_SERVER_INFO_RQ server;
+  server.strServer = "127.0.0.1";
+  server.wServerPort = 1;  // nobody listens: the link keeps trying
+  core->SendCommand(1900, reinterpret_cast<_STRU_BASE*>(&server));
+  _STRU_LOGIN_RQ login;
+  login.strAccount = "1";
+  login.strPassword = "pw";
+  core->SendCommand(1200, &login);
+  EXPECT_FALSE(std::ifstream(path).good()) << "a login to a shared service opened the built-in store";
+  server.strServer = "";
+  core->SendCommand(1900, reinterpret_cast<_STRU_BASE*>(&server));
+  core->SendCommand(1200, &login);
+  EXPECT_TRUE(std::ifstream(path).good());
+  ASSERT_TRUE(sink.WaitFor(1));
   core->Release();
 }
 

@@ -9,6 +9,7 @@
 
 #include "CLocalService.h"
 #include "Sha256.h"
+#include "TestOutput.h"
 
 using namespace corvan;
 
@@ -245,6 +246,129 @@ TEST_F(LocalService, AUsersGroupsComeFromTheSettingsAndTheDirectory) {
     for (size_t i = 0; i < rs->lstCommunities.size(); ++i) ids.push_back(rs->lstCommunities[i]->nCommunityId);
     EXPECT_EQ(ids, c.groups) << c.asked;
   }
+}
+
+// The built-in service over a database file: what the user changed is there
+// at the next start (profile, signature, a directory group joined, a group
+// made), a group left stays left.
+class LocalServiceStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = testoutput::Path("local_service_store.db");
+    for (const char* extra : {"", "-wal", "-shm", ".damaged-1"}) std::remove((path + extra).c_str());
+  }
+  void TearDown() override { service.reset(); }
+  // A new service on the file, logged in as 10001.
+  void Start() {
+    service.reset();
+    service.reset(new CLocalService);
+    std::string error;
+    ASSERT_TRUE(service->Load(Settings(), path, error)) << error;
+    Answers login;
+    Ask(1200, [] {
+      auto* rq = new _STRU_LOGIN_RQ;
+      rq->strAccount = "10001";
+      rq->strPassword = "demo";
+      return rq;
+    }(), login);
+    ASSERT_EQ(service->LoggedInAccount(), 10001);
+    EXPECT_EQ(service->Note(), "");  // the file opened at the first request
+  }
+  void Ask(int command, _STRU_BASE* record, Answers& out) {
+    std::unique_ptr<_STRU_BASE> owned(record);
+    service->HandleRequest(command, record, out.list);
+  }
+  std::vector<int32_t> Groups() {
+    Answers a;
+    auto* rq = new _STRU_USER_COMMUNITY_RQ;
+    rq->i64UserId = 10001;
+    Ask(523, rq, a);
+    std::vector<int32_t> ids;
+    auto* rs = a.list.empty() ? nullptr : a.At<_STRU_FIND_USER_COMMUNITY_RS>(0);
+    for (size_t i = 0; rs && i < rs->lstCommunities.size(); ++i) ids.push_back(rs->lstCommunities[i]->nCommunityId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+  std::string path;
+  std::unique_ptr<CLocalService> service;
+};
+
+TEST_F(LocalServiceStore, WhatTheUserChangedIsThereAtTheNextStart) {
+  Start();
+  int32_t open = 0;  // a group of the directory anyone may join
+  for (const auto& g : service->Directory().Groups())
+    if (!open && g.joinPolicy == 0 && !g.hidden) open = g.id;
+  ASSERT_NE(open, 0);
+  Answers changes;
+  auto* profile = new _STRU_USER_CONFIG_RQ;
+  profile->nKind = 1;
+  profile->strNickName = "\xD0\xC2\xC3\xFB";  // 新名
+  profile->wFace = 7;
+  profile->nInterests = 0x15;
+  Ask(1203, profile, changes);
+  auto* signature = new _STRU_SIGNATURE_RQ;
+  signature->strSignature = "new sig";
+  Ask(600, signature, changes);
+  auto* join = new _STRU_COMMUNITY_JOIN_RQ;
+  join->nCommunityId = open;
+  Ask(504, join, changes);
+  auto* create = new _STRU_CREATE_COMMUNITY_RQ;
+  create->strName = "mine";
+  create->wCategory = 11003;
+  Ask(520, create, changes);
+  int32_t made = 0;
+  for (auto& a : changes.list)
+    if (auto* rs = dynamic_cast<_STRU_CREATE_COMMUNITY_RS*>(a.first)) made = rs->nCommunityId;
+  ASSERT_NE(made, 0);
+  std::vector<int32_t> before = Groups();
+  ASSERT_EQ(before, (std::vector<int32_t>{20001, open, made}));
+
+  Start();  // the program ends and starts again
+  Answers details;
+  auto* info = new _STRU_USER_INFO_RQ;
+  info->i64UserId = 10001;
+  Ask(1210, info, details);
+  ASSERT_EQ(details.Commands(), std::vector<int>{1319});
+  EXPECT_EQ(details.At<_STRU_USER_DETAIL_RS>(0)->strNickName, "\xD0\xC2\xC3\xFB");
+  EXPECT_EQ(details.At<_STRU_USER_DETAIL_RS>(0)->wFace, 7);
+  EXPECT_EQ(details.At<_STRU_USER_DETAIL_RS>(0)->nInterests, 0x15);
+  EXPECT_EQ(details.At<_STRU_USER_DETAIL_RS>(0)->strSignature, "new sig");
+  EXPECT_EQ(Groups(), before);
+
+  // Leaving the directory's group holds at the next start too.
+  Answers left;
+  auto* quit = new _STRU_COMMUNITY_QUIT_RQ;
+  quit->nValue2 = open;
+  Ask(518, quit, left);
+  ASSERT_EQ(left.Commands(), std::vector<int>{519});
+  EXPECT_EQ(left.At<_STRU_COMMUNITY_RESULT_RS>(0)->byResult, 1);
+  Start();
+  EXPECT_EQ(Groups(), (std::vector<int32_t>{20001, made}));
+}
+
+// A file that is no database is set aside and the service starts afresh; a
+// file another service holds leaves the second one in memory.
+TEST_F(LocalServiceStore, ADamagedFileIsSetAsideAndAHeldOneLeavesTheStoreInMemory) {
+  {
+    std::ofstream damaged(path, std::ios::binary);
+    damaged << std::string(4096, 'x');
+  }
+  CLocalService first;
+  std::string error;
+  ASSERT_TRUE(first.Load(Settings(), path, error)) << error;
+  ASSERT_TRUE(first.Open());
+  EXPECT_NE(first.Note().find("set aside"), std::string::npos) << first.Note();
+  EXPECT_TRUE(std::ifstream(path + ".damaged-1").good());
+  CLocalService second;
+  ASSERT_TRUE(second.Load(Settings(), path, error)) << error;
+  ASSERT_TRUE(second.Open());
+  EXPECT_NE(second.Note().find("memory"), std::string::npos) << second.Note();
+  Answers login;
+  _STRU_LOGIN_RQ rq;
+  rq.strAccount = "10001";
+  rq.strPassword = "demo";
+  second.HandleRequest(1200, &rq, login.list);
+  EXPECT_EQ(second.LoggedInAccount(), 10001);
 }
 
 // The settings' system messages in the built-in service: the login tells

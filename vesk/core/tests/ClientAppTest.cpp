@@ -36,6 +36,10 @@ struct CStartUp {
     ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string base = exe;
     ::DeleteFileA((base.substr(0, base.find_last_of('\\')) + "\\Base.dat").c_str());
+    // The built-in service starts from its settings file, whatever other
+    // tests changed in its store.
+    for (const char* extra : {"", "-wal", "-shm"})
+      ::DeleteFileA((testsupport::ProgramFolder() + "\\Users\\CorvanService.db" + extra).c_str());
   }
 } startUp;
 
