@@ -1,5 +1,6 @@
 #include "CCorvanCore.h"
 
+#include "CallMediaRecord.h"
 #include "RecordCodec.h"
 
 namespace corvan {
@@ -150,6 +151,17 @@ void CCorvanCore::OfferDemoFileWhenAsked(int command, const _STRU_BASE* record) 
   if (int64_t user = m_service.LoggedInAccount()) m_demoFiles.OfferDemoFile(chat.i64UserId, user);
 }
 
+// The other party of a call record the user sends; 0 for other records.
+int64_t CCorvanCore::CallPartyOf(const _STRU_BASE& record) {
+  switch (record.nCommand) {
+    case _STRU_AV_INVITE::COMMAND: return static_cast<const _STRU_AV_INVITE&>(record).i64CalleeId;
+    case _STRU_AV_REPLY::COMMAND: return static_cast<const _STRU_AV_REPLY&>(record).i64PeerId;
+    case _STRU_AV_HANGUP::COMMAND: return static_cast<const _STRU_AV_HANGUP&>(record).i64PeerId;
+    case _STRU_AV_MEDIA_ADDR::COMMAND: return static_cast<const _STRU_AV_MEDIA_ADDR&>(record).i64ToId;
+    default: return 0;
+  }
+}
+
 bool CCorvanCore::SendOwnRecord(_STRU_BASE& record, int64_t fileTo) {
   std::lock_guard<std::mutex> guard(m_lock);
   Capture(record.nCommand, &record);
@@ -157,6 +169,11 @@ bool CCorvanCore::SendOwnRecord(_STRU_BASE& record, int64_t fileTo) {
   if (m_networkMode) return m_link && m_link->Send(record.nCommand, &record);
   if (fileTo && m_service.IsDemoAccount(fileTo) && m_service.LoggedInAccount()) {
     m_demoFiles.OnUserSignal(m_service.LoggedInAccount(), fileTo, static_cast<_STRU_FILE_SIGNAL&>(record));
+    return true;
+  }
+  const int64_t callee = CallPartyOf(record);
+  if (callee && m_service.IsDemoAccount(callee) && m_service.LoggedInAccount()) {
+    m_demoCalls.OnUserRecord(m_service.LoggedInAccount(), callee, m_service.AnswersMessages(callee), record);
     return true;
   }
   NoticeList answers;
@@ -175,6 +192,7 @@ void CCorvanCore::NoteOwnAccount(const _STRU_BASE* record) {
 void CCorvanCore::Release() {
   m_pictures.Stop();
   m_call.Close();
+  m_demoCalls.Stop();
   m_demoFiles.CloseAll();
   m_files.CloseAll();
   if (m_link) m_link->Stop();

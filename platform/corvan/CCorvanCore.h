@@ -14,6 +14,7 @@
 #include "CCallObject.h"
 #include "CCustomPictures.h"
 #include "CDeliveryThread.h"
+#include "CDemoCallPeer.h"
 #include "CDemoFilePeer.h"
 #include "CFileTransferHub.h"
 #include "CLocalService.h"
@@ -77,6 +78,7 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   // The core's own records (files, calls, pictures) to the service; a file signal to
   // a demo friend of the built-in service goes to its file peer.
   bool SendOwnRecord(_STRU_BASE& record, int64_t fileTo);
+  static int64_t CallPartyOf(const _STRU_BASE& record);
   void OfferDemoFileWhenAsked(int command, const _STRU_BASE* record);
   void PostToClient(_STRU_BASE* record) override { m_delivery.Post(record, 0); }
 
@@ -92,6 +94,7 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   FILE* m_capture = nullptr;
   CFileTransferHub m_files{*this};  // after the delivery thread, before the link ends
   CDemoFilePeer m_demoFiles{m_files, m_delivery};  // the built-in service's end of files
+  CDemoCallPeer m_demoCalls{m_delivery};           // and of calls
   CCallObject m_call{*this};
   CCustomPictures m_pictures{*this};
 };

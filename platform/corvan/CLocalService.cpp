@@ -117,6 +117,11 @@ bool CLocalService::IsDemoAccount(int64_t id) const {
   return a && !a->canLogIn;
 }
 
+bool CLocalService::AnswersMessages(int64_t id) const {
+  const tagAccountRow* a = m_store ? m_store->Account(id) : nullptr;
+  return a && !a->canLogIn && !a->answer.empty();
+}
+
 void CLocalService::HandleRequest(int command, const void* record, NoticeList& out) {
   // The client's records are checked before they are read.
   if (command == _STRU_SERVER_INFO_RQ::COMMAND || !RecordMatches(command, static_cast<const _STRU_BASE*>(record)))

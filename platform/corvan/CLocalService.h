@@ -50,6 +50,8 @@ class CLocalService : private IServiceOutbox {
   int64_t LoggedInAccount() const;
   // An account of the settings that never logs in (a demo friend).
   bool IsDemoAccount(int64_t id) const;
+  // A demo friend that answers messages (and takes voice calls).
+  bool AnswersMessages(int64_t id) const;
   // The generated users and groups that searches find (the built-in
   // service's own: the service program has its registered users).
   CServiceDirectory& Directory() { return m_directory; }

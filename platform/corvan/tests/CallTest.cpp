@@ -16,11 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "CDemoCallPeer.h"
 #include "CPlayerLibrary.h"
 #include "CServiceServer.h"
 #include "CoreClient.h"
 #include "IAVCallObject.h"
 #include "ServiceFixture.h"
+#include "Sha256.h"
 #include "UdpSocket.h"
 
 using namespace corvan;
@@ -386,6 +388,91 @@ TEST_F(Calls, TheAudioFormatIsTheCallsOwn) {
   P(1).Call()->GetMediaFormat(CALL_FORMAT_AUDIO, format);
   const uint8_t expected[18] = {1, 0, 1, 0, 0x80, 0x3E, 0, 0, 0, 0x7D, 0, 0, 2, 0, 16, 0, 0, 0};
   EXPECT_EQ(memcmp(format, expected, sizeof format), 0);
+}
+
+// With the built-in service: the demo friend that answers messages takes a
+// voice call after a ring and plays back what it hears a second later; it
+// refuses a video call, and the other demo friends refuse every call, with
+// the refusal the pages show ("对方拒绝...") rather than an error.
+class BuiltInCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core = new CCorvanCore(&sink);
+    audio = new CTestAudio();
+    core->Call().SetAudio(std::unique_ptr<ICallAudio>(audio));
+    core->GetAVCallObject()->SetEventCallback(&CCallEvents::Callback, &events);
+    std::string error;
+    ASSERT_TRUE(core->UseLocalService("[account 1]\npassword.salt=s\npassword.sha256=" + Sha256Hex("spw") +
+                                          "\nfriend=2\nfriend=3\n[account 2]\nanswer=re:\nstatus=2\n"
+                                          "[account 3]\nstatus=2\n",
+                                      error))
+        << error;
+    _STRU_LOGIN_RQ login;
+    login.strAccount = "1";
+    login.strPassword = "pw";
+    core->SendCommand(1200, &login);
+    ASSERT_NE(sink.WaitFor<_STRU_LOGIN_RS>(1300), nullptr);
+  }
+  void TearDown() override { core->Release(); }
+  void Invite(int64_t to, uint8_t video) {
+    _STRU_AV_INVITE invite;
+    invite.i64CallerId = 1;
+    invite.i64CalleeId = to;
+    invite.byMedia1 = video;
+    core->GetAVCallObject()->Invite(&invite);
+  }
+  CCoreSink sink;
+  CCorvanCore* core = nullptr;
+  CTestAudio* audio = nullptr;
+  CCallEvents events;
+};
+
+TEST_F(BuiltInCalls, TheAnsweringFriendPlaysBackWhatItHearsASecondLater) {
+  Invite(2, 0);
+  tagEvent accepted;
+  ASSERT_TRUE(events.WaitFor(1281, &accepted));
+  EXPECT_EQ(accepted.code, _STRU_AV_REPLY::ACCEPTED);
+  EXPECT_EQ(accepted.first, 2);
+  tagEvent connected;
+  ASSERT_TRUE(events.WaitFor(3, &connected));
+  EXPECT_EQ(connected.text, kVoiceConnected);
+  // The user speaks 1234 from now on; his speaker gives it back no sooner
+  // than a second later (the playback queue may still hold older silence).
+  auto spoke = std::chrono::steady_clock::now();
+  bool heard = false;
+  for (int i = 0; i < 1000 && !heard; ++i) {
+    audio->Speak(1234);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    heard = audio->Hear() == 1234;
+  }
+  ASSERT_TRUE(heard);
+  EXPECT_GE(std::chrono::steady_clock::now() - spoke, std::chrono::milliseconds(CDemoCallPeer::kEchoDelayMs - 100));
+
+  _STRU_AV_HANGUP hangup;
+  hangup.i64OwnId = 1;
+  hangup.i64PeerId = 2;
+  core->GetAVCallObject()->HangUp(&hangup);
+  EXPECT_EQ(core->Call().State(), CCallObject::IDLE);
+  // Another call after it is taken again.
+  size_t from = events.Count();
+  Invite(2, 0);
+  EXPECT_TRUE(events.WaitFor(1281, nullptr, _STRU_AV_REPLY::ACCEPTED, from));
+}
+
+TEST_F(BuiltInCalls, VideoCallsAndFriendsThatDoNotAnswerAreRefused) {
+  struct Case {
+    int64_t to;
+    uint8_t video;
+  } cases[] = {{2, 1}, {3, 0}, {3, 1}};
+  for (const Case& c : cases) {
+    size_t from = events.Count();
+    Invite(c.to, c.video);
+    tagEvent reply;
+    ASSERT_TRUE(events.WaitFor(1281, &reply, -1, from)) << c.to << " " << int(c.video);
+    EXPECT_EQ(reply.code, _STRU_AV_REPLY::REFUSED) << c.to << " " << int(c.video);
+    EXPECT_EQ(reply.first, c.to);
+    EXPECT_EQ(core->Call().State(), CCallObject::IDLE);
+  }
 }
 
 }  // namespace
