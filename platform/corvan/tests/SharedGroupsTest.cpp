@@ -152,9 +152,13 @@ TEST_F(SharedGroups, AFriendInvitedIntoANewGroupAcceptsAndStaysAMemberAfterARest
   ASSERT_NE(panelB, nullptr);
   HWND invitation = OpenNoticeUntil(b, panelB, [](HWND h) { return GetText(h) == "好友邀请"; });
   ASSERT_NE(invitation, nullptr) << "10005 got no invitation";
-  std::string asked = GetText(::GetDlgItem(invitation, 1217));
+  // As the join request's, the dialog shows a moment before its text.
+  std::string asked;
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    asked = GetText(::GetDlgItem(invitation, 1217));
+    return asked.find("小维(10001)") != std::string::npos;
+  }, kWait)) << asked;
   EXPECT_NE(asked.find("路上同学"), std::string::npos) << asked;
-  EXPECT_NE(asked.find("小维(10001)"), std::string::npos) << asked;
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_groups_invitation");
   CVeskRoad::Press(invitation, IDOK);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureB), "504") == made; }, kWait));
@@ -223,7 +227,11 @@ TEST_F(SharedGroups, TheOwnerAgreesToAJoinRequest) {
   // 小维 opens the request and agrees.
   HWND request = OpenNoticeUntil(a, panelA, [](HWND h) { return GetText(h) == "添加群"; });
   ASSERT_NE(request, nullptr) << "10001 got no join request";
-  EXPECT_NE(GetText(::GetDlgItem(request, IDC_BEVYRS_WHO)).find("10005"), std::string::npos);
+  // The dialog shows before it is given the request: its text comes a
+  // moment later.
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    return GetText(::GetDlgItem(request, IDC_BEVYRS_WHO)).find("10005") != std::string::npos;
+  }, kWait)) << GetText(::GetDlgItem(request, IDC_BEVYRS_WHO));
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_groups_join_request");
   CVeskRoad::Press(request, IDOK);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureA), "507") == made; }, kWait));
