@@ -1,7 +1,8 @@
 // The user's road through a one-to-one chat in the real Vesk.exe under Wine:
 // log in as 10001/demo, double-click 回声, write with a chosen font and press
 // Enter; 回声's answer comes after a typing notice and both are kept in the
-// history. The side panel, the history page, a screenshot and a formula go
+// history. The side panel, the history page (from the tool bar and from the
+// status menu), a screenshot and a formula go
 // the same road. A message that arrives while the window is closed waits in the
 // store and comes when the window opens again. Against the built-in
 // service, and against a script whose capture shows the message sent.
@@ -225,6 +226,28 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
   EXPECT_FALSE(::IsWindowVisible(info)) << "the page face replaces the information face";
   testsupport::WaitUntilPictureSettles(chat, 500, 5000);
   testsupport::SaveScreenshot(chat, "chat_road_history_page");
+  testsupport::Click(historyButton);
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(info) != FALSE; }, 5000));
+
+  // 聊天记录 of the status menu shows the page, and chosen again keeps it
+  // (the side panel hidden and shown once the menu's command has run).
+  HWND status = ::GetDlgItem(chat, IDC_CHAT_STATUS);
+  for (int choice = 1; choice <= 2; ++choice) {
+    SCOPED_TRACE(choice);
+    ::PostMessageA(status, BM_CLICK, 0, 0);
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (menu = ::FindWindowA("#32768", nullptr)) && ::IsWindowVisible(menu); }, 5000));
+    ::PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);  // the first item, 聊天记录
+    ::PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(menu) || !::IsWindowVisible(menu); }, 5000));
+    HWND toggle = ::GetDlgItem(chat, IDC_CHAT_SIDE_TOGGLE);
+    for (bool hidden : {true, false}) {
+      ::PostMessageA(chat, WM_COMMAND, MAKEWPARAM(IDC_CHAT_SIDE_TOGGLE, BN_CLICKED), reinterpret_cast<LPARAM>(toggle));
+      ASSERT_TRUE(WaitUntil([&] { return testsupport::IsChecked(toggle) == hidden; }, 5000));
+    }
+    EXPECT_TRUE(::IsWindowVisible(label)) << "the history page is shown";
+    EXPECT_FALSE(::IsWindowVisible(info));
+  }
   testsupport::Click(historyButton);
   EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(info) != FALSE; }, 5000));
 
