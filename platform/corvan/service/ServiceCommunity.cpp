@@ -204,13 +204,14 @@ void CServiceLogic::OnRemoveMember(tagSession& s, const _STRU_BASE& record) {
   int mine = m_store.MemberRole(id, s.account), theirs = m_store.MemberRole(id, member);
   bool allowed = theirs != 0 && member != s.account &&
                  (mine == ROLE_OWNER || (mine == ROLE_MANAGER && theirs == ROLE_MEMBER));
+  bool removed = allowed && m_store.RemoveMember(id, member);
   auto* result = new _STRU_COMMUNITY_RESULT_RS;
   result->nCommand = 517;
   result->nCommunityId = id;
   result->i64MemberId = member;
-  result->byResult = allowed && m_store.RemoveMember(id, member) ? 1 : 2;
-  Send(s, result);
-  if (result->byResult != 1) return;
+  result->byResult = removed ? 1 : 2;
+  Send(s, result);  // the outbox owns it now
+  if (!removed) return;
   auto gone = [&]() {
     auto* out = new _STRU_COMMUNITY_MEMBER_OUT_RS;
     out->nCommunityId = id;

@@ -14,6 +14,7 @@
 #include "CServiceServer.h"
 #include "CServiceStore.h"
 #include "RecordCodec.h"
+#include "WireCodec.h"
 #include "ServiceSettings.h"
 #include "Sha256.h"
 
@@ -119,10 +120,14 @@ class CRecordingOutbox : public IServiceOutbox {
   bool ackAtOnce = true;
 
  private:
+  // Like the service's links, the outbox frees what it is handed at once:
+  // what the tests read later is a copy, so a record the logic still reads
+  // after handing it over shows up under the sanitizers.
   void Add(SessionId to, _STRU_BASE* record, int delayMs, int64_t stored) {
+    std::unique_ptr<_STRU_BASE> handed(record);
     int command = record->nCommand;
     delivered.push_back({to, command, DescribeRecord(command, record), delayMs, stored,
-                         std::shared_ptr<_STRU_BASE>(record)});
+                         std::shared_ptr<_STRU_BASE>(CloneRecord(command, record))});
   }
 };
 
