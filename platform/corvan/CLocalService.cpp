@@ -6,6 +6,7 @@
 #include "RecordCodec.h"
 #include "Scrivel.h"
 #include "ServiceSettings.h"
+#include "WireCodec.h"
 
 namespace corvan {
 
@@ -178,8 +179,10 @@ void CLocalService::Deliver(SessionId, _STRU_BASE* record, int delayMs) {
   else delete record;
 }
 
-bool CLocalService::DeliverStored(SessionId to, int64_t, _STRU_BASE* record) {
-  Deliver(to, record, 0);
+// The one client is in this process: what is handed over has arrived (an
+// unreadable notice never will).
+bool CLocalService::DeliverStored(SessionId to, int64_t, const std::string& wire) {
+  if (_STRU_BASE* record = DecodeRecord(wire.data(), wire.size())) Deliver(to, record, 0);
   return true;
 }
 

@@ -12,6 +12,11 @@ namespace corvan {
 namespace {
 
 const size_t kMaxQueuedBytes = 4 << 20;
+const size_t kMaxUnconfirmed = 4096;  // an older service sends no receipts
+const int kMaxAttempts = 20;
+const int kMinRetryMs = 100;
+
+bool IsMessage(int command) { return command == _STRU_TEXT_CHAT::SEND_COMMAND || command == 1262; }
 
 void Wipe(std::string& secret) {
   std::fill(secret.begin(), secret.end(), '\0');
@@ -74,8 +79,56 @@ bool CServiceLink::Send(int command, const _STRU_BASE* record) {
   if (!EncodeRecord(command, record, wire)) return false;
   std::lock_guard<std::mutex> guard(m_lock);
   if (!m_online || m_out.size() - m_outStart + wire.size() > kMaxQueuedBytes) return false;
-  QueueLocked(FRAME_RECORD, wire);
+  QueueRequestLocked(command, wire, 1);
   return FlushLocked();
+}
+
+void CServiceLink::QueueRequestLocked(int command, const std::string& wire, int attempts) {
+  QueueLocked(FRAME_RECORD, wire);
+  uint64_t number = ++m_requests;
+  if (!IsMessage(command)) return;
+  if (m_unconfirmed.size() >= kMaxUnconfirmed) m_unconfirmed.erase(m_unconfirmed.begin());
+  tagUnconfirmed& u = m_unconfirmed[number];
+  u.command = command;
+  u.wire = wire;
+  u.attempts = attempts;
+}
+
+// A receipt: a message taken is forgotten; one refused for the rate goes
+// again after the wait; any other refusal is the service's last word.
+void CServiceLink::OnReceipt(const tagFrame& frame) {
+  CWireReader r(frame.payload);
+  uint64_t number = 0;
+  uint32_t code = 0, retryMs = 0;
+  if (!r.U64(number) || !r.U32(code) || !r.U32(retryMs)) return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  auto it = m_unconfirmed.find(number);
+  if (it == m_unconfirmed.end()) {
+    if (code != RECEIPT_TAKEN) VESK_LOG(LOG_ERROR, "link", "a request was refused by the service (code %u)", unsigned(code));
+    return;
+  }
+  tagUnconfirmed u = std::move(it->second);
+  m_unconfirmed.erase(it);
+  if (code == RECEIPT_TAKEN) return;
+  if (code == RECEIPT_TOO_FAST && u.attempts < kMaxAttempts) {
+    int wait = std::max(int(std::min<uint32_t>(retryMs, 60000)), kMinRetryMs) * u.attempts;
+    u.due = Clock::now() + std::chrono::milliseconds(wait);
+    m_retries.push_back(std::move(u));
+    return;
+  }
+  VESK_LOG(LOG_ERROR, "link", "a message (command %d) was refused by the service (code %u)", u.command, unsigned(code));
+}
+
+void CServiceLink::SendDueRetriesLocked() {
+  Clock::time_point now = Clock::now();
+  for (auto it = m_retries.begin(); it != m_retries.end();) {
+    if (it->due > now) {
+      ++it;
+      continue;
+    }
+    QueueRequestLocked(it->command, it->wire, it->attempts + 1);
+    it = m_retries.erase(it);
+  }
 }
 
 void CServiceLink::QueueLocked(uint8_t kind, const std::string& payload) {
@@ -112,10 +165,18 @@ void CServiceLink::PostLoginResult(int result) {
 
 void CServiceLink::CloseLink() {
   std::lock_guard<std::mutex> guard(m_lock);
+  // Whether the service took a message without a receipt is not known: it
+  // is not sent twice.
+  size_t unknown = m_unconfirmed.size() + m_retries.size();
+  if (m_online && unknown)
+    VESK_LOG(LOG_ERROR, "link", "%u messages were not confirmed by the service before the link ended", unsigned(unknown));
   m_online = false;
   m_socket.Close();
   m_out.clear();
   m_outStart = 0;
+  m_requests = 0;
+  m_unconfirmed.clear();
+  m_retries.clear();
 }
 
 void CServiceLink::Run() {
@@ -304,6 +365,9 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   m_out.clear();
   m_outStart = 0;
   m_lastSent = Clock::now();
+  m_requests = 0;
+  m_unconfirmed.clear();
+  m_retries.clear();
   m_online = true;
   return ATTEMPT_ONLINE;
 }
@@ -350,6 +414,7 @@ bool CServiceLink::ServeRound(int timeoutMs) {
     ack.U64(uint64_t(m_lastStored));
     QueueLocked(FRAME_STORED_ACK, ack.Out());
   }
+  SendDueRetriesLocked();
   if (Clock::now() - m_lastSent > std::chrono::milliseconds(m_t.pingMs)) QueueLocked(FRAME_PING, "");
   if (!FlushLocked()) return false;
   return Clock::now() - m_lastHeard <= std::chrono::milliseconds(m_t.silenceMs);
@@ -377,6 +442,8 @@ void CServiceLink::HandleFrame(const tagFrame& frame) {
     }
     m_lastStored = int64_t(number);
     m_delivery.Post(record, 0);
+  } else if (frame.kind == FRAME_RECEIPT) {
+    OnReceipt(frame);
   } else if (frame.kind == FRAME_PING) {
     std::lock_guard<std::mutex> guard(m_lock);
     QueueLocked(FRAME_PONG, frame.payload.substr(0, 16));

@@ -9,14 +9,18 @@
 // looks for the service (backing off up to probeMaxMs) and, once it answers,
 // sends 1401 so the client logs in again at once. A link ended by a login
 // elsewhere (1403, 1404) does not come back by itself. Notices the service
-// stored for the account arrive at the login and are acknowledged, so none
-// is lost or shown twice. Portable.
+// keeps for the account (messages among them) arrive a window at a time and
+// are acknowledged, so none is lost or shown twice. Every message sent hears
+// a receipt: one the service refused for its rate is sent again after the
+// wait the receipt names; any other refusal is logged. Portable.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,6 +90,10 @@ class CServiceLink {
   void HandleFrame(const tagFrame& frame);
   bool Probe();
   void QueueLocked(uint8_t kind, const std::string& payload);
+  // A request: numbered for its receipt, and a message kept until it comes.
+  void QueueRequestLocked(int command, const std::string& wire, int attempts);
+  void OnReceipt(const tagFrame& frame);
+  void SendDueRetriesLocked();
   bool FlushLocked();
   void CloseLink();
   void PostStatus(int code);
@@ -108,6 +116,17 @@ class CServiceLink {
   std::string m_out;
   size_t m_outStart = 0;
   Clock::time_point m_lastSent;
+  // Requests sent on this link (receipts name them), and the messages among
+  // them that have no receipt yet, or wait to be sent again.
+  struct tagUnconfirmed {
+    int command = 0;
+    std::string wire;
+    int attempts = 0;
+    Clock::time_point due;  // for a retry
+  };
+  uint64_t m_requests = 0;
+  std::map<uint64_t, tagUnconfirmed> m_unconfirmed;
+  std::deque<tagUnconfirmed> m_retries;
 
   // The thread's own.
   EMode m_mode = IDLE;

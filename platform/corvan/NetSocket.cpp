@@ -295,6 +295,42 @@ bool CTcpSocket::ReceiveAll(void* data, size_t size, int timeoutMs, const std::a
   return true;
 }
 
+bool CWakeSocket::Open() {
+  Close();
+  if (!NetStartup()) return false;
+  intptr_t s = intptr_t(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+  if (s == intptr_t(-1)) return false;
+  m_handle = s;
+  sockaddr_in a;
+  memset(&a, 0, sizeof a);
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) != 0 ||
+      connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || !SetNonBlocking(s)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void CWakeSocket::Signal() {
+  char one = 1;
+  if (m_handle != -1) send(m_handle, &one, 1, kSendFlags);  // a full buffer is already a signal
+}
+
+void CWakeSocket::Drain() {
+  char buffer[256];
+  for (int i = 0; i < 64 && m_handle != -1; ++i)
+    if (recv(m_handle, buffer, sizeof buffer, 0) <= 0) return;
+}
+
+void CWakeSocket::Close() {
+  if (m_handle != -1) CloseHandleOf(m_handle);
+  m_handle = -1;
+}
+
 int PollSockets(std::vector<tagPollItem>& items, int timeoutMs) {
   std::vector<PollFd> fds(items.size());
   for (size_t i = 0; i < items.size(); ++i) {

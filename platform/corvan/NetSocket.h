@@ -63,6 +63,27 @@ class CTcpSocket {
   intptr_t m_handle = -1;
 };
 
+// Wakes a wait on sockets from another thread: a datagram socket on
+// 127.0.0.1 that sends to itself (a pipe cannot be waited on with sockets
+// on Windows).
+class CWakeSocket {
+ public:
+  CWakeSocket() = default;
+  ~CWakeSocket() { Close(); }
+  CWakeSocket(const CWakeSocket&) = delete;
+  CWakeSocket& operator=(const CWakeSocket&) = delete;
+  bool Open();
+  // Any thread: the socket becomes readable.
+  void Signal();
+  // The waiting thread, once it woke: reads what the signals sent.
+  void Drain();
+  intptr_t Handle() const { return m_handle; }
+  void Close();
+
+ private:
+  intptr_t m_handle = -1;
+};
+
 struct tagPollItem {
   intptr_t handle = -1;
   bool wantRead = true;

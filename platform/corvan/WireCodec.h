@@ -39,6 +39,20 @@ enum EFrameKind : uint8_t {
   FRAME_PONG = 8,
   FRAME_STORED = 9,      // service: a stored notice (u64 number, record)
   FRAME_STORED_ACK = 10, // client: every stored notice up to this number arrived
+  FRAME_RECEIPT = 11,    // service: u64 request number, u32 code, u32 ms to wait before a retry
+};
+
+// What a receipt says about a request. Requests are numbered per link from
+// 1, in the order their FRAME_RECORD frames were sent: a message (1207,
+// 1262) hears TAKEN once it is kept in the service's store, and any request
+// refused hears why.
+enum EReceiptCode : uint32_t {
+  RECEIPT_TAKEN = 0,
+  RECEIPT_TOO_FAST = 1,     // over the link's request rate or the sender's store budget: retry after the wait
+  RECEIPT_INBOX_FULL = 2,   // the receiver has too much waiting
+  RECEIPT_SHARE_FULL = 3,   // the sender has too much waiting for that receiver
+  RECEIPT_REFUSED = 4,      // not a message the service takes (unknown receiver, too large, not a member)
+  RECEIPT_NOT_STORED = 5,   // the store failed: nothing was kept
 };
 
 // Appends the record's wire form (command and fields); false for a command

@@ -1,6 +1,7 @@
 #include "CServiceLogic.h"
 
 #include <memory>
+#include <set>
 
 #include "RecordCodec.h"
 #include "WireCodec.h"
@@ -24,7 +25,26 @@ _STRU_STATUS_LIST_RS* PresenceNotice(int64_t id, uint8_t status, int32_t communi
   return rs;
 }
 
-CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox) : m_store(store), m_outbox(outbox) {
+namespace {
+
+// Kept notices handed to one client before it acknowledges them (one at
+// least, whatever its size): a slow reader is sent no more, and what waits
+// stays in the store, read a page at a time as he catches up.
+const size_t kWindowNotices = 64;
+const size_t kWindowBytes = 256 << 10;
+
+bool IsMessageRequest(int command) { return command == _STRU_TEXT_CHAT::SEND_COMMAND || command == 1262; }
+
+// Group notices come from a fellow member: his share of an inbox is a friend's.
+bool IsGroupNotice(int command) { return command == 1262 || (command >= 500 && command < 540); }
+
+}  // namespace
+
+CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
+    : m_store(store), m_outbox(outbox), m_queue(store, limits) {
+  // Without the sizes of what waits, the inboxes' bounds start from nothing.
+  std::string error;
+  m_queue.Load(error);
   RegisterLoginHandlers();
   RegisterContactHandlers();
   RegisterChatHandlers();
@@ -41,19 +61,101 @@ CServiceLogic::ELoginResult CServiceLogic::CheckPassword(int64_t account, const 
   return PasswordMatches(keys, password) ? LOGIN_OK : LOGIN_WRONG_PASSWORD;
 }
 
-bool CServiceLogic::HandleRequest(SessionId session, int command, const _STRU_BASE* record) {
+bool CServiceLogic::HandleRequest(SessionId session, int command, const _STRU_BASE* record, uint64_t request) {
   auto s = m_sessions.find(session);
   if (s == m_sessions.end()) return false;  // nothing but a login before a login
   auto h = m_handlers.find(command);
   // The record is checked to be alive and of the command's type before it is read.
-  if (h == m_handlers.end() || !RecordMatches(command, record)) return false;
+  if (h == m_handlers.end() || !RecordMatches(command, record)) {
+    if (request && IsMessageRequest(command)) m_outbox.Receipt(session, request, RECEIPT_REFUSED, 0);
+    return false;
+  }
+  m_request = tagRequest();
+  m_request.session = session;
+  m_request.number = request;
+  m_request.account = s->second.account;
   (this->*(h->second))(s->second, *record);
+  // A message of a group is taken when any member's inbox took it.
+  if (request && IsMessageRequest(command)) {
+    if (m_request.kept) m_queue.AddTicket({session, request});
+    else m_outbox.Receipt(session, request, m_request.refusal, m_request.retryMs);
+  }
+  m_request = tagRequest();
+  Finish();
   return true;
 }
 
+void CServiceLogic::Refuse(uint32_t code, uint32_t retryMs) {
+  if (m_request.refusal != RECEIPT_TAKEN) return;
+  m_request.refusal = code;
+  m_request.retryMs = retryMs;
+}
+
 void CServiceLogic::AckStored(SessionId session, int64_t upToNumber) {
-  auto s = m_sessions.find(session);
-  if (s != m_sessions.end() && upToNumber > 0) m_store.RemoveStored(s->second.account, upToNumber);
+  auto it = m_sessions.find(session);
+  if (it == m_sessions.end() || upToNumber <= 0) return;
+  tagSession& s = it->second;
+  if (upToNumber > s.sentUpTo) upToNumber = s.sentUpTo;  // nothing beyond what was handed over
+  if (upToNumber <= s.ackedUpTo) return;                 // nothing new: a repeat costs nothing
+  s.ackedUpTo = upToNumber;
+  while (!s.unacked.empty() && s.unacked.front().first <= upToNumber) {
+    s.unackedBytes -= s.unacked.front().second;
+    s.unacked.pop_front();
+  }
+  m_queue.Acknowledge(s.account, upToNumber);
+  FillWindow(s);
+  Finish();
+}
+
+bool CServiceLogic::HandOver(tagSession& s, int64_t number, const std::string& wire) {
+  bool room = s.unacked.empty() || (s.unacked.size() < kWindowNotices && s.unackedBytes + wire.size() <= kWindowBytes);
+  if (!room) return false;
+  s.sentUpTo = number;
+  if (m_outbox.DeliverStored(s.id, number, wire)) {
+    m_queue.Acknowledge(s.account, number);
+  } else {
+    s.unacked.emplace_back(number, wire.size());
+    s.unackedBytes += wire.size();
+  }
+  return true;
+}
+
+// Pages of what the store holds beyond what was handed over. The session
+// has caught up once nothing waits beyond it; notices still being written
+// follow when they are committed (DeliverCommitted).
+void CServiceLogic::FillWindow(tagSession& s) {
+  while (s.behind) {
+    std::vector<tagStoredRow> rows = m_queue.Page(s.account, s.sentUpTo, kWindowNotices);
+    for (const tagStoredRow& row : rows)
+      if (!HandOver(s, row.number, row.record)) return;
+    if (rows.size() < kWindowNotices) {
+      if (m_queue.LastNumber(s.account) <= s.sentUpTo) s.behind = false;
+      return;
+    }
+  }
+}
+
+void CServiceLogic::DeliverCommitted() {
+  std::set<SessionId> behind;
+  for (const CMessageQueue::tagBatch& batch : m_queue.TakeCommitted()) {
+    if (batch.committed)
+      for (const CMessageQueue::tagNotice& n : batch.notices) {
+        tagSession* s = SessionOfAccount(n.receiver);
+        if (s && s->behind) behind.insert(s->id);
+      }
+    for (const CMessageQueue::tagTicket& t : batch.tickets)
+      m_outbox.Receipt(t.session, t.request, batch.committed ? RECEIPT_TAKEN : RECEIPT_NOT_STORED, 0);
+  }
+  for (SessionId id : behind) {
+    auto s = m_sessions.find(id);
+    if (s != m_sessions.end()) FillWindow(s->second);
+  }
+  m_queue.Submit();  // acknowledgements of notices that reached their clients at once
+}
+
+void CServiceLogic::Finish() {
+  m_queue.Submit();
+  if (!m_queue.IsThreaded()) DeliverCommitted();
 }
 
 int64_t CServiceLogic::AccountOf(SessionId session) const {
@@ -71,13 +173,49 @@ CServiceLogic::tagSession* CServiceLogic::SessionOfAccount(int64_t account) {
 bool CServiceLogic::SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs) {
   std::unique_ptr<_STRU_BASE> owned(record);
   if (!record) return false;
-  if (tagSession* s = SessionOfAccount(account)) {
-    m_outbox.Deliver(s->id, owned.release(), delayMs);
-    return true;
+  if (!store || delayMs > 0) {
+    if (tagSession* s = SessionOfAccount(account)) {
+      m_outbox.Deliver(s->id, owned.release(), delayMs);
+      return true;
+    }
+    if (!store) return false;
   }
   std::string wire;
-  return store && m_store.Account(account) && EncodeRecord(command, record, wire) &&
-         m_store.Store(account, command, wire);
+  if (!EncodeRecord(command, record, wire)) return false;
+  return Keep(account, command, std::move(wire), delayMs > 0 ? 0 : m_request.account);
+}
+
+bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t sender) {
+  const tagAccountRow* to = m_store.Account(account);
+  if (!to || !to->canLogIn) return false;
+  bool friendly = true;
+  if (sender && !IsGroupNotice(command)) {
+    tagFriendRow row;
+    friendly = m_store.Friend(account, sender, row) && row.group != kBlackListGroupName;
+  }
+  CMessageQueue::EResult r = m_queue.Add(account, sender, friendly, command, std::move(wire));
+  switch (r) {
+    case CMessageQueue::QUEUED:
+      break;
+    case CMessageQueue::INBOX_FULL:
+      Refuse(RECEIPT_INBOX_FULL);
+      return false;
+    case CMessageQueue::SHARE_FULL:
+      Refuse(RECEIPT_SHARE_FULL);
+      return false;
+    case CMessageQueue::TOO_FAST:
+      Refuse(RECEIPT_TOO_FAST, 1000);
+      return false;
+    default:
+      Refuse(RECEIPT_NOT_STORED);
+      return false;
+  }
+  ++m_request.kept;
+  tagSession* s = SessionOfAccount(account);
+  // Handed over while it is being written: only its receipt waits for the disk.
+  const CMessageQueue::tagNotice& kept = m_queue.LastAdded();
+  if (s && !s->behind && !HandOver(*s, kept.number, kept.wire)) s->behind = true;
+  return true;
 }
 
 }  // namespace corvan

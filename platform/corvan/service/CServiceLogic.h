@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CMessageQueue.h"
 #include "CServiceStore.h"
 #include "IServiceOutbox.h"
 
@@ -37,7 +39,7 @@ class CServiceLogic {
  public:
   enum ELoginResult { LOGIN_OK = 0, LOGIN_UNKNOWN = 1, LOGIN_WRONG_PASSWORD = 2 };
 
-  CServiceLogic(CServiceStore& store, IServiceOutbox& outbox);
+  CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits = tagQueueLimits());
 
   // The check of the built-in service, which is handed the password.
   ELoginResult CheckPassword(int64_t account, const std::string& password);
@@ -48,10 +50,19 @@ class CServiceLogic {
   // The session's connection is gone: its presence goes off-line.
   void CloseSession(SessionId session);
   // False when the command is not a request the service takes (or the
-  // session is not logged in): nothing happened.
-  bool HandleRequest(SessionId session, int command, const _STRU_BASE* record);
-  // Every stored notice up to number has reached the session's client.
+  // session is not logged in): nothing happened. A request with a number
+  // that is a message (1207, 1262) hears a receipt (IServiceOutbox::Receipt):
+  // taken once what it kept is committed, else at once with the refusal.
+  bool HandleRequest(SessionId session, int command, const _STRU_BASE* record, uint64_t request = 0);
+  // Every stored notice up to number has reached the session's client; the
+  // next ones waiting follow.
   void AckStored(SessionId session, int64_t upToNumber);
+  // Hands over what the queue committed since the last call to receivers
+  // who were behind, and tells senders their messages were taken. Each call
+  // of this class does it for a queue without a writer thread; the service
+  // program calls it when its writer has committed.
+  void DeliverCommitted();
+  CMessageQueue& Queue() { return m_queue; }
 
   // The system messages of the settings: the latest number reaches every
   // login (657), and each message is answered by number (658 -> 659).
@@ -69,6 +80,13 @@ class CServiceLogic {
     uint8_t presence = 2;  // the state the user chose
     uint8_t shown = 0;     // what others were last told
     std::set<int32_t> greeted;  // groups whose demo member greeted this session
+    // Kept notices on their way to the client: the highest number handed
+    // over, those not acknowledged yet (number, bytes), and whether notices
+    // wait that were not handed over.
+    int64_t sentUpTo = 0, ackedUpTo = 0;
+    std::deque<std::pair<int64_t, size_t>> unacked;
+    size_t unackedBytes = 0;
+    bool behind = true;
     // The last group search, which continuations go on with (the client
     // sends only the position and flags of the answer before).
     struct {
@@ -93,7 +111,6 @@ class CServiceLogic {
 
   // ServiceLogin.cpp
   void SendLoginNotices(tagSession& s, uint8_t loginStatus);
-  void SendStoredNotices(tagSession& s);
   void OnSetStatus(tagSession& s, const _STRU_BASE& record);
   void OnSystemMessage(tagSession& s, const _STRU_BASE& record);
   // Presence others see: an invisible user looks off-line; an account
@@ -188,14 +205,39 @@ class CServiceLogic {
   void SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_CHAT_CM& like, const std::string& text,
                        int delayMs);
 
-  // Delivery: to the account's session when it has one, else stored for
-  // its next login (when store is set). False when neither happened.
+  // Delivery: with store set, kept until the account's client acknowledges
+  // it (handed over at once when he is on line and not behind); else to
+  // the account's session when it has one. A delayed notice (a demo's
+  // answer) goes straight to a session, and is kept only for who is off
+  // line. False when the notice went nowhere.
   bool SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs = 0);
+  // Keeps a notice in its wire form for account; sender 0 is the service.
+  bool Keep(int64_t account, int command, std::string wire, int64_t sender);
+  // Hands a kept notice to the session's client; false when too many wait
+  // for his acknowledgement.
+  bool HandOver(tagSession& s, int64_t number, const std::string& wire);
+  // Hands over what waits in the store while the client has room.
+  void FillWindow(tagSession& s);
+  // The end of each call from outside: what was kept goes to the store.
+  void Finish();
+  // The request being handled refuses what it was asked (the first reason counts).
+  void Refuse(uint32_t code, uint32_t retryMs = 0);
   void Send(const tagSession& s, _STRU_BASE* record, int delayMs = 0) { m_outbox.Deliver(s.id, record, delayMs); }
   tagSession* SessionOfAccount(int64_t account);
 
   CServiceStore& m_store;
   IServiceOutbox& m_outbox;
+  CMessageQueue m_queue;
+  // The request being handled: its session, number and account, how many
+  // notices it kept and why it refused.
+  struct tagRequest {
+    SessionId session = 0;
+    uint64_t number = 0;
+    int64_t account = 0;
+    size_t kept = 0;
+    uint32_t refusal = 0;
+    uint32_t retryMs = 0;
+  } m_request;
   std::map<int, Handler> m_handlers;
   std::map<int32_t, tagSystemMessage> m_systemMessages;  // by number
   std::unordered_map<SessionId, tagSession> m_sessions;

@@ -12,6 +12,7 @@ namespace {
 const size_t kReadChunk = 16 * 1024;
 const size_t kMaxReadPerRound = 256 * 1024;  // one busy link cannot starve the others
 const size_t kMinNonce = 16, kMaxNonce = 128;
+const uint64_t kWakeKey = ~uint64_t(0);  // links are numbered from 1, the listener is 0
 
 // The canonical decimal text of an id, and nothing else.
 bool ParseAccount(const std::string& text, int64_t& id) {
@@ -25,7 +26,7 @@ bool ParseAccount(const std::string& text, int64_t& id) {
 }  // namespace
 
 CServiceServer::CServiceServer(CServiceStore& store, const tagServiceLimits& limits)
-    : m_limits(limits), m_store(store), m_logic(store, *this), m_lastSweep(Clock::now()) {}
+    : m_limits(limits), m_store(store), m_logic(store, *this, limits.queue), m_lastSweep(Clock::now()) {}
 
 CServiceServer::~CServiceServer() {
   while (!m_timers.empty()) {
@@ -42,6 +43,14 @@ bool CServiceServer::Listen(const std::string& address, uint16_t port, std::stri
     return false;
   }
   return true;
+}
+
+bool CServiceServer::UseWriterThread(std::string& error) {
+  if (!m_wake.Open() || !m_poller.Add(m_wake.Handle(), kWakeKey, false)) {
+    error = "cannot make the writer's wake-up socket";
+    return false;
+  }
+  return m_logic.Queue().StartWriter([this] { m_wake.Signal(); }, error);
 }
 
 void CServiceServer::Run(const std::atomic<bool>& stop) {
@@ -67,12 +76,17 @@ void CServiceServer::RunOnce(int timeoutMs) {
       if (e.readable) AcceptAll();
       continue;
     }
+    if (e.key == kWakeKey) {
+      m_wake.Drain();
+      continue;
+    }
     tagLink* link = Find(e.key);
     if (!link || link->state == CLOSING) continue;
     if (e.writable) Flush(*link);
     if (e.readable && link->state != CLOSING) ReadFrom(*link);
   }
   FireTimers();
+  if (m_logic.Queue().IsThreaded()) m_logic.DeliverCommitted();
   if (Clock::now() - m_lastSweep > std::chrono::seconds(1)) {
     m_lastSweep = Clock::now();
     CheckTimeouts();
@@ -167,8 +181,14 @@ void CServiceServer::HandleFrame(tagLink& link, const tagFrame& frame) {
       }
       return;
     case ONLINE:
-      if (!TakeToken(link)) {
+      // Acknowledgements are not counted against the rate: one lost would
+      // hold back what waits for the client.
+      if (frame.kind == FRAME_RECORD) ++link.requests;
+      if (frame.kind != FRAME_STORED_ACK && frame.kind != FRAME_PONG && !TakeToken(link)) {
         ++m_counters.limited;
+        // A request over the rate is refused aloud; the client may send it again later.
+        if (frame.kind == FRAME_RECORD)
+          Receipt(link.id, link.requests, RECEIPT_TOO_FAST, uint32_t(1000.0 / m_limits.requestsPerSecond) + 1);
         return;
       }
       switch (frame.kind) {
@@ -275,7 +295,7 @@ void CServiceServer::OnRecord(tagLink& link, const tagFrame& frame) {
     Garbage(link);
     return;
   }
-  if (!m_logic.HandleRequest(link.id, command, record.get())) ++m_counters.ignored;
+  if (!m_logic.HandleRequest(link.id, command, record.get(), link.requests)) ++m_counters.ignored;
 }
 
 bool CServiceServer::IsLocked(int64_t account) {
@@ -397,14 +417,22 @@ void CServiceServer::Deliver(SessionId to, _STRU_BASE* record, int delayMs) {
   Queue(*link, FRAME_RECORD, wire);
 }
 
-bool CServiceServer::DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) {
-  std::unique_ptr<_STRU_BASE> owned(record);
+bool CServiceServer::DeliverStored(SessionId to, int64_t number, const std::string& wire) {
   tagLink* link = Find(to);
+  if (!link || link->state != ONLINE) return false;
   CWireWriter w;
   w.U64(uint64_t(number));
-  if (!link || link->state != ONLINE || !EncodeRecord(record->nCommand, record, w.Out())) return false;
+  w.Out() += wire;
   Queue(*link, FRAME_STORED, w.Out());
   return false;  // forgotten once the client acknowledges it
+}
+
+void CServiceServer::Receipt(SessionId to, uint64_t request, uint32_t code, uint32_t retryMs) {
+  tagLink* link = Find(to);
+  if (!link || link->state != ONLINE) return;
+  CWireWriter w;
+  w.U64(request).U32(code).U32(retryMs);
+  Queue(*link, FRAME_RECEIPT, w.Out());
 }
 
 void CServiceServer::EndSession(SessionId session) {

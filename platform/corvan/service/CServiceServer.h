@@ -37,6 +37,7 @@ struct tagServiceLimits {
   // while: 1 s, doubling with every further failure up to maxLockSeconds.
   int failuresBeforeLock = 5;
   int maxLockSeconds = 60;
+  tagQueueLimits queue;  // what may wait for receivers
 };
 
 struct tagServiceCounters {
@@ -51,6 +52,9 @@ class CServiceServer : private IServiceOutbox {
   CServiceServer(CServiceStore& store, const tagServiceLimits& limits = tagServiceLimits());
   ~CServiceServer();
   bool Listen(const std::string& address, uint16_t port, std::string& error);
+  // Stored notices are committed by a thread of their own (a store in a
+  // file only); without it each request commits before the next is read.
+  bool UseWriterThread(std::string& error);
   uint16_t Port() const { return m_listener.LocalPort(); }
   // One round: waits up to timeoutMs for sockets or a due timer, then
   // handles what is ready.
@@ -82,6 +86,7 @@ class CServiceServer : private IServiceOutbox {
     double tokens = 0;
     Clock::time_point tokensAt;
     int garbage = 0;
+    uint64_t requests = 0;  // FRAME_RECORD frames read since the login, which receipts name
     bool sessionOpen = false;
     bool closeWhenFlushed = false;
     bool watchingWrite = false;  // the poller reports when it can send
@@ -100,7 +105,8 @@ class CServiceServer : private IServiceOutbox {
 
   // IServiceOutbox
   void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override;
-  bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) override;
+  bool DeliverStored(SessionId to, int64_t number, const std::string& wire) override;
+  void Receipt(SessionId to, uint64_t request, uint32_t code, uint32_t retryMs) override;
   std::string AddressOf(SessionId session) override;
   void EndSession(SessionId session) override;
 
@@ -126,6 +132,7 @@ class CServiceServer : private IServiceOutbox {
   CServiceStore& m_store;
   CServiceLogic m_logic;
   CTcpSocket m_listener;
+  CWakeSocket m_wake;  // the queue's writer has committed
   CSocketPoller m_poller;
   std::vector<CSocketPoller::tagEvent> m_events;
   std::unordered_map<SessionId, std::unique_ptr<tagLink>> m_links;

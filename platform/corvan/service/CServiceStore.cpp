@@ -26,7 +26,8 @@ const char kSchema[] =
     " role INTEGER NOT NULL, PRIMARY KEY(community, account));"
     "CREATE INDEX IF NOT EXISTS members_by_account ON members(account);"
     "CREATE TABLE IF NOT EXISTS stored(number INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " receiver INTEGER NOT NULL, command INTEGER NOT NULL, record BLOB NOT NULL, created INTEGER NOT NULL);"
+    " receiver INTEGER NOT NULL, command INTEGER NOT NULL, record BLOB NOT NULL, created INTEGER NOT NULL,"
+    " sender INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS stored_by_receiver ON stored(receiver, number);"
     "CREATE TABLE IF NOT EXISTS friend_requests(asker INTEGER NOT NULL, asked INTEGER NOT NULL,"
     " created INTEGER NOT NULL, PRIMARY KEY(asker, asked));"
@@ -64,7 +65,7 @@ struct CServiceStore::Statements {
   CSqlStatement groups, hasGroup, addGroup, deleteGroup, moveGroupFriends, renameGroup, maxPosition;
   CSqlStatement friends, friendRow, setFriend, deleteFriend, watchers, blackList;
   CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember, removeMember;
-  CSqlStatement store, stored, removeStored, storedCount, storedBytes, trimStored;
+  CSqlStatement storedAfter, storedCount, waiting, lastStored;
   CSqlStatement addRequest, takeRequest;
   CSqlStatement setNameAndFace, profile, setProfile;
   CSqlStatement policy, setPolicy, settings, ensureSettings, setRecvMode, setMessageSetting;
@@ -79,11 +80,12 @@ CServiceStore::~CServiceStore() { m_st.reset(); }
 bool CServiceStore::Open(const std::string& path, std::string& error) {
   m_accounts.clear();
   if (!m_db.Open(path, error)) return false;
-  // One service owns its store: an exclusive lock keeps a second one out and
-  // spares every read its file locks. The write-ahead journal with FULL
-  // syncs every commit, so a stored message survives a crash of the machine too.
-  if (!m_db.Execute("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error))
-    return false;
+  // The write-ahead journal lets the queue's writer commit on a second
+  // connection while this one reads; FULL syncs every commit, so a stored
+  // message survives a crash of the machine too. (The service program keeps
+  // a second one off its data with a lock of its own.)
+  if (!m_db.Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error)) return false;
+  m_path = path;
   if (!CreateSchema(error)) return false;
   Statements& s = *m_st;
   struct { CSqlStatement* st; const char* sql; } all[] = {
@@ -120,14 +122,13 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
       {&s.memberRole, "SELECT role FROM members WHERE community=?1 AND account=?2"},
       {&s.insertMember, "INSERT OR REPLACE INTO members(community, account, role) VALUES(?1, ?2, ?3)"},
       {&s.removeMember, "DELETE FROM members WHERE community=?1 AND account=?2"},
-      {&s.store, "INSERT INTO stored(receiver, command, record, created) VALUES(?1, ?2, ?3, ?4)"},
-      {&s.stored, "SELECT number, command, record FROM stored WHERE receiver=?1 ORDER BY number"},
-      {&s.removeStored, "DELETE FROM stored WHERE receiver=?1 AND number<=?2"},
+      {&s.storedAfter,
+       "SELECT number, command, record FROM stored WHERE receiver=?1 AND number>?2 ORDER BY number LIMIT ?3"},
       {&s.storedCount, "SELECT COUNT(*) FROM stored WHERE receiver=?1"},
-      {&s.storedBytes, "SELECT COALESCE(SUM(LENGTH(record)), 0) FROM stored WHERE receiver=?1 AND command=?2"},
-      {&s.trimStored,
-       "DELETE FROM stored WHERE receiver=?1 AND number NOT IN"
-       " (SELECT number FROM stored WHERE receiver=?1 ORDER BY number DESC LIMIT ?2)"},
+      {&s.waiting, "SELECT number, receiver, sender, command, LENGTH(record) FROM stored ORDER BY number"},
+      {&s.lastStored,
+       "SELECT MAX(COALESCE((SELECT MAX(number) FROM stored), 0),"
+       " COALESCE((SELECT seq FROM sqlite_sequence WHERE name='stored'), 0))"},
       {&s.addRequest, "INSERT OR REPLACE INTO friend_requests(asker, asked, created) VALUES(?1, ?2, ?3)"},
       {&s.takeRequest, "DELETE FROM friend_requests WHERE asker=?1 AND asked=?2"},
       {&s.setNameAndFace, "UPDATE accounts SET nickname=?2, face=?3 WHERE id=?1"},
@@ -187,6 +188,17 @@ bool CServiceStore::Open(const std::string& path, std::string& error) {
 
 bool CServiceStore::CreateSchema(std::string& error) {
   if (!m_db.Execute(kSchema, error)) return false;
+  // Stores made before notices named their sender get the column.
+  CSqlStatement columns;
+  bool hasSender = false;
+  if (!columns.Prepare(m_db, "SELECT 1 FROM pragma_table_info('stored') WHERE name='sender'")) {
+    error = "cannot read the stored notices' columns: " + m_db.LastError();
+    return false;
+  }
+  hasSender = columns.Step();
+  columns.Reset();
+  if (!hasSender && !m_db.Execute("ALTER TABLE stored ADD COLUMN sender INTEGER NOT NULL DEFAULT 0", error))
+    return false;
   return m_db.Execute("INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1')", error);
 }
 
@@ -667,19 +679,10 @@ bool CServiceStore::RemoveMember(int32_t id, int64_t account) {
   return m_st->removeMember.Bind(1, int64_t(id)).Bind(2, account).Run();
 }
 
-bool CServiceStore::Store(int64_t receiver, int command, const std::string& record) {
-  if (!m_st->store.Bind(1, receiver).Bind(2, int64_t(command)).BindBlob(3, record.data(), record.size())
-           .Bind(4, int64_t(time(nullptr))).Run())
-    return false;
-  if (StoredCount(receiver) > kMaxStoredPerReceiver)
-    m_st->trimStored.Bind(1, receiver).Bind(2, int64_t(kMaxStoredPerReceiver)).Run();
-  return true;
-}
-
-std::vector<tagStoredRow> CServiceStore::Stored(int64_t receiver) {
+std::vector<tagStoredRow> CServiceStore::StoredAfter(int64_t receiver, int64_t after, size_t limit) {
   std::vector<tagStoredRow> rows;
-  CSqlStatement& st = m_st->stored;
-  st.Bind(1, receiver);
+  CSqlStatement& st = m_st->storedAfter;
+  st.Bind(1, receiver).Bind(2, after).Bind(3, int64_t(limit));
   while (st.Step()) {
     tagStoredRow row;
     row.number = st.Int(0);
@@ -691,10 +694,6 @@ std::vector<tagStoredRow> CServiceStore::Stored(int64_t receiver) {
   return rows;
 }
 
-bool CServiceStore::RemoveStored(int64_t receiver, int64_t upToNumber) {
-  return m_st->removeStored.Bind(1, receiver).Bind(2, upToNumber).Run();
-}
-
 size_t CServiceStore::StoredCount(int64_t receiver) {
   CSqlStatement& st = m_st->storedCount;
   st.Bind(1, receiver);
@@ -703,10 +702,25 @@ size_t CServiceStore::StoredCount(int64_t receiver) {
   return n;
 }
 
-size_t CServiceStore::StoredBytes(int64_t receiver, int command) {
-  CSqlStatement& st = m_st->storedBytes;
-  st.Bind(1, receiver).Bind(2, int64_t(command));
-  size_t n = st.Step() ? size_t(st.Int(0)) : 0;
+bool CServiceStore::ReadWaiting(const std::function<void(const tagStoredInfo&)>& each) {
+  CSqlStatement& st = m_st->waiting;
+  if (!m_db.Handle()) return false;
+  while (st.Step()) {
+    tagStoredInfo info;
+    info.number = st.Int(0);
+    info.receiver = st.Int(1);
+    info.sender = st.Int(2);
+    info.command = int(st.Int(3));
+    info.size = size_t(st.Int(4));
+    each(info);
+  }
+  st.Reset();
+  return true;
+}
+
+int64_t CServiceStore::LastStoredNumber() {
+  CSqlStatement& st = m_st->lastStored;
+  int64_t n = st.Step() ? st.Int(0) : 0;
   st.Reset();
   return n;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,9 +92,16 @@ struct tagStoredRow {
   std::string record;  // the record's wire form
 };
 
+// What one stored notice weighs, for the queue's bounds.
+struct tagStoredInfo {
+  int64_t number = 0, receiver = 0, sender = 0;
+  int command = 0;
+  size_t size = 0;
+};
+
 class CServiceStore {
  public:
-  enum { kMaxStoredPerReceiver = 1000, kFirstCreatedCommunity = 30001 };
+  enum { kFirstCreatedCommunity = 30001 };
 
   CServiceStore();
   ~CServiceStore();
@@ -114,6 +122,9 @@ class CServiceStore {
   bool SetProfile(int64_t id, const tagProfileRow& row);
   // Ids of accounts after lastId in order, at most limit (the directory's pages).
   std::vector<int64_t> AccountsAfter(int64_t lastId, size_t limit);
+  CSqlDatabase& Database() { return m_db; }
+  // Where the store lives (UTF-8; ":memory:" for a store in memory).
+  const std::string& Path() const { return m_path; }
   // A secret of this store, for answers that must not tell accounts apart.
   const std::string& Secret() const { return m_secret; }
   // The store's connection, for tables of the built-in service's own beside it.
@@ -168,13 +179,13 @@ class CServiceStore {
   // Message setting, filter flags and the members followed, in one go.
   bool SetMessageSettings(int32_t id, int64_t account, const tagMemberSettings& settings);
 
-  // Stored notices, in the order stored; the oldest go beyond the limit.
-  bool Store(int64_t receiver, int command, const std::string& record);
-  std::vector<tagStoredRow> Stored(int64_t receiver);
-  bool RemoveStored(int64_t receiver, int64_t upToNumber);
+  // Stored notices, which CMessageQueue writes: those of receiver after a
+  // number, in order, at most limit; how many wait for him; every one's
+  // weight in order; the last number ever given.
+  std::vector<tagStoredRow> StoredAfter(int64_t receiver, int64_t after, size_t limit);
   size_t StoredCount(int64_t receiver);
-  // Bytes of the stored notices of one command.
-  size_t StoredBytes(int64_t receiver, int command);
+  bool ReadWaiting(const std::function<void(const tagStoredInfo&)>& each);
+  int64_t LastStoredNumber();
 
   // Friend requests waiting for an answer.
   bool AddFriendRequest(int64_t asker, int64_t asked);
@@ -190,6 +201,7 @@ class CServiceStore {
   std::map<int64_t, tagAccountRow> m_accounts;
   std::unordered_map<int64_t, std::unordered_set<int64_t>> m_blackLists;  // by owner, filled on demand
   std::string m_secret;
+  std::string m_path;
 };
 
 }  // namespace corvan

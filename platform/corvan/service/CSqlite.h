@@ -68,6 +68,9 @@ class CSqlTransaction {
  public:
   explicit CSqlTransaction(CSqlDatabase& db);
   ~CSqlTransaction();
+  // False when the transaction could not begin (statements would then
+  // commit one by one).
+  bool IsOpen() const { return m_open; }
   bool Commit();
 
  private:

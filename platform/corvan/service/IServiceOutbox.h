@@ -17,10 +17,15 @@ class IServiceOutbox {
   // Takes the record; it reaches the session delayMs from now, unless the
   // session has ended by then.
   virtual void Deliver(SessionId to, _STRU_BASE* record, int delayMs) = 0;
-  // Takes a notice that was stored for the session's account. True when it
-  // has reached the client (the service forgets it now); false when the
-  // client will acknowledge it (CServiceLogic::AckStored).
-  virtual bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) = 0;
+  // A notice kept for the session's account until its client acknowledges
+  // it, in its wire form. True when it has reached the client (the service
+  // forgets it now); false when the client will acknowledge it
+  // (CServiceLogic::AckStored).
+  virtual bool DeliverStored(SessionId to, int64_t number, const std::string& wire) = 0;
+  // The answer to the session's request of that number (the service
+  // program counts a link's requests from 1): taken, or refused with a code
+  // (EReceiptCode). Only links that number their requests hear it.
+  virtual void Receipt(SessionId, uint64_t /*request*/, uint32_t /*code*/, uint32_t /*retryMs*/) {}
   // The logic has ended the session (its account logged in elsewhere).
   virtual void EndSession(SessionId session) = 0;
   // The address the session's client is seen from (dotted IPv4), which its

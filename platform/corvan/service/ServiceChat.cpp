@@ -29,8 +29,11 @@ void CServiceLogic::OnTextChat(tagSession& s, const _STRU_BASE& record) {
   int64_t peer = chat.i64UserId;
   const tagAccountRow* to = m_store.Account(peer);
   const tagAccountRow* own = m_store.Account(s.account);
-  if (!to || !own || peer == s.account) return;
-  if (chat.strText.size() > kMaxChatText || chat.lstPictures.size() > kMaxPictures) return;
+  if (!to || !own || peer == s.account || chat.strText.size() > kMaxChatText ||
+      chat.lstPictures.size() > kMaxPictures) {
+    Refuse(RECEIPT_REFUSED);
+    return;
+  }
   if (!to->canLogIn) {
     if (!to->answer.empty() && !chat.byAutoReply) AnswerAsDemo(s, *to, chat);
     return;

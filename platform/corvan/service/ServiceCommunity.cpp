@@ -123,8 +123,11 @@ void CServiceLogic::OnCommunityState(tagSession& s, const _STRU_BASE& record) {
 void CServiceLogic::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
   const auto& cm = static_cast<const _STRU_CMM_CHAT_CM&>(record);
   const tagAccountRow* own = m_store.Account(s.account);
-  if (!own || !m_store.MemberRole(cm.nCommunityId, s.account)) return;
-  if (cm.oChat.strText.size() > kMaxChatText || cm.oChat.lstPictures.size() > kMaxPictures) return;
+  if (!own || !m_store.MemberRole(cm.nCommunityId, s.account) || cm.oChat.strText.size() > kMaxChatText ||
+      cm.oChat.lstPictures.size() > kMaxPictures) {
+    Refuse(RECEIPT_REFUSED);
+    return;
+  }
   std::unique_ptr<_STRU_BASE> copy(CloneRecord(1262, &cm));
   auto* out = dynamic_cast<_STRU_CMM_CHAT_CM*>(copy.get());
   if (!out) return;
@@ -135,12 +138,19 @@ void CServiceLogic::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
   out->oChat.nStatus = s.shown;
   out->oChat.nTime = Now();
   out->oChat.nReserved = 0;
+  std::string wire;
+  if (!EncodeRecord(1262, out, wire)) return;
+  std::vector<int64_t> receivers;
   for (const tagMemberRow& m : m_store.Members(cm.nCommunityId)) {
-    if (m.id == s.account) continue;
-    const tagAccountRow* a = m_store.Account(m.id);
-    if (!a || !a->canLogIn) continue;
-    SendToAccount(m.id, 1262, CloneRecord(1262, out), true);
+    const tagAccountRow* a = m.id == s.account ? nullptr : m_store.Account(m.id);
+    if (a && a->canLogIn) receivers.push_back(m.id);
   }
+  // A post goes to every member or, over the sender's budget, to none.
+  if (!m_queue.HasBudget(s.account, wire.size() * receivers.size())) {
+    Refuse(RECEIPT_TOO_FAST, 1000);
+    return;
+  }
+  for (int64_t id : receivers) Keep(id, 1262, wire, s.account);
   AnswerInGroupAsDemos(s, *out);
 }
 

@@ -47,10 +47,16 @@ void CServiceLogic::OpenSession(SessionId session, int64_t account, uint8_t logi
   s.account = account;
   s.presence = loginStatus == 1 ? 1 : 2;
   s.shown = shownBefore;
+  // What waits for the account goes out from the oldest, a window at a time.
+  s.sentUpTo = s.ackedUpTo = 0;
+  s.unacked.clear();
+  s.unackedBytes = 0;
+  s.behind = true;
   m_byAccount[account] = session;
   SendLoginNotices(s, loginStatus);
-  SendStoredNotices(s);
+  FillWindow(s);
   AnnouncePresence(s);
+  Finish();
 }
 
 void CServiceLogic::CloseSession(SessionId session) {
@@ -65,6 +71,7 @@ void CServiceLogic::CloseSession(SessionId session) {
   }
   s.presence = 0;
   AnnouncePresence(s);
+  Finish();
 }
 
 void CServiceLogic::SendLoginNotices(tagSession& s, uint8_t) {
@@ -151,19 +158,6 @@ void CServiceLogic::OnSystemMessage(tagSession& s, const _STRU_BASE& record) {
   rs->wPopup1 = m.popupHeight;
   rs->wPopup2 = m.popupWidth;
   Send(s, rs);
-}
-
-void CServiceLogic::SendStoredNotices(tagSession& s) {
-  int64_t delivered = 0;
-  for (const tagStoredRow& row : m_store.Stored(s.account)) {
-    _STRU_BASE* record = DecodeRecord(row.record.data(), row.record.size());
-    if (!record) {  // unreadable: it can never be delivered
-      delivered = row.number;
-      continue;
-    }
-    if (m_outbox.DeliverStored(s.id, row.number, record)) delivered = row.number;
-  }
-  if (delivered > 0) m_store.RemoveStored(s.account, delivered);
 }
 
 uint8_t CServiceLogic::ShownPresence(int64_t account) const {

@@ -8,8 +8,8 @@
 // the settings file (default: CorvanService.ini beside the program). It
 // listens on A (default 127.0.0.1; 0.0.0.0 serves every interface) and port N
 // (default 4001; 0 picks a free port, written to the port file when given).
-// Ctrl+C or SIGTERM ends it; nothing is lost, every change is committed when
-// it is made.
+// Ctrl+C or SIGTERM ends it. Nothing it took is lost, however it ends: a
+// message counts as taken (and its sender hears so) once it is committed.
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -26,6 +26,10 @@
 #include <windows.h>
 
 #include "ModuleFolder.h"
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -53,6 +57,22 @@ std::string ProgramFolder(const char* argv0) {
 
 // SQLite takes UTF-8 paths; Windows hands the program ANSI (GBK) text.
 std::string Utf8Path(const std::string& path) { return corvan::SqlitePath(path); }
+
+// One service per data folder: a lock on a file beside the database, which
+// the system lets go of when the process ends, however it ends.
+bool LockDataFolder(const std::string& path) {
+#ifdef _WIN32
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED at;
+  memset(&at, 0, sizeof at);
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+#else
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+#endif
+}
 
 int Usage() {
   fprintf(stderr,
@@ -83,6 +103,10 @@ int main(int argc, char** argv) {
 
   corvan::CServiceStore store;
   std::string error, database = data + kSeparator + "CorvanService.db";
+  if (!LockDataFolder(data + kSeparator + "CorvanService.lock")) {
+    fprintf(stderr, "CorvanService: %s is in use by another service (or cannot be written)\n", data.c_str());
+    return 1;
+  }
   if (!store.Open(Utf8Path(database), error)) {
     fprintf(stderr, "CorvanService: %s\n", error.c_str());
     return 1;
@@ -111,6 +135,10 @@ int main(int argc, char** argv) {
   }
   corvan::CServiceServer server(store);
   server.Logic().SetSystemMessages(seed.systemMessages);
+  if (!server.UseWriterThread(error)) {
+    fprintf(stderr, "CorvanService: %s\n", error.c_str());
+    return 1;
+  }
   if (!server.Listen(address, uint16_t(port), error)) {
     fprintf(stderr, "CorvanService: %s\n", error.c_str());
     return 1;

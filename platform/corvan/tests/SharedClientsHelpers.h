@@ -48,7 +48,8 @@ inline void RemoveLocalLists(const std::string& folder) {
 }
 
 inline void RemoveServiceData(const std::string& folder) {
-  for (const char* name : {"CorvanService.db", "CorvanService.db-wal", "CorvanService.db-shm", "port.txt"})
+  for (const char* name :
+       {"CorvanService.db", "CorvanService.db-wal", "CorvanService.db-shm", "CorvanService.lock", "port.txt"})
     ::DeleteFileA((folder + "\\" + name).c_str());
   ::RemoveDirectoryA(folder.c_str());
 }

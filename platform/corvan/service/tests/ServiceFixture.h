@@ -88,9 +88,12 @@ struct tagDelivered {
 class CRecordingOutbox : public IServiceOutbox {
  public:
   void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override { Add(to, record, delayMs, 0); }
-  bool DeliverStored(SessionId to, int64_t number, _STRU_BASE* record) override {
-    Add(to, record, 0, number);
+  bool DeliverStored(SessionId to, int64_t number, const std::string& wire) override {
+    if (_STRU_BASE* record = DecodeRecord(wire.data(), wire.size())) Add(to, record, 0, number);
     return ackAtOnce;
+  }
+  void Receipt(SessionId to, uint64_t request, uint32_t code, uint32_t) override {
+    receipts.push_back({to, request, code});
   }
   void EndSession(SessionId session) override { ended.insert(session); }
 
@@ -116,6 +119,12 @@ class CRecordingOutbox : public IServiceOutbox {
   void Clear() { delivered.clear(); }
 
   std::vector<tagDelivered> delivered;
+  struct tagReceipt {
+    SessionId session;
+    uint64_t request;
+    uint32_t code;
+  };
+  std::vector<tagReceipt> receipts;
   std::set<SessionId> ended;
   bool ackAtOnce = true;
 

@@ -14,10 +14,9 @@ namespace {
 class CDroppingOutbox : public corvan::IServiceOutbox {
  public:
   void Deliver(corvan::SessionId, _STRU_BASE* record, int) override { delete record; }
-  bool DeliverStored(corvan::SessionId, int64_t, _STRU_BASE* record) override {
-    delete record;
-    return true;
-  }
+  // Half the time a kept notice reaches its client at once; else it waits
+  // for an acknowledgement in the input.
+  bool DeliverStored(corvan::SessionId, int64_t number, const std::string&) override { return number & 1; }
   void EndSession(corvan::SessionId) override {}
 };
 
@@ -33,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static corvan::CServiceLogic logic(*store, outbox);
   logic.OpenSession(1, 1, 0);
   logic.OpenSession(2, 2, 0);
+  static uint64_t requests = 0;
   corvan::CFrameReader reader;
   reader.Append(data, size);
   corvan::tagFrame frame;
@@ -43,9 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       logic.OpenSession(session, int64_t(session), frame.version & 1);
       continue;
     }
+    if (frame.kind >= 0xFD) {  // an acknowledgement of any number
+      uint64_t number = 0;
+      corvan::CWireReader(frame.payload).U64(number);
+      logic.AckStored(session, int64_t(number));
+      continue;
+    }
     int command = 0;
     std::unique_ptr<_STRU_BASE> record(corvan::DecodeRecord(frame.payload.data(), frame.payload.size(), &command));
-    if (record) logic.HandleRequest(session, command, record.get());
+    if (record) logic.HandleRequest(session, command, record.get(), ++requests);
   }
   return 0;
 }

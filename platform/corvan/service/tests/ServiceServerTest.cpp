@@ -16,6 +16,7 @@
 #include "CServiceServer.h"
 #include "LoginProof.h"
 #include "Scrivel.h"
+#include "RunningService.h"
 #include "ServiceFixture.h"
 #include "TestOutput.h"
 
@@ -25,115 +26,6 @@ using namespace corvan::test;
 namespace {
 
 typedef std::chrono::steady_clock Clock;
-
-// The service on its own thread, over a database file.
-class CRunningService {
- public:
-  explicit CRunningService(const tagServiceLimits& limits = tagServiceLimits()) : m_limits(limits) {}
-  ~CRunningService() { Stop(); }
-  bool Start(const std::string& path, uint16_t port = 0) {
-    std::string error;
-    m_store.reset(new CServiceStore);
-    if (!OpenSeeded(*m_store, path)) return false;
-    m_server.reset(new CServiceServer(*m_store, m_limits));
-    for (int i = 0; i < 50 && !m_server->Listen("127.0.0.1", port, error); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the old port may linger briefly
-    if (!m_server->Port()) return false;
-    m_port = m_server->Port();
-    m_stop = false;
-    m_thread = std::thread([this] { m_server->Run(m_stop); });
-    return true;
-  }
-  // Ends the service the hard way: every link drops at once.
-  void Stop() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_server) m_counters = m_server->Counters();
-    m_server.reset();
-    m_store.reset();
-  }
-  uint16_t Port() const { return m_port; }
-  const tagServiceCounters& Counters() const { return m_counters; }  // after Stop
-  CServiceStore& Store() { return *m_store; }  // while stopped: reopen to read
-
- private:
-  tagServiceLimits m_limits;
-  std::unique_ptr<CServiceStore> m_store;
-  std::unique_ptr<CServiceServer> m_server;
-  std::atomic<bool> m_stop{false};
-  std::thread m_thread;
-  uint16_t m_port = 0;
-  tagServiceCounters m_counters;
-};
-
-std::string FreshDatabase(const char* name) {
-  std::string path = testoutput::Path(name);
-  for (const char* extra : {"", "-wal", "-shm"}) remove((path + extra).c_str());
-  return path;
-}
-
-// A client speaking the wire by hand.
-class CRawClient {
- public:
-  bool Connect(uint16_t port) {
-    std::string error;
-    return m_socket.Connect("127.0.0.1", port, 2000, error);
-  }
-  bool SendFrame(uint8_t kind, const std::string& payload) {
-    std::string out;
-    AppendFrame(out, kind, payload);
-    return SendBytes(out);
-  }
-  bool SendBytes(const std::string& bytes) { return m_socket.SendAll(bytes.data(), bytes.size(), 2000); }
-  // The next frame within the time; false when none came or the link closed.
-  bool Read(tagFrame& frame, int timeoutMs = 3000) {
-    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    char buffer[4096];
-    for (;;) {
-      if (m_reader.Next(frame) == CFrameReader::FRAME) return true;
-      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-      if (left <= 0 || !m_socket.WaitReady(false, left)) return false;
-      int n = m_socket.Receive(buffer, sizeof buffer);
-      if (n < 0) return false;
-      m_reader.Append(buffer, size_t(n));
-    }
-  }
-  // Whether the service closed the link within the time.
-  bool Closed(int timeoutMs = 3000) {
-    tagFrame f;
-    while (Read(f, timeoutMs)) {
-    }
-    char c;
-    return m_socket.Receive(&c, 1) < 0;
-  }
-  // Hello and challenge: the challenge's salt, count and nonce.
-  bool Hello(const std::string& account, const std::string& nonce, std::string& salt, uint32_t& iterations,
-             std::string& serverNonce) {
-    CWireWriter w;
-    w.Text(account).Text(nonce).U8(0);
-    tagFrame f;
-    if (!SendFrame(FRAME_HELLO, w.Out()) || !Read(f) || f.kind != FRAME_CHALLENGE) return false;
-    CWireReader r(f.payload);
-    return r.Text(salt) && r.U32(iterations) && r.Text(serverNonce) && r.AtEnd();
-  }
-  // A whole login; the frame that answered the proof.
-  tagFrame LogIn(const std::string& account, const std::string& password, Sha256Digest* proofOut = nullptr,
-                 std::string* messageOut = nullptr) {
-    std::string salt, serverNonce, nonce = "client-nonce-0123456789";
-    uint32_t iterations = 0;
-    tagFrame answer;
-    if (!Hello(account, nonce, salt, iterations, serverNonce)) return answer;
-    std::string message = LoginAuthMessage(account, nonce, serverNonce, salt, iterations);
-    Sha256Digest proof = LoginClientProof(SaltedPassword(salt, password, iterations), message);
-    if (proofOut) *proofOut = proof;
-    if (messageOut) *messageOut = message;
-    SendFrame(FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
-    Read(answer);
-    return answer;
-  }
-  CTcpSocket m_socket;
-  CFrameReader m_reader;
-};
 
 TEST(ServiceServer, TheLoginProvesThePasswordAndTheServiceProvesItself) {
   CRunningService service;

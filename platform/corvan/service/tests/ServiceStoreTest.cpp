@@ -42,8 +42,12 @@ TEST(ServiceStore, ImportsTheSettingsOnceAndKeepsEverythingAcrossARestart) {
     ASSERT_EQ(store.CommunitiesOf(2).size(), 1u);
 
     EXPECT_TRUE(store.SetSignature(2, "changed"));
-    EXPECT_TRUE(store.Store(2, 1310, "first"));
-    EXPECT_TRUE(store.Store(2, 1310, "second"));
+    CMessageQueue queue(store);
+    std::string error;
+    ASSERT_TRUE(queue.Load(error)) << error;
+    EXPECT_EQ(queue.Add(2, 1, true, 1310, "first"), CMessageQueue::QUEUED);
+    EXPECT_EQ(queue.Add(2, 1, true, 1310, "second"), CMessageQueue::QUEUED);
+    queue.Submit();
     EXPECT_TRUE(store.AddFriendGroup(2, "new"));
     tagMemberSettings settings;
     settings.messageSetting = 1;
@@ -66,12 +70,26 @@ TEST(ServiceStore, ImportsTheSettingsOnceAndKeepsEverythingAcrossARestart) {
   EXPECT_EQ(again.Account(1)->nickName, "one");
   EXPECT_EQ(again.Account(2)->signature, "changed");
   EXPECT_EQ(again.FriendGroups(2), (std::vector<std::string>{T_FRIENDS, "new"}));
-  std::vector<tagStoredRow> stored = again.Stored(2);
+  std::vector<tagStoredRow> stored = again.StoredAfter(2, 0, 10);
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].record, "first");
   EXPECT_LT(stored[0].number, stored[1].number);
-  EXPECT_TRUE(again.RemoveStored(2, stored[0].number));
+  EXPECT_EQ(again.StoredAfter(2, stored[0].number, 10).size(), 1u);
+  {
+    // The queue knows what waits, numbers on after it, and lets
+    // acknowledged notices go.
+    CMessageQueue queue(again);
+    ASSERT_TRUE(queue.Load(error)) << error;
+    EXPECT_EQ(queue.Count(2), 2u);
+    EXPECT_EQ(queue.Bytes(2), std::string("firstsecond").size());
+    ASSERT_EQ(queue.Add(3, 1, true, 1310, "third"), CMessageQueue::QUEUED);
+    EXPECT_GT(queue.LastAdded().number, stored[1].number);
+    queue.Acknowledge(2, stored[0].number);
+    queue.Submit();
+    EXPECT_EQ(queue.Count(2), 1u);
+  }
   EXPECT_EQ(again.StoredCount(2), 1u);
+  EXPECT_EQ(again.StoredCount(3), 1u);
   // A member's group settings, the join policy and roles stay too; the
   // member keeps his place in the list.
   tagMemberSettings kept = again.MemberSettings(50, 2);
@@ -87,7 +105,7 @@ TEST(ServiceStore, ImportsTheSettingsOnceAndKeepsEverythingAcrossARestart) {
   EXPECT_EQ(again.MemberRole(50, 2), ROLE_MANAGER);
 }
 
-TEST(ServiceStore, FriendGroupsMoveTheirFriendsAndStoredNoticesAreBounded) {
+TEST(ServiceStore, FriendGroupsMoveTheirFriends) {
   CServiceStore store;
   ASSERT_TRUE(OpenSeeded(store));
   ASSERT_TRUE(store.RenameFriendGroup(1, T_COLLEAGUES, "work"));
@@ -99,15 +117,59 @@ TEST(ServiceStore, FriendGroupsMoveTheirFriendsAndStoredNoticesAreBounded) {
   EXPECT_EQ(row.group, T_FRIENDS);
   EXPECT_EQ(store.FriendGroups(1), std::vector<std::string>{T_FRIENDS});
 
-  for (int i = 0; i < CServiceStore::kMaxStoredPerReceiver + 5; ++i) store.Store(3, 1310, std::to_string(i));
-  std::vector<tagStoredRow> rows = store.Stored(3);
-  ASSERT_EQ(rows.size(), size_t(CServiceStore::kMaxStoredPerReceiver));
-  EXPECT_EQ(rows.front().record, "5");  // the oldest went
-  EXPECT_EQ(store.StoredCount(2), 0u);
-
   EXPECT_TRUE(store.AddFriendRequest(3, 2));
   EXPECT_TRUE(store.TakeFriendRequest(3, 2));
   EXPECT_FALSE(store.TakeFriendRequest(3, 2));  // once only
+}
+
+// What an inbox takes: a stranger's small share, a friend's larger one,
+// the sender's budget of bytes, the inbox's own bound, and the service's
+// notices in a reserve beyond it; what was acknowledged makes room again.
+TEST(ServiceStore, TheQueueBoundsInboxesSharesAndWhatASenderWrites) {
+  CServiceStore store;
+  ASSERT_TRUE(OpenSeeded(store));
+  tagQueueLimits limits;
+  limits.inboxNotices = 10;
+  limits.inboxBytes = 1000;
+  limits.friendNotices = 6;
+  limits.friendBytes = 600;
+  limits.strangerNotices = 2;
+  limits.strangerBytes = 200;
+  limits.serviceReserve = 2;
+  limits.senderBytesPerSecond = 1;
+  limits.senderBurstBytes = 500;
+  CMessageQueue queue(store, limits);
+  std::string error;
+  ASSERT_TRUE(queue.Load(error)) << error;
+  typedef CMessageQueue Q;
+  struct Case { int64_t sender; bool friendly; size_t size; Q::EResult result; const char* what; } cases[] = {
+      {3, false, 50, Q::QUEUED, "a stranger's first"},
+      {3, false, 50, Q::QUEUED, "a stranger's second"},
+      {3, false, 50, Q::SHARE_FULL, "a stranger's third"},
+      {4, false, 250, Q::SHARE_FULL, "a stranger's large one"},
+      {1, true, 100, Q::QUEUED, "a friend's 1"},
+      {1, true, 100, Q::QUEUED, "a friend's 2"},
+      {1, true, 100, Q::QUEUED, "a friend's 3"},
+      {1, true, 100, Q::QUEUED, "a friend's 4"},
+      {1, true, 100, Q::QUEUED, "a friend's 5: his budget is spent"},
+      {1, true, 100, Q::TOO_FAST, "a friend's 6"},
+      {5, true, 100, Q::QUEUED, "another friend's"},
+      {5, true, 100, Q::QUEUED, "another friend's second"},
+      {6, true, 100, Q::QUEUED, "the tenth"},
+      {6, true, 50, Q::INBOX_FULL, "the eleventh"},
+      {0, false, 40, Q::QUEUED, "the service's, in the reserve"},
+      {0, false, 40, Q::QUEUED, "the service's second"},
+      {0, false, 40, Q::INBOX_FULL, "the service's third"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(queue.Add(2, c.sender, c.friendly, 1310, std::string(c.size, 'x')), c.result) << c.what;
+  EXPECT_EQ(queue.Count(2), 12u);
+  queue.Submit();
+  EXPECT_EQ(store.StoredCount(2), 12u);
+  queue.Acknowledge(2, queue.LastNumber(2));
+  queue.Submit();
+  EXPECT_EQ(store.StoredCount(2), 0u);
+  EXPECT_EQ(queue.Add(2, 3, false, 1310, "again"), Q::QUEUED) << "room again";
 }
 
 }  // namespace

@@ -1,0 +1,282 @@
+#include "CMessageQueue.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace corvan {
+
+// Writes batches into the "stored" table over one connection.
+class CMessageQueue::CWriter {
+ public:
+  explicit CWriter(CSqlDatabase& db) : m_db(db) {}
+  bool Prepare(std::string& error) {
+    if (m_insert.Prepare(m_db,
+                         "INSERT INTO stored(number, receiver, sender, command, record, created)"
+                         " VALUES(?1, ?2, ?3, ?4, ?5, ?6)") &&
+        m_remove.Prepare(m_db, "DELETE FROM stored WHERE receiver=?1 AND number<=?2"))
+      return true;
+    error = "cannot prepare the queue's statements: " + m_db.LastError();
+    return false;
+  }
+  // Every work in one transaction; nothing is written when a part fails.
+  bool Write(const std::vector<const tagWork*>& works) {
+    CSqlTransaction t(m_db);
+    if (!t.IsOpen()) return false;
+    int64_t now = int64_t(time(nullptr));
+    for (const tagWork* w : works) {
+      for (const tagNotice& n : w->notices)
+        if (!m_insert.Bind(1, n.number).Bind(2, n.receiver).Bind(3, n.sender).Bind(4, int64_t(n.command))
+                 .BindBlob(5, n.wire.data(), n.wire.size()).Bind(6, now).Run())
+          return false;
+      for (const auto& r : w->removals)
+        if (!m_remove.Bind(1, r.first).Bind(2, r.second).Run()) return false;
+    }
+    return t.Commit();
+  }
+
+ private:
+  CSqlDatabase& m_db;
+  CSqlStatement m_insert, m_remove;
+};
+
+CMessageQueue::CMessageQueue(CServiceStore& store, const tagQueueLimits& limits)
+    : m_store(store), m_limits(limits), m_inline(new CWriter(store.Database())) {}
+
+CMessageQueue::~CMessageQueue() {
+  Submit();
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stop = true;
+    m_wake.notify_all();
+  }
+  if (m_writer.joinable()) m_writer.join();
+}
+
+bool CMessageQueue::Load(std::string& error) {
+  m_inboxes.clear();
+  bool read = m_store.ReadWaiting([this](const tagStoredInfo& info) {
+    Count(info.receiver, tagWaiting{info.number, info.sender, info.command, info.size});
+  });
+  if (!read) {
+    error = "cannot read the stored notices: " + m_store.Database().LastError();
+    return false;
+  }
+  m_nextNumber = m_store.LastStoredNumber() + 1;
+  std::string prepareError;
+  if (!m_inline->Prepare(prepareError)) {
+    error = prepareError;
+    return false;
+  }
+  return true;
+}
+
+bool CMessageQueue::StartWriter(std::function<void()> committed, std::string& error) {
+  if (IsThreaded()) return true;
+  const std::string& path = m_store.Path();
+  if (path.empty() || path == ":memory:") {
+    error = "a store in memory has no second connection";
+    return false;
+  }
+  auto db = std::make_shared<CSqlDatabase>();
+  if (!db->Open(path, error)) return false;
+  // Every commit reaches the disk before its notices count as taken.
+  if (!db->Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error)) return false;
+  auto writer = std::make_shared<CWriter>(*db);
+  if (!writer->Prepare(error)) return false;
+  m_onCommitted = std::move(committed);
+  m_writer = std::thread([this, db, writer] {
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_stop || !m_submitted.empty(); });
+      if (m_submitted.empty()) return;  // stopped with nothing left to write
+      std::deque<tagWork> works;
+      works.swap(m_submitted);
+      lock.unlock();
+      std::vector<const tagWork*> all;
+      for (const tagWork& w : works) all.push_back(&w);
+      bool ok = writer->Write(all);
+      lock.lock();
+      for (tagWork& w : works) {
+        tagBatch batch;
+        batch.notices = std::move(w.notices);
+        batch.tickets = std::move(w.tickets);
+        batch.committed = ok;
+        m_committed.push_back(std::move(batch));
+      }
+      lock.unlock();
+      if (m_onCommitted) m_onCommitted();
+      lock.lock();
+    }
+  });
+  return true;
+}
+
+CMessageQueue::tagBudget& CMessageQueue::BudgetOf(int64_t sender) {
+  auto now = std::chrono::steady_clock::now();
+  auto it = m_budgets.find(sender);
+  if (it == m_budgets.end()) {
+    if (m_budgets.size() >= 100000) m_budgets.clear();  // bounded; forgetting only eases
+    it = m_budgets.emplace(sender, tagBudget{m_limits.senderBurstBytes, now}).first;
+  }
+  tagBudget& b = it->second;
+  double seconds = std::chrono::duration<double>(now - b.at).count();
+  b.bytes = std::min(m_limits.senderBurstBytes, b.bytes + seconds * m_limits.senderBytesPerSecond);
+  b.at = now;
+  return b;
+}
+
+// More than a whole burst passes once the budget is full, and leaves a debt.
+bool CMessageQueue::HasBudget(int64_t sender, size_t bytes) {
+  return sender == 0 || BudgetOf(sender).bytes >= std::min(double(bytes), m_limits.senderBurstBytes);
+}
+
+bool CMessageQueue::TakeBudget(int64_t sender, size_t bytes) {
+  if (!HasBudget(sender, bytes)) return false;
+  if (sender) BudgetOf(sender).bytes -= double(bytes);
+  return true;
+}
+
+CMessageQueue::EResult CMessageQueue::Add(int64_t receiver, int64_t sender, bool friendly, int command,
+                                          std::string wire) {
+  size_t size = wire.size();
+  auto it = m_inboxes.find(receiver);
+  if (it != m_inboxes.end()) {
+    const tagInbox& box = it->second;
+    size_t notices = m_limits.inboxNotices + (sender == 0 ? m_limits.serviceReserve : 0);
+    if (box.waiting.size() >= notices || box.bytes + size > m_limits.inboxBytes) return INBOX_FULL;
+    auto share = box.bySender.find(sender);
+    if (sender != 0 && share != box.bySender.end()) {
+      size_t most = friendly ? m_limits.friendNotices : m_limits.strangerNotices;
+      size_t mostBytes = friendly ? m_limits.friendBytes : m_limits.strangerBytes;
+      if (share->second.notices >= most || share->second.bytes + size > mostBytes) return SHARE_FULL;
+    }
+  }
+  if (sender != 0 && size > (friendly ? m_limits.friendBytes : m_limits.strangerBytes)) return SHARE_FULL;
+  if (!TakeBudget(sender, size)) return TOO_FAST;
+  tagNotice n;
+  n.number = m_nextNumber++;
+  n.receiver = receiver;
+  n.sender = sender;
+  n.command = command;
+  n.wire = std::move(wire);
+  Count(receiver, tagWaiting{n.number, sender, command, size});
+  m_current.notices.push_back(std::move(n));
+  return QUEUED;
+}
+
+void CMessageQueue::Count(int64_t receiver, const tagWaiting& w) {
+  tagInbox& box = m_inboxes[receiver];
+  box.waiting.push_back(w);
+  box.bytes += w.size;
+  if (w.sender) {
+    tagShare& share = box.bySender[w.sender];
+    ++share.notices;
+    share.bytes += w.size;
+  }
+}
+
+void CMessageQueue::AddTicket(const tagTicket& ticket) { m_current.tickets.push_back(ticket); }
+
+void CMessageQueue::Acknowledge(int64_t receiver, int64_t upTo) {
+  auto it = m_inboxes.find(receiver);
+  if (it == m_inboxes.end()) return;
+  tagInbox& box = it->second;
+  bool gone = false;
+  while (!box.waiting.empty() && box.waiting.front().number <= upTo) {
+    const tagWaiting& w = box.waiting.front();
+    box.bytes -= w.size;
+    auto share = box.bySender.find(w.sender);
+    if (share != box.bySender.end()) {
+      --share->second.notices;
+      share->second.bytes -= w.size;
+      if (!share->second.notices) box.bySender.erase(share);
+    }
+    box.waiting.pop_front();
+    gone = true;
+  }
+  if (box.waiting.empty()) m_inboxes.erase(it);
+  if (gone) m_current.removals.emplace_back(receiver, upTo);
+}
+
+void CMessageQueue::Forget(const tagNotice& n) {
+  auto it = m_inboxes.find(n.receiver);
+  if (it == m_inboxes.end()) return;
+  tagInbox& box = it->second;
+  auto w = std::lower_bound(box.waiting.begin(), box.waiting.end(), n.number,
+                            [](const tagWaiting& a, int64_t number) { return a.number < number; });
+  if (w == box.waiting.end() || w->number != n.number) return;
+  box.bytes -= w->size;
+  auto share = box.bySender.find(w->sender);
+  if (share != box.bySender.end()) {
+    --share->second.notices;
+    share->second.bytes -= w->size;
+    if (!share->second.notices) box.bySender.erase(share);
+  }
+  box.waiting.erase(w);
+  if (box.waiting.empty()) m_inboxes.erase(it);
+}
+
+void CMessageQueue::Submit() {
+  if (m_current.Empty()) return;
+  tagWork work = std::move(m_current);
+  m_current = tagWork();
+  if (IsThreaded()) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_submitted.push_back(std::move(work));
+    m_wake.notify_all();
+    return;
+  }
+  bool ok = m_inline->Write({&work});
+  tagBatch batch;
+  batch.notices = std::move(work.notices);
+  batch.tickets = std::move(work.tickets);
+  batch.committed = ok;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_committed.push_back(std::move(batch));
+}
+
+std::vector<CMessageQueue::tagBatch> CMessageQueue::TakeCommitted() {
+  std::vector<tagBatch> batches;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    batches.swap(m_committed);
+  }
+  for (const tagBatch& b : batches)
+    if (!b.committed)
+      for (const tagNotice& n : b.notices) Forget(n);
+  return batches;
+}
+
+// Acknowledged notices may still be in the store until their removal is
+// committed: they come before the first one waiting.
+std::vector<tagStoredRow> CMessageQueue::Page(int64_t receiver, int64_t after, size_t limit) {
+  auto it = m_inboxes.find(receiver);
+  if (it == m_inboxes.end() || it->second.waiting.empty()) return std::vector<tagStoredRow>();
+  return m_store.StoredAfter(receiver, std::max(after, it->second.waiting.front().number - 1), limit);
+}
+
+size_t CMessageQueue::Count(int64_t receiver) const {
+  auto it = m_inboxes.find(receiver);
+  return it == m_inboxes.end() ? 0 : it->second.waiting.size();
+}
+
+int64_t CMessageQueue::LastNumber(int64_t receiver) const {
+  auto it = m_inboxes.find(receiver);
+  return it == m_inboxes.end() || it->second.waiting.empty() ? 0 : it->second.waiting.back().number;
+}
+
+size_t CMessageQueue::Bytes(int64_t receiver) const {
+  auto it = m_inboxes.find(receiver);
+  return it == m_inboxes.end() ? 0 : it->second.bytes;
+}
+
+size_t CMessageQueue::Bytes(int64_t receiver, int command) const {
+  auto it = m_inboxes.find(receiver);
+  if (it == m_inboxes.end()) return 0;
+  size_t bytes = 0;
+  for (const tagWaiting& w : it->second.waiting)
+    if (w.command == command) bytes += w.size;
+  return bytes;
+}
+
+}  // namespace corvan

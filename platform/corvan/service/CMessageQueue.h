@@ -1,0 +1,156 @@
+// What waits for receivers: every notice kept for an account (messages,
+// friend and group requests, group notices, pictures for who is off line)
+// from the moment the service takes it until the receiver's client
+// acknowledges it, in the store's "stored" table.
+//
+// A notice gets its number at once, in the order taken. The writes (new
+// notices, and acknowledged ones leaving) are committed in batches: at
+// Submit on the caller's thread, or, once StartWriter ran, by a thread of
+// its own over a second connection to the store's file, so the thread that
+// serves links never waits for the disk. A notice counts as taken, and may
+// reach its receiver, only once its batch is committed (TakeCommitted).
+//
+// Bounds: each inbox holds at most so many notices and bytes; within it one
+// sender's share is small for a stranger and larger for a friend or a
+// fellow member; and a sender writes at most so many bytes a second into
+// the store. Notices of the service itself (sender 0) have no share and a
+// small reserve beyond the inbox's bound. Portable.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "CServiceStore.h"
+
+namespace corvan {
+
+struct tagQueueLimits {
+  size_t inboxNotices = 2000;
+  size_t inboxBytes = 16 << 20;
+  size_t friendNotices = 500;   // one friend's or fellow member's share of an inbox
+  size_t friendBytes = 4 << 20;
+  size_t strangerNotices = 20;  // anybody else's
+  size_t strangerBytes = 128 << 10;
+  size_t serviceReserve = 100;  // notices of the service beyond inboxNotices
+  double senderBytesPerSecond = 1 << 20;  // into the store, every copy counted
+  double senderBurstBytes = 4 << 20;
+};
+
+class CMessageQueue {
+ public:
+  enum EResult { QUEUED, INBOX_FULL, SHARE_FULL, TOO_FAST, NOT_WRITTEN };
+  struct tagNotice {
+    int64_t number = 0, receiver = 0, sender = 0;
+    int command = 0;
+    std::string wire;  // the record's wire form
+  };
+  // Who waits to hear that a request was taken: a session's request number.
+  struct tagTicket {
+    uint64_t session = 0;
+    uint64_t request = 0;
+  };
+  struct tagBatch {
+    std::vector<tagNotice> notices;
+    std::vector<tagTicket> tickets;
+    bool committed = false;
+  };
+
+  CMessageQueue(CServiceStore& store, const tagQueueLimits& limits = tagQueueLimits());
+  ~CMessageQueue();  // commits what was submitted, then stops the writer
+  CMessageQueue(const CMessageQueue&) = delete;
+  CMessageQueue& operator=(const CMessageQueue&) = delete;
+
+  // Reads what waits in the store (sizes and senders) and where numbering
+  // goes on; false when the store cannot be read.
+  bool Load(std::string& error);
+  // Commits on a thread of its own over a connection to the store's file;
+  // committed() is called on that thread after each commit. False for a
+  // store in memory or a file that cannot be opened twice.
+  bool StartWriter(std::function<void()> committed, std::string& error);
+  bool IsThreaded() const { return m_writer.joinable(); }
+
+  // Whether sender may write bytes into the store now; Take also spends them.
+  bool HasBudget(int64_t sender, size_t bytes);
+  bool TakeBudget(int64_t sender, size_t bytes);
+  // Takes a notice for receiver (spending sender's budget); QUEUED once it
+  // is in the batch being made.
+  EResult Add(int64_t receiver, int64_t sender, bool friendly, int command, std::string wire);
+  // The notice Add took last (valid until the next Add or Submit).
+  const tagNotice& LastAdded() const { return m_current.notices.back(); }
+  void AddTicket(const tagTicket& ticket);
+  // Every notice of receiver up to number has reached his client: gone from
+  // the bounds now, from the store with the next batch.
+  void Acknowledge(int64_t receiver, int64_t upTo);
+  // Ends the batch being made: committed now, or handed to the writer.
+  void Submit();
+  // Batches committed (or failed) since the last call, in order.
+  std::vector<tagBatch> TakeCommitted();
+
+  // Committed notices of receiver after number that wait for him, at most
+  // limit, in order.
+  std::vector<tagStoredRow> Page(int64_t receiver, int64_t after, size_t limit);
+  size_t Count(int64_t receiver) const;
+  // The number of the newest notice waiting for receiver, 0 for none.
+  int64_t LastNumber(int64_t receiver) const;
+  size_t Bytes(int64_t receiver) const;
+  size_t Bytes(int64_t receiver, int command) const;
+  const tagQueueLimits& Limits() const { return m_limits; }
+
+ private:
+  struct tagWaiting {
+    int64_t number;
+    int64_t sender;
+    int command;
+    size_t size;
+  };
+  struct tagShare {
+    size_t notices = 0, bytes = 0;
+  };
+  struct tagInbox {
+    std::deque<tagWaiting> waiting;  // by number
+    size_t bytes = 0;
+    std::unordered_map<int64_t, tagShare> bySender;
+  };
+  struct tagBudget {
+    double bytes = 0;
+    std::chrono::steady_clock::time_point at;
+  };
+  struct tagWork {
+    std::vector<tagNotice> notices;
+    std::vector<std::pair<int64_t, int64_t>> removals;  // receiver, up to number
+    std::vector<tagTicket> tickets;
+    bool Empty() const { return notices.empty() && removals.empty() && tickets.empty(); }
+  };
+  class CWriter;
+
+  void Count(int64_t receiver, const tagWaiting& w);
+  void Forget(const tagNotice& n);  // a notice whose batch failed
+  tagBudget& BudgetOf(int64_t sender);
+
+  CServiceStore& m_store;
+  tagQueueLimits m_limits;
+  std::unordered_map<int64_t, tagInbox> m_inboxes;
+  std::unordered_map<int64_t, tagBudget> m_budgets;
+  int64_t m_nextNumber = 1;
+  tagWork m_current;
+  std::unique_ptr<CWriter> m_inline;  // over the store's own connection
+
+  std::mutex m_lock;  // guards the members below
+  std::condition_variable m_wake;
+  std::deque<tagWork> m_submitted;
+  std::vector<tagBatch> m_committed;
+  bool m_stop = false;
+  std::function<void()> m_onCommitted;
+  std::thread m_writer;
+};
+
+}  // namespace corvan
