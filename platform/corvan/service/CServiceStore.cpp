@@ -77,13 +77,14 @@ struct CServiceStore::Statements {
 CServiceStore::CServiceStore() : m_st(new Statements) {}
 CServiceStore::~CServiceStore() { m_st.reset(); }
 
-bool CServiceStore::Open(const std::string& path, std::string& error) {
+bool CServiceStore::Open(const std::string& path, std::string& error, bool shared) {
   m_accounts.clear();
   if (!m_db.Open(path, error)) return false;
-  // The write-ahead journal lets the queue's writer commit on a second
-  // connection while this one reads; FULL syncs every commit, so a stored
-  // message survives a crash of the machine too. (The service program keeps
-  // a second one off its data with a lock of its own.)
+  // One owner: an exclusive lock keeps a second one out and spares every
+  // read its file locks; shared, the write-ahead journal lets the queue's
+  // writer commit on a second connection while this one reads. FULL syncs
+  // every commit, so a stored message survives a crash of the machine too.
+  if (!shared && !m_db.Execute("PRAGMA locking_mode=EXCLUSIVE;", error)) return false;
   if (!m_db.Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error)) return false;
   m_path = path;
   if (!CreateSchema(error)) return false;

@@ -105,8 +105,11 @@ class CServiceStore {
 
   CServiceStore();
   ~CServiceStore();
-  // path is UTF-8; ":memory:" keeps everything in memory.
-  bool Open(const std::string& path, std::string& error);
+  // path is UTF-8; ":memory:" keeps everything in memory. A store is its
+  // connection's alone (a second opener finds it locked) unless shared:
+  // then the service program's queue writes over a second connection, and
+  // the program keeps other processes out itself.
+  bool Open(const std::string& path, std::string& error, bool shared = false);
   // Imports the seed once, into an empty store; later opens keep what is there.
   bool ImportSeed(const tagServiceSeed& seed, std::string& error);
   bool IsImported();
@@ -122,7 +125,6 @@ class CServiceStore {
   bool SetProfile(int64_t id, const tagProfileRow& row);
   // Ids of accounts after lastId in order, at most limit (the directory's pages).
   std::vector<int64_t> AccountsAfter(int64_t lastId, size_t limit);
-  CSqlDatabase& Database() { return m_db; }
   // Where the store lives (UTF-8; ":memory:" for a store in memory).
   const std::string& Path() const { return m_path; }
   // A secret of this store, for answers that must not tell accounts apart.

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "CorvanService: %s is in use by another service (or cannot be written)\n", data.c_str());
     return 1;
   }
-  if (!store.Open(Utf8Path(database), error)) {
+  if (!store.Open(Utf8Path(database), error, true)) {
     fprintf(stderr, "CorvanService: %s\n", error.c_str());
     return 1;
   }

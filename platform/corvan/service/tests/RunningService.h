@@ -27,7 +27,7 @@ class CRunningService {
   bool Start(const std::string& path, uint16_t port = 0) {
     std::string error;
     m_store.reset(new CServiceStore);
-    if (!OpenSeeded(*m_store, path)) return false;
+    if (!OpenSeeded(*m_store, path, true)) return false;
     m_server.reset(new CServiceServer(*m_store, m_limits));
     // As the service program does: stored notices committed by a thread of their own.
     if (!m_server->UseWriterThread(error)) return false;

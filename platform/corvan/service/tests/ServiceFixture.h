@@ -41,10 +41,11 @@ inline std::string Settings() {
          "[community 50]\nname=g\nmembers=1,2,9\nmanagers=1\n";
 }
 
-inline bool OpenSeeded(CServiceStore& store, const std::string& path = ":memory:") {
+inline bool OpenSeeded(CServiceStore& store, const std::string& path = ":memory:", bool shared = false) {
   tagServiceSeed seed;
   std::string error;
-  return ParseServiceSettings(Settings(), seed, error) && store.Open(path, error) && store.ImportSeed(seed, error);
+  return ParseServiceSettings(Settings(), seed, error) && store.Open(path, error, shared) &&
+         store.ImportSeed(seed, error);
 }
 
 // The service program's server on 127.0.0.1 over the seeded store, run on a
