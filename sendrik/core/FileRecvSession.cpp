@@ -18,8 +18,10 @@ const uint32_t kSilenceLimitMs = 60000;
 // recorded this often: a receiver that dies loses at most this much of the
 // transfer, and a flush costs a few milliseconds.
 const uint32_t kSyncIntervalMs = 250;
-// A bitmap for the same gap is repeated no sooner than this.
+// A bitmap for the same gap is repeated no sooner than the first, and at
+// least as often as the second (what a resend takes can be misjudged).
 const uint32_t kBitmapRepeatMinMs = 4;
+const uint32_t kBitmapRepeatMaxMs = 1000;
 // While blocks stream in, one BlockAck covers this many written blocks (or
 // whatever was written when the stream pauses): an acknowledgement per block
 // doubles the datagrams a slow socket layer must carry (Wine's costs as much
@@ -44,6 +46,7 @@ FileRecvSession::FileRecvSession(UdpFileTransfer* owner)
       m_fileLock(owner->System()->CreateLock()),
       m_slotLock(owner->System()->CreateLock()),
       m_arrival(owner->System()->CreateSignal()) {
+  m_rttLock = owner->System()->CreateLock();
   if (!m_slots) {
     delete m_fileLock;
     m_fileLock = nullptr;
@@ -58,6 +61,7 @@ FileRecvSession::~FileRecvSession() {
   delete[] m_slots;
   delete m_fileLock;
   delete m_slotLock;
+  delete m_rttLock;
   delete m_arrival;
 }
 
@@ -100,8 +104,12 @@ bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
   m_identity = {FT_IDENTITY_NONE, 0};
   m_identityRecorded = false;
   m_resumeTextLength = 0;
-  m_meanRtt = 0;
-  m_samples = 0;
+  {
+    CFtLockGuard guard(m_rttLock);
+    m_roundTrips.Clear();
+    m_meanRtt = 0;
+    m_samples = 0;
+  }
   m_synced = false;
   m_recordedNext = -1;
   strcpy(m_fileName, name);
@@ -337,11 +345,19 @@ void FileRecvSession::BeginDrain() {
   m_streamPaused = false;
   m_pauseAcknowledged = false;
   m_gapBlock = -1;
-  m_repairMs = 0;
-  m_repairTimed = false;
-  m_meanRtt = 0;
-  m_samples = 0;
-  m_ackInterval = 1000;
+  {
+    CFtLockGuard guard(m_slotLock);
+    m_repairs.Clear();
+    m_repairMs = 0;
+    m_repairTimed = false;
+  }
+  {
+    CFtLockGuard guard(m_rttLock);
+    m_roundTrips.Clear();
+    m_meanRtt = 0;
+    m_samples = 0;
+    m_ackInterval = 1000;
+  }
 }
 
 int FileRecvSession::DrainPass() {
@@ -384,12 +400,13 @@ int FileRecvSession::DrainPass() {
   }
 
   // The bitmap names the gaps below the highest block that arrived: the
-  // blocks above it may still be on their way, and asking for them again
-  // would only double them. A gap asked for less than the repeat interval
-  // ago is left out while its resend is on the way (the missing count still
-  // counts it, so the sender looks as far as the highest block); one that
-  // outlives the interval lost the bitmap or the resend and is asked for
-  // again rather than left to the sender's much longer resend interval.
+  // blocks above it may still be
+  // on their way, and asking for them again would only double them. A gap
+  // asked for less than the repeat interval ago is left out while its
+  // resend is on the way (the missing count still counts it, so the sender
+  // looks as far as the highest block); one that outlives the interval lost
+  // the bitmap or the resend and is asked for again rather than left to the
+  // sender's resend interval.
   uint16_t missing = 0, filled = 0, bitmap = 0;
   const int32_t next = m_next.load();
   const uint32_t now = Now();
@@ -714,30 +731,29 @@ bool FileRecvSession::RestartFromFirstBlock() {
 // request to the first block.
 uint32_t FileRecvSession::BitmapRepeatInterval() const {
   if (m_repairTimed.load()) {
-    const uint32_t repair = std::min<uint32_t>(m_repairMs.load(), kSilenceLimitMs);
-    return std::max<uint32_t>(kBitmapRepeatMinMs, repair + repair / 2 + 1);
+    const uint32_t repair = m_repairMs.load();
+    return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, repair + repair / 2 + 1));
   }
   const uint32_t roundTrip = m_samples.load() > 0 ? m_meanRtt.load()
                                                    : FtElapsedMs(m_resumeRequestTime.load(), m_firstBlockTime.load());
-  return std::max<uint32_t>(kBitmapRepeatMinMs, std::min<uint32_t>(roundTrip, kSilenceLimitMs) * 2);
+  return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, roundTrip * 2));
 }
 
-// The first block of the gap asked for arrived (on a receive thread): the
-// time since it was first asked for. A longer time counts at once, a shorter
-// one lowers the figure slowly.
+// The first block of the gap asked for arrived (on a receive thread, under
+// the slot lock): the time since it was first asked for. The median of the
+// latest such times counts, so an original that came late or a resend that
+// was lost on the way (the gap then waited for another) does not set it.
 void FileRecvSession::NoteGapFilled() {
   m_gapBlock = -1;
-  const uint32_t sample = Since(m_gapAskedTime);
-  const uint32_t old = m_repairTimed.load() ? m_repairMs.load() : 0;
-  m_repairMs = sample >= old ? sample : (7 * old + sample) / 8;
+  m_repairMs = m_repairs.Add(Since(m_gapAskedTime));
   m_repairTimed = true;
 }
 
 void FileRecvSession::UpdateAckInterval(uint32_t sample) {
-  const uint64_t samples = m_samples.load();
-  const uint32_t mean = static_cast<uint32_t>((sample + samples * m_meanRtt.load()) / (samples + 1));
+  CFtLockGuard guard(m_rttLock);
+  const uint32_t mean = m_roundTrips.Add(sample);
   m_meanRtt = mean;
-  m_samples = static_cast<uint32_t>(samples + 1);
+  m_samples = m_samples.load() + 1;
   uint32_t extra = 200;
   if (mean > 300) extra = 1000;
   else if (mean > 200) extra = 600;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "FtPacket.h"
+#include "FtRecentSamples.h"
 #include "FtThreadSlot.h"
 #include "IFtSystem.h"
 
@@ -21,7 +22,7 @@ class FileRecvSession {
 
   explicit FileRecvSession(UdpFileTransfer* owner);
   ~FileRecvSession();
-  bool IsReady() const { return m_fileLock && m_slotLock && m_arrival && m_thread.IsReady(); }
+  bool IsReady() const { return m_fileLock && m_slotLock && m_rttLock && m_arrival && m_thread.IsReady(); }
 
   bool SetFolder(const char* folder);
   const char* Folder() const { return m_folder; }
@@ -100,8 +101,12 @@ class FileRecvSession {
   Slot* m_slots;
   std::atomic<int32_t> m_next{0};
   std::atomic<uint32_t> m_lastArrival{0};
+  // The round trip: the median of the latest keep-alive samples
+  // (m_roundTrips, under m_rttLock).
   std::atomic<uint32_t> m_meanRtt{0};
   std::atomic<uint32_t> m_samples{0};
+  CFtRecentSamples m_roundTrips;
+  IFtLock* m_rttLock;
   std::atomic<uint32_t> m_ackInterval{1000};
   IFtLock* m_fileLock;
   IFtLock* m_slotLock;
@@ -139,11 +144,13 @@ class FileRecvSession {
   bool m_pauseAcknowledged = false;
   // The gap the bitmaps ask for (its first block, -1: none) and when it was
   // first asked for; how long the latest gaps took to be filled (the time
-  // a resend spends behind the datagrams queued before it).
+  // a resend spends behind the datagrams queued before it): the median of
+  // the latest ones (m_repairs, under the slot lock).
   std::atomic<int32_t> m_gapBlock{-1};
   std::atomic<uint32_t> m_gapAskedTime{0};
   std::atomic<uint32_t> m_repairMs{0};
   std::atomic<bool> m_repairTimed{false};
+  CFtRecentSamples m_repairs;
   // Counters of files that were really written to the end.
   std::atomic<int32_t> m_completed[8];
   std::atomic<int> m_completedNext{0};

@@ -67,11 +67,14 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   m_base = 0;
   m_windowCeiling = 30;
   m_windowFloor = 10;
-  m_meanRtt = 0;
-  m_samples = 0;
   m_resendInterval = 1000;
-  m_ackMeanRtt = 0;
-  m_ackSamples = 0;
+  {
+    CFtLockGuard guard(m_rttLock);
+    m_meanRtt = 0;
+    m_samples = 0;
+    m_echoes.Clear();
+    m_ackRoundTrips.Clear();
+  }
 
   IFtSystem* system = m_owner->System();
   if (!system->PathExists(path)) return false;
@@ -333,18 +336,14 @@ void FileSendSession::NoteAcknowledged(int32_t oldBase, int32_t newBase) {
   const uint32_t sample = Since(m_sendTimes[(newBase - 1) % 600]);
   CFtLockGuard guard(m_rttLock);
   if (m_samples.load() != 0) return;
-  const uint64_t samples = m_ackSamples;
-  m_ackMeanRtt = static_cast<uint32_t>((sample + samples * m_ackMeanRtt) / (samples + 1));
-  m_ackSamples = static_cast<uint32_t>(samples + 1);
-  ApplyRttRow(m_ackMeanRtt);
+  ApplyRttRow(m_ackRoundTrips.Add(sample));
 }
 
 void FileSendSession::UpdateRtt(uint32_t sample) {
   CFtLockGuard guard(m_rttLock);
-  const uint64_t samples = m_samples.load();
-  const uint32_t mean = static_cast<uint32_t>((sample + samples * m_meanRtt.load()) / (samples + 1));
+  const uint32_t mean = m_echoes.Add(sample);
   m_meanRtt = mean;
-  m_samples = static_cast<uint32_t>(samples + 1);
+  m_samples = m_samples.load() + 1;
   ApplyRttRow(mean);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FtPacket.h"
+#include "FtRecentSamples.h"
 #include "FtThreadSlot.h"
 #include "IFtSystem.h"
 
@@ -91,10 +92,12 @@ class FileSendSession {
   int32_t m_startBlock = -1;
   std::atomic<uint16_t> m_windowCeiling{30};
   std::atomic<uint16_t> m_windowFloor{10};
+  // The round trip that selects the row: the median of the latest
+  // keep-alive samples (m_echoes), under the round-trip lock.
   std::atomic<uint32_t> m_meanRtt{0};
   std::atomic<uint32_t> m_samples{0};
+  CFtRecentSamples m_echoes;
   std::atomic<uint32_t> m_resendInterval{1000};
-  // Until the first keep-alive echo: the mean of the acknowledgements' round trips.
-  uint32_t m_ackMeanRtt = 0;
-  uint32_t m_ackSamples = 0;
+  // Until the first keep-alive echo: the acknowledgements' round trips.
+  CFtRecentSamples m_ackRoundTrips;
 };

@@ -197,6 +197,43 @@ TEST(ReceiverSession, AGapIsAskedForOncePerRepairTimeAndAcksCoverEightBlocks) {
   r.object->Cancel();
 }
 
+// How long gaps take to fill is the median of the latest fills: one gap
+// whose original came late (or whose resend was lost) does not hold back
+// the repeat of the gaps after it.
+TEST(ReceiverSession, ALateFillDoesNotSetTheRepairTime) {
+  tagManualEndpoint r(false);
+  FileRecvSession* s = DrainingWithGaps(r, "late.bin", {1u, 2u});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->DrainPass(), 0);  // asks for block 0
+  AdvanceClock(600);
+  ASSERT_TRUE(s->OnBlock(Block(0)));  // came late
+  EXPECT_EQ(s->DrainPass(), 3);
+  // Two gaps filled at once after that.
+  for (uint32_t gap : {3u, 6u}) {
+    ASSERT_TRUE(s->OnBlock(Block(gap + 1)));
+    ASSERT_TRUE(s->OnBlock(Block(gap + 2)));
+    EXPECT_EQ(s->DrainPass(), 0);
+    AdvanceClock(10);
+    ASSERT_TRUE(s->OnBlock(Block(gap)));
+    EXPECT_EQ(s->DrainPass(), 3);
+  }
+  // The next gap is asked for again once it outlives one and a half times
+  // the usual 10 ms, not 600 ms.
+  ASSERT_TRUE(s->OnBlock(Block(10)));
+  ASSERT_TRUE(s->OnBlock(Block(11)));
+  r.sent.Clear();
+  EXPECT_EQ(s->DrainPass(), 0);
+  AdvanceClock(30);
+  EXPECT_EQ(s->DrainPass(), 0);
+  std::vector<tagFtBlockAck> asks;
+  for (const tagFtBlockAck& a : Acks(r.sent))
+    if (a.missing > 0) asks.push_back(a);
+  ASSERT_EQ(asks.size(), 2u);
+  EXPECT_EQ(asks[1].next, 9u);
+  EXPECT_EQ(asks[1].bitmap, 0x1);
+  r.object->Cancel();
+}
+
 TEST(ReceiverSession, TheLastBlockCompletesOnlyTheFileItBelongsTo) {
   tagManualEndpoint r(false);
   const int size = 2 * 1024 + 952;
