@@ -104,6 +104,7 @@ bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
   m_identity = {FT_IDENTITY_NONE, 0};
   m_identityRecorded = false;
   m_resumeTextLength = 0;
+  m_highestArrived = -1;
   {
     CFtLockGuard guard(m_rttLock);
     m_roundTrips.Clear();
@@ -399,8 +400,8 @@ int FileRecvSession::DrainPass() {
     m_blocksWritten += written;
   }
 
-  // The bitmap names the gaps below the highest block that arrived: the
-  // blocks above it may still be
+  // The bitmap names the gaps below the highest block that arrived (in the
+  // sixteen it covers, or any beyond them): the blocks above it may still be
   // on their way, and asking for them again would only double them. A gap
   // asked for less than the repeat interval ago is left out while its
   // resend is on the way (the missing count still counts it, so the sender
@@ -411,6 +412,7 @@ int FileRecvSession::DrainPass() {
   const int32_t next = m_next.load();
   const uint32_t now = Now();
   const uint32_t repeat = BitmapRepeatInterval();
+  bool beyond = false;
   {
     CFtLockGuard guard(m_slotLock);
     bool present[16];
@@ -422,6 +424,9 @@ int FileRecvSession::DrainPass() {
         highest = n;
       }
     }
+    // A run of lost blocks as long as the bitmap has nothing in it but gaps.
+    beyond = m_highestArrived.load() >= next + 16;
+    if (beyond) highest = 16;
     for (int n = 0; n < highest; ++n) {
       if (present[n]) continue;
       ++missing;
@@ -429,7 +434,7 @@ int FileRecvSession::DrainPass() {
       if (asked.index != next + n || FtElapsedMs(asked.time, now) >= repeat) bitmap = static_cast<uint16_t>(bitmap | (1u << n));
     }
   }
-  if (filled < 2) missing = 0;
+  if (filled < 2 && !beyond) missing = 0;
   m_unacknowledged += written;
   if (written < kMaxBlocksPerPass && missing > 0 && bitmap != 0) {
     SendAck(missing, filled, bitmap);
@@ -579,6 +584,7 @@ bool FileRecvSession::OnBlock(const tagFtDataBlock& block) {
         memcpy(slot.data, block.data, FT_BLOCK_SIZE);
         slot.index = static_cast<int32_t>(index);
         if (index == m_gapBlock.load()) NoteGapFilled();
+        if (index > m_highestArrived.load()) m_highestArrived = static_cast<int32_t>(index);
       }
       NoteFirstBlock();
       // The waiting drain is woken once a run of blocks is due, not for
@@ -718,6 +724,7 @@ bool FileRecvSession::RestartFromFirstBlock() {
   {
     CFtLockGuard guard(m_slotLock);
     for (int i = 0; i < kSlotCount; ++i) m_slots[i].index = -1;
+    m_highestArrived = -1;
   }
   SendResumeRequest();
   return true;

@@ -151,6 +151,8 @@ class FileRecvSession {
   std::atomic<uint32_t> m_repairMs{0};
   std::atomic<bool> m_repairTimed{false};
   CFtRecentSamples m_repairs;
+  // The highest block stored since the file opened (-1: none yet).
+  std::atomic<int32_t> m_highestArrived{-1};
   // Counters of files that were really written to the end.
   std::atomic<int32_t> m_completed[8];
   std::atomic<int> m_completedNext{0};

@@ -69,9 +69,7 @@ TEST(ReceiverSession, ReorderWindowAndAcknowledgements) {
   FileRecvSession* s = r.Receiver();
   EXPECT_EQ(r.object->GetFileName(), nullptr);  // while the file is open
   s->BeginDrain();
-  EXPECT_FALSE(s->OnBlock(Block(512)));  // next + 512
-  EXPECT_TRUE(s->OnBlock(Block(511)));
-  // One block after a gap of fifteen: only one filled, so no bitmap yet.
+  // One block stored after a gap of fifteen: only one filled, so no bitmap yet.
   EXPECT_TRUE(s->OnBlock(Block(15)));
   r.sent.Clear();
   EXPECT_EQ(s->DrainPass(), 0);
@@ -84,6 +82,8 @@ TEST(ReceiverSession, ReorderWindowAndAcknowledgements) {
   EXPECT_EQ(ack.missing, 14);
   EXPECT_EQ(ack.filled, 2);
   EXPECT_EQ(ack.bitmap, 0x3fff);
+  EXPECT_FALSE(s->OnBlock(Block(512)));  // next + 512
+  EXPECT_TRUE(s->OnBlock(Block(511)));
   // Blocks in order are written at most 16 a pass, and acknowledged.
   for (uint32_t i = 0; i < 14; ++i) s->OnBlock(Block(i));
   EXPECT_EQ(s->DrainPass(), 16);
@@ -146,6 +146,22 @@ TEST(ReceiverSession, BitmapsNameGapsBelowTheHighestArrivalAndRepeatAfterTwoRoun
   ASSERT_TRUE(s->OnBlock(Block(3)));
   EXPECT_EQ(s->DrainPass(), 5);
   EXPECT_EQ(s->NextBlock(), 5);
+  r.object->Cancel();
+}
+
+// A run of lost blocks longer than the bitmap, with a later block already
+// there: every one of the sixteen is a gap and all are asked for at once,
+// rather than left to the sender's resends of two at a time.
+TEST(ReceiverSession, ARunOfLostBlocksLongerThanTheBitmapIsAskedForWhole) {
+  tagManualEndpoint r(false);
+  FileRecvSession* s = DrainingWithGaps(r, "run.bin", {40u});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->DrainPass(), 0);
+  tagFtBlockAck ack = LastAck(r.sent);
+  EXPECT_EQ(ack.next, 0u);
+  EXPECT_EQ(ack.missing, 16);
+  EXPECT_EQ(ack.filled, 0);
+  EXPECT_EQ(ack.bitmap, 0xffff);
   r.object->Cancel();
 }
 
