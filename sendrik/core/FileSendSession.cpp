@@ -293,8 +293,11 @@ void FileSendSession::OnAck(const tagFtBlockAck& ack) {
   m_lastAckTime = Now();
   const int32_t sent = m_next.load();
   if (sent < 0 || !m_fileOpen.load()) return;
-  // Nothing beyond what was sent can have been received.
-  const int32_t next = static_cast<int32_t>(std::min<int64_t>(ack.next, sent));
+  // Nothing beyond what was sent can have been received: such an
+  // acknowledgement belongs to an earlier file (it says nothing of this one,
+  // and taken as this file's it would skip blocks the receiver lacks).
+  if (ack.next > static_cast<uint32_t>(sent)) return;
+  const int32_t next = static_cast<int32_t>(ack.next);
   int32_t base = m_base.load();
   do {
     if (next < base) return;

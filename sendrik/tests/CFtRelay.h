@@ -43,6 +43,9 @@ class CFtRelay {
     m_portA = 0;
   }
   void SetRule(DropRule rule);
+  // Sends bytes to B (toB) or to A as if the other side had sent them (a
+  // rule may call it).
+  void Inject(bool toB, const std::vector<uint8_t>& bytes) { Emit(toB, bytes); }
   void SetBlackhole(bool on) { m_blackhole = on; }
   int Forwarded(int kind) { return m_forwarded[kind & 15].load(); }
   // Index of the first DataBlock forwarded since the last call of ResetFirstBlock.

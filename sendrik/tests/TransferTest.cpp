@@ -332,6 +332,50 @@ TEST(TransferEndToEnd, AFileAfterARefusedOfferArrivesWhole) {
   ExpectSingleCleanTransfer(r, pair.sender, pair.receiver);
 }
 
+// An acknowledgement of an earlier, longer file that comes late names a
+// block beyond what the next file has sent: it says nothing of this file and
+// must not mark its blocks as received. Here it arrives while a block of the
+// next file is lost; the receiver's asks for that block are still answered.
+TEST(TransferEndToEnd, ALateAcknowledgementOfAnEarlierFileSkipsNothingOfTheNext) {
+  tagRelayedPair pair;
+  ASSERT_TRUE(pair.Start());
+  std::mutex mutex;
+  std::vector<uint8_t> earliest;  // the earlier file's furthest acknowledgement
+  uint32_t furthest = 0;
+  std::atomic<int> phase{0};      // 0: the earlier file, 1: the next one, 2: injected
+  pair.relay.SetRule([&](int kind, const uint8_t* data, int length, bool toB) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (phase == 0 && kind == FT_BLOCK_ACK && !toB) {
+      tagFtBlockAck ack;
+      if (FtPacket::Decode(ack, data, length) > 0 && ack.next >= furthest) {
+        furthest = ack.next;
+        earliest.assign(data, data + length);
+      }
+    }
+    if (phase == 0 || kind != FT_DATA_BLOCK || !toB) return false;
+    tagFtDataBlock block;
+    if (FtPacket::Decode(block, data, length) <= 0) return false;
+    if (phase == 1 && block.index >= 20) {
+      pair.relay.Inject(false, earliest);
+      phase = 2;
+    }
+    return phase == 1 && block.index == 5;  // lost until the late acknowledgement came
+  });
+  tagTransferResult first = Transfer(pair.sender, pair.receiver, pair.out, "earlier.bin", 1 << 20, 51);
+  EXPECT_EQ(first.receiverFinal, FT_STATUS_RECEIVED);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_GT(furthest, 300u);
+    phase = 1;
+  }
+  tagTransferResult r = Transfer(pair.sender, pair.receiver, pair.out, "next.bin", 256 * 1024 + 7, 52);
+  EXPECT_EQ(phase.load(), 2);
+  EXPECT_EQ(r.senderFinal, FT_STATUS_SENT);
+  EXPECT_EQ(r.receiverFinal, FT_STATUS_RECEIVED);
+  EXPECT_TRUE(r.identical);
+  EXPECT_FALSE(r.resumeFileLeft);
+}
+
 TEST(TransferSecondChannel, DataBlocksAlternateBetweenBothSockets) {
   tagPair pair;
   ASSERT_TRUE(pair.Open());
