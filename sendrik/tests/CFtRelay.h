@@ -25,6 +25,18 @@ struct tagImpairment {
   uint32_t jitterMs = 0;
 };
 
+// Loss, duplicates and reordering by a depth, each a chance per datagram.
+inline tagImpairment FtImpairment(double drop, double duplicate, double reorder, int depth,
+                                  uint32_t reorderMaxMs = 5) {
+  tagImpairment i;
+  i.drop = drop;
+  i.duplicate = duplicate;
+  i.reorder = reorder;
+  i.reorderDepth = depth;
+  i.reorderMaxMs = reorderMaxMs;
+  return i;
+}
+
 class CFtRelay {
  public:
   // toB: the datagram goes from A to B. Return true to drop it.
