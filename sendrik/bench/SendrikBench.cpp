@@ -4,16 +4,23 @@
 // writes; then the same file with 5 % of the datagrams lost both ways.
 // The blast and the transfer run with equal socket buffers: the transfer's
 // own 131,072 bytes, and 4 MiB (the bench widens the transfer's buffers
-// through its socket wrapper), so each ratio compares like with like.
+// through its socket wrapper), so each ratio compares like with like. The
+// blast and the clean transfer take turns three times and the median ratio
+// counts, since other work on the machine moves single runs.
+// Then 8 MiB through a relay that loses, duplicates and reorders datagrams
+// (each fault alone, and together), with the time of each.
 // Prints one "name: value" line per figure.
+#include "CFtRelay.h"
 #include "FtPacket.h"
 #include "CUdpSocketBase.h"
 #include "UdpFileTransfer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -157,14 +164,17 @@ std::string Native(std::string path) {
 }
 
 struct tagTransferFigures {
+  double seconds = 0;
   double mbPerSecond = 0;
   double datagramsPerBlock = 0;
   double resendFraction = 0;
   bool intact = false;
 };
 
-// buffer: the socket buffer sizes to use instead of the transfer's own (0: its own).
-tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, const char* label, int buffer) {
+// buffer: the socket buffer sizes to use instead of the transfer's own (0: its
+// own). impairment: when given, the two talk through a relay that applies it.
+tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, const char* label, int buffer,
+                               const tagImpairment* impairment = nullptr) {
   tagTransferFigures figures;
   tagCounters sendCounters, receiveCounters;
   IUdpFileTransfer* sender = nullptr;
@@ -187,6 +197,13 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   unsigned short sendPort = 0, receivePort = 0;
   sender->GetLocalPort(&sendPort);
   receiver->GetLocalPort(&receivePort);
+  std::unique_ptr<CFtRelay> relay;
+  if (impairment) {
+    relay.reset(new CFtRelay(*impairment, 4321));
+    if (!relay->Start(sendPort, receivePort)) return figures;
+    sendPort = relay->PortForB();
+    receivePort = relay->PortForA();
+  }
   sender->SetPeer("127.0.0.1", receivePort, 0);
   receiver->SetPeer("127.0.0.1", sendPort, 0);
   auto start = std::chrono::steady_clock::now();
@@ -197,6 +214,7 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   const double seconds = Seconds(start);
   const double blocks = (bytes.size() + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE;
   const double dataDatagrams = sendCounters.sent[FT_DATA_BLOCK] + sendCounters.sent[FT_LAST_BLOCK];
+  figures.seconds = seconds;
   figures.mbPerSecond = MegabytesPerSecond(static_cast<double>(bytes.size()), seconds);
   figures.datagramsPerBlock = dataDatagrams / blocks;
   figures.resendFraction = dataDatagrams > 0 ? (dataDatagrams - blocks) / dataDatagrams : 0;
@@ -291,14 +309,71 @@ double TcpCopy(size_t writeSize) {
   return MegabytesPerSecond(received.load(), seconds);
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The blast and the clean transfer in turns; prints each and the median ratio.
+bool CleanRounds(const std::vector<uint8_t>& bytes, int rounds, double* medianTransfer) {
+  std::vector<double> ratios, raws, transfers;
+  bool intact = true;
+  double datagrams = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const double raw = RawUdpBlast(kSpecifiedBuffer);
+    const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
+    raws.push_back(raw);
+    transfers.push_back(clean.mbPerSecond);
+    ratios.push_back(raw > 0 ? clean.mbPerSecond / raw : 0);
+    intact = intact && clean.intact;
+    datagrams = std::max(datagrams, clean.datagramsPerBlock);
+    printf("round%d_raw_udp_mb_per_s: %.1f\nround%d_transfer_mb_per_s: %.1f\nround%d_ratio_vs_raw_udp: %.3f\n", round + 1,
+           raw, round + 1, clean.mbPerSecond, round + 1, ratios.back());
+  }
+  printf("raw_udp_mb_per_s: %.1f\ntransfer_mb_per_s: %.1f\nratio_vs_raw_udp: %.3f\n", Median(raws), Median(transfers),
+         Median(ratios));
+  printf("datagrams_per_block: %.4f\ntransfer_intact: %d\n", datagrams, intact ? 1 : 0);
+  *medianTransfer = Median(transfers);
+  return intact;
+}
+
+// A reordered datagram goes once depth later ones went its way, or after
+// half a second when traffic is thin (as when a sender waits for a repair).
+tagImpairment Impairment(double drop, double duplicate, double reorder, int depth) {
+  return FtImpairment(drop, duplicate, reorder, depth, 500);
+}
+
+// 8 MiB through the relay with each fault alone and with the three together.
+bool ImpairedRuns(const std::vector<uint8_t>& all) {
+  const std::vector<uint8_t> bytes(all.begin(), all.begin() + (8 << 20));
+  struct Case { const char* name; tagImpairment impairment; };
+  const Case cases[] = {{"relay_clean", tagImpairment()},
+                        {"relay_loss10", Impairment(0.10, 0, 0, 1)},
+                        {"relay_duplicates5", Impairment(0, 0.05, 0, 1)},
+                        {"relay_reorder16", Impairment(0, 0, 0.2, 16)},
+                        {"relay_loss10_duplicates5_reorder8", Impairment(0.10, 0.05, 0.2, 8)}};
+  bool intact = true;
+  double lossOnly = 0, combined = 0;
+  for (const Case& c : cases) {
+    const tagTransferFigures f = RunTransfer(bytes, 0.0, c.name, 0, &c.impairment);
+    printf("%s_seconds: %.2f\n%s_datagrams_per_block: %.4f\n%s_intact: %d\n", c.name, f.seconds, c.name,
+           f.datagramsPerBlock, c.name, f.intact ? 1 : 0);
+    fflush(stdout);
+    intact = intact && f.intact;
+    if (strcmp(c.name, "relay_loss10") == 0) lossOnly = f.seconds;
+    if (strcmp(c.name, "relay_loss10_duplicates5_reorder8") == 0) combined = f.seconds;
+  }
+  printf("relay_combined_vs_loss10_time: %.2f\n", lossOnly > 0 ? combined / lossOnly : 0);
+  return intact;
+}
+
 }  // namespace
 
-// "clean" as the argument runs only the blast and the transfer with the
-// transfer's own buffers, "loss" only the transfer with loss (quick checks
-// while tuning).
+// The argument runs a part: "clean" (the blast and the clean transfer in
+// turns), "loss" (the transfer with loss), "impaired" (the relay runs);
+// without one, everything.
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
-  const bool quick = only == "clean";
 #ifdef _WIN32
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -313,14 +388,11 @@ int main(int argc, char** argv) {
            lossy.mbPerSecond, lossy.datagramsPerBlock, lossy.intact ? 1 : 0);
     return lossy.intact ? 0 : 1;
   }
-  const double raw = RawUdpBlast(kSpecifiedBuffer);
-  const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
-  if (quick) {
-    printf("raw_udp_mb_per_s: %.1f\ntransfer_mb_per_s: %.1f\nratio_vs_raw_udp: %.3f\n", raw, clean.mbPerSecond,
-           raw > 0 ? clean.mbPerSecond / raw : 0);
-    printf("datagrams_per_block: %.4f\ntransfer_intact: %d\n", clean.datagramsPerBlock, clean.intact ? 1 : 0);
-    return clean.intact ? 0 : 1;
-  }
+  if (only == "impaired") return ImpairedRuns(bytes) ? 0 : 1;
+  double clean = 0;
+  const bool cleanIntact = CleanRounds(bytes, 3, &clean);
+  if (only == "clean") return cleanIntact ? 0 : 1;
+  fflush(stdout);
   const double rawLarge = RawUdpBlast(kLargeBuffer);
   const double tcpSmall = TcpCopy(1024);
   const double tcpLarge = TcpCopy(64 * 1024);
@@ -328,23 +400,19 @@ int main(int argc, char** argv) {
   const tagTransferFigures lossy = RunTransfer(bytes, 0.05, "loss", 0);
 
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-  printf("raw_udp_mb_per_s: %.1f\n", raw);
   printf("raw_udp_4mib_buffers_mb_per_s: %.1f\n", rawLarge);
   printf("tcp_1k_writes_mb_per_s: %.1f\n", tcpSmall);
   printf("tcp_64k_writes_mb_per_s: %.1f\n", tcpLarge);
-  printf("transfer_mb_per_s: %.1f\n", clean.mbPerSecond);
-  printf("ratio_vs_raw_udp: %.3f\n", ratio(clean.mbPerSecond, raw));
-  printf("datagrams_per_block: %.4f\n", clean.datagramsPerBlock);
-  printf("resend_fraction: %.4f\n", clean.resendFraction);
-  printf("transfer_intact: %d\n", clean.intact ? 1 : 0);
   printf("transfer_4mib_buffers_mb_per_s: %.1f\n", large.mbPerSecond);
   printf("ratio_vs_raw_udp_4mib_buffers: %.3f\n", ratio(large.mbPerSecond, rawLarge));
   printf("datagrams_per_block_4mib_buffers: %.4f\n", large.datagramsPerBlock);
   printf("transfer_4mib_buffers_intact: %d\n", large.intact ? 1 : 0);
   printf("loss5_transfer_mb_per_s: %.1f\n", lossy.mbPerSecond);
-  printf("loss5_ratio_vs_clean: %.3f\n", ratio(lossy.mbPerSecond, clean.mbPerSecond));
+  printf("loss5_ratio_vs_clean: %.3f\n", ratio(lossy.mbPerSecond, clean));
   printf("loss5_datagrams_per_block: %.4f\n", lossy.datagramsPerBlock);
   printf("loss5_resend_fraction: %.4f\n", lossy.resendFraction);
   printf("loss5_transfer_intact: %d\n", lossy.intact ? 1 : 0);
-  return clean.intact && large.intact && lossy.intact ? 0 : 1;
+  fflush(stdout);
+  const bool impairedIntact = ImpairedRuns(bytes);
+  return cleanIntact && large.intact && lossy.intact && impairedIntact ? 0 : 1;
 }
