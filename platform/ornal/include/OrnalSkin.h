@@ -46,7 +46,8 @@ ORNAL_API BOOL dsSkinIsDrawItemVisible(HWND hWnd, int nItem);
 // Locks a button in its pressed look (bLock TRUE) while, for example, the
 // menu of its drop-down part is open; FALSE gives it back its own look.
 ORNAL_API BOOL dsSkinLockState(HWND hWnd, BOOL bLock);
-// Keeps the skin off a window, or lets the window paint itself.
+// Keeps the skin off a window (bNoSkin, as the window property above; FALSE
+// lets it be skinned again), or lets the window paint itself.
 ORNAL_API BOOL dsSkinSetNoSkin(HWND hWnd, BOOL bNoSkin);
 ORNAL_API BOOL dsSkinSetSelfPaint(HWND hWnd, BOOL bSelfPaint);
 

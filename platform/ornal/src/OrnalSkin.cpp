@@ -14,7 +14,6 @@ namespace {
 struct tagSkinRecord {
   int kind = 0;
   std::string skinClass;
-  bool noSkin = false;
   bool selfPaint = false;
   std::set<int> visibleItems;
 };
@@ -29,6 +28,9 @@ SkinState& State() {
   static SkinState* state = new SkinState;  // lives for the process
   return *state;
 }
+
+// The window property that keeps the skin engine off a window.
+const char kNoSkinProperty[] = "#2008_dskin_set_this_hwnd_no_skin";
 
 // Records of destroyed windows are dropped when their handle is reused.
 tagSkinRecord& RecordOf(SkinState& s, HWND hWnd) { return s.windows[hWnd]; }
@@ -86,7 +88,7 @@ LRESULT CALLBACK SplitButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPar
 BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int) {
   if (!::IsWindow(hWnd)) return FALSE;
   // A window its owner keeps away from the skin engine stays as it is.
-  if (::GetPropA(hWnd, "#2008_dskin_set_this_hwnd_no_skin")) return FALSE;
+  if (::GetPropA(hWnd, kNoSkinProperty)) return FALSE;
   if (nKind == SKIN_KIND_SPLITBUTTON) ::SetWindowSubclass(hWnd, SplitButtonProc, 1, 0);
   SkinState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -161,9 +163,10 @@ BOOL dsSkinLockState(HWND hWnd, BOOL bLock) {
 
 BOOL dsSkinSetNoSkin(HWND hWnd, BOOL bNoSkin) {
   if (!::IsWindow(hWnd)) return FALSE;
-  SkinState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  RecordOf(s, hWnd).noSkin = bNoSkin != FALSE;
+  // The window carries the mark itself, so it goes with the window, and
+  // dsSkinWindowEx leaves the window alone while it is there.
+  if (bNoSkin) return ::SetPropA(hWnd, kNoSkinProperty, hWnd);
+  ::RemovePropA(hWnd, kNoSkinProperty);
   return TRUE;
 }
 

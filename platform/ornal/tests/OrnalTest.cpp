@@ -65,6 +65,14 @@ TEST_F(OrnalTest, AWindowMarkedNoSkinIsLeftAlone) {
   EXPECT_FALSE(dsSkinGetWindowSkin(m_host, &kind, nullptr, 0));
   ::RemovePropA(m_host, "#2008_dskin_set_this_hwnd_no_skin");
   EXPECT_TRUE(dsSkinWindowEx(m_host, SKIN_KIND_DIALOG, "chatdialog", 0));
+  // dsSkinSetNoSkin marks it the same way, until it is cleared.
+  HWND button = ::CreateWindowExA(0, "BUTTON", "b", WS_CHILD, 0, 0, 20, 20, m_host, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(dsSkinSetNoSkin(button, TRUE));
+  EXPECT_FALSE(dsSkinWindowEx(button, SKIN_KIND_BUTTON, "histroy_btn_left", 0));
+  EXPECT_FALSE(dsSkinGetWindowSkin(button, &kind, nullptr, 0));
+  ASSERT_TRUE(dsSkinSetNoSkin(button, FALSE));
+  EXPECT_TRUE(dsSkinWindowEx(button, SKIN_KIND_BUTTON, "histroy_btn_left", 0));
+  ::DestroyWindow(button);
 }
 
 TEST_F(OrnalTest, ASplitButtonsDropDownPartTellsItsParent) {

@@ -115,6 +115,8 @@ BOOL CMSGManagerDlg::OnInitDialog() {
   ::SendDlgItemMessageA(m_hWnd, IDC_MSG_PAGE, EM_LIMITTEXT, 5, 0);
 
   m_strAppFolder = ProgramFile("") + "\\";
+  // The page buttons keep their own look: the skin engine leaves them alone.
+  for (int id : {IDC_MSG_PREV, IDC_MSG_NEXT, IDC_MSG_FIRST, IDC_MSG_LAST}) dsSkinSetNoSkin(::GetDlgItem(m_hWnd, id), TRUE);
   dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "systeminfodialog", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_MSG_PREV), SKIN_KIND_BUTTON, "histroy_btn_left", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_MSG_NEXT), SKIN_KIND_BUTTON, "histroy_btn_right", 0);

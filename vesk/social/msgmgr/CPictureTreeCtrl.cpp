@@ -200,7 +200,6 @@ void CPictureTreeCtrl::OnPaint() {
 }
 
 void CPictureTreeCtrl::PaintItems(HDC dc) {
-  m_nLinesPainted = 0;
   CRect client;
   GetClientRect(&client);
   bool focused = ::GetFocus() == m_hWnd;
@@ -219,7 +218,6 @@ void CPictureTreeCtrl::PaintItems(HDC dc) {
       ::LineTo(dc, m_rcPaint.right, label.bottom - 1);
       ::SelectObject(dc, old);
       ::DeleteObject(pen);
-      ++m_nLinesPainted;
     }
     bool hasChildren = ItemHasChildren(item) != FALSE;
     if (hasChildren && m_hGlyphs && ImageList_GetImageCount(m_hGlyphs) >= 2) {

@@ -43,9 +43,6 @@ class CPictureTreeCtrl : public CTreeCtrl {
   bool SetItemBitmapFile(HTREEITEM item, const char* bitmapPath);
   const tagItemPicture* FindItemPicture(HTREEITEM item) const;
 
-  // Whether the latest paint drew separator lines (for tests).
-  int GetLinesPainted() const { return m_nLinesPainted; }
-  CRect GetPaintArea() const { return m_rcPaint; }
   // Applied before the control's window exists (item height).
   void PreSubclassWindow() override;
 
@@ -73,5 +70,4 @@ class CPictureTreeCtrl : public CTreeCtrl {
   int m_nPictureWidth = 20, m_nPictureHeight = 20;
   HFONT m_hGroupFont = nullptr;
   HFONT m_hItemFont = nullptr;
-  int m_nLinesPainted = 0;
 };

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <commctrl.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -14,6 +16,8 @@
 #include "CHtmlCtrlWnd.h"
 #include "CLocalData.h"
 #include "CoreGlobals.h"
+#include "OrnalSkin.h"
+#include "ScreenPixels.h"
 #include "CMSGManagerDlg.h"
 #include "SocialCommon.h"
 #include "SocialTestEnv.h"
@@ -331,6 +335,82 @@ TEST_F(MsgManagerTest, WithoutOwnDataTheWindowIsNotReadyAndTheControllerMakesItA
   m_bridge->ShowMsgManagerForUser(10003);
   CHistoryTreeCtrl& tree = m_bridge->GetMsgManager()->GetTree();
   EXPECT_EQ(tree.FindNode(tree.GetSelectedItem())->id, 10003);
+}
+
+// The contact tree paints itself: a picture before each node, the selected
+// node's text on its blue, and separator lines only when asked for.
+TEST_F(MsgManagerTest, TheTreePaintsPicturesTheSelectionAndItsLines) {
+  Open();
+  m_dlg->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  CHistoryTreeCtrl& tree = m_dlg->GetTree();
+  // How many pixels of a colour the screen shows in a node's row (between
+  // rows x0 and x1 of the tree's client area; y0, y1 inside the label).
+  auto count = [&](HTREEITEM item, int x0, int x1, int y0, int y1, COLORREF colour) {
+    tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    testsupport::PumpFor(50);
+    CRect label;
+    EXPECT_TRUE(tree.GetItemRect(item, &label, TRUE));
+    RECT area = {x0, label.top + y0, x1, label.top + y1};
+    tree.ClientToScreen(&area);
+    int n = 0;
+    uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    for (uint32_t pixel : testsupport::ReadScreen(area)) n += (pixel & 0xFFFFFF) == wanted;
+    return n;
+  };
+  CRect client;
+  tree.GetClientRect(&client);
+  HTREEITEM all = tree.GetAllRoot(), friends = tree.GetFriendGroups().at("我的好友").item;
+  CRect label;
+  ASSERT_TRUE(tree.GetItemRect(all, &label, TRUE));
+  const int h = label.Height();
+  // The folder picture (its middle is amber) in the 20 pixels at the label's left.
+  EXPECT_GT(count(all, label.left, label.left + 20, 0, h, RGB(240, 200, 80)), 100);
+  // The selected root's text lies on the selection blue; the other rows not.
+  EXPECT_GT(count(all, label.left + 24, client.right, 0, h, RGB(11, 111, 222)), 40);
+  EXPECT_EQ(count(friends, 0, client.right, 0, h, RGB(11, 111, 222)), 0);
+  // No separator lines by default; asked for, one under each row, across.
+  const COLORREF line = RGB(235, 235, 235);
+  EXPECT_EQ(count(friends, 0, client.right, h - 1, h, line), 0);
+  tree.SetShowLines(true);
+  EXPECT_EQ(count(friends, 0, client.right, h - 1, h, line), client.Width());
+  EXPECT_EQ(count(all, 0, client.right, h - 1, h, line), client.Width());
+  Shot(m_dlg->GetSafeHwnd(), "msgmgr_tree_lines");
+  tree.SetShowLines(false);
+}
+
+// Switching between the friends' and the groups' lists changes only the
+// column titles: the columns are made once; the page buttons keep their own
+// look.
+TEST_F(MsgManagerTest, TheListsColumnsAreMadeOnceAndThePageButtonsUnskinned) {
+  Open();
+  CHistoryTreeCtrl& tree = m_dlg->GetTree();
+  CMsgViewListCtrl& list = m_dlg->GetList();
+  HWND header = ListView_GetHeader(list.GetSafeHwnd());
+  auto title = [&](int column) {
+    char text[64] = "";
+    LVCOLUMNA c = {};
+    c.mask = LVCF_TEXT;
+    c.pszText = text;
+    c.cchTextMax = sizeof text;
+    list.SendMessage(LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&c));
+    return std::string(text);
+  };
+  for (HTREEITEM root : {tree.GetGroupRoot(), tree.GetAllRoot(), tree.GetGroupRoot()}) {
+    tree.SelectItem(root);
+    EXPECT_EQ(4, Header_GetItemCount(header));
+    EXPECT_EQ(0, list.GetColumnWidth(0));
+    EXPECT_EQ(200, list.GetColumnWidth(1));
+    EXPECT_EQ(100, list.GetColumnWidth(2));
+    EXPECT_EQ("联系人", title(1));
+    EXPECT_EQ("帐号", title(2));
+    EXPECT_EQ("最后会话时间", title(3));
+  }
+  int kind = 0;
+  for (int id : {IDC_MSG_PREV, IDC_MSG_NEXT, IDC_MSG_FIRST, IDC_MSG_LAST})
+    EXPECT_FALSE(dsSkinGetWindowSkin(::GetDlgItem(m_dlg->GetSafeHwnd(), id), &kind, nullptr, 0)) << id;
+  char skin[32] = "";
+  ASSERT_TRUE(dsSkinGetWindowSkin(m_dlg->GetSafeHwnd(), &kind, skin, sizeof skin));
+  EXPECT_STREQ("systeminfodialog", skin);
 }
 
 }  // namespace
