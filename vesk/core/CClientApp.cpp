@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "CCoreBridge.h"
@@ -11,8 +12,10 @@
 #include "CMsgQueue.h"
 #include "CSystemFacade.h"
 #include "CoreGlobals.h"
+#include "CoreTexts.h"
 #include "Dunmark.h"
 #include "ModuleFolder.h"
+#include "OrnalSkin.h"
 #include "ProcAddress.h"
 #include "Scrivel.h"
 
@@ -108,6 +111,14 @@ bool CClientApp::StartSpine() {
 
 BOOL CClientApp::InitInstance() {
   if (!StartSpine()) return FALSE;
+  // Without a protocol core nothing can log in: the user is told, and the
+  // program ends in order instead of waiting at the login for ever.
+  if (!m_pMsgtoIM) {
+    char text[512];
+    snprintf(text, sizeof text, TXT_NO_PROTOCOL_CORE, m_pszCoreLibrary ? m_pszCoreLibrary : "");
+    dsSkinMessageBox(nullptr, text, TXT_CORE_ERROR_CAPTION, MB_OK | MB_ICONSTOP);
+    return FALSE;
+  }
   CIMMainDlg dlg;
   m_pMainWnd = &dlg;
   dlg.SetMsgQueue(m_pMsgQueue, m_pSystemFacade);

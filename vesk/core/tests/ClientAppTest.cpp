@@ -20,6 +20,7 @@
 #include "CSystemFacade.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
+#include "TestOutput.h"
 #include "WindowDriver.h"
 
 namespace {
@@ -155,18 +156,24 @@ TEST(ClientApp, StartsLogsInAgainstTheBuiltInServiceAndShutsDown) {
   EXPECT_EQ(log.find("demo"), std::string::npos);
 }
 
-TEST(ClientApp, RunsWithoutAProtocolCore) {
+TEST(ClientApp, WithoutAProtocolCoreItSaysSoAndEnds) {
   theApp.m_pszCoreLibrary = "NoSuchCore.dll";
   Seen seen = RunApp(nullptr);
   EXPECT_EQ(theApp.m_pMsgtoIM, nullptr);
   EXPECT_EQ(theApp.m_hCoreLibrary, nullptr);
-  EXPECT_EQ(seen.className, "IMMAIN");  // the windows are still created
+  // Nothing could log in: the user is told, and the main loop never runs.
+  EXPECT_TRUE(BoxShown("无法加载通讯组件NoSuchCore.dll，程序不能登录，即将退出。", "错误"));
+  EXPECT_EQ(seen.className, "");
   theApp.ExitInstance();
   EXPECT_EQ(GetCurrentUser(), nullptr);
+  EXPECT_EQ(theApp.m_pCoreBridge, nullptr);
+  EXPECT_EQ(theApp.m_pMsgQueue, nullptr);
 }
 
 TEST(ClientApp, AScriptDrivesTheClientAndItsRequestsAreCaptured) {
-  const std::string script = "client_app_test.script", capture = "client_app_test.capture";
+  const std::string script = testoutput::Path("client_app_test.script"),
+                    capture = testoutput::Path("client_app_test.capture");
+  ASSERT_FALSE(script.empty());
   FILE* f = fopen(script.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   fputs("at 0 1400 code=1403\n"

@@ -1,6 +1,7 @@
 // The real Vesk.exe under Wine, with the protocol core beside it and without:
-// it starts, shows its hidden main window (class IMMAIN, off the screen, no
-// task-bar button) and ends cleanly when told to quit.
+// with it, it starts, shows its hidden main window (class IMMAIN, off the
+// screen, no task-bar button) and ends cleanly when told to quit; without it,
+// it says so and ends.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,8 @@ bool IsHiddenMainWindow(HWND hWnd) {
 struct VeskRun {
   PROCESS_INFORMATION pi = {};
   HWND mainWindow = nullptr;
-  bool Start(const std::string& folder) {
+  // Starts it; with waitForMain, waits for its hidden main window as well.
+  bool Start(const std::string& folder, bool waitForMain = true) {
     std::string exe = folder + "\\Vesk.exe";
     std::vector<char> env;
     std::string block = "PATH=C:\\windows\\system32;C:\\windows";
@@ -44,12 +46,16 @@ struct VeskRun {
     std::string cmd = "\"" + exe + "\"";
     if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, &block[0], folder.c_str(), &si, &pi))
       return false;
-    mainWindow = testsupport::WaitForProcessWindow(pi.dwProcessId, IsHiddenMainWindow, 20000, pi.hProcess);
+    if (waitForMain) mainWindow = testsupport::WaitForProcessWindow(pi.dwProcessId, IsHiddenMainWindow, 20000, pi.hProcess);
     return true;
   }
   // Posts WM_QUIT as the main panel's quit command does; the exit code.
   DWORD Quit() {
     if (mainWindow) ::PostMessageA(mainWindow, WM_QUIT, 0, 0);
+    return WaitForEnd();
+  }
+  // Waits for the program's end (killed after 20 s); the exit code.
+  DWORD WaitForEnd() {
     if (::WaitForSingleObject(pi.hProcess, 20000) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 99);
     DWORD code = 99;
     ::GetExitCodeProcess(pi.hProcess, &code);
@@ -102,10 +108,17 @@ TEST(Startup, RunsWithoutTheProtocolCore) {
   ::DeleteFileA((folder + "\\Corvan.dll").c_str());
   ::DeleteFileA((folder + "\\Vesk.log").c_str());
 
+  // Nothing can log in: an error box names the missing library, and once it
+  // is answered the program ends by itself; the main loop never runs.
   VeskRun run;
-  ASSERT_TRUE(run.Start(folder));
-  ExpectHiddenMainWindow(run.mainWindow);
-  EXPECT_EQ(run.Quit(), 0u);
+  ASSERT_TRUE(run.Start(folder, false));
+  HWND box = testsupport::WaitForProcessWindow(
+      run.pi.dwProcessId, [](HWND h) { return testsupport::GetText(h) == "错误"; }, 20000, run.pi.hProcess);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(testsupport::FindDescendant(box, "Static", "无法加载通讯组件Corvan.dll，程序不能登录，即将退出。"), nullptr);
+  EXPECT_EQ(testsupport::WaitForProcessWindow(run.pi.dwProcessId, IsHiddenMainWindow, 0, run.pi.hProcess), nullptr);
+  ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(run.WaitForEnd(), 0u);
   EXPECT_NE(ReadAll(folder + "\\Vesk.log").find("protocol core Corvan.dll not bound"), std::string::npos);
 }
 
