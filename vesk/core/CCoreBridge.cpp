@@ -7,6 +7,7 @@
 #include "CAddFrdManageWnd.h"
 #include "CChatReactions.h"
 #include "CColorDlg.h"
+#include "CCreateGroup.h"
 #include "CPalvorEx.h"
 #include "CUserTipBar.h"
 #include "CClientApp.h"
@@ -89,6 +90,7 @@ CCoreBridge::~CCoreBridge() {
   DeleteOwned(m_links.pLoginDlg);
   DeleteOwned(m_links.pDownloadManager);
   DeleteOwned(m_links.pTabPurview);
+  DeleteOwned(m_pCreateGroup);
 }
 
 IUserEventSink* CCoreBridge::GetUserEventSink() const { return m_pLogin.get(); }
@@ -219,6 +221,10 @@ bool CCoreBridge::ToggleMapWnd() {
   m_pMapWnd->SetDockLeft(rect.left < ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 ? 1 : 0);
   DockMapToMainPanel();
   return true;
+}
+
+void CCoreBridge::UpdateMapOwnInfo() {
+  if (m_pMapWnd && m_pMapWnd->GetSafeHwnd()) m_pMapWnd->UpdateOwnInfo();
 }
 
 void CCoreBridge::MapShowUser(int64_t userId) {

@@ -19,6 +19,7 @@
 
 class CChatReactions;
 class CColorDlg;
+class CCreateGroup;
 class CPalvorEx;
 class CUserTipBar;
 class CDownloadReactions;
@@ -90,8 +91,8 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   CFindMainDlg* GetFindMainDlg() const { return m_links.pFindMainDlg; }
   CAddFrdManageWnd* GetRequestManager() const { return m_links.pRequestManager; }
   CMSGManagerDlg* GetMsgManager() const { return m_pMsgManager; }
+  CCreateGroup* GetCreateGroupDlg() const { return m_pCreateGroup; }
   int GetDialogX() const { return m_nDialogX; }
-  int GetDialogY() const { return m_nDialogY; }
 
   // Chat windows, calls and file transfers for the main panel and the lists.
   void OpenChatWithUser(int64_t userId);
@@ -120,6 +121,7 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   void ShowSetSysInfoDlg();
   void ShowSetPerFace();
   void UpdateOwnFace() override;
+  void UpdateMapOwnInfo() override;
   void ShowRequestMemberDlg(int32_t groupId);
   void ShowMemberManager(int32_t groupId);
   void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info);
@@ -133,8 +135,6 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   bool ToggleMapWnd() override;
   void MapShowUser(int64_t userId) override;
   void HideMapWnd();
-  CPalvorEx* GetMapWnd() const { return m_pMapWnd; }
-  CUserTipBar* GetTipBar() const { return m_pTipBar; }
   // Keeps the map window beside the main panel while its 跟随 box is set.
   void DockMapToMainPanel();
   void DockMainPanelToMap();
@@ -157,6 +157,7 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   CColorDlg* m_pColorDlg = nullptr;
   CPalvorEx* m_pMapWnd = nullptr;
   CUserTipBar* m_pTipBar = nullptr;
+  CCreateGroup* m_pCreateGroup = nullptr;
   int m_nDialogX = 0;
   int m_nDialogY = 0;
   std::unique_ptr<CChatReactions> m_pChat;

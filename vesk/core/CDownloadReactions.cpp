@@ -109,10 +109,14 @@ void CDownloadReactions::CheckVersion() {
   if (m_links.pMainPanel) m_links.pMainPanel->QuitNow();
 }
 
-void CDownloadReactions::QueueTabPictures() {
+// A new "TAB.XML": the controller's tab rights take it and the main panel's
+// tab column follows at once; the tab pictures not shipped are fetched.
+void CDownloadReactions::OnTabRights() {
   const std::string folder = AdvertFolder();
   CTabPurview rights;
   if (!rights.ReadTabXML((folder + "TAB.XML").c_str())) return;
+  if (m_links.pTabPurview && m_links.pTabPurview->ReadTabXML((folder + "TAB.XML").c_str()) && m_links.pMainPanel)
+    m_links.pMainPanel->RecalcLayout();
   for (int i = 0; i < rights.GetCount(); ++i) {
     const tagTabPurview* entry = rights.GetTabPur(i);
     if (!entry || entry->ownImage != 0) continue;
@@ -182,7 +186,7 @@ void CDownloadReactions::OnDownloadEvent(uint8_t kind, uint8_t failed, int64_t* 
       m_pictures.OnPictureDownloaded(kind, key);
       break;
     case 5:
-      QueueTabPictures();
+      OnTabRights();
       break;
     case 6:
       CheckVersion();

@@ -33,7 +33,7 @@ class CDownloadReactions : public IDownloadSink {
  private:
   void QueueAdvertDownload(const char* path, uint8_t kind);
   void CheckVersion();
-  void QueueTabPictures();
+  void OnTabRights();
   // "advertise.xml" arrived: the advert list, its missing pictures queued,
   // the panel's line rebuilt.
   void ReadAdvertList();

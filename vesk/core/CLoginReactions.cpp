@@ -385,18 +385,33 @@ bool CLoginReactions::OnFriendChanged(_STRU_FRIEND_CHANGE_RS* record) {
 
 bool CLoginReactions::OnFriendGroupChanged(_STRU_FRIEND_GROUP_CHANGE_RS* record) {
   if (!record) return false;
-  if (record->byResult == 2) return true;
   CCurrentUser* user = GetCurrentUser();
+  IMainPanel* panel = m_links.pMainPanel;
   if (!user) return true;
+  const std::string name = record->strName;
+  if (record->byResult == 2) {
+    // Refused: the friend tree, changed as the user typed, shows the data
+    // model's groups again (a new node goes, a renamed one takes back its name).
+    if (!panel) return true;
+    if (record->byOperation == 1 && !user->GetGroupByName(name.c_str())) panel->DeleteFriendGroup(name.c_str());
+    std::string newName = panel->PendingGroupName(), oldName = panel->PendingGroupOldName();
+    if (record->byOperation == 7 && !oldName.empty() && !newName.empty() && user->GetGroupByName(oldName.c_str()))
+      panel->RenameFriendGroup(newName.c_str(), oldName.c_str());
+    return true;
+  }
   if (record->byOperation == 2) {
-    if (m_links.pMainPanel) m_links.pMainPanel->DeleteFriendGroup(record->strName.c_str());
-    user->DeleteFriendGroup(record->strName.c_str());
-  } else if (record->byOperation == 7 && m_links.pMainPanel) {
-    std::string newName = m_links.pMainPanel->PendingGroupName();
-    CGroup* group = user->GetGroupByName(record->strName.c_str());
-    if (group && !newName.empty() && newName != record->strName.str()) {
+    if (panel) panel->DeleteFriendGroup(name.c_str());
+    user->DeleteFriendGroup(name.c_str());
+  } else if (record->byOperation == 7 && panel) {
+    // The record names the group's present name, or (as the service answers)
+    // the new one: then the group is the one the rename replaces.
+    std::string newName = panel->PendingGroupName(), oldName = panel->PendingGroupOldName();
+    CGroup* group = name == newName ? nullptr : user->GetGroupByName(name.c_str());
+    if (!group && !oldName.empty()) group = user->GetGroupByName(oldName.c_str());
+    std::string present = group ? group->GetGroupInfo()->get_mstrName() : std::string();
+    if (group && !newName.empty() && newName != present) {
       group->GetGroupInfo()->set_mstrName(newName);
-      m_links.pMainPanel->RenameFriendGroup(record->strName.c_str(), newName.c_str());
+      panel->RenameFriendGroup(present.c_str(), newName.c_str());
     }
   }
   return true;

@@ -23,7 +23,6 @@ class CMsgDispatcher {
   // A record whose type or valid flag does not match its number is dropped
   // (result -1).
   int Dispatch(int command, _STRU_BASE* record);
-  bool Handles(int command) const { return m_table.count(command) != 0; }
   size_t TableSize() const { return m_table.size(); }
 
   void SetUserEventSink(IUserEventSink* sink) { m_pUserSink = sink; }

@@ -13,14 +13,12 @@
 #include "FaceRules.h"
 #include "GbkText.h"
 #include "IChatManager.h"
+#include "ICoreWindows.h"
 #include "IMainPanel.h"
 #include "ISystemFacade.h"
 #include "MainWndEnv.h"
 
 namespace {
-
-const size_t kMaxCached = 100000;
-const size_t kMaxEmote = 100;
 
 CUserPrimaryInfo* OwnPrimary() {
   CCurrentUser* user = GetCurrentUser();
@@ -49,35 +47,16 @@ bool CPictureReactions::OnPersonalNotice(_STRU_BASE*) { return false; }
 
 namespace {
 
-// The cached record of a friend of the account.
-bool FindCachedFriend(int64_t ownId, int64_t friendId, _tagLocalUserData& d) {
-  CLocalData cache(mainwnd::ProgramFolder());
-  for (size_t i = 0; i < kMaxCached; ++i) {
-    memset(&d, 0, sizeof d);
-    if (!cache.GetNextLocalUserData(ownId, d)) return false;
-    if (d.i64UserId == friendId) return true;
-  }
-  return false;
+// Friends' signatures cached per account under the program folder.
+bool GetUserEmote(int64_t ownId, int64_t friendId, std::string& text) {
+  return CLocalData(mainwnd::ProgramFolder()).GetUserEmote(ownId, friendId, text);
+}
+
+bool WriteUserEmote(int64_t ownId, int64_t friendId, const std::string& text) {
+  return CLocalData(mainwnd::ProgramFolder()).WriteUserEmote(ownId, friendId, text);
 }
 
 }  // namespace
-
-bool CPictureReactions::GetUserEmote(int64_t ownId, int64_t friendId, std::string& text) {
-  _tagLocalUserData d;
-  if (!FindCachedFriend(ownId, friendId, d)) return false;
-  text = gbk::Truncate(std::string(d.szSignature, strnlen(d.szSignature, sizeof d.szSignature)), kMaxEmote);
-  return true;
-}
-
-bool CPictureReactions::WriteUserEmote(int64_t ownId, int64_t friendId, const std::string& text) {
-  _tagLocalUserData d;
-  if (!FindCachedFriend(ownId, friendId, d)) return false;
-  // The whole record is written back so that its contact time stays.
-  memset(d.szSignature, 0, sizeof d.szSignature);
-  gbk::CopyBounded(d.szSignature, sizeof d.szSignature, gbk::Truncate(text, kMaxEmote).c_str());
-  CLocalData writer(mainwnd::ProgramFolder());
-  return writer.WriteLocalUserData(ownId, d, false);
-}
 
 void CPictureReactions::AnnounceSignature() {
   CCurrentUser* user = GetCurrentUser();
@@ -140,6 +119,7 @@ bool CPictureReactions::OnOwnFaceChanged(_STRU_FACE_CHANGE_RS* record) {
     m_links.pSettingManager->OnRecvPerInfoChangeSuccess();
   }
   if (m_links.pMainPanel) m_links.pMainPanel->UpdateOwnInfo();
+  if (m_links.pWindows) m_links.pWindows->UpdateMapOwnInfo();
   if (m_links.pChatManager && user)
     for (int i = 0; i < user->GetCommunityCount(); ++i)
       m_links.pChatManager->UpdateCommentMemberNotity(user->GetCommunityByIndex(i)->GetCommunityId(), own->GetUserId());
@@ -166,6 +146,7 @@ bool CPictureReactions::OnImageList(_STRU_IMAGE_LIST_RS* record, bool customFace
       if (customFaces) {
         p->SetCustomFace(1);
         if (self && m_links.pMainPanel) m_links.pMainPanel->UpdateOwnInfo();
+        if (self && m_links.pWindows) m_links.pWindows->UpdateMapOwnInfo();
         if (!self && m_links.pMainPanel) m_links.pMainPanel->RefreshFriendItem(entry->i64UserId);
         if (m_links.pSettingManager) m_links.pSettingManager->UpdateFace(entry->i64UserId);
       } else {
@@ -207,5 +188,6 @@ void CPictureReactions::OnPictureDownloaded(uint8_t kind, int64_t userId) {
     else
       m_links.pMainPanel->RefreshFriendItem(userId);
   }
+  if (self && m_links.pWindows) m_links.pWindows->UpdateMapOwnInfo();
   if (m_links.pSettingManager) m_links.pSettingManager->UpdateFace(userId);
 }

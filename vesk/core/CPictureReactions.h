@@ -36,11 +36,6 @@ class CPictureReactions : public IPersonalEventSink, public IImageEventSink, pub
   // A finished picture download (kind 2 show picture, 3 custom face).
   void OnPictureDownloaded(uint8_t kind, int64_t userId);
 
-  // The per-account cache of friends' signatures (in the cached friend
-  // record); false when there is none.
-  static bool GetUserEmote(int64_t ownId, int64_t friendId, std::string& text);
-  static bool WriteUserEmote(int64_t ownId, int64_t friendId, const std::string& text);
-
  private:
   void AnnounceSignature();
   bool OnImageList(_STRU_IMAGE_LIST_RS* record, bool customFaces);

@@ -96,6 +96,9 @@ class CCoreBridgePanelHost : public IMainPanelHost {
   void ShowFriendInfoDlg(int64_t userId) override {
     if (Bridge()) Bridge()->ShowFriendInfoDlg(userId);
   }
+  void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info) override {
+    if (Bridge()) Bridge()->ShowUserInfoDlg(userId, info);
+  }
   void ShowGroupInfoDlg(int32_t groupId) override {
     if (Bridge()) Bridge()->ShowGroupInfoDlg(groupId);
   }

@@ -6,9 +6,11 @@
 
 #include "CAddFrdManageWnd.h"
 #include "CCoreBridge.h"
+#include "CCreateGroup.h"
 #include "CFindMainDlg.h"
 #include "CMSGManagerDlg.h"
 #include "CSettingManager.h"
+#include "CUrlMsger.h"
 #include "IMainPanel.h"
 
 bool CCoreBridge::ShowMsgManagerDlg() {
@@ -60,14 +62,30 @@ void CCoreBridge::ShowFindGroupPage() {
   if (m_links.pFindMainDlg) m_links.pFindMainDlg->ShowGroupPage();
 }
 
-// Groups are created through the protocol core (command 520): the find
-// wizard's own create-group pages, on its group tab.
+// Groups are created on the service's web site, in the create-group window
+// (made on first use, its page loaded afresh each time). A service without a
+// web site (the built-in one) creates them through the protocol core
+// (command 520): the find wizard's own create-group pages, on its group tab.
 bool CCoreBridge::ShowCreateGroupDlg() {
-  ShowFindMainDlg();
-  ShowFindGroupPage();
-  if (!m_links.pFindMainDlg || !m_links.pFindMainDlg->GetSafeHwnd()) return false;
-  m_links.pFindMainDlg->StartCreateGroup();
-  return true;
+  if (CUrlMsger::GetWebSiteLink().empty()) {
+    ShowFindMainDlg();
+    ShowFindGroupPage();
+    if (!m_links.pFindMainDlg || !m_links.pFindMainDlg->GetSafeHwnd()) return false;
+    m_links.pFindMainDlg->StartCreateGroup();
+    return true;
+  }
+  if (!m_pCreateGroup) {
+    m_pCreateGroup = new (std::nothrow) CCreateGroup(GetCommunityEventSink());
+    if (!m_pCreateGroup) return false;
+    if (!m_pCreateGroup->Create(CCreateGroup::IDD, nullptr)) {
+      delete m_pCreateGroup;
+      m_pCreateGroup = nullptr;
+      return false;
+    }
+  }
+  m_pCreateGroup->LoadCreatePage();
+  m_pCreateGroup->ShowWindow(SW_SHOW);
+  return m_pCreateGroup->IsWindowVisible() != FALSE;
 }
 
 void CCoreBridge::ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) {
@@ -113,6 +131,7 @@ void CCoreBridge::ShowSetPerFace() {
 void CCoreBridge::UpdateOwnFace() {
   if (m_links.pSettingManager) m_links.pSettingManager->UpdatePerInfoFace();
   if (m_links.pMainPanel) m_links.pMainPanel->UpdateOwnInfo();
+  UpdateMapOwnInfo();
 }
 
 void CCoreBridge::ShowRequestMemberDlg(int32_t groupId) {

@@ -17,6 +17,9 @@ class ICoreWindows {
   virtual void ShowVideoSettingDlg() = 0;
   virtual void ShowAudioSettingDlg() = 0;
   virtual void UpdateOwnFace() = 0;
+  // The map window shows the own name, number and face again (nothing
+  // without one).
+  virtual void UpdateMapOwnInfo() = 0;
   virtual void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) = 0;
   virtual int ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) = 0;
   virtual void ShowAddBevyDlg(_STRU_FIND_COMMUNITY_INFO* card) = 0;

@@ -55,8 +55,10 @@ class IMainPanel {
   virtual void SetFriendItemText(int64_t userId, const char* text) = 0;
   virtual void DeleteFriendGroup(const char* name) = 0;
   virtual void RenameFriendGroup(const char* oldName, const char* newName) = 0;
-  // The new name the friend list page holds for a pending rename (empty: none).
+  // The new name the friend list page holds for a pending rename (empty: none)
+  // and the name it replaces.
   virtual std::string PendingGroupName() const = 0;
+  virtual std::string PendingGroupOldName() const = 0;
   virtual void ClearFriendTree() = 0;
   // The friend tree's view settings.
   virtual void ShowOnlineFriendsOnly(bool onlineOnly) = 0;

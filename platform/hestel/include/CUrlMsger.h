@@ -4,6 +4,8 @@
 //   Register=<account application page>   GetPassword=<password recovery page>
 //   Download=<web download host[:port]>    Home=<home page of the adverts>
 //   Sns=<social web site: friends' news>   Appraise=<appraisal web server>
+//   Site=<the service's web site, where groups are created>: empty by
+//   default, as the built-in service has none
 #pragma once
 
 #include <string>
@@ -20,6 +22,9 @@ class HESTEL_API CUrlMsger {
   // Scheme and host (and port) without a trailing slash; https by default.
   static std::string GetSnsLink();
   static std::string GetAppraiseLink();
+  // Scheme and host (and port) without a trailing slash; empty when the
+  // service has no web site.
+  static std::string GetWebSiteLink();
   // The settings file read by the operations above.
   static std::string GetSettingsPath();
 };

@@ -16,6 +16,10 @@
 
 #include <afxwin.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "HestelApi.h"
 
 class CHtmlCtrl;
@@ -30,6 +34,11 @@ class HESTEL_API CWebJScript {
   bool CallJScript(const char* pszFunction, const CStringArray& args, CString* pResult = nullptr);
   bool CallJScript(const char* pszFunction, const CString& arg, CString* pResult = nullptr);
   bool CallJScript(const char* pszFunction, CString* pResult = nullptr);
+
+  // Tests see each call a program makes (the function and its arguments,
+  // whatever page is loaded) through this hook while one is set.
+  using CallHook = std::function<void(const std::string& function, const std::vector<std::string>& args)>;
+  static void SetCallHook(CallHook hook);
 
  private:
   CHtmlCtrl* m_pCtrl;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "GbkText.h"
+
 #ifdef _WIN32
 #include <direct.h>
 #define VESK_MKDIR(p) _mkdir(p)
@@ -17,6 +19,7 @@ namespace {
 
 const char kUserFile[] = "LocalUsers.dat";
 const char kCommFile[] = "LocalComms.dat";
+const char kEmoteFile[] = "LocalEmotes.dat";
 
 bool MakeFolder(const std::string& path) {
   return VESK_MKDIR(path.c_str()) == 0 || errno == EEXIST;
@@ -34,9 +37,11 @@ void MakeSafe(_tagLocalUserData& d) {
 }
 
 void MakeSafe(_tagLocalCommData& d) { Terminate(d.szName); }
+void MakeSafe(_tagLocalEmoteData& d) { Terminate(d.szEmote); }
 
 int64_t KeyOf(const _tagLocalUserData& d) { return d.i64UserId; }
 int64_t KeyOf(const _tagLocalCommData& d) { return d.i64CommId; }
+int64_t KeyOf(const _tagLocalEmoteData& d) { return d.i64UserId; }
 
 void MergeTime(_tagLocalUserData& stored, const _tagLocalUserData& in) {
   stored.nLastTime = in.nLastTime;
@@ -45,6 +50,7 @@ void MergeTime(_tagLocalUserData& stored, const _tagLocalUserData& in) {
 }
 
 void MergeTime(_tagLocalCommData& stored, const _tagLocalCommData& in) { stored.nLastTime = in.nLastTime; }
+void MergeTime(_tagLocalEmoteData& stored, const _tagLocalEmoteData& in) { stored = in; }
 
 // Inserts or replaces rec (by key) in the byte image of a record file.
 template <typename T>
@@ -159,6 +165,32 @@ bool CLocalData::DeleteLocalUser(int64_t ownId, int64_t userId) {
 
 bool CLocalData::DeleteLocalCommData(int64_t ownId, int64_t commId) {
   return Delete<_tagLocalCommData>(ownId, kCommFile, m_commCursor, commId);
+}
+
+bool CLocalData::FindLocalUserData(int64_t ownId, int64_t userId, _tagLocalUserData& out) const {
+  std::vector<char> bytes = ReadAll(FilePath(ownId, kUserFile, false), sizeof out);
+  for (size_t i = 0; ReadAt(bytes, i, out); ++i)
+    if (out.i64UserId == userId) return true;
+  return false;
+}
+
+bool CLocalData::GetUserEmote(int64_t ownId, int64_t userId, std::string& text) const {
+  std::vector<char> bytes = ReadAll(FilePath(ownId, kEmoteFile, false), sizeof(_tagLocalEmoteData));
+  _tagLocalEmoteData d;
+  for (size_t i = 0; ReadAt(bytes, i, d); ++i) {
+    if (d.i64UserId != userId) continue;
+    text = gbk::Truncate(d.szEmote, kMaxEmote);
+    return true;
+  }
+  return false;
+}
+
+bool CLocalData::WriteUserEmote(int64_t ownId, int64_t userId, const std::string& text) {
+  _tagLocalEmoteData d;
+  memset(&d, 0, sizeof d);
+  d.i64UserId = userId;
+  gbk::CopyBounded(d.szEmote, sizeof d.szEmote, gbk::Truncate(text, kMaxEmote).c_str());
+  return Write(ownId, kEmoteFile, d, false);
 }
 
 template <typename T>

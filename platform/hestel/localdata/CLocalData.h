@@ -31,11 +31,19 @@ class HESTEL_API CLocalData {
   // The next stored record of the account; false at the end.
   bool GetNextLocalUserData(int64_t ownId, _tagLocalUserData& out);
   bool GetNextLocalCommData(int64_t ownId, _tagLocalCommData& out);
+  // The stored record of that user; false when there is none.
+  bool FindLocalUserData(int64_t ownId, int64_t userId, _tagLocalUserData& out) const;
   bool DeleteLocalUser(int64_t ownId, int64_t userId);
   bool DeleteLocalCommData(int64_t ownId, int64_t commId);
+  // Friends' signatures of the account (at most kMaxEmote bytes, cut between
+  // characters): the cached one of that friend (false when there is none),
+  // and a new one in place of the old.
+  bool GetUserEmote(int64_t ownId, int64_t userId, std::string& text) const;
+  bool WriteUserEmote(int64_t ownId, int64_t userId, const std::string& text);
 
   // Most records one file may hold; more are not read.
   static const size_t kMaxRecords = 100000;
+  static const size_t kMaxEmote = 100;
 
  private:
   std::string FilePath(int64_t ownId, const char* name, bool create) const;

@@ -16,9 +16,13 @@ struct _tagLocalUserData {
   uint8_t byCustomFace;
   char szCustomFace[32];
   uint8_t byReserved[3];
-  int32_t nLastTime;  // seconds since 1970, 0 = none
+  int32_t nLastTime;  // seconds since 1970, 0 = none, kRemovedFromRecent
   char szSignature[132];
 };
+
+// A cached friend's time once the user took him off the recent contacts: the
+// record stays for the friend tree; his next contact writes a time again.
+const int32_t kRemovedFromRecent = -1;
 
 struct _tagLocalCommData {
   int64_t i64CommId;  // the 32-bit group id widened with its sign
@@ -27,6 +31,14 @@ struct _tagLocalCommData {
   int32_t nReserved;
 };
 
+// A friend's signature, cached per own account apart from the friend records
+// (so a friend not cached yet keeps his signature too): at most 100 bytes.
+struct _tagLocalEmoteData {
+  int64_t i64UserId;
+  char szEmote[104];
+};
+
+static_assert(sizeof(_tagLocalEmoteData) == 112, "cached signature record is 112 bytes");
 static_assert(sizeof(_tagLocalUserData) == 280, "cached friend record is 280 bytes");
 static_assert(offsetof(_tagLocalUserData, i64UserId) == 32, "user id at 32");
 static_assert(offsetof(_tagLocalUserData, nFace) == 104, "face at 104");

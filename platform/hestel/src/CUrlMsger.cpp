@@ -36,3 +36,9 @@ std::string CUrlMsger::GetHomePageLink() { return Setting("Home", "http://127.0.
 std::string CUrlMsger::GetSnsLink() { return Setting("Sns", "https://127.0.0.1"); }
 
 std::string CUrlMsger::GetAppraiseLink() { return Setting("Appraise", "https://127.0.0.1"); }
+
+std::string CUrlMsger::GetWebSiteLink() {
+  std::string site = Setting("Site", "");
+  while (!site.empty() && site.back() == '/') site.pop_back();
+  return site;
+}

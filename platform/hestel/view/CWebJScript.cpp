@@ -3,14 +3,26 @@
 #include "CHtmlCtrl.h"
 #include "HtmlPage.h"
 
+namespace {
+
+CWebJScript::CallHook& Hook() {
+  static CWebJScript::CallHook hook;
+  return hook;
+}
+
+}  // namespace
+
 CWebJScript::CWebJScript(CHtmlCtrl* pCtrl) : m_pCtrl(pCtrl) {}
+
+void CWebJScript::SetCallHook(CallHook hook) { Hook() = std::move(hook); }
 
 bool CWebJScript::CallJScript(const char* pszFunction, const CStringArray& args, CString* pResult) {
   if (pResult) pResult->Empty();
-  hestel::CHtmlPage* page = m_pCtrl ? m_pCtrl->GetPage() : nullptr;
-  if (!page || !pszFunction) return false;
   std::vector<std::string> list;
   for (INT_PTR i = 0; i < args.GetSize(); ++i) list.push_back(args.GetAt(i).str());
+  if (Hook() && pszFunction) Hook()(pszFunction, list);
+  hestel::CHtmlPage* page = m_pCtrl ? m_pCtrl->GetPage() : nullptr;
+  if (!page || !pszFunction) return false;
   std::string result;
   bool ok = page->CallFunction(pszFunction, list, &result);
   if (ok && pResult) *pResult = result.c_str();

@@ -1,6 +1,7 @@
 // The information pages' script functions, drawn by the view itself:
 //   FriendInfo.html   fnCallVcFuncBaseInfo, fnCallVcFuncAppraise; a "查看" link
-//   UserTipInfo.html  setpage; links 地图, 摄像头, 相册, 空间, 资料
+//   UserTipInfo.html  setpage; links 地图, 摄像头, 相册, 空间, 资料 (its name
+//                     and signature are markup text: entities read, tags dropped)
 // The strings they are given may carry the markup MarkupFilter.h reads
 // (level icons, appraisal spans); everything else in them is text.
 #include <algorithm>
@@ -162,10 +163,13 @@ void SetPage(CDocPage& page, const std::vector<std::string>& a) {
   face.maxWidth = face.maxHeight = 40;
   card.item.pictures.push_back(face.label);
   card.leftPicture = page.AddPicture(face);
-  std::string name = Line(arg(1), 96);
+  // The name and the signature come as text of the page's markup: their
+  // entities are read, nothing else.
+  std::string name = Line(MarkupToPlain(arg(1)), 96);
+  std::string signature = Line(MarkupToPlain(arg(2)), 256);
   card.runs.push_back(TextRun(name, n));
   card.runs.push_back(Break());
-  card.runs.push_back(TextRun(Line(arg(2), 256), g));
+  card.runs.push_back(TextRun(signature, g));
   card.runs.push_back(Break());
   AddIcons(page, card, arg(3));
   card.runs.push_back(Break());
@@ -175,7 +179,7 @@ void SetPage(CDocPage& page, const std::vector<std::string>& a) {
   card.runs.push_back(TextRun(Line(appraisals, 256), s));
   card.item.kind = tagHtmlViewItem::PROFILE;
   card.item.name = name;
-  card.item.text = Line(arg(2), 256) + "\n" + Line(appraisals, 256);
+  card.item.text = signature + "\n" + Line(appraisals, 256);
 
   tagDocBlock links;
   links.report = false;

@@ -38,7 +38,9 @@ class CFakeMainPanel : public IMainPanel, public CFakeCalls {
   void SetFriendItemText(int64_t id, const char* text) override { Add("SetFriendItemText " + Num(id) + " " + text); }
   void DeleteFriendGroup(const char* name) override { Add(std::string("DeleteFriendGroup ") + name); }
   void RenameFriendGroup(const char* a, const char* b) override { Add(std::string("RenameFriendGroup ") + a + " " + b); }
-  std::string PendingGroupName() const override { return ""; }
+  std::string pendingName, pendingOldName;  // a rename the friend list page waits for
+  std::string PendingGroupName() const override { return pendingName; }
+  std::string PendingGroupOldName() const override { return pendingOldName; }
   void ClearFriendTree() override { Add("ClearFriendTree"); }
   void ShowOnlineFriendsOnly(bool on) override { Add("ShowOnlineFriendsOnly " + Num(on)); }
   void SetFriendIconType(int type) override { Add("SetFriendIconType " + Num(type)); }
@@ -138,6 +140,7 @@ class CFakeWindows : public ICoreWindows, public CFakeCalls {
   void ShowVideoSettingDlg() override { Add("ShowVideoSettingDlg"); }
   void ShowAudioSettingDlg() override { Add("ShowAudioSettingDlg"); }
   void UpdateOwnFace() override { Add("UpdateOwnFace"); }
+  void UpdateMapOwnInfo() override { Add("UpdateMapOwnInfo"); }
   void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override;
   int ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override;
   void ShowAddBevyDlg(_STRU_FIND_COMMUNITY_INFO* card) override;

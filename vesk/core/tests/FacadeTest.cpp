@@ -14,6 +14,7 @@
 #include "CoreTestDoubles.h"
 #include "Dunmark.h"
 #include "Scrivel.h"
+#include "TestOutput.h"
 
 namespace {
 
@@ -209,10 +210,12 @@ TEST_F(Facade, DownloadOperations) {
 }
 
 TEST_F(Facade, SendsNothingWithoutCoreOrOwnData) {
+  // The core let go of: what it would have received goes nowhere.
   facade.SetMsgtoIM(nullptr);
   main->Login("1", "pw", 0);
   _STRU_CHAT_COMMAND_ID command;
   EXPECT_EQ(chat->SendChatCommand(&command), 0);
+  EXPECT_TRUE(core.sent.empty());
   facade.SetMsgtoIM(&core);
   SetCurrentUser(nullptr);
   Check({{"SetStatus", [&] { main->SetStatus(2, 0); }, {}},
@@ -226,9 +229,10 @@ TEST_F(Facade, SendsNothingWithoutCoreOrOwnData) {
 }
 
 TEST_F(Facade, TheLoginLogNamesTheAccountButNeverThePassword) {
-  const char* path = "facade_login.log";
-  remove(path);
-  ASSERT_TRUE(InitLogAt(path));
+  const std::string path = testoutput::Path("facade_login.log");
+  ASSERT_FALSE(path.empty());
+  remove(path.c_str());
+  ASSERT_TRUE(InitLogAt(path.c_str()));
   main->Login("10001", "Pa55word", 0);
   UnInitLog();
   std::ifstream in(path, std::ios::binary);
@@ -236,7 +240,7 @@ TEST_F(Facade, TheLoginLogNamesTheAccountButNeverThePassword) {
   text << in.rdbuf();
   EXPECT_NE(text.str().find("system: 10001\n"), std::string::npos) << text.str();
   EXPECT_EQ(text.str().find("Pa55word"), std::string::npos);
-  remove(path);
+  remove(path.c_str());
 }
 
 }  // namespace

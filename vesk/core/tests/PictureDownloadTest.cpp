@@ -74,6 +74,7 @@ class PictureDownload : public ::testing::Test {
     AfxTestHooksEnable(false);
     ::DeleteFileA((folder + "\\Images\\Advert\\Ver.XML").c_str());
     ::DeleteFileA((folder + "\\Users\\10001\\LocalUsers.dat").c_str());
+    ::DeleteFileA((folder + "\\Users\\10001\\LocalEmotes.dat").c_str());
   }
   void Version(const std::string& text) {
     WriteFile(folder + "\\Images\\Advert\\Ver.XML", "<xml><version " + text + "/></xml>");
@@ -143,11 +144,8 @@ TEST_F(PictureDownload, SignaturesAreAnnouncedShownAndCached) {
   EXPECT_NE(std::string::npos, core.sent[0].find("20000")) << core.sent[0];
   EXPECT_EQ(std::string::npos, core.sent[0].find("20002")) << core.sent[0];  // off line
 
-  // A friend's signature: shown and cached for the next login.
-  _tagLocalUserData record = {};
-  record.i64UserId = 20001;
-  record.nLastTime = 1700000000;
-  CLocalData(folder).WriteLocalUserData(10001, record, false);
+  // A friend's signature: shown and cached for the next login, also for a
+  // friend the local cache holds no record of yet.
   _STRU_SIGNATURE_RS friendSignature;
   friendSignature.i64UserId = 20001;
   friendSignature.strSignature = "busy today";
@@ -156,13 +154,14 @@ TEST_F(PictureDownload, SignaturesAreAnnouncedShownAndCached) {
   EXPECT_EQ("busy today", user->GetUser(20001)->GetFriendUser()->GetUserPrimaryInfo()->GetEmotion());
   EXPECT_EQ(std::vector<std::string>{"RefreshFriendItem 20001"}, panel.calls);
   std::string cached;
-  ASSERT_TRUE(CPictureReactions::GetUserEmote(10001, 20001, cached));
+  ASSERT_TRUE(CLocalData(folder).GetUserEmote(10001, 20001, cached));
   EXPECT_EQ("busy today", cached);
-  // The contact time of the cached record stays.
-  _tagLocalUserData back = {};
-  CLocalData reader(folder);
-  ASSERT_TRUE(reader.GetNextLocalUserData(10001, back));
-  EXPECT_EQ(1700000000u, static_cast<uint32_t>(back.nLastTime));
+  // The friend's record written again at the next login leaves it.
+  _tagLocalUserData record = {};
+  record.i64UserId = 20001;
+  CLocalData(folder).WriteLocalUserData(10001, record, false);
+  ASSERT_TRUE(CLocalData(folder).GetUserEmote(10001, 20001, cached));
+  EXPECT_EQ("busy today", cached);
 
   // 603 for another id: the own signature stays, friends get their cached
   // ones, and an empty own signature announces nothing.
@@ -311,6 +310,77 @@ TEST_F(PictureDownload, TheAdvertListFillsTheLineAndFetchesMissingPictures) {
   links.pDownloadManager = nullptr;
   fetcher.StopMession();
   ::DeleteFileA((advertFolder + "have.gif").c_str());
+}
+
+// "TAB.XML" (kind 5): the controller's tab rights take it, the main panel
+// lays out its tab column again, the pictures of tabs not shipped are
+// fetched. "Domain.XML" (kind 7): the appraisal domains are read again.
+TEST_F(PictureDownload, TabAndDomainListsTakeEffectWhenTheyArrive) {
+  const std::string advertFolder = folder + "\\Images\\Advert\\";
+  WriteFile(advertFolder + "TAB.XML",
+            "<xml><tab level=\"0\" caption=\"a\" url=\"h/a\" own=\"0\" image=\"h/pic/a.png\"/>"
+            "<tab level=\"0\" caption=\"b\" url=\"h/b\" own=\"1\" image=\"b.png\"/>"
+            "<tab level=\"0\" caption=\"c\" url=\"h/c\" own=\"0\" image=\"h/pic/c.png\"/></xml>");
+  WriteFile(advertFolder + "Domain.XML",
+            "<xml><domain low=\"1\" high=\"99999\" url=\"h/appraise/{id}.XML\"/></xml>");
+  CDownLoadManager fetcher;  // never started: what is queued stays queued
+  links.pDownloadManager = &fetcher;
+  int64_t id = 10001;
+  downloads.OnDownloadEvent(5, 0, &id);
+  EXPECT_EQ(3, tabs.GetCount());
+  EXPECT_EQ(std::vector<std::string>{"RecalcLayout"}, panel.calls);
+  EXPECT_EQ(2, fetcher.GetPendingCount());  // the two tabs without their own picture
+  EXPECT_EQ(0, tabs.GetDomainCount());
+  downloads.OnDownloadEvent(7, 0, &id);
+  EXPECT_EQ(1, tabs.GetDomainCount());
+  // A failed download reads nothing.
+  WriteFile(advertFolder + "TAB.XML", "<xml></xml>");
+  downloads.OnDownloadEvent(5, 1, &id);
+  EXPECT_EQ(3, tabs.GetCount());
+  links.pDownloadManager = nullptr;
+  fetcher.StopMession();
+  ::DeleteFileA((advertFolder + "TAB.XML").c_str());
+  ::DeleteFileA((advertFolder + "Domain.XML").c_str());
+}
+
+// The own face changed (1306 accepted, the own custom face present or
+// downloaded): the main panel and the map window show it again.
+TEST_F(PictureDownload, TheOwnFaceShowsAgainOnThePanelAndTheMap) {
+  _STRU_FACE_CHANGE_RS refused;
+  refused.byResult = 0;
+  pictures.OnOwnFaceChanged(&refused);
+  EXPECT_TRUE(panel.calls.empty());
+  EXPECT_TRUE(windows.calls.empty());
+  _STRU_FACE_CHANGE_RS accepted;
+  accepted.byResult = 1;
+  pictures.OnOwnFaceChanged(&accepted);
+  EXPECT_EQ(std::vector<std::string>{"UpdateOwnInfo"}, panel.calls);
+  EXPECT_EQ(std::vector<std::string>{"UpdateMapOwnInfo"}, windows.calls);
+
+  panel.calls.clear();
+  windows.calls.clear();
+  WriteFile(folder + "\\Images\\CustomFace\\mine.bmp", "BM");
+  _STRU_IMAGE_LIST_RS list;
+  auto* item = new _STRU_IMAGE_ITEM;
+  item->i64UserId = 10001;
+  item->strPath = "\\faces\\mine.bmp";
+  list.lstImages.Add(item);
+  pictures.OnCustomFaces(&list);
+  EXPECT_EQ(std::vector<std::string>{"UpdateOwnInfo"}, panel.calls);
+  EXPECT_EQ(std::vector<std::string>{"UpdateMapOwnInfo"}, windows.calls);
+
+  panel.calls.clear();
+  windows.calls.clear();
+  int64_t own = 10001;
+  downloads.OnDownloadEvent(3, 0, &own);
+  EXPECT_EQ(std::vector<std::string>{"UpdateOwnInfo"}, panel.calls);
+  EXPECT_EQ(std::vector<std::string>{"UpdateMapOwnInfo"}, windows.calls);
+  // A friend's face is his item's, not the map's.
+  windows.calls.clear();
+  int64_t other = 20001;
+  downloads.OnDownloadEvent(3, 0, &other);
+  EXPECT_TRUE(windows.calls.empty());
+  ::DeleteFileA((folder + "\\Images\\CustomFace\\mine.bmp").c_str());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Records: sizes and offsets are pinned at compile time in the 32-bit build
-// (the headers' static_asserts); here the life cycle of records and items.
+// (the headers' static_asserts); here the life cycle of records and items
+// and their texts.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,12 +52,18 @@ TEST(Records, ConstructorsZeroNumbersIncludingTheChatsFirstField) {
   EXPECT_EQ(find.nSex, -1);
 }
 
-TEST(Records, ALoginWithAnEmptyPasswordStillCarriesTheAccount) {
+TEST(Records, TextsTakenFromANullPointerAreEmpty) {
+  // Callers hand in texts they got from outside; a null one must neither
+  // throw nor reach std::string.
   _STRU_LOGIN_RQ rq;
-  rq.strAccount = "10001";
-  rq.strPassword = nullptr;
-  EXPECT_EQ(rq.strAccount, "10001");
+  rq.strPassword = "old";
+  const char* none = nullptr;
+  rq.strPassword = none;
   EXPECT_TRUE(rq.strPassword.empty());
+  CImString made(none);
+  EXPECT_TRUE(made.empty());
+  EXPECT_TRUE(made == none);
+  EXPECT_FALSE(CImString("x") == none);
 }
 
 struct Counted {
@@ -86,14 +93,5 @@ TEST(Records, OwnedItemsAreFreedOnce) {
   for (int i = 0; i < 3; ++i) chat->lstPictures.Add(new _STRU_CHAT_PICTURE);
   delete static_cast<_STRU_BASE*>(chat);
 }
-
-#ifdef VESK_RECORD_LAYOUT_PINNED
-TEST(Records, LayoutIsPinnedInThisBuild) {
-  // The static_asserts of the headers compiled; a few figures for the reader.
-  EXPECT_EQ(sizeof(CImString), 28u);
-  EXPECT_EQ(offsetof(_STRU_TEXT_CHAT, nTime), 108u);
-  EXPECT_EQ(sizeof(_STRU_FIND_COMMUNITY_INFO), 120u);
-}
-#endif
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <AfxTestHooks.h>
 
 #include "CChatReactions.h"
+#include "CDownLoadManager.h"
 #include "CShowOtherDlgReactions.h"
 #include "CSystemFacade.h"
+#include "CTabPurview.h"
 #include "ControllerFakes.h"
 #include "CoreGlobals.h"
 #include "CoreTestDoubles.h"
@@ -141,6 +143,28 @@ TEST_F(ShowOtherDlg, ProfilesSettingsAndChatsGoWhereTheyBelong) {
   EXPECT_EQ(manager.calls, (std::vector<std::string>{"OnShowChatDlg 20000", "OnUpdataUserInfo 20000",
                                                      "UpdateCommentInfo 30001", "UpdateCommentInfo 39999"}));
   EXPECT_EQ(panel.calls, (std::vector<std::string>{"SetGroupItemText 30001 club(3)", "SetGroupItemText 30001 club"}));
+}
+
+// A user's appraisal page is fetched from the domain whose bounds (both
+// included) hold his number; numbers outside every domain fetch nothing.
+TEST_F(ShowOtherDlg, AppraisalPagesComeFromTheDomainOfTheUsersNumber) {
+  CTabPurview tabs;
+  ASSERT_TRUE(tabs.ParseDomainXML("<xml><domain low=\"100\" high=\"200\" url=\"h1/{id}.XML\"/>"
+                                  "<domain low=\"201\" high=\"300\" url=\"h2/{id}.XML\"/></xml>"));
+  CDownLoadManager fetcher;  // never started: what is queued stays queued
+  links.pTabPurview = &tabs;
+  links.pDownloadManager = &fetcher;
+  struct Case {
+    int64_t user;
+    int queued;
+  } cases[] = {{99, 0}, {100, 1}, {200, 2}, {201, 3}, {300, 4}, {301, 4}, {-5, 4}};
+  for (const Case& c : cases) {
+    show.DownloadAppraisal(c.user);
+    EXPECT_EQ(c.queued, fetcher.GetPendingCount()) << c.user;
+  }
+  links.pDownloadManager = nullptr;
+  links.pTabPurview = nullptr;
+  fetcher.StopMession();
 }
 
 }  // namespace

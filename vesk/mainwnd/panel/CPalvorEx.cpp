@@ -235,7 +235,13 @@ long CPalvorEx::JsFuncCall(CStringArray& args) {
       if (count != 4) return wrongCount("\xB2\xE9\xBF\xB4\xBB\xF9\xB1\xBE\xD7\xCA\xC1\xCF"), 0;  // 查看基本资料
       int64_t id = user(1);
       if (id <= 0) return Box(kBadId), 0;
-      host->ShowFriendInfoDlg(id);
+      // The profile of what the page says: the nickname, and in the first
+      // byte whether the page's flag is set.
+      _STRU_FIND_USER_INFO info;
+      info.i64UserId = id;
+      info.strNickName = static_cast<const char*>(args[2]);
+      info.bySex = strtol(args[3], nullptr, 10) != 0 ? 1 : 0;
+      host->ShowUserInfoDlg(id, info);
       return 0;
     }
     case 4:

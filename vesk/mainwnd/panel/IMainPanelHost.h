@@ -56,6 +56,8 @@ class IMainPanelHost {
   virtual void StartAudioChat(int64_t /*userId*/) {}
   // Profiles and the add-friend dialog.
   virtual void ShowFriendInfoDlg(int64_t /*userId*/) {}
+  // A user's profile from what a page says of him (id, nickname, a flag byte).
+  virtual void ShowUserInfoDlg(int64_t /*userId*/, _STRU_FIND_USER_INFO& /*info*/) {}
   virtual void ShowGroupInfoDlg(int32_t /*groupId*/) {}
   virtual void ShowRequestMemberDlg(int32_t /*groupId*/) {}
   virtual void ShowAddFriendDlg(_STRU_FIND_USER_INFO* /*user*/) {}

@@ -17,6 +17,8 @@ std::string FreshFolder(const char* name) {
   std::remove((folder + "/Users/7/LocalUsers.dat").c_str());
   std::remove((folder + "/Users/7/LocalComms.dat").c_str());
   std::remove((folder + "/Users/8/LocalUsers.dat").c_str());
+  std::remove((folder + "/Users/7/LocalEmotes.dat").c_str());
+  std::remove((folder + "/Users/8/LocalEmotes.dat").c_str());
   return folder;
 }
 
@@ -167,6 +169,43 @@ TEST(LocalData, GroupsAndDamagedFiles) {
   EXPECT_EQ(77, d.i64CommId);
   EXPECT_EQ(31u, strlen(d.szName));
   EXPECT_FALSE(reader.GetNextLocalCommData(7, d));
+}
+
+TEST(LocalData, FriendsSignaturesAreKeptPerAccountWithoutAFriendRecord) {
+  std::string folder = FreshFolder("emotes");
+  {
+    CLocalData store(folder);
+    ASSERT_TRUE(store.WriteUserEmote(7, 100, "busy"));
+    ASSERT_TRUE(store.WriteUserEmote(7, 101, ""));
+    ASSERT_TRUE(store.WriteUserEmote(7, 100, "free again"));  // replaces
+    ASSERT_TRUE(store.WriteUserEmote(8, 100, "other account"));
+    // 60 two-byte characters: cut at 100 bytes, between characters.
+    std::string longText;
+    for (int i = 0; i < 60; ++i) longText += "\xD6\xD0";
+    ASSERT_TRUE(store.WriteUserEmote(7, 102, longText));
+  }
+  CLocalData reader(folder);
+  std::string text;
+  ASSERT_TRUE(reader.GetUserEmote(7, 100, text));
+  EXPECT_EQ("free again", text);
+  ASSERT_TRUE(reader.GetUserEmote(7, 101, text));
+  EXPECT_EQ("", text);
+  ASSERT_TRUE(reader.GetUserEmote(8, 100, text));
+  EXPECT_EQ("other account", text);
+  ASSERT_TRUE(reader.GetUserEmote(7, 102, text));
+  EXPECT_EQ(100u, text.size());
+  EXPECT_FALSE(reader.GetUserEmote(7, 999, text));
+  EXPECT_FALSE(reader.GetUserEmote(9, 100, text));
+  // The friend records are untouched by signatures; one is found by its id.
+  _tagLocalUserData d;
+  EXPECT_FALSE(reader.GetNextLocalUserData(7, d));
+  EXPECT_FALSE(reader.FindLocalUserData(7, 100, d));
+  CLocalData writer(folder);
+  ASSERT_TRUE(writer.WriteLocalUserData(7, User(100, "A", "alice"), false));
+  ASSERT_TRUE(writer.WriteLocalUserData(7, User(101, "A", "bob"), false));
+  ASSERT_TRUE(reader.FindLocalUserData(7, 101, d));
+  EXPECT_STREQ("bob", d.szNickName);
+  EXPECT_FALSE(reader.FindLocalUserData(8, 101, d));
 }
 
 }  // namespace

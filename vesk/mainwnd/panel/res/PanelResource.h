@@ -161,3 +161,6 @@
 #define IDC_MAP_LOGO 1271
 #define IDC_MAP_NAME 1274
 #define IDC_MAP_NUMBER 1275
+
+// The create-group window (the web site's page, no controls of its own).
+#define IDD_CREATE_GROUP 275
