@@ -4,10 +4,10 @@
 #include <gdiplus.h>
 
 #include <memory>
-#include <mutex>
 
 #include "Dunmark.h"
 #include "MainWndEnv.h"
+#include "PictureFile.h"
 
 namespace mainwnd {
 
@@ -16,12 +16,7 @@ namespace {
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool LoadsAsPicture(const std::string& path) {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &input, nullptr);
-  });
+  panel::StartGdiplus();
   if (!Exists(path)) return false;
   int n = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
   if (n <= 0) return false;

@@ -35,12 +35,23 @@ _STRU_FIND_USER_INFO RequestUser(const NoticeInfo& n) {
   return user;
 }
 
+CMainPanelDlg::NoticeHook& NoticeHookSlot() {
+  static CMainPanelDlg::NoticeHook hook;
+  return hook;
+}
+
+void TellNoticeHook(const std::string& line) {
+  if (NoticeHookSlot()) NoticeHookSlot()(line);
+}
+
 void Tip(int64_t key, const char* text, int kind) {
   IMainPanelHost* host = GetMainPanelHost();
   if (host) host->ShowFindMsgTipDlg(key, text, kind);
 }
 
 }  // namespace
+
+void CMainPanelDlg::SetNoticeHook(NoticeHook hook) { NoticeHookSlot() = std::move(hook); }
 
 void CMainPanelDlg::LoadLocalContacts(int64_t ownId) {
   m_i64OwnId = ownId;
@@ -72,7 +83,14 @@ bool CMainPanelDlg::AddFriendItem(const char* group, int64_t userId, bool custom
   gbk::CopyBounded(record.szRemarkName, sizeof record.szRemarkName, remark);
   gbk::CopyBounded(record.szCustomFace, sizeof record.szCustomFace, customFile);
   record.nFace = face;
+  // The record of a friend cached before keeps its last contact time and
+  // signature: each login lists every friend again.
   CLocalData cache(ProgramFile(""));
+  _tagLocalUserData stored;
+  if (cache.FindLocalUserData(m_i64OwnId, userId, stored)) {
+    record.nLastTime = stored.nLastTime;
+    memcpy(record.szSignature, stored.szSignature, sizeof record.szSignature);
+  }
   cache.WriteLocalUserData(m_i64OwnId, record, false);
   m_pUserList->GetFriendTree()->InsertItem(group, userId, customFace, face, customFile, nick, remark, signature, status,
                                            flagA, flagB, false, false, 0);
@@ -114,7 +132,7 @@ bool CMainPanelDlg::DeleteCommunityItem(int64_t groupId) {
 }
 
 void CMainPanelDlg::NotifyChatMessage(int64_t userId, const char* text, uint8_t, const char* picturePath) {
-  m_notices.push_back("chat " + std::to_string(static_cast<long long>(userId)) + " " + (text ? text : ""));
+  TellNoticeHook("chat " + std::to_string(static_cast<long long>(userId)) + " " + (text ? text : ""));
   if (m_pUserList) m_pUserList->GetFriendTree()->SetFlash(userId, true);
   NoticeInfo notice;
   notice.UserId = userId;
@@ -309,6 +327,10 @@ std::string CMainPanelDlg::PendingGroupName() const {
   return m_pUserList ? m_pUserList->GetLastGroupName() : std::string();
 }
 
+std::string CMainPanelDlg::PendingGroupOldName() const {
+  return m_pUserList ? m_pUserList->GetLastOldName() : std::string();
+}
+
 void CMainPanelDlg::ClearFriendTree() {
   if (m_pUserList) m_pUserList->ClearTrees();
 }
@@ -334,8 +356,8 @@ bool CMainPanelDlg::SetGroupItemText(int64_t groupId, const char* text) {
 }
 
 void CMainPanelDlg::AddSystemNotice(uint16_t type, int64_t userId, const char* text) {
-  m_notices.push_back("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(userId)) + " " +
-                      (text ? text : ""));
+  TellNoticeHook("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(userId)) + " " +
+                 (text ? text : ""));
   NoticeInfo notice;
   notice.UserId = userId;
   notice.Text = text ? text : "";
@@ -343,8 +365,8 @@ void CMainPanelDlg::AddSystemNotice(uint16_t type, int64_t userId, const char* t
 }
 
 void CMainPanelDlg::AddSystemNotice(uint16_t type, const tagSystemNotice& in) {
-  m_notices.push_back("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(in.userId)) + " " +
-                      in.text);
+  TellNoticeHook("notice " + std::to_string(type) + " " + std::to_string(static_cast<long long>(in.userId)) + " " +
+                 in.text);
   NoticeInfo notice;
   notice.UserId = in.userId;
   notice.Extra = in.extra;
@@ -359,7 +381,7 @@ void CMainPanelDlg::AddSystemNotice(uint16_t type, const tagSystemNotice& in) {
 }
 
 void CMainPanelDlg::PlayNoticeSound(int sound) {
-  m_notices.push_back("sound " + std::to_string(sound));
+  TellNoticeHook("sound " + std::to_string(sound));
   if (m_pTray) m_pTray->PlaySoundIfOn(static_cast<unsigned char>(sound));
 }
 

@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -199,16 +200,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   IMainPanelHost* host = GetMainPanelHost();
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   if (!rights) return FALSE;
-  for (int i = 0; i < rights->GetCount(); ++i) {
-    const tagTabPurview* entry = rights->GetTabPur(i);
-    CTabBtn* tab = new CTabBtn;
-    tab->Create(entry ? entry->caption.c_str() : "", WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_MULTILINE,
-                CRect(2, 10, 30, 38), this, IDC_WEB_TAB_FIRST + i);
-    tab->SetImgPath((m_strFolder + "\\Images\\Advert\\mainpage.png").c_str());
-    dsSkinWindowEx(tab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
-    dsSkinSetSelfPaint(tab->m_hWnd, 1);
-    m_webTabs.push_back(tab);
-  }
+  BuildWebTabs(*rights);
   m_pFriendTab->SetCheck(BST_CHECKED);
   m_pSearch = new CSearchDlg(this);
   m_pSearch->Create(IDD_SEARCH, this);
@@ -250,7 +242,6 @@ void CMainPanelDlg::SkinControls() {
                          item(IDC_MAP_BUTTON), item(IDC_COLOR_BUTTON)},
                         kButtonMargin, kButtonMargin);
   panel::FitButtonFonts({m_pFriendTab->m_hWnd}, kButtonMargin, kButtonMargin);
-  for (CTabBtn* tab : m_webTabs) panel::FitButtonFonts({tab->m_hWnd}, kButtonMargin, kButtonMargin);
 }
 
 int CMainPanelDlg::UserLevel(bool& have) const {
@@ -302,7 +293,55 @@ void CMainPanelDlg::LayoutControls(int width, int height) {
   if (batch) ::EndDeferWindowPos(batch);
 }
 
+// One tab button per tab right, with the right's caption and, when the right
+// says so, its own picture (a file of the advert folder; the default picture
+// when it names none there).
+void CMainPanelDlg::BuildWebTabs(const CTabPurview& rights) {
+  for (CTabBtn*& tab : m_webTabs) {
+    if (tab->GetSafeHwnd()) tab->DestroyWindow();
+    delete tab;
+  }
+  m_webTabs.clear();
+  m_webTabRights.clear();
+  const std::string advertFolder = m_strFolder + "\\Images\\Advert\\";
+  for (int i = 0; i < rights.GetCount(); ++i) {
+    const tagTabPurview* entry = rights.GetTabPur(i);
+    CTabBtn* tab = new CTabBtn;
+    tab->Create(entry ? entry->caption.c_str() : "", WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_MULTILINE,
+                CRect(2, 10, 30, 38), this, IDC_WEB_TAB_FIRST + i);
+    std::string own = entry && entry->ownImage ? gbk::FileNameOf(entry->image) : std::string();
+    bool ownPicture = gbk::IsBareFileName(own) && ::GetFileAttributesA((advertFolder + own).c_str()) != INVALID_FILE_ATTRIBUTES;
+    tab->SetImgPath((advertFolder + (ownPicture ? own : std::string("mainpage.png"))).c_str());
+    dsSkinWindowEx(tab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
+    dsSkinSetSelfPaint(tab->m_hWnd, 1);
+    panel::FitButtonFonts({tab->m_hWnd}, kButtonMargin, kButtonMargin);
+    m_webTabs.push_back(tab);
+    m_webTabRights.push_back(entry ? entry->caption + "|" + entry->url + "|" + entry->image + "|" +
+                                         std::to_string(entry->ownImage)
+                                   : std::string());
+  }
+}
+
+// Tab rights read again (a new "TAB.XML"): the tab column follows them.
+bool CMainPanelDlg::WebTabsMatch(const CTabPurview& rights) const {
+  if (static_cast<size_t>(rights.GetCount()) != m_webTabRights.size()) return false;
+  for (size_t i = 0; i < m_webTabRights.size(); ++i) {
+    const tagTabPurview* entry = rights.GetTabPur(static_cast<int>(i));
+    std::string now = entry ? entry->caption + "|" + entry->url + "|" + entry->image + "|" + std::to_string(entry->ownImage)
+                            : std::string();
+    if (now != m_webTabRights[i]) return false;
+  }
+  return true;
+}
+
 void CMainPanelDlg::RecalcLayout() {
+  IMainPanelHost* host = GetMainPanelHost();
+  CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
+  if (rights && m_pFriendTab && m_pFriendTab->GetSafeHwnd() && !WebTabsMatch(*rights)) {
+    BuildWebTabs(*rights);
+    if (m_nTabOffset > std::max(0, rights->GetCount() - 5)) m_nTabOffset = 0;
+    ShowWebTabs(m_bLoginView ? SW_HIDE : SW_SHOW);
+  }
   CRect client;
   GetClientRect(&client);
   LayoutControls(client.Width(), client.Height());

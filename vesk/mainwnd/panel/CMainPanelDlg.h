@@ -28,6 +28,7 @@
 class CUserListDlg;
 class CTrayNotifier;
 class CHtmlCtrlWnd;
+class CTabPurview;
 class ISystemMain;
 
 class CMainPanelDlg : public CDialog,
@@ -106,6 +107,7 @@ class CMainPanelDlg : public CDialog,
   void DeleteFriendGroup(const char* name) override;
   void RenameFriendGroup(const char* oldName, const char* newName) override;
   std::string PendingGroupName() const override;
+  std::string PendingGroupOldName() const override;
   void ClearFriendTree() override;
   void ShowOnlineFriendsOnly(bool onlineOnly) override;
   void SetFriendIconType(int type) override;
@@ -116,10 +118,14 @@ class CMainPanelDlg : public CDialog,
   void PlayNoticeSound(int sound) override;
   void QuitNow() override;
   // What was asked of the panel, for the controller's tests: the friend tree
-  // as lines, the tray tip, and the notices and sounds in order.
+  // as lines and the tray tip.
   std::vector<std::string> GetTreeLines() const;
   const std::string& GetTrayTip() const { return m_strTrayTip; }
-  const std::vector<std::string>& GetNotices() const { return m_notices; }
+  // Each notice and sound the controller gives the panel, as a line
+  // ("chat <id> <text>", "notice <type> <id> <text>", "sound <n>"), goes to
+  // this hook when one is set (tests observe the order); nothing is kept.
+  using NoticeHook = std::function<void(const std::string& line)>;
+  static void SetNoticeHook(NoticeHook hook);
 
   // Commands of the buttons and the main menu window.
   void OnMainMenuCommand(uint8_t code) override;
@@ -147,6 +153,9 @@ class CMainPanelDlg : public CDialog,
   bool OnFontSet() override { return false; }
   bool OnBeforeEdit(MSG*) override { return false; }
   CHtmlCtrlWnd* GetHtmlView() const { return m_pHtmlView; }
+  const std::vector<CTabBtn*>& GetWebTabs() const { return m_webTabs; }
+  int GetTabOffset() const { return m_nTabOffset; }
+  bool IsLeftHidden() const { return m_bLeftHidden; }
   // A click on a tab button: 3000 the friend list, 3001 + i web tab i.
   void OnTabClicked(UINT id);
   // IFaceEvent
@@ -194,6 +203,8 @@ class CMainPanelDlg : public CDialog,
 
  private:
   void SkinControls();
+  void BuildWebTabs(const CTabPurview& rights);
+  bool WebTabsMatch(const CTabPurview& rights) const;
   void ShowWebTabs(int show);
   int UserLevel(bool& have) const;
   ISystemMain* SystemMain() const;
@@ -213,6 +224,7 @@ class CMainPanelDlg : public CDialog,
   std::vector<CBombWndDlg*> m_bombs;
   CTabBtn* m_pFriendTab = nullptr;
   std::vector<CTabBtn*> m_webTabs;
+  std::vector<std::string> m_webTabRights;  // what each web tab was made from
   CSkinStatic m_nickname;
   CToolTipStaticCtrl m_advert;
   std::vector<std::string> m_advertTexts;  // what LoadAdvertLine added
@@ -220,7 +232,6 @@ class CMainPanelDlg : public CDialog,
   HWND m_hToolTip = nullptr;
   std::string m_strFolder;
   std::string m_strTrayTip;
-  std::vector<std::string> m_notices;
 
   bool m_bOffline = true;
   bool m_bPendingPresence = false;

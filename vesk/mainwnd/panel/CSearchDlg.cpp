@@ -7,6 +7,7 @@
 
 #include "FaceRules.h"
 #include "OrnalSkin.h"
+#include "PictureFile.h"
 #include "ProgramFolder.h"
 
 namespace {
@@ -72,19 +73,36 @@ void CSearchTreeCtrl::SetGlyphs(UINT collapsedBitmap, UINT expandedBitmap, COLOR
   if (expanded) ::DeleteObject(expanded);
 }
 
+void CSearchTreeCtrl::StoreRecord(HTREEITEM item, int64_t id, HBITMAP picture, COLORREF colour) {
+  TreeItemRecord record;
+  record.item = item;
+  record.id = id;
+  record.picture = picture;
+  if (picture) record.transparent = colour;
+  auto old = m_records.find(item);
+  if (old != m_records.end() && old->second.picture) ::DeleteObject(old->second.picture);
+  m_records[item] = record;
+}
+
+HTREEITEM CSearchTreeCtrl::InsertResourceItem(HTREEITEM parent, const char* text, int64_t id, UINT bitmap,
+                                              COLORREF colour) {
+  HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, 0, 1, 0, 0, 0, parent, TVI_LAST);
+  if (!item) return item;
+  HBITMAP picture = nullptr;
+  if (bitmap) {
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEA(bitmap), RT_BITMAP);
+    picture = static_cast<HBITMAP>(
+        ::LoadImageA(module, MAKEINTRESOURCEA(bitmap), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  }
+  StoreRecord(item, id, picture, colour);
+  return item;
+}
+
 HTREEITEM CSearchTreeCtrl::InsertFileItem(HTREEITEM parent, const char* text, int64_t id, const std::string& path,
                                           COLORREF colour) {
   HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, text, 0, 1, 0, 0, 0, parent, TVI_LAST);
   if (!item || !FileExists(path)) return item;
-  TreeItemRecord record;
-  record.item = item;
-  record.id = id;
-  record.picture = static_cast<HBITMAP>(::LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
-  if (record.picture) record.transparent = colour;
-  auto old = m_records.find(item);
-  if (old != m_records.end() && old->second.picture) ::DeleteObject(old->second.picture);
-  m_records[item] = record;
+  StoreRecord(item, id, panel::LoadPictureFile(path), colour);
   return item;
 }
 

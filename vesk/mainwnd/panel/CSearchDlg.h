@@ -33,6 +33,10 @@ class CSearchTreeCtrl : public CTreeCtrl {
   ~CSearchTreeCtrl() override;
   void SetNotifyWnd(CWnd* wnd) { m_pNotify = wnd; }
   void SetGlyphs(UINT collapsedBitmap, UINT expandedBitmap, COLORREF mask);
+  // A new last item under parent with the caller's id and a picture: from a
+  // resource bitmap (none for 0), or from a picture file (BMP, GIF, PNG,
+  // JPEG; an item of a missing file gets no record, so it cannot be chosen).
+  HTREEITEM InsertResourceItem(HTREEITEM parent, const char* text, int64_t id, UINT bitmap, COLORREF colour);
   HTREEITEM InsertFileItem(HTREEITEM parent, const char* text, int64_t id, const std::string& path, COLORREF colour);
   const TreeItemRecord* FindRecord(HTREEITEM item) const;
   void DeleteAll();
@@ -49,6 +53,7 @@ class CSearchTreeCtrl : public CTreeCtrl {
   void Paint();
   void Choose(HTREEITEM item, bool enter);
   void Metrics();
+  void StoreRecord(HTREEITEM item, int64_t id, HBITMAP picture, COLORREF colour);
 
   std::map<HTREEITEM, TreeItemRecord> m_records;
   RECT m_client = {0, 0, 0, 0};

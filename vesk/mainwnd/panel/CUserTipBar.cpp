@@ -101,10 +101,10 @@ bool CUserTipBar::ShowUser(int64_t id) {
   snprintf(name, sizeof name, "%s(%lld)", p->GetNickName().c_str(), static_cast<long long>(p->GetUserId()));
   m_card.RemoveAll();
   m_card.Add(face.c_str());
-  // The view shows the name and the signature as text; the appraisals are
-  // markup, so their outside texts are escaped (BuildAppraisals).
-  m_card.Add(name);
-  m_card.Add(p->GetEmotion().c_str());
+  // The page is markup: every outside text (name, signature, appraisals in
+  // BuildAppraisals) joins it escaped.
+  m_card.Add(panel::HtmlEscape(name).c_str());
+  m_card.Add(panel::HtmlEscape(p->GetEmotion()).c_str());
   m_card.Add(panel::LevelIconsHtml(m_strFolder, panel::LevelFromOnlineTime(online)).c_str());
   m_card.Add(BuildAppraisals(id).c_str());
   m_card.Add(!self && f->GetCamera() ? "1" : "0");

@@ -192,7 +192,11 @@ TEST_F(LoginFlowTest, AWrongPasswordShowsTheReasonAndReopensTheDialog) {
 TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   UseScript(kLoginScript);
   std::ofstream(mainwnd::ProgramFolder() + "\\Vesk.ini") << "[Login]\r\nRepeatMs=200\r\n";
-  std::vector<std::string> tree, notices;
+  std::vector<std::string> tree, notices, firstNotices;
+  CMainPanelDlg::SetNoticeHook([&](const std::string& line) { notices.push_back(line); });
+  struct CHookOff {
+    ~CHookOff() { CMainPanelDlg::SetNoticeHook(nullptr); }
+  } hookOff;
   std::string tip;
   bool loggedIn = false, resent = false, repeated = false, box1403 = false, box1404 = false, friendsOffline = false;
   RunApp([&](int, HWND h) { TypeAndLogIn(h, "10001", "right-pw"); },
@@ -201,10 +205,10 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
            if (!loggedIn || !Panel()) return;
            // Bob comes on-line: the tree, a notice with its sound, and the
            // own signature announced to him.
-           testsupport::PumpUntil([] { return Panel()->GetNotices().size() >= 2; }, 5000);
+           testsupport::PumpUntil([&] { return notices.size() >= 2; }, 5000);
            tree = Panel()->GetTreeLines();
            tip = Panel()->GetTrayTip();
-           notices = Panel()->GetNotices();
+           firstNotices = notices;
            CSystemFacade* facade = theApp.m_pSystemFacade;
            // 1401: the server settings and the login are sent again.
            facade->RequestUserStatus(10002);
@@ -229,7 +233,7 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
          });
   EXPECT_TRUE(loggedIn);
   EXPECT_EQ(tree, (std::vector<std::string>{"我的好友", "  Bob(在线)", "同事", "  Zhou(离线)", "陌生人", "黑名单"}));
-  EXPECT_EQ(notices, (std::vector<std::string>{"notice 2 10002 好友(Bob)上线", "sound 1"}));
+  EXPECT_EQ(firstNotices, (std::vector<std::string>{"notice 2 10002 好友(Bob)上线", "sound 1"}));
   EXPECT_EQ(tip, "用户:Me(10001)");
   EXPECT_TRUE(resent);
   EXPECT_TRUE(repeated);

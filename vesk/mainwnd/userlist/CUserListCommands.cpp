@@ -291,8 +291,9 @@ void CUserListDlg::DeleteFriend() {
   cache.DeleteLocalUser(m_nOwnId, id);
 }
 
-// Removing a recent contact forgets only when it was contacted: the cached
-// record stays for the friend and group trees of the next login.
+// Removing a recent contact marks it taken off (a group: not contacted): the
+// cached record stays for the friend and group trees of the next login, and
+// the next contact brings it back.
 void CUserListDlg::RemoveRecent() {
   int64_t id = m_pRecentTree->GetCurItem();
   CLocalData cache(m_strFolder);
@@ -305,6 +306,7 @@ void CUserListDlg::RemoveRecent() {
     _tagLocalUserData d;
     memset(&d, 0, sizeof d);
     d.i64UserId = id;
+    d.nLastTime = kRemovedFromRecent;
     cache.WriteLocalUserData(m_nOwnId, d, true);
   }
   m_pRecentTree->DeleteItem(id);
@@ -320,7 +322,7 @@ void CUserListDlg::ClearRecent() {
   for (size_t i = 0; i < kMaxCachedRecords; ++i) {
     memset(&u, 0, sizeof u);
     if (!cache.GetNextLocalUserData(m_nOwnId, u)) break;
-    if (u.nLastTime) users.push_back(u.i64UserId);
+    if (u.nLastTime >= 0) users.push_back(u.i64UserId);
   }
   _tagLocalCommData g;
   for (size_t i = 0; i < kMaxCachedRecords; ++i) {
@@ -332,6 +334,7 @@ void CUserListDlg::ClearRecent() {
   for (int64_t id : users) {
     memset(&u, 0, sizeof u);
     u.i64UserId = id;
+    u.nLastTime = kRemovedFromRecent;
     writer.WriteLocalUserData(m_nOwnId, u, true);
   }
   for (int64_t id : groups) {

@@ -22,14 +22,13 @@ const UINT WM_SHOW_PICTURE_QUERY = 0x5584;
 const UINT WM_TREE_QUERY = 0x666;
 const size_t kMaxCachedRecords = 100000;
 
-CUserPrimaryInfo* FriendInfo(int64_t id) {
+CFriendUser* FriendOf(int64_t id) {
   CCurrentUser* user = GetCurrentUser();
   if (!user) return nullptr;
   char idText[24];
   snprintf(idText, sizeof idText, "%ld", static_cast<long>(static_cast<int32_t>(id)));
   CUser* u = user->GetAUser(idText);
-  if (!u || !u->GetFriendUser()) return nullptr;
-  return u->GetFriendUser()->GetUserPrimaryInfo();
+  return u ? u->GetFriendUser() : nullptr;
 }
 
 bool CommunityKnown(int64_t id) {
@@ -183,19 +182,23 @@ void CUserListDlg::LoadLocalGroups() {
 
 int CUserListDlg::LoadRecentContacts() {
   if (m_nOwnId == 0) return 0;
-  // Filled afresh each time (no duplicate rows), with the users contacted.
+  // Filled afresh each time (no duplicate rows), with every cached user but
+  // those the user took off the recent contacts.
   m_pRecentTree->Clear();
   m_pRecentTree->InsertGroupItem(kDefaultGroup, false);
   int count = 0;
   ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalUserData, [&](const _tagLocalUserData& d) {
-    if (d.nLastTime == 0) return;
-    // A friend the data model knows shows its current data.
-    CUserPrimaryInfo* p = FriendInfo(d.i64UserId);
+    if (d.nLastTime < 0) return;
+    // A friend the data model knows shows its current data and flags, as in
+    // the friend tree.
+    CFriendUser* f = FriendOf(d.i64UserId);
+    CUserPrimaryInfo* p = f ? f->GetUserPrimaryInfo() : nullptr;
     uint32_t time = static_cast<uint32_t>(d.nLastTime);
     if (p)
       m_pRecentTree->InsertItem(kDefaultGroup, p->GetUserId(), p->GetCustomFace() != 0, p->GetFace(),
                                 p->GetCustomFaceFile().c_str(), p->GetNickName().c_str(), p->GetLocalName().c_str(),
-                                p->GetEmotion().c_str(), p->GetStatus(), false, false, false, false, time);
+                                p->GetEmotion().c_str(), p->GetStatus(), f->GetCamera() != 0,
+                                p->GetExtraText().empty(), false, false, time);
     else
       m_pRecentTree->InsertItem(kDefaultGroup, d.i64UserId, d.byCustomFace != 0, d.nFace, d.szCustomFace,
                                 d.szNickName, d.szRemarkName, d.szSignature, 0, false, false, false, false, time);
@@ -272,8 +275,14 @@ void CUserListDlg::OnItemRenamed(uint8_t kind, const char* newText, const char* 
       m_pFriendTree->UpdataGroupName(name.c_str(), old.c_str());
     return;
   }
-  if (!system) return;
+  if (!system) {
+    // Nothing can make the change: the tree shows what it was.
+    if (kind == 1) m_pFriendTree->DeleteGroup(name.c_str());
+    if (kind == 2) m_pFriendTree->UpdataGroupName(name.c_str(), old.c_str());
+    return;
+  }
   m_strLastGroupName = name;
+  m_strLastOldName = kind == 2 ? old : std::string();
   if (kind == 1) system->AddFriendGroup(name.c_str());
   if (kind == 2) system->RenameFriendGroup(name.c_str(), old.c_str());
   if (kind == 3) system->SetRemarkName(id, name.c_str());
@@ -332,6 +341,7 @@ void CUserListDlg::OnNewFriendGroup() {
   if (!system) return;
   m_pFriendTree->InsertGroupItem(text, false);
   m_strLastGroupName = static_cast<const char*>(text);
+  m_strLastOldName.clear();
   system->AddFriendGroup(text);
 }
 
@@ -355,6 +365,7 @@ void CUserListDlg::OnRenameFriendGroup() {
   ISystemMain* system = SystemMain();
   if (!system) return;
   m_strLastGroupName = static_cast<const char*>(text);
+  m_strLastOldName = id == 0 ? static_cast<const char*>(current) : "";
   m_pFriendTree->ReNameCurItem(text);
   if (id == 0)
     system->RenameFriendGroup(text, current);

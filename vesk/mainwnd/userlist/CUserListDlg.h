@@ -34,6 +34,8 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   int LoadRecentContacts();
   bool ClearTrees();
   std::string GetLastGroupName() const { return m_strLastGroupName; }
+  // The name a pending group rename replaces (empty for other changes).
+  std::string GetLastOldName() const { return m_strLastOldName; }
 
   CUserTreeCtrl* GetFriendTree() const { return m_pFriendTree; }
   CUserTreeCtrl* GetGroupTree() const { return m_pGroupTree; }
@@ -103,6 +105,7 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   CTabButton m_tabFriends, m_tabGroups, m_tabRecent;
   int64_t m_nOwnId = 0;
   std::string m_strLastGroupName;
+  std::string m_strLastOldName;
   CMenu m_menus[kMenus];
   int m_nMoveMenuCount = 0;
   std::string m_strFolder;

@@ -1,6 +1,7 @@
 // The real Vesk.exe under Wine, logged in with a demo account of the
 // built-in service: the main panel switches to its normal view with the
-// user's name and presence and the demo friends; the tray's 退出 ends it.
+// user's name and presence and the demo friends (the first row opens the
+// chat with 回声); the tray's 退出 ends it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -21,12 +22,18 @@ TEST(DemoLogin, TheMainPanelShowsTheUserAndTheDemoFriends) {
   // been handled; until then it holds the template's own caption.
   HWND panel = vesk.LogIn("10001", "demo");
   ASSERT_NE(nullptr, panel);
-  EXPECT_FALSE(testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME)).empty());
+  std::string nick = testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME));
+  EXPECT_NE(std::string::npos, nick.find("小维")) << nick;
   // The friends' presence (notice 1304) follows 1303 and repaints the list.
   HWND friends = testsupport::FindDescendantById(panel, IDC_FRIEND_TREE);
   ASSERT_NE(nullptr, friends);
   EXPECT_TRUE(testsupport::WaitUntilPictureSettles(friends, 500, 10000));
   testsupport::SaveScreenshot(panel, "main_panel_demo_login");
+  // The list holds the demo friends, the one on line first: its first row
+  // opens the chat with 回声.
+  HWND chat = vesk.OpenChatWithFirstFriend("回声 聊天中");
+  EXPECT_NE(nullptr, chat);
+  if (chat) ::PostMessageA(chat, WM_CLOSE, 0, 0);
   EXPECT_TRUE(vesk.QuitFromTray());
 }
 

@@ -227,28 +227,46 @@ TEST_F(FriendListCommands, ReceiveModeAndQuittingAGroup) {
   EXPECT_EQ(0u, sent[0].find("518")) << sent[0];
 }
 
-TEST_F(FriendListCommands, ClearingRecentContactsAsksAndKeepsTheCache) {
+TEST_F(FriendListCommands, RemovingAndClearingRecentContactsKeepsTheCache) {
   CLocalData cache(CPanelTestHost::Folder());
   _tagLocalUserData chatted = {};
   chatted.i64UserId = 20001;
   chatted.nLastTime = 1700000100;
   cache.WriteLocalUserData(CPanelTestHost::kOwnId, chatted, true);
+  const CUserTreeModel& recent = list->GetRecentTree()->Model();
   list->SelectTab(IDC_TAB_RECENT);
-  EXPECT_EQ(1u, list->GetRecentTree()->Model().Items().size());
+  EXPECT_EQ(4u, recent.Items().size());  // every cached friend
+  // 从最近联系人中移除: gone, also when the list is made again.
+  list->GetRecentTree()->SelectItem(20003);
+  list->SendMessage(WM_COMMAND, 0x80DC, 0);
+  EXPECT_EQ(nullptr, recent.FindItem(20003));
+  list->SelectTab(IDC_TAB_FRIENDS);
+  list->SelectTab(IDC_TAB_RECENT);
+  EXPECT_EQ(nullptr, recent.FindItem(20003));
+  EXPECT_EQ(3u, recent.Items().size());
+  // 清空最近联系人列表 asks first.
   AfxTestPushBoxAnswer(IDNO);
   list->SendMessage(WM_COMMAND, 0x80DA, 0);
-  EXPECT_EQ(1u, list->GetRecentTree()->Model().Items().size());
+  EXPECT_EQ(3u, recent.Items().size());
   AfxTestPushBoxAnswer(IDYES);
   list->SendMessage(WM_COMMAND, 0x80DA, 0);
-  EXPECT_TRUE(list->GetRecentTree()->Model().Items().empty());
+  EXPECT_TRUE(recent.Items().empty());
+  list->SelectTab(IDC_TAB_FRIENDS);
+  list->SelectTab(IDC_TAB_RECENT);
+  EXPECT_TRUE(recent.Items().empty());
   // The friends' cached records stay for the next login's friend tree.
   CLocalData reader(CPanelTestHost::Folder());
   int count = 0;
   _tagLocalUserData d;
   while (count < 100 && reader.GetNextLocalUserData(CPanelTestHost::kOwnId, d)) ++count;
   EXPECT_EQ(4, count);
+  // A new contact brings the friend back.
+  chatted.nLastTime = 1700000200;
+  cache.WriteLocalUserData(CPanelTestHost::kOwnId, chatted, true);
+  list->SelectTab(IDC_TAB_FRIENDS);
   list->SelectTab(IDC_TAB_RECENT);
-  EXPECT_TRUE(list->GetRecentTree()->Model().Items().empty());
+  ASSERT_EQ(1u, recent.Items().size());
+  EXPECT_EQ(20001, recent.Items()[0].id);
 }
 
 TEST_F(FriendListCommands, PictureQueryAnswersForFriendsOnly) {

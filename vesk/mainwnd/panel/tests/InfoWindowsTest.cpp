@@ -9,9 +9,12 @@
 
 #include "AfxTestHooks.h"
 #include "CBombWndDlg.h"
+#include "CHtmlCtrl.h"
+#include "CHtmlCtrlWnd.h"
 #include "CMainPanelDlg.h"
 #include "CPalvorEx.h"
 #include "CUserTipBar.h"
+#include "CWebJScript.h"
 #include "PanelTestHost.h"
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
@@ -60,9 +63,14 @@ TEST_F(InfoWindows, TheTipCardShowsAFriendEscapedAndHidesWhenLeft) {
   EXPECT_TRUE(tip.IsWindowVisible());
   const CStringArray& card = tip.GetCard();
   ASSERT_EQ(6, card.GetSize());
-  // Name and signature are shown as text by the view.
-  EXPECT_STREQ("阿<b>明(20001)", card[1]);
-  EXPECT_STREQ("签名&\"x\"", card[2]);
+  // Name and signature join the page's markup escaped, and the view shows
+  // them as the text they are.
+  EXPECT_STREQ("阿&lt;b&gt;明(20001)", card[1]);
+  EXPECT_STREQ("签名&amp;&quot;x&quot;", card[2]);
+  std::vector<hestel::tagHtmlViewItem> shown = tip.GetView()->GetHtmlCtrl()->GetContent();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ("阿<b>明(20001)", shown[0].name);
+  EXPECT_EQ(0u, shown[0].text.find("签名&\"x\"\n")) << shown[0].text;
   std::string level = static_cast<const char*>(card[3]);
   EXPECT_NE(std::string::npos, level.find("107.gif"));
   EXPECT_STREQ("<span>还没有好友评价</span>", card[4]);
@@ -74,7 +82,7 @@ TEST_F(InfoWindows, TheTipCardShowsAFriendEscapedAndHidesWhenLeft) {
   tip.JsFuncCall(info);
   CStringArray map = Args({"地图"});
   tip.JsFuncCall(map);
-  EXPECT_EQ((std::vector<std::string>{"ShowFriendInfoDlg 20001"}), host.TakeCalls());
+  EXPECT_EQ((std::vector<std::string>{"ShowFriendInfoDlg 20001", "ShowUserOnMap 20001"}), host.TakeCalls());
   // Leaving: hidden at the first tick with the cursor outside.
   ::SetCursorPos(1200, 1000);
   tip.StartHideTimer();
@@ -120,6 +128,35 @@ TEST_F(InfoWindows, TheMapWindowLoadsItsPageAndAnswersThePagesCommands) {
   CStringArray evil = Args({"5", "1&uin=9", "2"});
   map.JsFuncCall(evil);
   EXPECT_EQ(std::string::npos, map.GetAddress().find("uin=9"));
+
+  // 3: a profile with the nickname and the flag the page gives.
+  CStringArray profile = Args({"3", "555", "路人", "1"});
+  map.JsFuncCall(profile);
+  CStringArray profileNoFlag = Args({"3", "556", "路过", "0"});
+  map.JsFuncCall(profileNoFlag);
+  EXPECT_EQ((std::vector<std::string>{"ShowUserInfoDlg 555 路人 1", "ShowUserInfoDlg 556 路过 0"}), host.TakeCalls());
+  // 2: a friend's state goes to the page's callback; a user the data model
+  // does not hold is unknown; no user, no answer.
+  std::vector<std::string> scripts;
+  CWebJScript::SetCallHook([&](const std::string& function, const std::vector<std::string>& items) {
+    std::string line = function;
+    for (const std::string& item : items) line += "|" + item;
+    scripts.push_back(line);
+  });
+  for (auto state : {Args({"2", "onState", "20001"}), Args({"2", "onState", "999"}), Args({"2", "onState", "0"})})
+    map.JsFuncCall(state);
+  EXPECT_EQ((std::vector<std::string>{"onState|20001|在线|好友", "onState|999|未知|非好友"}), scripts);
+  // 4: once the page is ready after ShowUser, it moves to the user, once;
+  // ShowUser(0) reloads without moving.
+  scripts.clear();
+  CStringArray ready = Args({"4", "x"});
+  map.ShowUser(20001);
+  map.JsFuncCall(ready);
+  map.JsFuncCall(ready);
+  map.ShowUser(0);
+  map.JsFuncCall(ready);
+  EXPECT_EQ(std::vector<std::string>{"JsCallBackMoveToUser|20001"}, scripts);
+  CWebJScript::SetCallHook(nullptr);
   map.DestroyWindow();
 }
 

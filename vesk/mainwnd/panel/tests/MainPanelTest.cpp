@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "CUserListDlg.h"
 #include "GbkText.h"
 #include "PanelTestHost.h"
+#include "ScreenPixels.h"
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
 
@@ -366,11 +368,16 @@ TEST_F(MainPanel, CachedContactsAppearAtTheNextLoginBeforeTheServerAnswers) {
   gbk::CopyBounded(group.szName, sizeof group.szName, "项目群");
   group.nLastTime = 1700000000;
   CLocalData(CPanelTestHost::Folder()).WriteLocalCommData(CPanelTestHost::kOwnId, group, false);
-  // One friend was chatted with: only contacted users are recent contacts.
+  // One friend was chatted with; his record is written again at the next
+  // login and keeps the time.
   _tagLocalUserData chatted = {};
   chatted.i64UserId = 20001;
   chatted.nLastTime = 1700000100;
   CLocalData(CPanelTestHost::Folder()).WriteLocalUserData(CPanelTestHost::kOwnId, chatted, true);
+  panel.AddFriendItem(kMyFriends, 20001, false, 1, "", "阿明", "", "", 2, false, false, 0);
+  CFriendUser* amin = host.user.GetUser(20001)->GetFriendUser();
+  amin->SetCamera(1);
+  amin->GetUserPrimaryInfo()->SetExtraText("x");
 
   CMainPanelDlg next;
   ASSERT_TRUE(next.Create(IDD_MAIN_PANEL, nullptr));
@@ -384,15 +391,30 @@ TEST_F(MainPanel, CachedContactsAppearAtTheNextLoginBeforeTheServerAnswers) {
   EXPECT_EQ((std::vector<std::string>{kMyFriends, kColleagues, kStrangers, kBlackList}), GroupNames(tree));
   // The group is not in the data model yet: it waits for the server.
   EXPECT_TRUE(next.GetUserList()->GetGroupTree()->Model().Items().empty());
-  // Choosing the recent tab twice adds no rows.
+  // The recent contacts: every cached user, the one chatted with first; a
+  // friend the data model knows with his data and flags. Choosing the
+  // recent tab twice adds no rows.
   CUserListDlg* nextList = next.GetUserList();
   nextList->SelectTab(IDC_TAB_RECENT);
-  size_t rows = nextList->GetRecentTree()->Model().Items().size();
+  const CUserTreeModel& recent = nextList->GetRecentTree()->Model();
+  size_t rows = recent.Items().size();
   nextList->SelectTab(IDC_TAB_FRIENDS);
   nextList->SelectTab(IDC_TAB_RECENT);
-  EXPECT_EQ(1u, rows);
-  EXPECT_NE(nullptr, nextList->GetRecentTree()->Model().FindItem(20001));
-  EXPECT_EQ(rows, nextList->GetRecentTree()->Model().Items().size());
+  EXPECT_EQ(5u, rows);
+  EXPECT_EQ(rows, recent.Items().size());
+  std::vector<tagUserTreeRow> order = recent.BuildRows();
+  ASSERT_FALSE(order.empty());
+  ASSERT_GE(order[0].item, 0);
+  EXPECT_EQ(20001, recent.Items()[order[0].item].id);
+  const tagUserTreeItem* first = recent.FindItem(20001);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(1700000100u, first->time);
+  EXPECT_EQ(2, first->status);
+  EXPECT_TRUE(first->flagA);   // the camera
+  EXPECT_FALSE(first->flagB);  // a text of the friend record
+  ASSERT_NE(nullptr, recent.FindItem(20003));
+  EXPECT_FALSE(recent.FindItem(20003)->flagA);
+  EXPECT_TRUE(recent.FindItem(20003)->flagB);
   next.DestroyWindow();
 }
 
@@ -482,11 +504,44 @@ TEST_F(MainPanel, AutoHideSlidesUpAndComesBackUnderTheMouse) {
   panel.ApplyStyleConfig();
 }
 
+// A 24-bit BMP of one colour.
+void WriteBmp(const std::string& path, int size, COLORREF colour) {
+  int row = (size * 3 + 3) / 4 * 4;
+  std::vector<unsigned char> bytes(54 + row * size, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(size));
+  put32(22, static_cast<uint32_t>(size));
+  bytes[26] = 1;
+  bytes[28] = 24;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      unsigned char* p = &bytes[54 + y * row + x * 3];
+      p[0] = GetBValue(colour);
+      p[1] = GetGValue(colour);
+      p[2] = GetRValue(colour);
+    }
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
 TEST_F(MainPanel, FacesFromTheNetworkAreBoundedAndFallBack) {
   LoggedIn();
+  // The custom face names a file outside the face folder (one is there),
+  // and the face number is no shipped face.
+  const std::string evil = CPanelTestHost::Folder() + "\\evil.bmp";
+  WriteBmp(evil, 22, RGB(255, 0, 0));
   std::string longName(40, 'n');
-  panel.AddFriendItem("一个非常非常非常非常长的分组名字啊啊", 20010, true, 999, "..\\..\\evil.bmp", longName.c_str(),
-                      "", "", 2, false, false, 0);
+  const char* longGroup = "一个非常非常非常非常长的分组名字啊啊";
+  panel.AddFriendItem(longGroup, 20010, true, 999, "..\\..\\evil.bmp", longName.c_str(), "", "", 2, false, false, 0);
   const tagUserTreeItem* item = list->GetFriendTree()->Model().FindItem(20010);
   ASSERT_NE(nullptr, item);
   EXPECT_EQ(31u, item->nickName.size());
@@ -501,7 +556,155 @@ TEST_F(MainPanel, FacesFromTheNetworkAreBoundedAndFallBack) {
       EXPECT_EQ(30u, strlen(d.szGroupName));
     }
   EXPECT_TRUE(found);
-  PumpFor(200);  // the row draws face 4 in place of the bad ones
+  // The row draws face 4 in place of both: the same picture as a friend of
+  // face 4 beside it.
+  panel.AddFriendItem(longGroup, 20011, false, 4, "", "对照", "", "", 2, false, false, 0);
+  CUserTreeCtrl* tree = list->GetFriendTree();
+  ::SetCursorPos(1200, 1000);
+  tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpFor(100);
+  RECT bad = tree->GetItemScreenRect(20010), good = tree->GetItemScreenRect(20011);
+  ASSERT_LT(bad.top, bad.bottom);
+  ASSERT_EQ(bad.bottom - bad.top, good.bottom - good.top);
+  RECT badFace = {bad.left, bad.top, bad.left + 40, bad.bottom}, goodFace = {good.left, good.top, good.left + 40, good.bottom};
+  std::vector<uint32_t> drawn = testsupport::ReadScreen(badFace), expected = testsupport::ReadScreen(goodFace);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(expected, drawn);
+  size_t red = 0;
+  for (uint32_t pixel : drawn) red += (pixel & 0xFFFFFF) == 0xFF0000;
+  EXPECT_EQ(0u, red);
+  ::DeleteFileA(evil.c_str());
+}
+
+TEST_F(MainPanel, WebTabsFollowTheirRightsWithTheirOwnPicturesScrollAndHide) {
+  LoggedIn();
+  host.user.GetIMUserLevel()->SetUserLevel(3);
+  std::string advert = CPanelTestHost::Folder() + "\\Images\\Advert\\";
+  ::CreateDirectoryA(advert.c_str(), nullptr);
+  FILE* picture = fopen((advert + "game.png").c_str(), "wb");
+  ASSERT_NE(nullptr, picture);
+  fclose(picture);
+  // New rights (a "TAB.XML" read again): the column gets their tabs at once.
+  ASSERT_TRUE(host.tabs.ParseTabXML(
+      "<xml><tab level=\"0\" caption=\"游戏\" url=\"h/game\" own=\"1\" image=\"h/pic/game.png\"/>"
+      "<tab level=\"0\" caption=\"新闻\" url=\"h/news\" own=\"0\" image=\"h/pic/news.png\"/>"
+      "<tab level=\"0\" caption=\"音乐\" url=\"h/music\" own=\"1\" image=\"h/pic/missing.png\"/>"
+      "<tab level=\"9\" caption=\"高级\" url=\"h/vip\" own=\"0\" image=\"\"/>"
+      "<tab level=\"0\" caption=\"五\" url=\"h/5\" own=\"0\" image=\"\"/>"
+      "<tab level=\"0\" caption=\"六\" url=\"h/6\" own=\"0\" image=\"\"/></xml>"));
+  panel.RecalcLayout();
+  const std::vector<CTabBtn*>& tabs = panel.GetWebTabs();
+  ASSERT_EQ(6u, tabs.size());
+  EXPECT_EQ(advert + "game.png", tabs[0]->GetImgPath());       // its own picture
+  EXPECT_EQ(advert + "mainpage.png", tabs[1]->GetImgPath());   // not its own: the default
+  EXPECT_EQ(advert + "mainpage.png", tabs[2]->GetImgPath());   // its own is missing
+  EXPECT_EQ("新闻", GetText(tabs[1]->m_hWnd));
+  EXPECT_TRUE(tabs[0]->IsWindowVisible());
+  EXPECT_FALSE(tabs[3]->IsWindowVisible());  // above the user's level
+  HWND friendTab = ::GetDlgItem(panel.m_hWnd, IDC_FRIEND_TAB);
+  EXPECT_TRUE(::IsWindowVisible(friendTab));
+  panel.RecalcLayout();  // the same rights again: the same buttons
+  EXPECT_EQ(tabs[0], panel.GetWebTabs()[0]);
+
+  // Scrolling: down as far as the count less five, the friend tab hidden
+  // while scrolled, the offset kept in the style configuration.
+  auto press = [&](int id) { ::SendMessageA(panel.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+  CStyleConfig* style = host.user.GetConfig()->get_moStyleCfg();
+  press(IDC_TAB_DOWN);
+  press(IDC_TAB_DOWN);
+  EXPECT_EQ(1, panel.GetTabOffset());
+  EXPECT_EQ(1, style->GetInt("HideBtnTop", -1));
+  EXPECT_FALSE(::IsWindowVisible(friendTab));
+  press(IDC_TAB_UP);
+  press(IDC_TAB_UP);
+  EXPECT_EQ(0, panel.GetTabOffset());
+  EXPECT_EQ(0, style->GetInt("HideBtnTop", -1));
+  EXPECT_TRUE(::IsWindowVisible(friendTab));
+
+  // Hide-left: the column goes, the page moves to x = 5 and widens by 30;
+  // the setting is stored; again brings it back.
+  auto pageRect = [&] {
+    CRect rc;
+    list->GetWindowRect(&rc);
+    panel.ScreenToClient(&rc);
+    return rc;
+  };
+  CRect before = pageRect();
+  EXPECT_EQ(35, before.left);
+  ::SendMessageA(::GetDlgItem(panel.m_hWnd, IDC_HIDE_LEFT), BM_CLICK, 0, 0);
+  EXPECT_TRUE(panel.IsLeftHidden());
+  EXPECT_TRUE(style->Get_HideLeft());
+  CRect hidden = pageRect();
+  EXPECT_EQ(5, hidden.left);
+  EXPECT_EQ(before.Width() + 30, hidden.Width());
+  EXPECT_FALSE(::IsWindowVisible(friendTab));
+  EXPECT_FALSE(tabs[0]->IsWindowVisible());
+  SaveScreenshot(panel.m_hWnd, "main_panel_left_hidden");
+  ::SendMessageA(::GetDlgItem(panel.m_hWnd, IDC_HIDE_LEFT), BM_CLICK, 0, 0);
+  EXPECT_FALSE(panel.IsLeftHidden());
+  EXPECT_FALSE(style->Get_HideLeft());
+  EXPECT_EQ(before, pageRect());
+  EXPECT_TRUE(tabs[0]->IsWindowVisible());
+  SaveScreenshot(panel.m_hWnd, "main_panel_web_tabs");
+  ::DeleteFileA((advert + "game.png").c_str());
+}
+
+// The tray menu's presence items and 打开主面板, the status menu's and the
+// face menu's window items.
+TEST_F(MainPanel, TrayAndMenuCommandsSetThePresenceAndOpenWindows) {
+  LoggedIn();
+  host.TakeSent();
+  host.TakeCalls();
+  auto tray = [&](UINT id) { panel.GetTrayNotifier()->SendMessage(WM_COMMAND, id, 0); };
+  struct Case {
+    UINT id;
+    const char* sent;
+    const char* shown;
+  } cases[] = {{ID_TRAY_AWAY, "1202 id=70001 second=2 status=3", "离开"},
+               {ID_TRAY_BUSY, "1202 id=70001 second=3 status=4", "忙碌"},
+               {ID_TRAY_INVISIBLE, "1202 id=70001 second=4 status=1", "隐身"},
+               {ID_TRAY_ONLINE, "1202 id=70001 second=1 status=2", "在线"}};
+  for (const Case& c : cases) {
+    tray(c.id);
+    EXPECT_TRUE(Contains(host.TakeSent(), c.sent)) << c.sent;
+    EXPECT_EQ(c.shown, GetText(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
+  }
+  // 打开主面板 brings the panel back from the tray.
+  panel.ShowWindow(SW_HIDE);
+  tray(ID_TRAY_SHOWPANEL);
+  EXPECT_TRUE(panel.IsWindowVisible());
+  // The status menu's and the face menu's windows.
+  for (UINT id : {ID_STATUS_SYSSET, ID_STATUS_MYINFO, ID_FACE_MYINFO, ID_FACE_CHANGE, ID_FACE_SYSSET})
+    panel.SendMessage(WM_COMMAND, id, 0);
+  EXPECT_EQ((std::vector<std::string>{"ShowSetSysInfoDlg", "ShowSetPersonalInfoDlg", "ShowSetPersonalInfoDlg",
+                                      "ShowSetPerFace", "ShowSetSysInfoDlg"}),
+            host.TakeCalls());
+  EXPECT_TRUE(host.TakeSent().empty());
+}
+
+// WM_USER+255: a friend off line or invisible shown as on line (1), or as the
+// data model holds him (0), in the tree and his chat window; the data model
+// keeps its value.
+TEST_F(MainPanel, AFriendsPresenceCanBeShownOnLineForAWhile) {
+  LoggedIn();
+  host.TakeCalls();
+  CUserTreeCtrl* tree = list->GetFriendTree();
+  host.chatManager = true;
+  panel.SendMessage(WM_USER + 255, 20002, 1);
+  EXPECT_EQ(2, tree->Model().FindItem(20002)->status);
+  EXPECT_EQ(0, host.user.GetUser(20002)->GetFriendUser()->GetUserPrimaryInfo()->GetStatus());
+  panel.SendMessage(WM_USER + 255, 20002, 0);
+  EXPECT_EQ(0, tree->Model().FindItem(20002)->status);
+  EXPECT_EQ((std::vector<std::string>{"UpdateChatPeer 20002", "UpdateChatPeer 20002"}), host.TakeCalls());
+  // Not for a friend on line, another mode, an unknown user, or without a
+  // chat manager.
+  panel.SendMessage(WM_USER + 255, 20001, 1);
+  panel.SendMessage(WM_USER + 255, 20002, 2);
+  panel.SendMessage(WM_USER + 255, 999, 1);
+  host.chatManager = false;
+  panel.SendMessage(WM_USER + 255, 20002, 1);
+  EXPECT_EQ(0, tree->Model().FindItem(20002)->status);
+  EXPECT_TRUE(host.TakeCalls().empty());
 }
 
 }  // namespace

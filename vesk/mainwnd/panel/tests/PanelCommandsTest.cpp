@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "CColorDlg.h"
 #include "CMainPanelDlg.h"
 #include "CPanelDialogs.h"
+#include "CSearchDlg.h"
 #include "CUrlMsger.h"
 #include "CUserListDlg.h"
 #include "OrnalSkin.h"
@@ -377,6 +379,66 @@ TEST_F(PanelCommands, TheSearchListDrawsItsGlyphBeforeEachRow) {
   ::ReleaseDC(nullptr, screen);
   EXPECT_EQ(2, rows);
   ::SetWindowTextA(box, "");
+}
+
+// A custom face that is a GIF shows in the search list like a BMP face; rows
+// made from a resource bitmap carry their picture and id, and a row without
+// a record cannot be chosen.
+TEST_F(PanelCommands, TheSearchListShowsPicturesOfEveryFormatAndResourceRows) {
+  // A red GIF of 4 by 4 pixels.
+  const unsigned char redGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0xf0, 0x00,
+                                  0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
+                                  0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00,
+                                  0x00, 0x02, 0x04, 0x84, 0x8f, 0x09, 0x05, 0x00, 0x3b};
+  std::string faces = CPanelTestHost::Folder() + "\\Images\\CustomFace";
+  ::CreateDirectoryA((CPanelTestHost::Folder() + "\\Images").c_str(), nullptr);
+  ::CreateDirectoryA(faces.c_str(), nullptr);
+  FILE* f = fopen((faces + "\\red.gif").c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(redGif, 1, sizeof redGif, f);
+  fclose(f);
+  host.AddFriend(20014, "小绿", "我的好友", 2, 3, "");
+  CUserPrimaryInfo* green = host.user.GetUser(20014)->GetFriendUser()->GetUserPrimaryInfo();
+  green->SetCustomFace(1);
+  green->SetCustomFaceFile("red.gif");
+  HWND box = ::GetDlgItem(panel.m_hWnd, IDC_SEARCH_EDIT);
+  ::SetWindowTextA(box, "小绿");
+  PumpFor(100);
+  CSearchDlg* drop = panel.GetSearchDlg();
+  ASSERT_TRUE(drop && drop->IsWindowVisible());
+  CSearchTreeCtrl& tree = drop->Tree();
+  HTREEITEM row = tree.GetRootItem();
+  const CSearchTreeCtrl::TreeItemRecord* record = tree.FindRecord(row);
+  ASSERT_NE(nullptr, record);
+  EXPECT_EQ(20014, record->id);
+  ASSERT_NE(nullptr, record->picture);
+  BITMAP info = {};
+  ASSERT_TRUE(::GetObjectA(record->picture, sizeof info, &info));
+  EXPECT_EQ(4, info.bmWidth);
+  // The picture is drawn 20 x 20 at the text's left, centred on the row (the
+  // text follows at its own width plus 4, so the left pixels are the picture's).
+  tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpFor(100);
+  RECT text;
+  ASSERT_TRUE(tree.GetItemRect(row, &text, TRUE));
+  POINT centre = {text.left + 3, text.top + (text.bottom - text.top - 24) / 2 + 10};
+  tree.ClientToScreen(&centre);
+  EXPECT_EQ(RGB(255, 0, 0), testsupport::ScreenColour(centre.x, centre.y));
+  SaveScreenshot(drop->m_hWnd, "search_list_gif_face");
+
+  // Rows from resources: the folder picture with its id; none for 0.
+  HTREEITEM folder = tree.InsertResourceItem(TVI_ROOT, "分组", 77, 230, RGB(255, 255, 255));
+  HTREEITEM plain = tree.InsertResourceItem(TVI_ROOT, "无图", 78, 0, RGB(255, 255, 255));
+  ASSERT_NE(nullptr, tree.FindRecord(folder));
+  EXPECT_EQ(77, tree.FindRecord(folder)->id);
+  EXPECT_NE(nullptr, tree.FindRecord(folder)->picture);
+  ASSERT_NE(nullptr, tree.FindRecord(plain));
+  EXPECT_EQ(nullptr, tree.FindRecord(plain)->picture);
+  // A file item whose file is missing has no record.
+  HTREEITEM missing = tree.InsertFileItem(TVI_ROOT, "无文件", 79, faces + "\\none.gif", RGB(255, 255, 255));
+  EXPECT_EQ(nullptr, tree.FindRecord(missing));
+  ::SetWindowTextA(box, "");
+  ::DeleteFileA((faces + "\\red.gif").c_str());
 }
 
 }  // namespace

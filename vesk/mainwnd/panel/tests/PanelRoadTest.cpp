@@ -29,6 +29,7 @@ using testsupport::GetText;
 using testsupport::SaveScreenshot;
 
 const char kAdvertText[] = "维斯新版本已发布";
+const char kTabCaption[] = "游戏";
 // A picture advert: a red GIF of 4 by 4 pixels.
 const unsigned char kRedGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0xf0, 0x00,
                                  0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
@@ -84,17 +85,21 @@ class CUpdateServer {
       }
       bool version = request.find("/Upload/Ver.XML") != std::string::npos;
       bool adverts = request.find("/Upload/advertise.xml") != std::string::npos;
+      bool tabs = request.find("/Upload/TAB.XML") != std::string::npos;
       bool picture = request.find(std::string("/Upload/") + kAdvertPicture) != std::string::npos;
       std::string advertList = std::string("<xml><advert place=\"3\" name=\"news\" text=\"") + kAdvertText +
                                "\" kind=\"0\"/><advert place=\"3\" name=\"pic\" picture=\"127.0.0.1:" +
                                std::to_string(m_port) + "/Upload/" + kAdvertPicture + "\" kind=\"1\"/></xml>";
+      std::string tabList = std::string("<xml><tab level=\"0\" caption=\"") + kTabCaption +
+                            "\" url=\"127.0.0.1/game\" own=\"0\" image=\"\"/></xml>";
       std::string body = version    ? "<xml><version " + m_version + "/></xml>"
                          : adverts  ? advertList
+                         : tabs     ? tabList
                          : picture  ? std::string(reinterpret_cast<const char*>(kRedGif), sizeof kRedGif)
                                     : "";
       if (version) ++m_requests;
       std::ostringstream reply;
-      reply << (version || adverts || picture ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n")
+      reply << (version || adverts || tabs || picture ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n")
             << "Content-Length: " << body.size()
             << "\r\nConnection: close\r\n\r\n"
             << body;
@@ -131,6 +136,9 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   ::DeleteFileA((folder + "\\Renova.log").c_str());
   std::string advertPicture = folder + "\\Images\\Advert\\" + kAdvertPicture;
   ::DeleteFileA(advertPicture.c_str());
+  // The tab list this road downloads is not left for other runs of the program.
+  std::string tabList = folder + "\\Images\\Advert\\TAB.XML";
+  ::DeleteFileA(tabList.c_str());
   std::string config = folder + "\\Users\\10001\\Config.xml";
   ::DeleteFileA(config.c_str());
 
@@ -152,21 +160,40 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   // its advert place.
   EXPECT_TRUE(testsupport::PumpUntil(
       [&] { return ::GetFileAttributesA(advertPicture.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
-  testsupport::PumpFor(500);  // the download's notice on its way to the advert list
-  HWND chat = vesk.OpenChatWithFirstFriend("回声 聊天中");
-  ASSERT_NE(nullptr, chat);
-  HWND advert = testsupport::FindDescendantById(chat, 1020);
-  ASSERT_NE(nullptr, advert);
-  EXPECT_TRUE(::IsWindowVisible(advert));
-  // The place is read each time: the window may still be laid out or moved.
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    RECT place;
-    ::GetWindowRect(advert, &place);
-    return testsupport::ScreenColour((place.left + place.right) / 2, (place.top + place.bottom) / 2) ==
-           RGB(255, 0, 0);
-  }, 10000));
+  // A chat window opened before the download's notice reached the advert
+  // list shows the built-in picture: it is closed and opened again until the
+  // red one shows (bounded).
+  bool red = false;
+  HWND chat = nullptr;
+  for (int attempt = 0; attempt < 6 && !red; ++attempt) {
+    if (chat) {
+      ::PostMessageA(chat, WM_CLOSE, 0, 0);
+      testsupport::PumpUntil([&] { return !::IsWindow(chat); }, 5000);
+    }
+    chat = vesk.OpenChatWithFirstFriend("回声 聊天中");
+    ASSERT_NE(nullptr, chat);
+    HWND advert = testsupport::FindDescendantById(chat, 1020);
+    ASSERT_NE(nullptr, advert);
+    EXPECT_TRUE(::IsWindowVisible(advert));
+    // The place is read each time: the window may still be laid out or moved.
+    red = testsupport::PumpUntil([&] {
+      RECT place;
+      ::GetWindowRect(advert, &place);
+      return testsupport::ScreenColour((place.left + place.right) / 2, (place.top + place.bottom) / 2) ==
+             RGB(255, 0, 0);
+    }, 4000);
+  }
+  EXPECT_TRUE(red);
   SaveScreenshot(chat, "road_chat_picture_advert");
   ::PostMessageA(chat, WM_CLOSE, 0, 0);
+
+  // The tab list of the update server puts its web tab into the tab column.
+  HWND webTab = nullptr;
+  EXPECT_TRUE(testsupport::PumpUntil([&] {
+    webTab = ::GetDlgItem(panel, IDC_WEB_TAB_FIRST);
+    return webTab && ::IsWindowVisible(webTab);
+  }, 20000));
+  EXPECT_EQ(kTabCaption, GetText(webTab));
 
   // 主菜单: the menu window under its button.
   CVeskRoad::Press(panel, IDC_MAIN_MENU);
@@ -204,7 +231,7 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   CVeskRoad::Press(colours, IDC_TEXTURE_TAB);
   testsupport::PumpUntil([&] { return ::IsWindowVisible(::GetDlgItem(colours, IDC_TEXTURE_FIRST + 2)); }, 5000);
   CVeskRoad::Press(colours, IDC_TEXTURE_FIRST + 2);
-  testsupport::PumpFor(500);
+  testsupport::WaitUntilPictureSettles(panel, 300, 5000);
   SaveScreenshot(::GetDesktopWindow(), "road_colour_texture");
 
   // The search box finds the demo friends by number.
@@ -220,6 +247,7 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   EXPECT_FALSE(saved.empty());
   EXPECT_NE(std::string::npos, saved.find("202")) << saved;
   ::DeleteFileA(urls.c_str());
+  ::DeleteFileA(tabList.c_str());
 }
 
 // 创建群 of the group tab's menu: the find wizard's category and settings

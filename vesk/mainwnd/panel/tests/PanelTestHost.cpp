@@ -52,6 +52,7 @@ void CPanelTestHost::ClearCache() {
   std::string account = Folder() + "\\Users\\70001";
   ::DeleteFileA((account + "\\LocalUsers.dat").c_str());
   ::DeleteFileA((account + "\\LocalComms.dat").c_str());
+  ::DeleteFileA((account + "\\LocalEmotes.dat").c_str());
   ::RemoveDirectoryA(account.c_str());
 }
 
@@ -103,4 +104,9 @@ void CPanelTestHost::ShowAddFriendDlg(_STRU_FIND_USER_INFO* info) {
   if (!info) return;
   calls.push_back("ShowAddFriendDlg " + std::to_string(info->i64UserId) + " " + info->strNickName.c_str() + " " +
                   std::to_string(info->wFace) + " " + std::to_string(info->byStatus));
+}
+
+void CPanelTestHost::ShowUserInfoDlg(int64_t id, _STRU_FIND_USER_INFO& info) {
+  calls.push_back("ShowUserInfoDlg " + std::to_string(id) + " " + info.strNickName.c_str() + " " +
+                  std::to_string(info.bySex));
 }

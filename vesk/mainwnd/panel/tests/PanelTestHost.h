@@ -47,6 +47,8 @@ class CPanelTestHost : public IMainPanelHost {
   void StartAudioChat(int64_t id) override { Call("StartAudioChat", id); }
   void StartVideoChat(int64_t id) override { Call("StartVideoChat", id); }
   void ShowFriendInfoDlg(int64_t id) override { Call("ShowFriendInfoDlg", id); }
+  void ShowUserInfoDlg(int64_t id, _STRU_FIND_USER_INFO& info) override;
+  void ShowUserOnMap(int64_t id) override { Call("ShowUserOnMap", id); }
   void ShowGroupInfoDlg(int32_t id) override { Call("ShowGroupInfoDlg", id); }
   void ShowRequestMemberDlg(int32_t id) override { Call("ShowRequestMemberDlg", id); }
   void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override;
@@ -54,6 +56,9 @@ class CPanelTestHost : public IMainPanelHost {
   void HideMapWnd() override { Call("HideMapWnd"); }
   void DockMapToMainPanel() override { Call("DockMapToMainPanel"); }
   void ShowColorDlg(int x, int y) override { Call("ShowColorDlg", x, y); }
+  bool HasChatManager() override { return chatManager; }
+  void UpdateChatPeer(int64_t id) override { Call("UpdateChatPeer", id); }
+  bool chatManager = false;
   void Call(const char* name, int64_t a = INT64_MIN, int64_t b = INT64_MIN);
   // The recorded calls since the last take.
   std::vector<std::string> TakeCalls();
