@@ -28,6 +28,14 @@ bool IsHiddenMainWindow(HWND hWnd) {
 struct VeskRun {
   PROCESS_INFORMATION pi = {};
   HWND mainWindow = nullptr;
+  // A run a failed step left behind is ended, so the test program can end.
+  ~VeskRun() {
+    if (!pi.hProcess) return;
+    ::TerminateProcess(pi.hProcess, 99);
+    ::WaitForSingleObject(pi.hProcess, 5000);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+  }
   // Starts it; with waitForMain, waits for its hidden main window as well.
   bool Start(const std::string& folder, bool waitForMain = true) {
     std::string exe = folder + "\\Vesk.exe";
@@ -61,6 +69,7 @@ struct VeskRun {
     ::GetExitCodeProcess(pi.hProcess, &code);
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
+    pi = PROCESS_INFORMATION();
     return code;
   }
 };
