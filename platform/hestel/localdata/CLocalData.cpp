@@ -52,6 +52,13 @@ void MergeTime(_tagLocalUserData& stored, const _tagLocalUserData& in) {
 void MergeTime(_tagLocalCommData& stored, const _tagLocalCommData& in) { stored.nLastTime = in.nLastTime; }
 void MergeTime(_tagLocalEmoteData& stored, const _tagLocalEmoteData& in) { stored = in; }
 
+// A record written whole without a contact time keeps the stored one.
+template <typename T>
+void KeepTime(T& now, const T& before) {
+  if (now.nLastTime == 0) now.nLastTime = before.nLastTime;
+}
+void KeepTime(_tagLocalEmoteData&, const _tagLocalEmoteData&) {}
+
 // Inserts or replaces rec (by key) in the byte image of a record file.
 template <typename T>
 void Upsert(std::vector<char>& bytes, const T& rec, bool timeOnly) {
@@ -64,9 +71,9 @@ void Upsert(std::vector<char>& bytes, const T& rec, bool timeOnly) {
     } else {
       // The friend and group lists of every login write their records whole
       // and without a contact time: the recent contacts stay.
-      const int32_t lastTime = stored.nLastTime;
+      const T before = stored;
       stored = rec;
-      if (stored.nLastTime == 0) stored.nLastTime = lastTime;
+      KeepTime(stored, before);
       MakeSafe(stored);
     }
     memcpy(&bytes[off], &stored, sizeof(T));
@@ -165,13 +172,6 @@ bool CLocalData::DeleteLocalUser(int64_t ownId, int64_t userId) {
 
 bool CLocalData::DeleteLocalCommData(int64_t ownId, int64_t commId) {
   return Delete<_tagLocalCommData>(ownId, kCommFile, m_commCursor, commId);
-}
-
-bool CLocalData::FindLocalUserData(int64_t ownId, int64_t userId, _tagLocalUserData& out) const {
-  std::vector<char> bytes = ReadAll(FilePath(ownId, kUserFile, false), sizeof out);
-  for (size_t i = 0; ReadAt(bytes, i, out); ++i)
-    if (out.i64UserId == userId) return true;
-  return false;
 }
 
 bool CLocalData::GetUserEmote(int64_t ownId, int64_t userId, std::string& text) const {

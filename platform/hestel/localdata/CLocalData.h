@@ -31,8 +31,6 @@ class HESTEL_API CLocalData {
   // The next stored record of the account; false at the end.
   bool GetNextLocalUserData(int64_t ownId, _tagLocalUserData& out);
   bool GetNextLocalCommData(int64_t ownId, _tagLocalCommData& out);
-  // The stored record of that user; false when there is none.
-  bool FindLocalUserData(int64_t ownId, int64_t userId, _tagLocalUserData& out) const;
   bool DeleteLocalUser(int64_t ownId, int64_t userId);
   bool DeleteLocalCommData(int64_t ownId, int64_t commId);
   // Friends' signatures of the account (at most kMaxEmote bytes, cut between

@@ -83,14 +83,7 @@ bool CMainPanelDlg::AddFriendItem(const char* group, int64_t userId, bool custom
   gbk::CopyBounded(record.szRemarkName, sizeof record.szRemarkName, remark);
   gbk::CopyBounded(record.szCustomFace, sizeof record.szCustomFace, customFile);
   record.nFace = face;
-  // The record of a friend cached before keeps its last contact time and
-  // signature: each login lists every friend again.
   CLocalData cache(ProgramFile(""));
-  _tagLocalUserData stored;
-  if (cache.FindLocalUserData(m_i64OwnId, userId, stored)) {
-    record.nLastTime = stored.nLastTime;
-    memcpy(record.szSignature, stored.szSignature, sizeof record.szSignature);
-  }
   cache.WriteLocalUserData(m_i64OwnId, record, false);
   m_pUserList->GetFriendTree()->InsertItem(group, userId, customFace, face, customFile, nick, remark, signature, status,
                                            flagA, flagB, false, false, 0);

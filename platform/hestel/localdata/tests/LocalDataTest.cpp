@@ -196,16 +196,9 @@ TEST(LocalData, FriendsSignaturesAreKeptPerAccountWithoutAFriendRecord) {
   EXPECT_EQ(100u, text.size());
   EXPECT_FALSE(reader.GetUserEmote(7, 999, text));
   EXPECT_FALSE(reader.GetUserEmote(9, 100, text));
-  // The friend records are untouched by signatures; one is found by its id.
+  // The friend records are untouched by signatures.
   _tagLocalUserData d;
   EXPECT_FALSE(reader.GetNextLocalUserData(7, d));
-  EXPECT_FALSE(reader.FindLocalUserData(7, 100, d));
-  CLocalData writer(folder);
-  ASSERT_TRUE(writer.WriteLocalUserData(7, User(100, "A", "alice"), false));
-  ASSERT_TRUE(writer.WriteLocalUserData(7, User(101, "A", "bob"), false));
-  ASSERT_TRUE(reader.FindLocalUserData(7, 101, d));
-  EXPECT_STREQ("bob", d.szNickName);
-  EXPECT_FALSE(reader.FindLocalUserData(8, 101, d));
 }
 
 }  // namespace
