@@ -6,6 +6,7 @@
 BEGIN_MESSAGE_MAP(CIMMainDlg, CDialog)
   ON_WM_TIMER()
   ON_WM_SHOWWINDOW()
+  ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
 CIMMainDlg::CIMMainDlg(CWnd* pParent) : CDialog(IDD, pParent) {
@@ -46,7 +47,9 @@ BOOL CIMMainDlg::OnInitDialog() {
     bridge->CreateDownloadManager();
     bridge->RunLoginDlg();
   }
-  return TRUE;
+  // The login ran inside this message and left the panel active: focusing
+  // this hidden window's first control would take the activation from it.
+  return FALSE;
 }
 
 LRESULT CIMMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,3 +66,11 @@ void CIMMainDlg::OnTimer(UINT_PTR nIDEvent) {
 }
 
 void CIMMainDlg::OnShowWindow(BOOL bShow, UINT nStatus) { CDialog::OnShowWindow(bShow, nStatus); }
+
+// The modal loop shows its dialog once the queue is idle; this one stays out
+// of sight, and never takes the activation from the panel the user sees.
+void CIMMainDlg::OnWindowPosChanging(WINDOWPOS* lpwndpos) {
+  lpwndpos->flags &= ~SWP_SHOWWINDOW;
+  lpwndpos->flags |= SWP_NOACTIVATE;
+  CDialog::OnWindowPosChanging(lpwndpos);
+}

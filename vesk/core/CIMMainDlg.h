@@ -26,6 +26,7 @@ class CIMMainDlg : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
 
  private:
   IMsgQueueCtrl* m_pMsgQueue = nullptr;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "PravelResource.h"
+// The settings' and the call page's speaker controls share a name; neither is used here.
+#undef IDC_AV_SPEAKER
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -68,6 +70,8 @@ TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
 
   HWND panel = vesk.LogIn("10001", "demo");
   ASSERT_NE(panel, nullptr);
+  // The panel the user now sees holds the keyboard, not the hidden main window.
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == panel; }, 5000));
   // The panel's search box.
   HWND search = testsupport::FindDescendantById(panel, IDC_SEARCH_EDIT);
   ASSERT_NE(search, nullptr);
@@ -81,8 +85,9 @@ TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
   HWND input = CVeskRoad::InputEditor(chat);
   ASSERT_NE(input, nullptr);
   EXPECT_TRUE(TypeInto(input, L"Hello \x56DE\x58F0", "Hello " TXT_ECHO)) << ControlText(input);
+  // Both posted, as an input method does: a sent one would overtake the posted.
   ::PostMessageA(input, WM_IME_CHAR, 0xC4E3, 1);  // 你
-  ::SendMessageA(input, WM_IME_CHAR, 0xBAC3, 1);  // 好
+  ::PostMessageA(input, WM_IME_CHAR, 0xBAC3, 1);  // 好
   EXPECT_TRUE(WaitUntil([&] { return ControlText(input) == "Hello " TXT_ECHO "\xC4\xE3\xBA\xC3"; }, 5000))
       << ControlText(input);
   testsupport::WaitUntilPictureSettles(chat, 300, 3000);
