@@ -344,7 +344,8 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
     uint32_t code = 2;
     refused.U32(code);
     VESK_LOG(LOG_ERROR, "login", "refused by the service (code %u)", static_cast<unsigned>(code));
-    PostLoginResult(code == 1 ? 1 : 2);
+    // 3: too many wrong passwords from here lately; not a word about this password.
+    PostLoginResult(code == 1 ? 1 : code == 3 ? -1 : 2);
     return ATTEMPT_REFUSED;
   }
   // The service proves it holds the keys of this account, too.

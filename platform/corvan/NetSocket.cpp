@@ -13,6 +13,7 @@ typedef WSAPOLLFD PollFd;
 #define CORVAN_POLL WSAPoll
 static int LastError() { return WSAGetLastError(); }
 static bool WouldBlock(int e) { return e == WSAEWOULDBLOCK || e == WSAEINPROGRESS; }
+static bool OutOfResources(int e) { return e == WSAEMFILE || e == WSAENOBUFS; }
 static void CloseHandleOf(intptr_t s) { closesocket(SOCKET(s)); }
 static bool SetNonBlocking(intptr_t s) {
   u_long on = 1;
@@ -36,6 +37,7 @@ typedef pollfd PollFd;
 #define CORVAN_POLL poll
 static int LastError() { return errno; }
 static bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS || e == EINTR; }
+static bool OutOfResources(int e) { return e == EMFILE || e == ENFILE || e == ENOBUFS || e == ENOMEM; }
 static void CloseHandleOf(intptr_t s) { close(int(s)); }
 static bool SetNonBlocking(intptr_t s) {
   int flags = fcntl(int(s), F_GETFL, 0);
@@ -162,10 +164,11 @@ uint16_t CTcpSocket::LocalPort() const {
   return ntohs(a.sin_port);
 }
 
-CTcpSocket CTcpSocket::Accept(std::string* peer) {
+CTcpSocket CTcpSocket::Accept(std::string* peer, bool* exhausted) {
   sockaddr_in a;
   socklen_t size = sizeof a;
   intptr_t s = intptr_t(accept(m_handle, reinterpret_cast<sockaddr*>(&a), &size));
+  if (exhausted) *exhausted = s == intptr_t(-1) && OutOfResources(LastError());
   if (s == intptr_t(-1)) return CTcpSocket();
   CTcpSocket accepted(s);
   if (!SetNonBlocking(s)) return CTcpSocket();
@@ -203,7 +206,7 @@ bool IsHostText(const std::string& text) {
 }
 
 bool CTcpSocket::Connect(const std::string& host, uint16_t port, int timeoutMs, std::string& error,
-                         const std::atomic<bool>* abort) {
+                         const std::atomic<bool>* abort, const std::string& source) {
   Close();
   if (!NetStartup()) {
     error = "no socket library";
@@ -228,6 +231,17 @@ bool CTcpSocket::Connect(const std::string& host, uint16_t port, int timeoutMs, 
   intptr_t s = NewSocket(error);
   if (s == -1) return false;
   m_handle = s;
+  if (!source.empty()) {
+    sockaddr_in local;
+    memset(&local, 0, sizeof local);
+    local.sin_family = AF_INET;
+    if (inet_pton(AF_INET, source.c_str(), &local.sin_addr) != 1 ||
+        bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+      error = "cannot connect from " + source;
+      Close();
+      return false;
+    }
+  }
   SetNonBlocking(s);
   NoDelay(s);
   int rc = connect(s, reinterpret_cast<sockaddr*>(&target), sizeof target);

@@ -34,13 +34,14 @@ class CTcpSocket {
   bool Listen(const std::string& address, uint16_t port, std::string& error);
   uint16_t LocalPort() const;
   // A waiting connection (non-blocking), or an invalid socket; peer gets
-  // "a.b.c.d:port".
-  CTcpSocket Accept(std::string* peer = nullptr);
+  // "a.b.c.d:port". exhausted tells that none could be taken for want of
+  // descriptors or memory (the connection still waits).
+  CTcpSocket Accept(std::string* peer = nullptr, bool* exhausted = nullptr);
   // Resolves host (IPv4) and connects within timeoutMs; the socket is then
   // non-blocking. The error names the step that failed. Waits end early
   // once abort (when given) is set.
   bool Connect(const std::string& host, uint16_t port, int timeoutMs, std::string& error,
-               const std::atomic<bool>* abort = nullptr);
+               const std::atomic<bool>* abort = nullptr, const std::string& source = std::string());
 
   // Bytes sent (> 0), 0 when the socket buffer is full, -1 on an error.
   int Send(const void* data, size_t size);

@@ -186,7 +186,7 @@ CFrameReader::EResult CFrameReader::Next(tagFrame& frame) {
   CWireReader r(m_buffer.data() + m_start, Buffered());
   uint32_t length = 0;
   r.U32(length);
-  if (length < 2 || length > kMaxFramePayload + 2) return TOO_LARGE;
+  if (length < 2 || length > m_limit + 2) return TOO_LARGE;
   if (r.Left() < length) return NEED_MORE;
   const char* p = m_buffer.data() + m_start + 4;
   frame.version = uint8_t(p[0]);

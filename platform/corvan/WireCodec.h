@@ -12,6 +12,7 @@
 // a record is refused. Portable.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,10 +83,13 @@ class CFrameReader {
   // TOO_LARGE: the stream cannot be followed any further.
   EResult Next(tagFrame& frame);
   size_t Buffered() const { return m_buffer.size() - m_start; }
+  // The largest payload taken from now on (at most kMaxFramePayload).
+  void SetLimit(size_t maxPayload) { m_limit = std::min(maxPayload, size_t(kMaxFramePayload)); }
 
  private:
   std::string m_buffer;
   size_t m_start = 0;
+  size_t m_limit = kMaxFramePayload;
 };
 
 // Fields of the control frames.

@@ -37,7 +37,8 @@ namespace corvan {
 
 class CServiceLogic {
  public:
-  enum ELoginResult { LOGIN_OK = 0, LOGIN_UNKNOWN = 1, LOGIN_WRONG_PASSWORD = 2 };
+  // LOGIN_TOO_MANY_FAILURES: the address guessed too much; it may try later.
+  enum ELoginResult { LOGIN_OK = 0, LOGIN_UNKNOWN = 1, LOGIN_WRONG_PASSWORD = 2, LOGIN_TOO_MANY_FAILURES = 3 };
 
   CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits = tagQueueLimits());
 

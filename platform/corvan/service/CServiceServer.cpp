@@ -11,6 +11,9 @@ namespace {
 
 const size_t kReadChunk = 16 * 1024;
 const size_t kMaxReadPerRound = 256 * 1024;  // one busy link cannot starve the others
+const size_t kMaxReadBeforeLogin = 4 * 1024;  // a login's frames are small
+const int kListenerRestMs = 50;              // no descriptor left: the listener rests
+const size_t kMaxAddressesKept = 100000;
 const size_t kMinNonce = 16, kMaxNonce = 128;
 const uint64_t kWakeKey = ~uint64_t(0);  // links are numbered from 1, the listener is 0
 
@@ -26,7 +29,10 @@ bool ParseAccount(const std::string& text, int64_t& id) {
 }  // namespace
 
 CServiceServer::CServiceServer(CServiceStore& store, const tagServiceLimits& limits)
-    : m_limits(limits), m_store(store), m_logic(store, *this, limits.queue), m_lastSweep(Clock::now()) {}
+    : m_limits(limits), m_store(store), m_logic(store, *this, limits.queue), m_lastSweep(Clock::now()) {
+  m_allFailures.left = m_limits.allFailures;
+  m_allFailures.at = Clock::now();
+}
 
 CServiceServer::~CServiceServer() {
   while (!m_timers.empty()) {
@@ -63,13 +69,22 @@ CServiceServer::tagLink* CServiceServer::Find(SessionId id) {
 }
 
 int CServiceServer::MsToNextTimer(int timeoutMs) const {
-  if (m_timers.empty()) return timeoutMs;
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m_timers.top().due - Clock::now()).count();
-  if (ms < 0) ms = 0;
-  return ms < timeoutMs ? int(ms) : timeoutMs;
+  Clock::time_point now = Clock::now();
+  auto msTo = [now](Clock::time_point t) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
+    return ms < 0 ? 0 : ms;
+  };
+  long long wait = timeoutMs;
+  if (!m_timers.empty()) wait = std::min<long long>(wait, msTo(m_timers.top().due));
+  if (m_listenerPaused) wait = std::min<long long>(wait, msTo(m_listenerResumes));
+  return int(wait);
 }
 
 void CServiceServer::RunOnce(int timeoutMs) {
+  if (m_listenerPaused && Clock::now() >= m_listenerResumes) {
+    m_listenerPaused = !m_poller.Add(m_listener.Handle(), 0, false);
+    if (m_listenerPaused) m_listenerResumes = Clock::now() + std::chrono::milliseconds(kListenerRestMs);
+  }
   m_poller.Wait(m_events, MsToNextTimer(timeoutMs));
   for (const CSocketPoller::tagEvent& e : m_events) {
     if (e.key == 0) {
@@ -111,28 +126,81 @@ std::string CServiceServer::AddressOf(SessionId session) {
 }
 
 void CServiceServer::AcceptAll() {
-  for (int n = 0; n < 256; ++n) {
+  for (int n = 0; n < 256 && !m_listenerPaused; ++n) {
     std::string peer;
-    CTcpSocket socket = m_listener.Accept(&peer);
-    if (!socket.IsValid()) return;
+    bool exhausted = false;
+    CTcpSocket socket = m_listener.Accept(&peer, &exhausted);
+    if (!socket.IsValid()) {
+      // No descriptor left: the oldest links not logged in make room, and
+      // the listener rests instead of being reported ready again and again.
+      if (exhausted) {
+        ++m_counters.acceptPauses;
+        for (int i = 0; i < 8 && !m_unauthenticated.empty(); ++i) CloseOldestUnauthenticated(m_unauthenticated);
+        PauseListener();
+      }
+      return;
+    }
     if (m_links.size() >= m_limits.maxLinks) continue;  // closed at once
+    std::string address = peer.substr(0, peer.rfind(':'));
+    // A new link not logged in makes the oldest one of its address, or of
+    // all, go: whoever holds links open without logging in only delays
+    // himself.
+    // (A closed link leaves its address's set, which goes once empty: looked up anew each time.)
+    for (;;) {
+      auto at = m_unauthenticatedAt.find(address);
+      if (at == m_unauthenticatedAt.end() || at->second.size() < std::max<size_t>(1, m_limits.maxUnauthenticatedPerAddress) ||
+          !CloseOldestUnauthenticated(at->second))
+        break;
+    }
+    while (m_unauthenticated.size() >= std::max<size_t>(1, m_limits.maxUnauthenticated) &&
+           CloseOldestUnauthenticated(m_unauthenticated)) {
+    }
     std::unique_ptr<tagLink> link(new tagLink);
     link->id = m_nextId++;
     link->socket = std::move(socket);
     link->peer = peer;
+    link->address = address;
     link->opened = link->lastHeard = link->tokensAt = Clock::now();
     link->tokens = m_limits.requestBurst;
+    link->reader.SetLimit(m_limits.maxLoginFrame);
     if (!m_poller.Add(link->socket.Handle(), link->id, false)) continue;
     ++m_counters.accepted;
+    m_unauthenticated.insert(link->id);
+    m_unauthenticatedAt[address].insert(link->id);
     m_links[link->id] = std::move(link);
   }
+}
+
+bool CServiceServer::CloseOldestUnauthenticated(const std::set<SessionId>& among) {
+  tagLink* oldest = among.empty() ? nullptr : Find(*among.begin());
+  if (!oldest) return false;
+  ++m_counters.closedForCrowding;
+  Close(*oldest);  // among may be gone now
+  return true;
+}
+
+void CServiceServer::PauseListener() {
+  if (m_listenerPaused) return;
+  m_poller.Remove(m_listener.Handle());
+  m_listenerPaused = true;
+  m_listenerResumes = Clock::now() + std::chrono::milliseconds(kListenerRestMs);
+}
+
+void CServiceServer::Authenticated(tagLink& link) {
+  if (!link.unauthenticated) return;
+  link.unauthenticated = false;
+  m_unauthenticated.erase(link.id);
+  auto at = m_unauthenticatedAt.find(link.address);
+  if (at == m_unauthenticatedAt.end()) return;
+  at->second.erase(link.id);
+  if (at->second.empty()) m_unauthenticatedAt.erase(at);
 }
 
 void CServiceServer::ReadFrom(tagLink& link) {
   char buffer[kReadChunk];
   size_t total = 0;
-  while (total < kMaxReadPerRound) {
-    int n = link.socket.Receive(buffer, sizeof buffer);
+  while (total < (link.unauthenticated ? kMaxReadBeforeLogin : kMaxReadPerRound)) {
+    int n = link.socket.Receive(buffer, link.unauthenticated ? kMaxReadBeforeLogin : sizeof buffer);
     if (n < 0) {
       Close(link);
       return;
@@ -140,7 +208,7 @@ void CServiceServer::ReadFrom(tagLink& link) {
     if (n == 0) break;
     total += size_t(n);
     link.reader.Append(buffer, size_t(n));
-    bool drained = size_t(n) < sizeof buffer;  // the poller tells when more comes
+    bool drained = size_t(n) < (link.unauthenticated ? kMaxReadBeforeLogin : sizeof buffer);  // the poller tells when more comes
     tagFrame frame;
     for (;;) {
       CFrameReader::EResult r = link.reader.Next(frame);
@@ -234,6 +302,12 @@ void CServiceServer::OnHello(tagLink& link, const tagFrame& frame) {
     return;
   }
   link.loginStatus = status == 1 ? 1 : 0;
+  // An address that guessed too much hears so before anything is checked.
+  if (IsThrottled(link.address)) {
+    ++m_counters.throttledLogins;
+    Refuse(link, CServiceLogic::LOGIN_TOO_MANY_FAILURES);
+    return;
+  }
   link.knownAccount = m_store.LoginKeys(link.account, link.keys);
   if (!link.knownAccount) {
     // An unknown account gets a challenge like any other, so answers do not
@@ -258,21 +332,11 @@ void CServiceServer::OnProof(tagLink& link, const tagFrame& frame) {
   Sha256Digest proof;
   CWireReader r(frame.payload);
   bool wellFormed = r.Bytes(proof.data(), proof.size()) && r.AtEnd();
-  // A locked account is refused like a wrong password, so guessing learns nothing.
-  bool locked = IsLocked(link.account);
-  bool proven = wellFormed && link.knownAccount && !locked && VerifyLoginProof(link.keys, link.authMessage, proof);
-  if (link.knownAccount && !locked) NoteLogin(link.account, proven);
+  bool proven = wellFormed && link.knownAccount && VerifyLoginProof(link.keys, link.authMessage, proof);
   if (!proven) {
-    ++m_counters.refusedLogins;
-    if (locked) ++m_counters.lockedLogins;
-    CWireWriter w;
-    w.U32(uint32_t(CServiceLogic::LOGIN_WRONG_PASSWORD));
-    Queue(link, FRAME_REFUSED, w.Out());
-    link.closeWhenFlushed = true;
-    if (link.state != CLOSING) link.state = DRAINING;
-    if (link.out.size() == link.outStart) Close(link);
-    link.authMessage.clear();
-    link.knownAccount = false;
+    // An unknown account counts too: guessing spread over accounts is guessing.
+    NoteFailure(link.address);
+    Refuse(link, CServiceLogic::LOGIN_WRONG_PASSWORD);
     return;
   }
   Sha256Digest signature = LoginServerSignature(link.keys.serverKey, link.authMessage);
@@ -281,6 +345,8 @@ void CServiceServer::OnProof(tagLink& link, const tagFrame& frame) {
   w.Bytes(signature.data(), signature.size());
   Queue(link, FRAME_WELCOME, w.Out());
   if (link.state == CLOSING) return;
+  Authenticated(link);
+  link.reader.SetLimit(kMaxFramePayload);
   link.state = ONLINE;
   link.sessionOpen = true;
   ++m_counters.logins;
@@ -298,22 +364,61 @@ void CServiceServer::OnRecord(tagLink& link, const tagFrame& frame) {
   if (!m_logic.HandleRequest(link.id, command, record.get(), link.requests)) ++m_counters.ignored;
 }
 
-bool CServiceServer::IsLocked(int64_t account) {
-  auto it = m_failures.find(account);
-  return it != m_failures.end() && Clock::now() < it->second.lockedUntil;
+// The answer to a login that does not go on; the link closes once it is sent.
+void CServiceServer::Refuse(tagLink& link, uint32_t code) {
+  ++m_counters.refusedLogins;
+  CWireWriter w;
+  w.U32(code);
+  Queue(link, FRAME_REFUSED, w.Out());
+  link.authMessage.clear();
+  link.knownAccount = false;
+  Drain(link);
 }
 
-void CServiceServer::NoteLogin(int64_t account, bool proven) {
-  if (proven) {
-    m_failures.erase(account);
-    return;
+void CServiceServer::Drain(tagLink& link) {
+  link.closeWhenFlushed = true;
+  if (link.state == CLOSING) return;
+  if (link.state != DRAINING) link.drainSince = Clock::now();
+  link.state = DRAINING;
+  if (link.out.size() == link.outStart) Close(link);
+}
+
+void CServiceServer::Refill(tagBudget& b, double most, double perSecond) {
+  Clock::time_point now = Clock::now();
+  b.left = std::min(most, b.left + std::chrono::duration<double>(now - b.at).count() * perSecond);
+  b.at = now;
+}
+
+CServiceServer::tagBudget& CServiceServer::AddressBudget(const std::string& address) {
+  auto it = m_addressFailures.find(address);
+  if (it == m_addressFailures.end()) {
+    // Bounded: addresses whose budget is whole again are forgotten first.
+    if (m_addressFailures.size() >= kMaxAddressesKept) {
+      for (auto a = m_addressFailures.begin(); a != m_addressFailures.end();) {
+        Refill(a->second, m_limits.addressFailures, m_limits.addressFailuresPerSecond);
+        a = a->second.left >= m_limits.addressFailures ? m_addressFailures.erase(a) : std::next(a);
+      }
+      if (m_addressFailures.size() >= kMaxAddressesKept) m_addressFailures.clear();
+    }
+    it = m_addressFailures.emplace(address, tagBudget{m_limits.addressFailures, Clock::now()}).first;
   }
-  if (m_failures.size() > 100000) m_failures.clear();  // bounded; forgetting only eases the locks
-  tagFailures& f = m_failures[account];
-  if (++f.count < m_limits.failuresBeforeLock) return;
-  int shift = std::min(f.count - m_limits.failuresBeforeLock, 16);
-  int seconds = std::min(1 << shift, m_limits.maxLockSeconds);
-  f.lockedUntil = Clock::now() + std::chrono::seconds(seconds);
+  Refill(it->second, m_limits.addressFailures, m_limits.addressFailuresPerSecond);
+  return it->second;
+}
+
+bool CServiceServer::IsThrottled(const std::string& address) {
+  auto it = m_addressFailures.find(address);
+  if (it == m_addressFailures.end()) return false;  // no wrong proof from there
+  tagBudget& own = AddressBudget(address);
+  Refill(m_allFailures, m_limits.allFailures, m_limits.allFailuresPerSecond);
+  return own.left < 1 || (m_allFailures.left < 1 && own.left < m_limits.addressFailures);
+}
+
+void CServiceServer::NoteFailure(const std::string& address) {
+  tagBudget& own = AddressBudget(address);
+  own.left = std::max(0.0, own.left - 1);
+  Refill(m_allFailures, m_limits.allFailures, m_limits.allFailuresPerSecond);
+  m_allFailures.left = std::max(0.0, m_allFailures.left - 1);
 }
 
 bool CServiceServer::TakeToken(tagLink& link) {
@@ -375,6 +480,7 @@ void CServiceServer::Flush(tagLink& link) {
 
 void CServiceServer::Close(tagLink& link) {
   if (link.state == CLOSING) return;
+  Authenticated(link);  // no longer among the links waiting for a login
   link.state = CLOSING;
   m_poller.Remove(link.socket.Handle());
   link.socket.Close();
@@ -384,11 +490,20 @@ void CServiceServer::Close(tagLink& link) {
 
 void CServiceServer::CheckTimeouts() {
   Clock::time_point now = Clock::now();
+  // Links not logged in, oldest first, until one still has time.
+  while (!m_unauthenticated.empty()) {
+    tagLink* link = Find(*m_unauthenticated.begin());
+    if (link && now - link->opened <= std::chrono::milliseconds(m_limits.loginTimeoutMs)) break;
+    ++m_counters.closedForTimeout;
+    if (link) Close(*link);
+    else m_unauthenticated.erase(m_unauthenticated.begin());
+  }
   for (auto& entry : m_links) {
     tagLink& link = *entry.second;
-    bool late = link.state == ONLINE ? now - link.lastHeard > std::chrono::milliseconds(m_limits.idleTimeoutMs)
-                                     : now - link.opened > std::chrono::milliseconds(m_limits.loginTimeoutMs);
-    if (link.state != CLOSING && late) {
+    // A link that does not read what it is sent before it closes is not waited for long either.
+    bool late = (link.state == ONLINE && now - link.lastHeard > std::chrono::milliseconds(m_limits.idleTimeoutMs)) ||
+                (link.state == DRAINING && now - link.drainSince > std::chrono::milliseconds(m_limits.loginTimeoutMs));
+    if (late) {
       ++m_counters.closedForTimeout;
       Close(link);
     }
@@ -439,9 +554,7 @@ void CServiceServer::EndSession(SessionId session) {
   tagLink* link = Find(session);
   if (!link) return;
   link->sessionOpen = false;
-  link->closeWhenFlushed = true;
-  if (link->state != CLOSING) link->state = DRAINING;
-  if (link->out.size() == link->outStart) Close(*link);
+  Drain(*link);
 }
 
 }  // namespace corvan

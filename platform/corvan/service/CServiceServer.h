@@ -2,9 +2,13 @@
 // the challenge-response login, then carries records between the links and
 // the shared service logic. One thread, one wait on every socket.
 //
-// What a link may do is bounded: a frame's size (the wire's limit), the
-// bytes waiting to be sent to it, its request rate, the time to log in and
-// the time it may stay silent. Malformed, oversized and unknown frames are
+// What a link may do is bounded: a frame's size (the wire's limit, and a
+// small one before the login), the bytes waiting to be sent to it, its
+// request rate, the time to log in and the time it may stay silent. Links
+// that have not logged in are bounded in number, in all and per address: a
+// new one makes the oldest go, also when the system has no descriptor left.
+// Wrong passwords are throttled by where they come from, never by locking
+// the account against its owner. Malformed, oversized and unknown frames are
 // dropped and counted; repeated garbage closes the link. Portable.
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <unordered_map>
 #include <memory>
 #include <queue>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,21 +35,29 @@ struct tagServiceLimits {
   double requestsPerSecond = 100;    // sustained, per link
   double requestBurst = 400;
   int garbageLimit = 3;              // bad frames before the link closes
-  int loginTimeoutMs = 15000;
+  int loginTimeoutMs = 10000;        // from the connection to the end of the login
   int idleTimeoutMs = 90000;         // clients ping every 20 s
   size_t maxLinks = 20000;
-  // After this many wrong proofs in a row an account takes no login for a
-  // while: 1 s, doubling with every further failure up to maxLockSeconds.
-  int failuresBeforeLock = 5;
-  int maxLockSeconds = 60;
+  size_t maxUnauthenticated = 1024;  // links not logged in yet, in all
+  size_t maxUnauthenticatedPerAddress = 32;
+  size_t maxLoginFrame = 1024;       // a frame's payload before the login
+  // Wrong proofs an address may make (refilled at a rate), and all
+  // addresses together; an address over its own, or one that failed lately
+  // while the common one is spent, is refused before its proof is checked.
+  double addressFailures = 10;
+  double addressFailuresPerSecond = 0.1;
+  double allFailures = 200;
+  double allFailuresPerSecond = 20;
   tagQueueLimits queue;  // what may wait for receivers
 };
 
 struct tagServiceCounters {
-  uint64_t accepted = 0, logins = 0, refusedLogins = 0, lockedLogins = 0, closed = 0;
+  uint64_t accepted = 0, logins = 0, refusedLogins = 0, throttledLogins = 0, closed = 0;
   uint64_t frames = 0, malformed = 0, unknown = 0, oversized = 0, limited = 0;
   uint64_t ignored = 0;  // well-formed requests the service does not answer
   uint64_t closedForGarbage = 0, closedForBacklog = 0, closedForTimeout = 0;
+  uint64_t closedForCrowding = 0;  // links not logged in that made room for newer ones
+  uint64_t acceptPauses = 0;       // times no descriptor was left for a new link
 };
 
 class CServiceServer : private IServiceOutbox {
@@ -72,7 +85,9 @@ class CServiceServer : private IServiceOutbox {
   struct tagLink {
     SessionId id = 0;
     CTcpSocket socket;
-    std::string peer;
+    std::string peer;     // address:port
+    std::string address;  // the peer's address alone
+    bool unauthenticated = true;  // counted among the links not logged in
     CFrameReader reader;
     std::string out;       // bytes waiting to be sent
     size_t outStart = 0;
@@ -89,11 +104,13 @@ class CServiceServer : private IServiceOutbox {
     uint64_t requests = 0;  // FRAME_RECORD frames read since the login, which receipts name
     bool sessionOpen = false;
     bool closeWhenFlushed = false;
+    Clock::time_point drainSince;
     bool watchingWrite = false;  // the poller reports when it can send
   };
-  struct tagFailures {
-    int count = 0;
-    Clock::time_point lockedUntil;
+  // Wrong proofs that may still come: refilled at a rate up to a bound.
+  struct tagBudget {
+    double left = 0;
+    Clock::time_point at;
   };
   struct tagTimer {
     Clock::time_point due;
@@ -117,8 +134,19 @@ class CServiceServer : private IServiceOutbox {
   void OnProof(tagLink& link, const tagFrame& frame);
   void OnRecord(tagLink& link, const tagFrame& frame);
   bool TakeToken(tagLink& link);
-  bool IsLocked(int64_t account);
-  void NoteLogin(int64_t account, bool proven);
+  // Whether logins from the address are refused for now; a wrong proof spends its budgets.
+  bool IsThrottled(const std::string& address);
+  void NoteFailure(const std::string& address);
+  tagBudget& AddressBudget(const std::string& address);
+  void Refill(tagBudget& b, double most, double perSecond);
+  void Refuse(tagLink& link, uint32_t code);
+  // Sends what is queued, takes nothing more, then closes (within the login time).
+  void Drain(tagLink& link);
+  // A link is logged in (or closed): it leaves the links not logged in.
+  void Authenticated(tagLink& link);
+  // Closes the oldest link of among (false when there is none).
+  bool CloseOldestUnauthenticated(const std::set<SessionId>& among);
+  void PauseListener();
   void Garbage(tagLink& link);
   void Queue(tagLink& link, uint8_t kind, const std::string& payload);
   void Flush(tagLink& link);
@@ -138,7 +166,12 @@ class CServiceServer : private IServiceOutbox {
   std::unordered_map<SessionId, std::unique_ptr<tagLink>> m_links;
   std::vector<SessionId> m_dead;
   std::priority_queue<tagTimer, std::vector<tagTimer>, std::greater<tagTimer>> m_timers;
-  std::unordered_map<int64_t, tagFailures> m_failures;  // accounts with wrong proofs
+  std::set<SessionId> m_unauthenticated;  // oldest first: ids grow with time
+  std::unordered_map<std::string, std::set<SessionId>> m_unauthenticatedAt;  // by address
+  std::unordered_map<std::string, tagBudget> m_addressFailures;
+  tagBudget m_allFailures;
+  bool m_listenerPaused = false;
+  Clock::time_point m_listenerResumes;
   uint64_t m_nextId = 1;
   uint64_t m_timerSequence = 0;
   tagServiceCounters m_counters;

@@ -10,6 +10,7 @@
 // (default 4001; 0 picks a free port, written to the port file when given).
 // Ctrl+C or SIGTERM ends it. Nothing it took is lost, however it ends: a
 // message counts as taken (and its sender hears so) once it is committed.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -72,6 +74,27 @@ bool LockDataFolder(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
 #endif
+}
+
+// Links the system lets the program hold: the descriptor limit raised as
+// far as allowed, links kept under it with room for the store, and at most
+// a quarter of it for links that have not logged in yet.
+corvan::tagServiceLimits LinkLimits() {
+  corvan::tagServiceLimits limits;
+#ifndef _WIN32
+  rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return limits;
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 1 << 20 : files.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur != RLIM_INFINITY) {
+    size_t usable = files.rlim_cur > 64 ? size_t(files.rlim_cur) - 32 : size_t(files.rlim_cur) / 2;
+    limits.maxLinks = std::min(limits.maxLinks, usable);
+    limits.maxUnauthenticated = std::min(limits.maxUnauthenticated, std::max<size_t>(4, usable / 4));
+  }
+#endif
+  return limits;
 }
 
 int Usage() {
@@ -133,7 +156,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "CorvanService: %s: %s (no system messages)\n", settings.c_str(), error.c_str());
     seed = corvan::tagServiceSeed();
   }
-  corvan::CServiceServer server(store);
+  corvan::CServiceServer server(store, LinkLimits());
   server.Logic().SetSystemMessages(seed.systemMessages);
   if (!server.UseWriterThread(error)) {
     fprintf(stderr, "CorvanService: %s\n", error.c_str());
@@ -165,10 +188,12 @@ int main(int argc, char** argv) {
   fflush(stdout);
   server.Run(g_stop);
   const corvan::tagServiceCounters& c = server.Counters();
-  printf("CorvanService: stopped; %llu logins, %llu refused, %llu frames, %llu malformed, %llu unknown, "
-         "%llu oversized, %llu over the rate, %llu links closed for garbage\n",
-         (unsigned long long)c.logins, (unsigned long long)c.refusedLogins, (unsigned long long)c.frames,
-         (unsigned long long)c.malformed, (unsigned long long)c.unknown, (unsigned long long)c.oversized,
-         (unsigned long long)c.limited, (unsigned long long)c.closedForGarbage);
+  printf("CorvanService: stopped; %llu logins, %llu refused (%llu for guessing), %llu frames, %llu malformed, "
+         "%llu unknown, %llu oversized, %llu over the rate, %llu links closed for garbage, %llu waiting for a "
+         "login closed for newer ones\n",
+         (unsigned long long)c.logins, (unsigned long long)c.refusedLogins, (unsigned long long)c.throttledLogins,
+         (unsigned long long)c.frames, (unsigned long long)c.malformed, (unsigned long long)c.unknown,
+         (unsigned long long)c.oversized, (unsigned long long)c.limited, (unsigned long long)c.closedForGarbage,
+         (unsigned long long)c.closedForCrowding);
   return 0;
 }

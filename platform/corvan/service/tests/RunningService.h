@@ -70,9 +70,10 @@ inline std::string FreshDatabase(const char* name) {
 // A client speaking the wire by hand.
 class CRawClient {
  public:
-  bool Connect(uint16_t port) {
+  // From source (a loopback address such as 127.0.0.2) when given.
+  bool Connect(uint16_t port, const std::string& source = std::string()) {
     std::string error;
-    return m_socket.Connect("127.0.0.1", port, 2000, error);
+    return m_socket.Connect("127.0.0.1", port, 2000, error, nullptr, source);
   }
   bool SendFrame(uint8_t kind, const std::string& payload) {
     std::string out;
@@ -115,6 +116,20 @@ class CRawClient {
     if (!SendFrame(FRAME_HELLO, w.Out()) || !Read(f) || f.kind != FRAME_CHALLENGE) return false;
     CWireReader r(f.payload);
     return r.Text(salt) && r.U32(iterations) && r.Text(serverNonce) && r.AtEnd();
+  }
+  // The code of a refused login (FRAME_REFUSED), or -1 for any other answer.
+  static int RefusedCode(const tagFrame& f) {
+    CWireReader r(f.payload);
+    uint32_t code = 0;
+    return f.kind == FRAME_REFUSED && r.U32(code) && r.AtEnd() ? int(code) : -1;
+  }
+  // The frame that answered a hello (a challenge, or a refusal).
+  tagFrame HelloAnswer(const std::string& account) {
+    CWireWriter w;
+    w.Text(account).Text("client-nonce-0123456789").U8(0);
+    tagFrame f;
+    if (SendFrame(FRAME_HELLO, w.Out())) Read(f);
+    return f;
   }
   // A whole login; the frame that answered the proof.
   tagFrame LogIn(const std::string& account, const std::string& password, Sha256Digest* proofOut = nullptr,

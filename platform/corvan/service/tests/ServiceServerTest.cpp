@@ -11,6 +11,16 @@
 #include <mutex>
 #include <thread>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "CCorvanCore.h"
 #include "CoreClient.h"
 #include "CServiceServer.h"
@@ -91,25 +101,168 @@ TEST(ServiceServer, TheLoginProvesThePasswordAndTheServiceProvesItself) {
   EXPECT_EQ(service.Counters().refusedLogins, 4u);
 }
 
-TEST(ServiceServer, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+// Wrong passwords cost the address they come from, whichever account they
+// name; the owner, elsewhere, still logs in.
+TEST(ServiceServer, WrongPasswordsAreThrottledWhereTheyComeFromNotOnTheAccount) {
   tagServiceLimits limits;
-  limits.failuresBeforeLock = 3;
-  limits.maxLockSeconds = 60;
+  limits.addressFailures = 10;
+  limits.addressFailuresPerSecond = 0.001;  // nothing comes back during the test
   CRunningService service(limits);
-  ASSERT_TRUE(service.Start(FreshDatabase("server_lock.db")));
-  for (int i = 0; i < 3; ++i) {
-    CRawClient guess;
-    ASSERT_TRUE(guess.Connect(service.Port()));
-    EXPECT_EQ(guess.LogIn("1", "guess" + std::to_string(i)).kind, FRAME_REFUSED);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_throttle.db")));
+  auto login = [&](const char* from, const char* account, const char* password) {
+    CRawClient c;
+    EXPECT_TRUE(c.Connect(service.Port(), from)) << from;
+    return CRawClient::RefusedCode(c.LogIn(account, password));
+  };
+  // A guesser at one account, and one spread over accounts (an unknown one too).
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(login("127.0.0.2", "1", ("guess" + std::to_string(i)).c_str()), 2) << i;
+  const char* accounts[] = {"1", "2", "424242"};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(login("127.0.0.3", accounts[i % 3], "guess"), 2) << i;
+  for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
+    CRawClient c;  // refused at the hello, before any proof is checked
+    ASSERT_TRUE(c.Connect(service.Port(), from));
+    EXPECT_EQ(CRawClient::RefusedCode(c.HelloAnswer("2")), 3) << from;
+    EXPECT_TRUE(c.Closed()) << from;
   }
-  CRawClient right;  // the right password too, while the lock lasts
-  ASSERT_TRUE(right.Connect(service.Port()));
-  EXPECT_EQ(right.LogIn("1", "pw").kind, FRAME_REFUSED);
-  CRawClient other;  // another account is not touched
-  ASSERT_TRUE(other.Connect(service.Port()));
-  EXPECT_EQ(other.LogIn("2", "pw").kind, FRAME_WELCOME);
+  CRawClient owner;  // the owner of the account guessed at is let in
+  ASSERT_TRUE(owner.Connect(service.Port()));
+  EXPECT_EQ(owner.LogIn("1", "pw").kind, FRAME_WELCOME);
   service.Stop();
-  EXPECT_EQ(service.Counters().lockedLogins, 1u);
+  EXPECT_EQ(service.Counters().throttledLogins, 2u);
+}
+
+// Once all addresses together guessed too much, an address that guessed
+// lately waits; one that did not is let in.
+TEST(ServiceServer, GuessingFromManyAddressesSpendsACommonBudget) {
+  tagServiceLimits limits;
+  limits.allFailures = 4;
+  limits.allFailuresPerSecond = 0.001;
+  limits.addressFailuresPerSecond = 0.001;
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_throttle_all.db")));
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(service.Port(), from));
+    EXPECT_EQ(CRawClient::RefusedCode(c.LogIn("1", "guess")), 2) << from;
+  }
+  CRawClient again, clean;
+  ASSERT_TRUE(again.Connect(service.Port(), "127.0.0.2"));
+  EXPECT_EQ(CRawClient::RefusedCode(again.HelloAnswer("1")), 3);
+  ASSERT_TRUE(clean.Connect(service.Port(), "127.0.0.6"));
+  EXPECT_EQ(clean.LogIn("1", "pw").kind, FRAME_WELCOME);
+}
+
+// Links that do not log in are few per address and in all: a new one makes
+// the oldest go; they take no large frame and go after the login time.
+TEST(ServiceServer, LinksThatDoNotLogInAreBounded) {
+  tagServiceLimits limits;
+  limits.maxUnauthenticatedPerAddress = 3;
+  limits.maxUnauthenticated = 5;
+  limits.loginTimeoutMs = 60000;  // only crowding closes them here
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_unauthenticated.db")));
+  CRawClient fromTwo[4], fromThree[3];
+  for (CRawClient& c : fromTwo) ASSERT_TRUE(c.Connect(service.Port(), "127.0.0.2"));
+  EXPECT_TRUE(fromTwo[0].Closed()) << "the fourth link of an address makes its first go";
+  for (CRawClient& c : fromThree) ASSERT_TRUE(c.Connect(service.Port(), "127.0.0.3"));
+  // Six waiting from two addresses: the oldest of all went.
+  EXPECT_TRUE(fromTwo[1].Closed());
+  CRawClient user;  // a login still gets through, and then counts no more
+  ASSERT_TRUE(user.Connect(service.Port()));
+  EXPECT_EQ(user.LogIn("1", "pw").kind, FRAME_WELCOME);
+  EXPECT_TRUE(fromTwo[2].Closed());
+
+  // Before the login a frame is small: a large one (even half sent) ends the link.
+  CRawClient fifth, large;  // five waiting again, then one more
+  ASSERT_TRUE(fifth.Connect(service.Port(), "127.0.0.4"));
+  ASSERT_TRUE(large.Connect(service.Port(), "127.0.0.4"));
+  EXPECT_TRUE(fromTwo[3].Closed());
+  std::string half;
+  AppendFrame(half, FRAME_HELLO, std::string(4000, 'x'));
+  large.SendBytes(half.substr(0, 2000));
+  EXPECT_TRUE(large.Closed());
+  service.Stop();
+  EXPECT_EQ(service.Counters().closedForCrowding, 4u);
+  EXPECT_EQ(service.Counters().oversized, 1u);
+}
+
+#ifndef _WIN32
+size_t OpenDescriptors() {
+  size_t n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// The service runs out of descriptors: idle links, many addresses, none
+// logged in. A new login does not wait for the idle ones to time out: the
+// oldest waiting links make room. (The idle links and
+// the login come from a child process, whose descriptors are its own.)
+TEST(ServiceServer, ANewLoginGetsThroughWhenNoDescriptorIsLeft) {
+  tagServiceLimits limits;
+  limits.maxUnauthenticatedPerAddress = 1000;  // descriptors run out first
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_descriptors.db")));
+  uint16_t port = service.Port();
+  rlimit original;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+  rlimit scarce = original;
+  scarce.rlim_cur = OpenDescriptors() + 24;
+  ASSERT_LT(scarce.rlim_cur, original.rlim_cur);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &scarce), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    setrlimit(RLIMIT_NOFILE, &original);
+    sockaddr_in to = {}, from = {};
+    to.sin_family = from.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    for (int i = 0; i < 80; ++i) {
+      int s = socket(AF_INET, SOCK_STREAM, 0);
+      std::string source = "127.0.0." + std::to_string(2 + i % 8);
+      inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+      if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+          connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+        _exit(2);
+    }
+    CRawClient user;
+    bool in = user.Connect(port) && user.LogIn("1", "pw").kind == FRAME_WELCOME;
+    _exit(in ? 0 : 1);
+  }
+  int status = -1;
+  if (child > 0) {
+    for (int i = 0; i < 600 && waitpid(child, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WIFEXITED(status)) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+  }
+  setrlimit(RLIMIT_NOFILE, &original);
+  service.Stop();
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "the idle links could not be made";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the login did not get through";
+  EXPECT_GT(service.Counters().closedForCrowding, 0u);
+}
+#endif
+
+// Links that do not log in within the time go, silent or halfway through.
+TEST(ServiceServer, ALinkThatDoesNotLogInInTimeGoes) {
+  tagServiceLimits limits;
+  limits.loginTimeoutMs = 300;
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_login_time.db")));
+  CRawClient silent, halfway;
+  ASSERT_TRUE(silent.Connect(service.Port()));
+  ASSERT_TRUE(halfway.Connect(service.Port()));
+  EXPECT_EQ(halfway.HelloAnswer("1").kind, FRAME_CHALLENGE);
+  EXPECT_TRUE(silent.Closed(5000));
+  EXPECT_TRUE(halfway.Closed(5000));
+  service.Stop();
+  EXPECT_EQ(service.Counters().closedForTimeout, 2u);
 }
 
 TEST(ServiceServer, GarbageIsDroppedCountedAndEndsTheLink) {
