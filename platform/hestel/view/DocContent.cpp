@@ -35,6 +35,33 @@ std::string BaseName(const std::string& path) {
   return path.substr(static_cast<size_t>(cut + 1));
 }
 
+// The address as shown: the value of a "key" parameter (the web-login key
+// the program appends for the service's pages) is masked; the link keeps it.
+std::string WithoutKey(const std::string& address) {
+  size_t query = address.find('?');
+  if (query == std::string::npos) return address;
+  std::string shown = address.substr(0, query + 1);
+  size_t at = query + 1;
+  while (at <= address.size()) {
+    size_t end = address.find_first_of("&#", at);
+    if (end == std::string::npos) end = address.size();
+    std::string item = address.substr(at, end - at);
+    size_t equals = item.find('=');
+    std::string name = item.substr(0, equals);
+    bool key = equals != std::string::npos && name.size() == 3 && (name[0] | 0x20) == 'k' &&
+               (name[1] | 0x20) == 'e' && (name[2] | 0x20) == 'y';
+    shown += key ? name + "=***" : item;
+    if (end == address.size()) break;
+    shown += address[end];
+    if (address[end] == '#') {
+      shown += address.substr(end + 1);
+      break;
+    }
+    at = end + 1;
+  }
+  return shown;
+}
+
 bool SameNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -345,7 +372,7 @@ void BuildAddress(CDocPage& page, const std::string& address) {
   text.style = page.AddStyle(note);
   block.runs.push_back(text);
   block.runs.push_back(br);
-  std::string shown = gbk::Truncate(address, 512);
+  std::string shown = gbk::Truncate(WithoutKey(address), 512);
   tagDocRun addr;
   addr.text = shown;
   std::string target;

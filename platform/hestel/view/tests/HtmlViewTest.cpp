@@ -503,7 +503,17 @@ TEST_F(HtmlView, InformationPagesDrawWhatTheirFunctionsAreGiven) {
   auto address = web->GetHtmlCtrl()->GetContent();
   ASSERT_EQ(address.size(), 1u);
   EXPECT_EQ(address[0].kind, tagHtmlViewItem::ADDRESS);
-  EXPECT_EQ(address[0].text, "http://map.example/map.aspx?uin=1&key=2");
+  // The web-login key is not shown; the link still carries it.
+  EXPECT_EQ(address[0].text, "http://map.example/map.aspx?uin=1&key=***");
+  EXPECT_EQ(address[0].links, std::vector<std::string>{"http://map.example/map.aspx?uin=1&key=2"});
+  using Shown = std::pair<const char*, const char*>;
+  for (Shown shown : {Shown{"http://a.example/p?KEY=5&url=/x#key=6", "http://a.example/p?KEY=***&url=/x#key=6"},
+                      Shown{"http://a.example/p?monkey=5&key", "http://a.example/p?monkey=5&key"},
+                      Shown{"http://a.example/key=5", "http://a.example/key=5"}}) {
+    web->Navigate2Url(shown.first, true);
+    EXPECT_EQ(web->GetHtmlCtrl()->GetContent()[0].text, shown.second);
+  }
+  web->Navigate2Url("http://map.example/map.aspx?uin=1&key=2", true);
   EXPECT_EQ(notice->GetHtmlCtrl()->GetContent()[0].tipKind, 4);
   testsupport::PumpFor(200);
   testsupport::SaveScreenshot(m_frame.GetSafeHwnd(), "hestel_information_pages");

@@ -133,6 +133,8 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   std::string port = std::to_string(server.Port());
   ::WritePrivateProfileStringA("Web", "Download", ("127.0.0.1:" + port).c_str(), urls.c_str());
   ::WritePrivateProfileStringA("Web", "Home", ("http://127.0.0.1:" + port + "/").c_str(), urls.c_str());
+  // A service with a web site: groups are created on its page.
+  ::WritePrivateProfileStringA("Web", "Site", ("http://127.0.0.1:" + port).c_str(), urls.c_str());
   ::DeleteFileA((folder + "\\Renova.log").c_str());
   std::string advertPicture = folder + "\\Images\\Advert\\" + kAdvertPicture;
   ::DeleteFileA(advertPicture.c_str());
@@ -233,6 +235,20 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   CVeskRoad::Press(colours, IDC_TEXTURE_FIRST + 2);
   testsupport::WaitUntilPictureSettles(panel, 300, 5000);
   SaveScreenshot(::GetDesktopWindow(), "road_colour_texture");
+
+  // 创建群 of the group tab's menu opens the web site's create-group window
+  // (without a web site the find wizard's pages do, see below).
+  HWND groupTree = testsupport::FindDescendantById(panel, IDC_GROUP_TREE);
+  ASSERT_NE(nullptr, groupTree);
+  ::PostMessageA(::GetParent(groupTree), WM_COMMAND, 0x80BB, 0);
+  HWND createGroup = vesk.WaitForTitle("Vesk创建群");
+  ASSERT_NE(nullptr, createGroup);
+  EXPECT_TRUE(::IsWindowVisible(createGroup));
+  // The one command handler shows one window or the other.
+  EXPECT_EQ(nullptr, vesk.WaitForTitle("查找联系人/群", 0));
+  SaveScreenshot(createGroup, "road_create_group_site");
+  ::PostMessageA(createGroup, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindowVisible(createGroup); }, 5000));
 
   // The search box finds the demo friends by number.
   ::SendMessageA(::GetDlgItem(panel, IDC_SEARCH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1000"));
