@@ -243,8 +243,12 @@ class CServiceLogic {
   std::map<int32_t, tagSystemMessage> m_systemMessages;  // by number
   std::unordered_map<SessionId, tagSession> m_sessions;
   std::unordered_map<int64_t, SessionId> m_byAccount;
-  // Calls relayed, by the pair of accounts (smaller first): true once accepted.
-  std::map<std::pair<int64_t, int64_t>, bool> m_calls;
+  // Calls relayed, by the pair of accounts (smaller first).
+  struct tagCall {
+    int64_t caller = 0;
+    bool accepted = false;
+  };
+  std::map<std::pair<int64_t, int64_t>, tagCall> m_calls;
   // Pictures kept for off-line receivers whose first piece was kept:
   // (receiver, sender, group, name).
   std::set<std::tuple<int64_t, int64_t, int32_t, std::string>> m_picturesBeingKept;

@@ -42,18 +42,19 @@ void CServiceLogic::OnCallInvite(tagSession& s, const _STRU_BASE& record) {
   out->i64CalleeId = peer;
   out->byMedia1 = rq.byMedia1;
   out->byMedia2 = rq.byMedia2;
-  m_calls[CallKey(s.account, peer)] = false;
+  m_calls[CallKey(s.account, peer)] = tagCall{s.account, false};
   SendToAccount(peer, 1280, out, false);
 }
 
+// Only the one called answers, and only a call that rings: a caller cannot
+// accept his own call, nor anybody answer a call that was never made.
 void CServiceLogic::OnCallReply(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_AV_REPLY&>(record);
   if (rq.i64PeerId == s.account) return;
   auto call = m_calls.find(CallKey(s.account, rq.i64PeerId));
-  if (call != m_calls.end()) {
-    if (rq.byCode == _STRU_AV_REPLY::ACCEPTED) call->second = true;
-    else m_calls.erase(call);
-  }
+  if (call == m_calls.end() || call->second.caller == s.account || call->second.accepted) return;
+  if (rq.byCode == _STRU_AV_REPLY::ACCEPTED) call->second.accepted = true;
+  else m_calls.erase(call);
   auto* out = new _STRU_AV_REPLY;
   out->i64OwnId = s.account;
   out->i64PeerId = rq.i64PeerId;
@@ -65,8 +66,8 @@ void CServiceLogic::OnCallReply(tagSession& s, const _STRU_BASE& record) {
 
 void CServiceLogic::OnCallHangUp(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_AV_HANGUP&>(record);
-  if (rq.i64PeerId == s.account) return;
-  m_calls.erase(CallKey(s.account, rq.i64PeerId));
+  // Either side ends a call there is; nothing else is relayed.
+  if (rq.i64PeerId == s.account || m_calls.erase(CallKey(s.account, rq.i64PeerId)) == 0) return;
   auto* out = new _STRU_AV_HANGUP;
   out->i64OwnId = s.account;
   out->i64PeerId = rq.i64PeerId;
@@ -80,7 +81,7 @@ void CServiceLogic::OnCallMediaAddress(tagSession& s, const _STRU_BASE& record) 
   if (rq.byKind != _STRU_AV_MEDIA_ADDR::VOICE && rq.byKind != _STRU_AV_MEDIA_ADDR::VIDEO) return;
   if (rq.wPort == 0 || rq.strAddress.size() > kMaxAddress || rq.i64ToId == s.account) return;
   auto call = m_calls.find(CallKey(s.account, rq.i64ToId));
-  if (call == m_calls.end() || !call->second) return;
+  if (call == m_calls.end() || !call->second.accepted) return;
   auto* out = new _STRU_AV_MEDIA_ADDR;
   out->byKind = rq.byKind;
   out->i64FromId = s.account;

@@ -233,12 +233,12 @@ void CServiceLogic::OnRemoveMember(tagSession& s, const _STRU_BASE& record) {
   SendToAccount(member, 511, gone(), true);
 }
 
-// A member's card goes to another member of the same group, from the
-// session's own account.
+// A member's card goes to another member of the same group (who has not
+// black-listed the sender), from the session's own account.
 void CServiceLogic::OnMemberCard(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_NOTIFY_RQ&>(record);
   if (rq.i64MemberId == s.account || !m_store.MemberRole(rq.nCommunityId, s.account) ||
-      !m_store.MemberRole(rq.nCommunityId, rq.i64MemberId))
+      !m_store.MemberRole(rq.nCommunityId, rq.i64MemberId) || IsBlackListed(rq.i64MemberId, s.account))
     return;
   auto* out = new _STRU_COMMUNITY_NOTIFY_RQ;
   out->i64UserId = s.account;

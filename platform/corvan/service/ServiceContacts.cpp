@@ -112,7 +112,7 @@ void CServiceLogic::OnUserStatus(tagSession& s, const _STRU_BASE& record) {
   if (!m_store.Account(id)) return;
   auto* rs = new _STRU_USER_STATUS_RS;
   rs->i64UserId = id;
-  rs->byStatus = id == s.account ? s.presence : ShownPresence(id);
+  rs->byStatus = id == s.account ? s.presence : IsBlackListed(id, s.account) ? 0 : ShownPresence(id);
   Send(s, rs);
 }
 
@@ -125,7 +125,7 @@ void CServiceLogic::OnSignatures(tagSession& s, const _STRU_BASE&) {
   Send(s, mine);
   for (const tagFriendRow& f : m_store.Friends(s.account)) {
     const tagAccountRow* a = m_store.Account(f.id);
-    if (!a || a->signature.empty() || f.group == kBlackListGroupName) continue;
+    if (!a || a->signature.empty() || f.group == kBlackListGroupName || IsBlackListed(f.id, s.account)) continue;
     auto* rs = new _STRU_SIGNATURE_RS;
     rs->nCommand = 605;
     rs->i64UserId = a->id;
@@ -206,9 +206,9 @@ void CServiceLogic::OnFriendChange(tagSession& s, const _STRU_BASE& record) {
     case 4:
     case 21: {
       // Adding somebody needs his consent: he asked the user, or keeps the
-      // user as a friend himself.
+      // user as a friend himself. Having black-listed him is no consent.
       tagFriendRow back;
-      bool consent = isFriend || m_store.TakeFriendRequest(other, s.account) ||
+      bool consent = (isFriend && row.group != kBlackListGroupName) || m_store.TakeFriendRequest(other, s.account) ||
                      (m_store.Friend(other, s.account, back) && back.group != kBlackListGroupName);
       if (other != s.account && m_store.Account(other) && consent && groupExists) {
         row.id = other;

@@ -115,7 +115,8 @@ void CServiceLogic::SendLoginNotices(tagSession& s, uint8_t) {
     friends->lstFriends.Add(item);
     auto* presence = new _STRU_STATUS_ITEM;
     presence->i64UserId = f.id;
-    presence->byStatus = f.group == kBlackListGroupName ? 0 : ShownPresence(f.id);
+    // Nobody sees the presence of whom he black-listed, nor of who black-listed him.
+    presence->byStatus = f.group == kBlackListGroupName || IsBlackListed(f.id, s.account) ? 0 : ShownPresence(f.id);
     status->lstStatus.Add(presence);
   }
   Send(s, friends);
@@ -176,7 +177,7 @@ void CServiceLogic::AnnouncePresence(tagSession& s) {
   if (shown == s.shown) return;
   s.shown = shown;
   for (int64_t watcher : m_store.Watchers(s.account, kBlackListGroupName)) {
-    tagSession* w = SessionOfAccount(watcher);
+    tagSession* w = IsBlackListed(s.account, watcher) ? nullptr : SessionOfAccount(watcher);
     if (w && w->account != s.account) Send(*w, PresenceNotice(s.account, shown));
   }
   for (const tagCommunityRow& c : m_store.CommunitiesOf(s.account)) {

@@ -67,7 +67,7 @@ void CServiceLogic::OnSetProfile(tagSession& s, const _STRU_BASE& record) {
   // The user and his friends on line see the new data at once.
   if (_STRU_USER_DETAIL_RS* rs = Details(s.account)) Send(s, rs);
   for (int64_t watcher : m_store.Watchers(s.account, kBlackListGroupName))
-    if (tagSession* other = SessionOfAccount(watcher))
+    if (tagSession* other = IsBlackListed(s.account, watcher) ? nullptr : SessionOfAccount(watcher))
       if (_STRU_USER_DETAIL_RS* rs = Details(s.account)) Send(*other, rs);
 }
 

@@ -168,10 +168,16 @@ TEST_F(ServiceLogic, NoRequestActsForAnotherAccount) {
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(got->i64SenderId, 3);
 
+  _STRU_AV_INVITE invite;
+  invite.i64CallerId = 1;  // forged
+  invite.i64CalleeId = 2;
+  Request(3, 1280, invite);
   _STRU_AV_HANGUP hangup;
   hangup.i64OwnId = 1;
   hangup.i64PeerId = 2;
   Request(3, 1282, hangup);
+  ASSERT_NE(out.Last<_STRU_AV_INVITE>(S(2), 1280), nullptr);
+  EXPECT_EQ(out.Last<_STRU_AV_INVITE>(S(2), 1280)->i64CallerId, 3);
   ASSERT_NE(out.Last<_STRU_AV_HANGUP>(S(2), 1282), nullptr);
   EXPECT_EQ(out.Last<_STRU_AV_HANGUP>(S(2), 1282)->i64OwnId, 3);
 
@@ -318,6 +324,81 @@ TEST_F(ServiceLogic, FriendChangesAndTheBlackList) {
   EXPECT_EQ(store.StoredCount(1), 0u);
 }
 
+// Black-listing somebody first is no way round his consent.
+TEST_F(ServiceLogic, ABlackListedUserIsNotAddedWithoutHisConsent) {
+  LogIn(3);
+  _STRU_FRIEND_GROUP_RQ rq;
+  rq.i64UserId = 2;  // 2 keeps no row for 3
+  for (uint8_t op : {10, 4, 21}) {
+    rq.byOperation = op;
+    Request(3, 1209, rq);
+    auto* rs = out.Last<_STRU_FRIEND_CHANGE_RS>(S(3), 1322);
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs->byResult, op == 10 ? 1 : 2) << int(op);
+  }
+  tagFriendRow row;
+  ASSERT_TRUE(store.Friend(3, 2, row));
+  EXPECT_EQ(row.group, T_BLACKLIST);
+  EXPECT_EQ(store.Watchers(2, T_BLACKLIST), (std::vector<int64_t>{1}));
+}
+
+// Whom a user black-listed learns nothing of him any more: presence (as it
+// changes, at a login, asked for), signature, profile changes; and nothing
+// of his own reaches the user: call answers and hang-ups of no call, cards.
+// (A group shows its members' presence to every member all the same.)
+TEST_F(ServiceLogic, TheBlackListedHearNothingOfTheUser) {
+  LogIn(1);
+  LogIn(2);  // a friend, and a member of group 50 like 1
+  LogIn(3);  // keeps 1 as a friend; 1 does not keep him
+  for (int64_t who : {2, 3}) {
+    _STRU_FRIEND_GROUP_RQ block;
+    block.byOperation = who == 2 ? 11 : 10;
+    block.i64UserId = who;
+    Request(1, 1209, block);
+    ASSERT_EQ(out.Last<_STRU_FRIEND_CHANGE_RS>(S(1), 1322)->byResult, 1) << who;
+    EXPECT_EQ(PresenceSeen(who, 1), 0) << who;
+  }
+  out.Clear();
+
+  _STRU_USER_STATUS_RQ status;
+  status.i64UserId = 1;
+  status.nStatus = 3;
+  Request(1, 1202, status);
+  _STRU_USER_CONFIG_RQ profile;
+  profile.strNickName = "one again";
+  Request(1, 1203, profile);
+  for (const tagDelivered& d : out.Take(S(3))) ADD_FAILURE() << d.command << " " << d.fields;  // no presence, no profile
+  logic->CloseSession(S(3));
+  LogIn(3);
+  EXPECT_EQ(PresenceSeen(3, 1), 0) << "the login's list";
+  _STRU_USER_QUERY_RQ query;
+  query.i64UserId = 1;
+  Request(3, 655, query);
+  ASSERT_NE(out.Last<_STRU_USER_STATUS_RS>(S(3), 656), nullptr);
+  EXPECT_EQ(out.Last<_STRU_USER_STATUS_RS>(S(3), 656)->byStatus, 0);
+  _STRU_SIGNATURE_LIST_RQ signatures;
+  Request(3, 602, signatures);
+  for (const tagDelivered& d : out.Take(S(3))) {
+    auto* sig = dynamic_cast<_STRU_SIGNATURE_RS*>(d.record.get());
+    EXPECT_FALSE(d.command == 605 && sig && sig->i64UserId == 1) << "1's signature";
+  }
+
+  out.Clear();
+  _STRU_AV_REPLY reply;
+  reply.i64PeerId = 1;
+  reply.byCode = _STRU_AV_REPLY::REFUSED;
+  Request(3, 1281, reply);
+  _STRU_AV_HANGUP hangup;
+  hangup.i64PeerId = 1;
+  Request(3, 1282, hangup);
+  _STRU_COMMUNITY_NOTIFY_RQ card;
+  card.i64MemberId = 1;
+  card.nCommunityId = 50;
+  card.strCard[0] = "look at me";
+  Request(2, 537, card);
+  for (const tagDelivered& d : out.Take(S(1))) ADD_FAILURE() << d.command << " " << d.fields;  // no answer, hang-up or card
+}
+
 TEST_F(ServiceLogic, AFriendRequestAcceptedAddsBothWays) {
   LogIn(3);
   _STRU_ADD_FRIEND_RQ ask;
@@ -421,6 +502,12 @@ TEST_F(ServiceLogic, MediaAddressesPassOnlyWithinAnAcceptedCall) {
   Request(1, 1280, invite);
   Request(1, 1283, media);
   EXPECT_EQ(relayed(), 0) << "not accepted yet";
+  _STRU_AV_REPLY own;
+  own.i64PeerId = 2;
+  own.byCode = _STRU_AV_REPLY::ACCEPTED;
+  Request(1, 1281, own);
+  Request(1, 1283, media);
+  EXPECT_EQ(relayed(), 0) << "the caller accepted his own call";
   _STRU_AV_REPLY accept;
   accept.i64PeerId = 1;
   accept.byCode = _STRU_AV_REPLY::ACCEPTED;
