@@ -735,6 +735,24 @@ void CDocPage::PaintBlock(HDC dc, const tagDocBlock& b, int blockIndex, int top,
   }
 }
 
+// The appraisal tags in view, as drawn, for the layout probe: they must fit
+// and must not lie on each other.
+LRESULT CDocPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != AfxLayoutPartsMessage() || !wParam) return CWnd::WindowProc(message, wParam, lParam);
+  auto& parts = *reinterpret_cast<std::vector<tagAfxDrawnPart>*>(wParam);
+  CRect client;
+  GetClientRect(&client);
+  for (const tagDocBlock& b : m_blocks) {
+    for (const tagDocTag& tag : b.tags) {
+      RECT r = tag.rect;
+      OffsetRect(&r, 0, b.y - m_scrollY);
+      if (r.top < 0 || r.bottom > client.bottom) continue;
+      parts.push_back(tagAfxDrawnPart{r, CString(tag.text.c_str()), AfxMeasureText(FontOf(0), tag.text.c_str())});
+    }
+  }
+  return 1;
+}
+
 int CDocPage::BlockAt(int y) const {
   if (m_blocks.empty()) return -1;
   // Blocks are in order of their tops.

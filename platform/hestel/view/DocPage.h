@@ -5,6 +5,7 @@
 // is at the end, and lets the reader select and copy text and click links.
 #pragma once
 
+#include <AfxLayoutProbe.h>
 #include <afxwin.h>
 
 #include <map>
@@ -85,6 +86,7 @@ class CDocPage : public CWnd, public CHtmlPage {
   afx_msg LRESULT OnDropFiles(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGetDlgCode(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCopy(WPARAM wParam, LPARAM lParam);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   HFONT FontOf(int style);

@@ -95,6 +95,11 @@ bool AfxGuard(const char* where, F&& f) {
   return false;
 }
 
+// The layout probe (LayoutProbe.cpp): the registered message, 0 when
+// VESK_LAYOUT_PROBE is not set, and its answer (1 when written).
+UINT AfxLayoutProbeMessage();
+LRESULT AfxAnswerLayoutProbe(HWND hWndTop, WPARAM n);
+
 // Test hooks as the layer uses them (TestHooks.cpp).
 bool AfxHookAnswerBox(HWND hWndOwner, LPCTSTR text, LPCTSTR caption, UINT type, int* pAnswer);
 void AfxHookRunModalResponder(CDialog* pDialog);

@@ -25,6 +25,8 @@ void FinishNcDestroy(CWnd* pWnd, HWND hWnd) {
 }  // namespace
 
 LRESULT CALLBACK CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  static const UINT probe = AfxLayoutProbeMessage();
+  if (probe && message == probe) return AfxAnswerLayoutProbe(hWnd, wParam);
   CWnd* pWnd = FromHandlePermanent(hWnd);
   if (!pWnd) return ::DefWindowProcA(hWnd, message, wParam, lParam);
 

@@ -1,5 +1,8 @@
 #include "CToolTipStaticCtrl.h"
 
+#include <algorithm>
+#include <vector>
+
 BEGIN_MESSAGE_MAP(CToolTipStaticCtrl, CWnd)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
@@ -77,6 +80,22 @@ void CToolTipStaticCtrl::OnTimer(UINT_PTR nIDEvent) {
   ::ReleaseDC(m_hWnd, hdc);
   if (m_nOffset > rc.right + size.cx) Next();  // scrolled out: the next advert
   Invalidate(FALSE);
+}
+
+// The line scrolls its text through by design: what it shows is its height
+// of the text, the width it has.
+LRESULT CToolTipStaticCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == AfxLayoutPartsMessage() && wParam) {
+    RECT rc;
+    GetClientRect(&rc);
+    std::string text = m_items.empty() ? std::string() : m_items[m_nCurrent];
+    SIZE size = AfxMeasureText(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)), text.c_str());
+    size.cx = std::min<LONG>(size.cx, rc.right);
+    reinterpret_cast<std::vector<tagAfxDrawnPart>*>(wParam)->push_back(
+        tagAfxDrawnPart{RECT{rc.left, 1, rc.right, rc.bottom}, CString(text.c_str()), size});
+    return 1;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CToolTipStaticCtrl::OnPaint() {

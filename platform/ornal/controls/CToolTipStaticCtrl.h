@@ -2,6 +2,7 @@
 // current one scrolling from right to left.
 #pragma once
 
+#include <AfxLayoutProbe.h>
 #include <VeskAfx.h>
 
 #include <string>
@@ -30,6 +31,7 @@ class ORNAL_API CToolTipStaticCtrl : public CWnd {
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void ShowCurrent();

@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "GbkText.h"
 
 namespace {
@@ -405,19 +408,13 @@ void CUserTreeCtrl::OnPaint() {
       ::FillRect(hdc, &rowRect, fill);
       ::DeleteObject(fill);
     }
+    tagRowText text = RowText(row, y, client.right);
     if (row.item < 0) {
-      const tagUserTreeGroup& g = m_model.Groups()[row.group];
-      int online = 0, total = 0;
-      m_model.CountGroup(row.group, online, total);
-      char counts[32];
-      wsprintfA(counts, " (%d/%d)", online, total);
-      std::string text = std::string(g.expanded ? "- " : "+ ") + g.name + counts;
       ::SetTextColor(hdc, RGB(30, 60, 110));
-      RECT tr = {6, y, client.right - 2, y + h};
-      ::DrawTextA(hdc, text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+      ::DrawTextA(hdc, text.name.c_str(), -1, &text.nameRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     } else {
       const tagUserTreeItem& it = m_model.Items()[row.item];
-      int size = m_nIconType == 1 ? 40 : 22;
+      int size = FaceSize();
       int x = 8 + row.indent * 10;
       int top = y + (h - size) / 2;
       if (!it.flashing || m_bFlashOn) {
@@ -425,20 +422,13 @@ void CUserTreeCtrl::OnPaint() {
         CFacePainter::Draw(hdc, face, x, top, size, !it.isComment && !IsOnlinePresence(it.status));
         if (!it.isComment) CFacePainter::DrawPresenceMark(hdc, x, top, size, it.status);
       }
-      int textX = x + size + 6;
-      std::string name = m_model.DisplayName(it);
       ::SetTextColor(hdc, RGB(0, 0, 0));
+      UINT place = m_nIconType == 1 ? DT_BOTTOM : DT_VCENTER;
+      ::DrawTextA(hdc, text.name.c_str(), -1, &text.nameRect, DT_SINGLELINE | place | DT_NOPREFIX | DT_END_ELLIPSIS);
       if (m_nIconType == 1) {
-        RECT nameRect = {textX, y + 4, client.right - 2, y + h / 2};
-        ::DrawTextA(hdc, name.c_str(), -1, &nameRect, DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX | DT_END_ELLIPSIS);
-        RECT signRect = {textX, y + h / 2 + 2, client.right - 2, y + h - 2};
         ::SetTextColor(hdc, RGB(120, 120, 120));
-        ::DrawTextA(hdc, it.signature.c_str(), -1, &signRect, DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
-      } else {
-        std::string line = name;
-        if (!it.signature.empty()) line += "  " + it.signature;
-        RECT nameRect = {textX, y, client.right - 2, y + h};
-        ::DrawTextA(hdc, line.c_str(), -1, &nameRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        ::DrawTextA(hdc, it.signature.c_str(), -1, &text.signatureRect,
+                    DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
       }
     }
     y += h;
@@ -639,10 +629,62 @@ void CUserTreeCtrl::EndEdit(bool commit) {
   if (applied && m_pSink) m_pSink->OnItemRenamed(m_byEditKind, newText.c_str(), m_strEditOld.c_str(), m_i64EditId);
 }
 
+// What a row says and where: a group node its name and counts, an item its
+// name (with the signature after it when the pictures are small, under it
+// when they are large).
+CUserTreeCtrl::tagRowText CUserTreeCtrl::RowText(const tagUserTreeRow& row, int y, int width) const {
+  tagRowText text;
+  int h = RowHeight(row);
+  if (row.item < 0) {
+    const tagUserTreeGroup& g = m_model.Groups()[row.group];
+    int online = 0, total = 0;
+    m_model.CountGroup(row.group, online, total);
+    char counts[32];
+    wsprintfA(counts, " (%d/%d)", online, total);
+    text.name = std::string(g.expanded ? "- " : "+ ") + g.name + counts;
+    text.nameRect = RECT{6, y, width - 2, y + h};
+    return text;
+  }
+  const tagUserTreeItem& it = m_model.Items()[row.item];
+  int textX = 8 + row.indent * 10 + FaceSize() + 6;
+  text.name = m_model.DisplayName(it);
+  if (m_nIconType == 1) {
+    text.nameRect = RECT{textX, y + 4, width - 2, y + h / 2};
+    text.signatureRect = RECT{textX, y + h / 2 + 2, width - 2, y + h - 2};
+  } else {
+    if (!it.signature.empty()) text.name += "  " + it.signature;
+    text.nameRect = RECT{textX, y, width - 2, y + h};
+  }
+  return text;
+}
+
+// The rows in view, as drawn: names cut with an ellipsis fit by design.
+void CUserTreeCtrl::ReportParts(std::vector<tagAfxDrawnPart>& parts) const {
+  RECT client;
+  ::GetClientRect(m_hWnd, &client);
+  HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+  int y = -m_nScroll;
+  for (size_t r = 0; r < m_rows.size() && y < client.bottom; ++r) {
+    int h = RowHeight(m_rows[r]);
+    if (y >= 0 && y + h <= client.bottom) {
+      tagRowText text = RowText(m_rows[r], y, client.right);
+      SIZE size = AfxMeasureText(font, text.name.c_str());
+      size.cx = std::min<LONG>(size.cx, text.nameRect.right - text.nameRect.left);
+      size.cy = std::min<LONG>(size.cy, text.nameRect.bottom - text.nameRect.top);
+      parts.push_back(tagAfxDrawnPart{text.nameRect, CString(text.name), size});
+    }
+    y += h;
+  }
+}
+
 LRESULT CUserTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_EDIT_COMMIT || message == WM_EDIT_CANCEL) {
     EndEdit(message == WM_EDIT_COMMIT);
     return 0;
+  }
+  if (message == AfxLayoutPartsMessage() && wParam) {
+    ReportParts(*reinterpret_cast<std::vector<tagAfxDrawnPart>*>(wParam));
+    return 1;
   }
   return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -6,6 +6,7 @@
 // CUserTreeModel.
 #pragma once
 
+#include <AfxLayoutProbe.h>
 #include <VeskAfx.h>
 
 #include <cstdint>
@@ -99,6 +100,13 @@ class ORNAL_API CUserTreeCtrl : public CWnd {
   };
   tagHit HitTest(CPoint point) const;
   int RowHeight(const tagUserTreeRow& row) const;
+  int FaceSize() const { return m_nIconType == 1 ? 40 : 22; }
+  struct tagRowText {
+    std::string name;
+    RECT nameRect = {}, signatureRect = {};
+  };
+  tagRowText RowText(const tagUserTreeRow& row, int y, int width) const;
+  void ReportParts(std::vector<tagAfxDrawnPart>& parts) const;
   int RowTop(int row) const;
   void Relayout();
   void Sort(EUserTreeSort sort);

@@ -1,0 +1,64 @@
+#include "LayoutProbe.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "TestOutput.h"
+#include "WindowDriver.h"
+
+namespace vesktest {
+namespace {
+
+std::string ProbeFolder() {
+  std::string folder = testoutput::Path("layout");
+  if (!folder.empty()) ::CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+}  // namespace
+
+void EnableLayoutProbe() { ::SetEnvironmentVariableA("VESK_LAYOUT_PROBE", ProbeFolder().c_str()); }
+
+bool DescribeWindow(HWND top, std::vector<layoutcheck::tagWindow>& windows) {
+  static LONG next = 0;
+  const UINT probe = ::RegisterWindowMessageA("VeskLayoutProbe");
+  const LONG n = ::InterlockedIncrement(&next) + static_cast<LONG>(::GetCurrentProcessId()) * 1000;
+  const std::string path = ProbeFolder() + "\\layout-" + std::to_string(n) + ".txt";
+  ::DeleteFileA(path.c_str());
+  DWORD_PTR answer = 0;
+  ::SendMessageTimeoutA(top, probe, static_cast<WPARAM>(n), 0, SMTO_ABORTIFHUNG, 10000, &answer);
+  std::string text;
+  testsupport::PumpUntil([&] {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+  }, 10000);
+  std::string error;
+  windows.clear();
+  return !text.empty() && layoutcheck::Parse(text, windows, error);
+}
+
+std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name) {
+  testsupport::WaitUntilPictureSettles(top, 300, 5000);
+  testsupport::SaveScreenshot(top, "layout_" + name);
+  std::vector<layoutcheck::tagWindow> windows;
+  if (!DescribeWindow(top, windows)) return {name + ": no description of the window came"};
+  std::vector<std::string> problems = layoutcheck::Problems(windows);
+  for (std::string& p : problems) p = name + ": " + p;
+  return problems;
+}
+
+std::vector<std::string> DrawnTexts(HWND top, int controlId) {
+  std::vector<layoutcheck::tagWindow> windows;
+  std::vector<std::string> texts;
+  if (!DescribeWindow(top, windows)) return texts;
+  for (const layoutcheck::tagWindow& w : windows)
+    if (w.id == controlId)
+      for (const layoutcheck::tagPart& p : w.parts) texts.push_back(p.text);
+  return texts;
+}
+
+}  // namespace vesktest
