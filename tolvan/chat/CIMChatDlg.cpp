@@ -285,6 +285,15 @@ void CIMChatDlg::RectifyChildWnd(int width, int height) {
     in.advertWidth = picture.cx;
     in.advertHeight = picture.cy;
   }
+  // The call, file and map buttons and the space link as wide as their
+  // captions need (a split button's caption sits left of its arrow).
+  const int buttons[5] = {IDC_CHAT_VIDEO, IDC_CHAT_AUDIO, IDC_CHAT_FILE, IDC_CHAT_MAP, IDC_CHAT_REPORT};
+  for (int i = 0; i < 5; ++i) {
+    HWND button = ::GetDlgItem(m_hWnd, buttons[i]);
+    if (button && ::IsWindowVisible(button))
+      in.buttonWidth[i] = chatparts::CaptionWidth(button, i < 3 ? chatparts::kSplitArrowRoom : chatparts::kButtonRoom);
+  }
+  in.spaceWidth = chatparts::CaptionWidth(::GetDlgItem(m_hWnd, IDC_CHAT_SPACE), chatparts::kButtonRoom);
   chat::tagChatLayout l = chat::LayOutChatWindow(in);
   l.name.w = extent.cx + 4;
   l.name.h = nameRect.Height();
@@ -299,7 +308,6 @@ void CIMChatDlg::RectifyChildWnd(int width, int height) {
   Place(batch, ::GetDlgItem(m_hWnd, IDC_CHAT_STATUS), l.status);
   Place(batch, m_typing.GetSafeHwnd(), l.status);
   Place(batch, m_face.GetSafeHwnd(), l.face);
-  const int buttons[5] = {IDC_CHAT_VIDEO, IDC_CHAT_AUDIO, IDC_CHAT_FILE, IDC_CHAT_MAP, IDC_CHAT_REPORT};
   for (int i = 0; i < 5; ++i) Place(batch, ::GetDlgItem(m_hWnd, buttons[i]), l.buttons[i]);
   Place(batch, m_fontBar.GetSafeHwnd(), l.fontBar);
   Place(batch, m_toolBar.GetSafeHwnd(), l.toolBar);

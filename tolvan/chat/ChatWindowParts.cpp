@@ -21,8 +21,24 @@ void Place(HDWP& batch, HWND child, const chat::tagBox& box) {
   if (!batch || !child) return;
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (box.w < 0) flags |= SWP_NOSIZE;
-  batch = ::DeferWindowPos(batch, child, nullptr, box.x, box.y, box.w < 0 ? 0 : box.w, box.h < 0 ? 0 : box.h,
-                           flags);
+  // A new width with the height kept.
+  RECT now = {0, 0, 0, 0};
+  if (box.h < 0) ::GetWindowRect(child, &now);
+  batch = ::DeferWindowPos(batch, child, nullptr, box.x, box.y, box.w < 0 ? 0 : box.w,
+                           box.h < 0 ? now.bottom - now.top : box.h, flags);
+}
+
+int CaptionWidth(HWND control, int room) {
+  if (!control) return 0;
+  char text[256] = "";
+  int length = ::GetWindowTextA(control, text, sizeof text);
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+  SIZE extent = {0, 0};
+  ::GetTextExtentPoint32A(dc, text, length, &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return extent.cx + room;
 }
 
 void PopMenuAtCursor(CMenu& menu, HWND owner) {

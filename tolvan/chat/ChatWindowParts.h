@@ -21,6 +21,11 @@ namespace chatparts {
 
 // Moves a child within a batch of BeginDeferWindowPos (w -1: keep its size).
 void Place(HDWP& batch, HWND child, const chat::tagBox& box);
+// The width a control needs for its caption in its own font, with room
+// pixels besides (its edges, an arrow).
+int CaptionWidth(HWND control, int room);
+const int kButtonRoom = 12;      // a push button's edges and margins
+const int kSplitArrowRoom = 28;  // and a split button's arrow
 // Pops a menu's first sub-menu at the cursor, the owner receiving its command.
 void PopMenuAtCursor(CMenu& menu, HWND owner);
 // A view under the owner loading page (a format with the module folder for

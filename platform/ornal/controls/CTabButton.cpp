@@ -23,6 +23,7 @@ bool CTabButton::CreateChildButton(const RECT& rect) {
                                rc.bottom - rect.top - rect.bottom, m_hWnd, nullptr, ::GetModuleHandleA(nullptr),
                                nullptr);
   if (!m_hChild) return false;
+  ::SendMessageA(m_hChild, WM_SETFONT, ::SendMessageA(m_hWnd, WM_GETFONT, 0, 0), FALSE);
   ::SetWindowLongPtrA(m_hChild, GWLP_USERDATA,
                       ::SetWindowLongPtrA(m_hChild, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChildProc)));
   return true;

@@ -1,5 +1,7 @@
 #include "OrnalSkin.h"
 
+#include "SkinPainters.h"
+
 #include <VeskAfx.h>
 #include <commctrl.h>
 #include <windowsx.h>
@@ -35,61 +37,13 @@ const char kNoSkinProperty[] = "#2008_dskin_set_this_hwnd_no_skin";
 // Records of destroyed windows are dropped when their handle is reused.
 tagSkinRecord& RecordOf(SkinState& s, HWND hWnd) { return s.windows[hWnd]; }
 
-// A split button: the right part shows a drop-down arrow, and pressing it
-// posts WM_SPLIT_DROPDOWN (wParam the button) to the parent instead of
-// clicking the button.
-const UINT WM_SPLIT_DROPDOWN = 0xBBE;
-const int kSplitArrowWidth = 14;
-
-LRESULT CALLBACK SplitButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      RECT rc;
-      ::GetClientRect(hWnd, &rc);
-      if (GET_X_LPARAM(lParam) >= rc.right - kSplitArrowWidth) {
-        ::PostMessageA(::GetParent(hWnd), WM_SPLIT_DROPDOWN, reinterpret_cast<WPARAM>(hWnd), 0);
-        return 0;
-      }
-      break;
-    }
-    case WM_PAINT: {
-      LRESULT result = ::DefSubclassProc(hWnd, msg, wParam, lParam);
-      RECT rc;
-      ::GetClientRect(hWnd, &rc);
-      HDC dc = ::GetDC(hWnd);
-      int x = rc.right - kSplitArrowWidth;
-      HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-      HGDIOBJ old = ::SelectObject(dc, pen);
-      ::MoveToEx(dc, x, rc.top + 4, nullptr);
-      ::LineTo(dc, x, rc.bottom - 4);
-      ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-      int cx = x + kSplitArrowWidth / 2, cy = (rc.top + rc.bottom) / 2;
-      for (int i = 0; i < 4; ++i) {
-        ::MoveToEx(dc, cx - 3 + i, cy - 1 + i, nullptr);
-        ::LineTo(dc, cx + 4 - i, cy - 1 + i);
-      }
-      ::SelectObject(dc, old);
-      ::DeleteObject(pen);
-      ::ReleaseDC(hWnd, dc);
-      return result;
-    }
-    case WM_NCDESTROY:
-      ::RemoveWindowSubclass(hWnd, SplitButtonProc, 1);
-      break;
-    default:
-      break;
-  }
-  return ::DefSubclassProc(hWnd, msg, wParam, lParam);
-}
-
 }  // namespace
 
 BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int) {
   if (!::IsWindow(hWnd)) return FALSE;
   // A window its owner keeps away from the skin engine stays as it is.
   if (::GetPropA(hWnd, kNoSkinProperty)) return FALSE;
-  if (nKind == SKIN_KIND_SPLITBUTTON) ::SetWindowSubclass(hWnd, SplitButtonProc, 1, 0);
+  ornalskin::AttachPainter(hWnd, nKind, lpszSkinClass);
   SkinState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   tagSkinRecord& r = RecordOf(s, hWnd);

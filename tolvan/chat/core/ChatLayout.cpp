@@ -1,5 +1,7 @@
 #include "ChatLayout.h"
 
+#include <algorithm>
+
 #include <cstddef>
 
 namespace chat {
@@ -28,10 +30,25 @@ tagChatLayout LayOutChatWindow(const tagChatLayoutInput& in) {
   l.name = At(75, 10);
   l.space = At(75, 26);
   l.mood = At(91, 26);
+  if (in.spaceWidth > 0) {
+    // The link as wide as its caption, the mood text after it.
+    l.space = Box(75, 26, in.spaceWidth, -1);
+    l.mood = At(75 + in.spaceWidth + 4, 26);
+  }
   l.status = At(in.nameRight, 10);
   l.face = Box(6, 11, 60, 60);
+  // Buttons whose captions need more room than their fixed places give
+  // follow each other 4 pixels apart.
   const int buttonX[5] = {80, 120, 160, 200, 240};
-  for (int i = 0; i < 5; ++i) l.buttons[i] = At(buttonX[i], 43);
+  int x = buttonX[0];
+  for (int i = 0; i < 5; ++i) {
+    if (in.buttonWidth[i] <= 0) {
+      l.buttons[i] = At(buttonX[i], 43);
+      continue;
+    }
+    l.buttons[i] = Box(std::max(x, buttonX[i]), 43, in.buttonWidth[i], -1);
+    x = l.buttons[i].x + in.buttonWidth[i] + 4;
+  }
   l.fontBar = Box(5, H - 178, W - S - 15, 24);
   l.toolBar = Box(5, H - 156, W - S - 15, 24);
   l.send = Box(W - S - 90, H - 27, 80, 23);

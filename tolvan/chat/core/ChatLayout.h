@@ -22,6 +22,11 @@ struct tagChatLayoutInput {
   bool noticeVisible = false;
   int nameRight = 0;               // right edge of the name static at its place
   int advertWidth = 0, advertHeight = 0;
+  // The widths the call, file and map buttons (in the order of
+  // tagChatLayout::buttons) and the space link need for their captions; 0:
+  // the control keeps its size at its fixed place.
+  int buttonWidth[5] = {0, 0, 0, 0, 0};
+  int spaceWidth = 0;
 };
 
 struct tagChatLayout {

@@ -72,11 +72,12 @@ std::vector<tagPlace> LayoutMainPanel(const tagPanelLayoutIn& in) {
     }
   }
   b.Sized(IDC_PANEL_FACE, 8, 23, 60, 60);
+  // The friend list page begins below the search box (at 115 it lay on it).
   if (in.leftHidden) {
-    b.Sized(kPlaceUserList, 5, 115, W - 8, H - 195);
+    b.Sized(kPlaceUserList, 5, 121, W - 8, H - 201);
     b.Sized(kPlaceHtmlView, 5, 120, W - 8, H - 200);
   } else {
-    b.Sized(kPlaceUserList, 35, 115, W - 38, H - 195);
+    b.Sized(kPlaceUserList, 35, 121, W - 38, H - 201);
     b.Sized(kPlaceHtmlView, 35, 120, W - 38, H - 200);
   }
   return b.out;

@@ -123,7 +123,7 @@ TEST(PanelLayout, MainPanelPlaces) {
       {IDC_SIGNATURE_BUTTON, 75, 42, 125, 18}, {IDC_SEARCH_EDIT, 10, 100, 170, 19},
       {IDC_COLOR_BUTTON, 199, 66, 16, 16},    {IDC_FIND_BUTTON, 170, 515, 40, 20},
       {IDC_LOGIN_ANIMATION, 80, 190, 60, 60}, {IDC_ADVERT_LINE, 45, 538, 174, 15},
-      {IDC_PANEL_FACE, 8, 23, 60, 60},        {kPlaceUserList, 35, 115, 182, 365},
+      {IDC_PANEL_FACE, 8, 23, 60, 60},        {kPlaceUserList, 35, 121, 182, 359},
       {IDC_VOIP_BUTTON, 0, 0, 0, 0},          {kPlaceHtmlView, 35, 120, 182, 360},
   };
   for (const auto& c : cases) {
