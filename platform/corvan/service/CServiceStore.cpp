@@ -214,15 +214,10 @@ bool CServiceStore::ImportAccount(const tagSeedAccount& a, std::string& error) {
   Statements& s = *m_st;
   std::string salt, storedKey, serverKey;
   int64_t iterations = 0;
-  bool keyed = !a.hash.empty();
+  tagLoginKeys keys;
+  bool keyed = SeedLoginKeys(a, keys, error);
+  if (!error.empty()) return false;
   if (keyed) {
-    uint32_t count = a.iterations ? a.iterations : uint32_t(kDefaultLoginIterations);
-    Sha256Digest salted;
-    if (!SaltedPasswordFromHash(a.salt, a.hash, count, salted)) {
-      error = "account " + std::to_string(a.id) + ": password.sha256 is not a SHA-256 digest";
-      return false;
-    }
-    tagLoginKeys keys = KeysFromSalted(a.salt, count, salted);
     salt = keys.salt;
     iterations = keys.iterations;
     storedKey = Blob(keys.storedKey);

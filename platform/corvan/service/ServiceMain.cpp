@@ -2,12 +2,16 @@
 //
 //   CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE]
 //                 [--port-file FILE]
+//   CorvanService --password-keys < password
 //
 // It keeps its data in FOLDER/CorvanService.db (default: the program's
 // folder); at its first start it imports the accounts, friends and groups of
 // the settings file (default: CorvanService.ini beside the program). It
 // listens on A (default 127.0.0.1; 0.0.0.0 serves every interface) and port N
 // (default 4001; 0 picks a free port, written to the port file when given).
+// --password-keys reads a password (one line) and prints the lines an
+// account of the settings needs to log in with it: a new salt and the
+// verifiers, which cannot log in themselves.
 // Ctrl+C or SIGTERM ends it. Nothing it took is lost, however it ends: a
 // message counts as taken (and its sender hears so) once it is committed.
 #include <algorithm>
@@ -99,8 +103,31 @@ corvan::tagServiceLimits LinkLimits() {
 
 int Usage() {
   fprintf(stderr,
-          "usage: CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE] [--port-file FILE]\n");
+          "usage: CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE] [--port-file FILE]\n"
+          "       CorvanService --password-keys < password\n");
   return 2;
+}
+
+// The settings lines of the password on the first line of the input.
+int PrintPasswordKeys() {
+  std::string password;
+  for (int c = getchar(); c != EOF && c != '\n'; c = getchar()) password += char(c);
+  if (!password.empty() && password.back() == '\r') password.pop_back();
+  std::string lines = corvan::PasswordSettingLines(password);
+  std::fill(password.begin(), password.end(), '\0');
+  if (lines.empty()) {
+    fprintf(stderr, "CorvanService: no random salt could be made\n");
+    return 1;
+  }
+  fputs(lines.c_str(), stdout);
+  return 0;
+}
+
+// Accounts whose settings give the password's hash instead of its verifiers.
+size_t AccountsWithPasswordHash(const corvan::tagServiceSeed& seed) {
+  size_t n = 0;
+  for (const corvan::tagSeedAccount& a : seed.accounts) n += !a.hash.empty() && a.storedKey.empty();
+  return n;
 }
 
 }  // namespace
@@ -109,6 +136,7 @@ int main(int argc, char** argv) {
   std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
   std::string address = "127.0.0.1", data = folder, settings, portFile;
   long port = 4001;
+  if (argc == 2 && std::string(argv[1]) == "--password-keys") return PrintPasswordKeys();
   // Every option takes a value: the arguments go in pairs.
   for (int i = 1; i < argc; i += 2) {
     std::string arg = argv[i];
@@ -146,6 +174,11 @@ int main(int argc, char** argv) {
       fprintf(stderr, "CorvanService: cannot read %s\n", settings.c_str());
       return 1;
     }
+    if (size_t n = parsed ? AccountsWithPasswordHash(seed) : 0)
+      fprintf(stderr,
+              "CorvanService: %s: %zu accounts give password.sha256, which logs in as the password does: "
+              "replace it with the lines of CorvanService --password-keys\n",
+              settings.c_str(), n);
     if (!parsed || !store.ImportSeed(seed, error)) {
       fprintf(stderr, "CorvanService: %s: %s\n", settings.c_str(), error.c_str());
       return 1;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ImIdText.h"
+#include "SecureRandom.h"
 
 namespace corvan {
 namespace {
@@ -92,6 +93,8 @@ bool ParseServiceSettings(const std::string& text, tagServiceSeed& seed, std::st
       else if (key == "answer") account->answer = value;
       else if (key == "password.salt") account->salt = value;
       else if (key == "password.sha256") account->hash = value;
+      else if (key == "password.storedkey") account->storedKey = value;
+      else if (key == "password.serverkey") account->serverKey = value;
       else if (key == "password.iterations") account->iterations = uint32_t(strtoul(value.c_str(), nullptr, 10));
       else if (key == "groups") account->groups = Split(value, ',');
       else if (key == "friend") {
@@ -137,6 +140,37 @@ bool ReadSettingsFile(const std::string& path, std::string& text) {
   while ((n = fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (8u << 20)) text.append(buf, n);
   fclose(f);
   return true;
+}
+
+bool SeedLoginKeys(const tagSeedAccount& a, tagLoginKeys& keys, std::string& error) {
+  error.clear();
+  uint32_t count = a.iterations ? a.iterations : uint32_t(kDefaultLoginIterations);
+  std::string account = "account " + std::to_string(a.id) + ": ";
+  if (!a.storedKey.empty() || !a.serverKey.empty()) {
+    keys.salt = a.salt;
+    keys.iterations = count;
+    if (!BytesFromHex(a.storedKey, keys.storedKey.data(), keys.storedKey.size()) ||
+        !BytesFromHex(a.serverKey, keys.serverKey.data(), keys.serverKey.size()))
+      error = account + "password.storedkey and password.serverkey must both be SHA-256 digests";
+    return error.empty();
+  }
+  if (a.hash.empty()) return false;
+  Sha256Digest salted;
+  if (!SaltedPasswordFromHash(a.salt, a.hash, count, salted)) {
+    error = account + "password.sha256 is not a SHA-256 digest";
+    return false;
+  }
+  keys = KeysFromSalted(a.salt, count, salted);
+  return true;
+}
+
+std::string PasswordSettingLines(const std::string& password) {
+  std::string salt = SecureRandomHex(8);
+  if (salt.empty()) return std::string();
+  tagLoginKeys keys = KeysFromSalted(salt, kDefaultLoginIterations,
+                                     SaltedPassword(salt, password, kDefaultLoginIterations));
+  return "password.salt=" + salt + "\npassword.iterations=" + std::to_string(keys.iterations) +
+         "\npassword.storedkey=" + HexOf(keys.storedKey) + "\npassword.serverkey=" + HexOf(keys.serverKey) + "\n";
 }
 
 }  // namespace corvan

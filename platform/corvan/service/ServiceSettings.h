@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "LoginProof.h"
+
 namespace corvan {
 
 struct tagSeedFriend {
@@ -20,7 +22,10 @@ struct tagSeedFriend {
 struct tagSeedAccount {
   int64_t id = 0;
   std::string nickName, signature, answer;
-  std::string salt, hash;  // hex of SHA-256(salt + password); empty: cannot log in
+  // The login's verifiers (hex), which cannot log in themselves; without
+  // them the account cannot log in. An older file may give instead the hex
+  // of SHA-256(salt + password), which logs in as the password does.
+  std::string salt, storedKey, serverKey, hash;
   uint32_t iterations = 0;  // 0: the default count
   int face = 1;
   uint8_t status = 0;  // presence others see while the account has no session
@@ -57,5 +62,12 @@ bool ParseServiceSettings(const std::string& text, tagServiceSeed& seed, std::st
 // The bytes of a settings or script file (at most 8 MiB); false when it
 // cannot be opened.
 bool ReadSettingsFile(const std::string& path, std::string& text);
+// An account's login keys: from its verifiers, or derived from an older
+// file's password hash. False when it has none (it cannot log in); a
+// malformed entry also sets error.
+bool SeedLoginKeys(const tagSeedAccount& account, tagLoginKeys& keys, std::string& error);
+// The settings lines of a password (a new salt each time): the verifiers
+// only. Empty when no random salt could be made.
+std::string PasswordSettingLines(const std::string& password);
 
 }  // namespace corvan

@@ -398,6 +398,7 @@ TEST(LocalServiceSettings, TheShippedDemoAccountsLogInWithTheirDocumentedPasswor
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str().find("password="), std::string::npos);  // no password in clear text
+  EXPECT_EQ(text.str().find("password.sha256"), std::string::npos);  // nor its hash, which logs in as it does
   CLocalService service;
   std::string error;
   ASSERT_TRUE(service.Load(text.str(), error)) << error;

@@ -105,6 +105,39 @@ TEST(ServiceStore, ImportsTheSettingsOnceAndKeepsEverythingAcrossARestart) {
   EXPECT_EQ(again.MemberRole(50, 2), ROLE_MANAGER);
 }
 
+// What the settings keep of a password logs in only with the password:
+// no value of the file, taken as the client's secret or as the password's
+// hash, makes a proof the service takes. Malformed verifiers are refused.
+TEST(ServiceStore, ThePasswordLinesOfTheSettingsDoNotLogIn) {
+  std::string lines = PasswordSettingLines("secret");
+  ASSERT_EQ(lines.find("secret"), std::string::npos);
+  tagServiceSeed seed;
+  std::string error;
+  ASSERT_TRUE(ParseServiceSettings("[account 7]\n" + lines, seed, error)) << error;
+  CServiceStore store;
+  ASSERT_TRUE(store.Open(":memory:", error) && store.ImportSeed(seed, error)) << error;
+  tagLoginKeys keys;
+  ASSERT_TRUE(store.LoginKeys(7, keys));
+  const tagSeedAccount& a = seed.accounts[0];
+  std::string message = LoginAuthMessage("7", "client-nonce", "server-nonce", a.salt, keys.iterations);
+  EXPECT_TRUE(VerifyLoginProof(keys, message, LoginClientProof(SaltedPassword(a.salt, "secret", keys.iterations), message)));
+  for (const std::string& value : {a.storedKey, a.serverKey}) {
+    Sha256Digest asSecret{}, asHash{};
+    ASSERT_TRUE(BytesFromHex(value, asSecret.data(), asSecret.size()));
+    ASSERT_TRUE(SaltedPasswordFromHash(a.salt, value, keys.iterations, asHash));
+    for (const Sha256Digest& salted : {asSecret, asHash})
+      EXPECT_FALSE(VerifyLoginProof(keys, message, LoginClientProof(salted, message))) << value;
+  }
+  for (const char* bad : {"password.storedkey=12\npassword.serverkey=34\n", "password.storedkey=00\n"}) {
+    tagServiceSeed damaged;
+    ASSERT_TRUE(ParseServiceSettings(std::string("[account 8]\npassword.salt=ab\n") + bad, damaged, error));
+    CServiceStore other;
+    ASSERT_TRUE(other.Open(":memory:", error));
+    EXPECT_FALSE(other.ImportSeed(damaged, error)) << bad;
+    EXPECT_NE(error.find("password.storedkey"), std::string::npos) << error;
+  }
+}
+
 TEST(ServiceStore, FriendGroupsMoveTheirFriends) {
   CServiceStore store;
   ASSERT_TRUE(OpenSeeded(store));
