@@ -61,7 +61,7 @@ endfunction()
 # host build, so a fuzzer learns from the paths its input reaches inside them
 # (tests linking them run unchanged: the sanitizer runtime holds the hooks).
 function(vesk_fuzz_coverage)
-  if(VESK_WINDOWS OR NOT VESK_HAVE_LIBFUZZER)
+  if(VESK_WINDOWS OR NOT VESK_HAVE_LIBFUZZER OR NOT VESK_SANITIZE)
     return()
   endif()
   foreach(target ${ARGN})

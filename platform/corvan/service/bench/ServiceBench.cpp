@@ -1,21 +1,33 @@
-// Load generator for the service program: N simulated clients on 127.0.0.1
-// log in with the challenge-response login and send each other messages at a
-// fixed rate; every message carries its sender, number and send time, so the
-// receivers count what was lost or came twice and measure the delivery
-// latency. One thread, one wait on every socket; every phase is bounded in
-// time. Prints "name: value" lines.
+// Load generator for the service program: simulated clients on 127.0.0.1
+// log in with the challenge-response login and send each other messages;
+// every message carries its sender, number and send time, so the receivers
+// count what was lost or came twice and measure the delivery latency. The
+// senders count the service's receipts (taken, or refused with a code).
+// Receivers acknowledge every kept notice, as clients do. One thread, one
+// wait on every socket; every phase is bounded in time. Prints
+// "name: value" lines.
 //
-//   service_bench PORT SERVICE_PID FIRST_ACCOUNT PASSWORD SALT_PREFIX
-//                 [--clients 100,1000] [--rate 10] [--seconds 5]
+// Two runs:
+//  - delivery: of N accounts, every other one logs in and sends; receivers
+//    are drawn from all N, so half of them are off line. The latency is that
+//    of the messages delivered at once; afterwards the off-line half logs in
+//    and reads what was kept for it, so nothing taken may be missing.
+//  - saturation: M clients, all on line, send at a rate that doubles each
+//    step until the service no longer delivers what is offered in time; the
+//    highest rate it delivered is printed.
+//
+//   service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX
+//                 [--delivery 10000] [--rate 10000] [--seconds 5]
+//                 [--saturation 2000] [--from-rate 5000] [--step-seconds 3]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,114 +47,186 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+// Logins in progress at once; each link comes from an address of its own
+// (127.1.x.y), as the service bounds links waiting for a login per address.
+const size_t kLoginsInFlight = 64;
+
 struct tagClient {
-  enum EState { CONNECTING, CHALLENGE, WELCOME, LOGIN_NOTICES, ONLINE, DEAD };
+  enum EState { IDLE, CHALLENGE, WELCOME, LOGIN_NOTICES, ONLINE, DEAD };
   int64_t account = 0;
   CTcpSocket socket;
   CFrameReader reader;
   std::string out;
-  EState state = CONNECTING;
-  std::string nonce, authMessage;
+  EState state = IDLE;
+  std::string nonce;
   Clock::time_point nextSend;
-  uint32_t sent = 0;
+  uint32_t sent = 0;                  // messages of this phase
+  uint64_t requests = 0, base = 0;    // requests since the login; before this phase
+  std::vector<uint8_t> receipt;       // per message: 0 none yet, 1 + code
   bool watchingWrite = false;
 };
 
-struct tagRun {
-  size_t clients = 0;
-  double loginSeconds = 0;
-  size_t loggedIn = 0;
-  uint64_t sent = 0, received = 0, duplicated = 0, lost = 0;
-  double sendSeconds = 0;
+struct tagStats {
+  uint64_t sent = 0, taken = 0, refused = 0, unanswered = 0;
+  uint64_t receivedLive = 0, receivedLater = 0, duplicated = 0, lost = 0;
+  std::map<uint32_t, uint64_t> refusedBy;  // receipt code
   std::vector<double> latenciesMs;
 };
 
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  size_t k = size_t(p / 100.0 * double(v.size() - 1) + 0.5);
+  std::nth_element(v.begin(), v.begin() + long(k), v.end());
+  return v[k];
+}
+
 class CBench {
  public:
-  CBench(uint16_t port, int64_t firstAccount, const std::string& password, const std::string& saltPrefix)
-      : m_port(port), m_first(firstAccount), m_password(password), m_saltPrefix(saltPrefix) {}
+  CBench(uint16_t port, int64_t firstAccount, size_t accounts, const std::string& password,
+         const std::string& saltPrefix)
+      : m_port(port), m_first(firstAccount), m_password(password), m_saltPrefix(saltPrefix), m_clients(accounts),
+        m_received(accounts) {}
 
-  // The client's secret per account, made once before the timing starts (a
-  // client may keep it for the salt it was made with).
-  void PrepareKeys(size_t count) {
-    while (m_salted.size() < count) {
-      int64_t account = m_first + int64_t(m_salted.size());
-      std::string salt = m_saltPrefix + ImIdText(account);
-      m_salted.push_back(SaltedPassword(salt, m_password, kDefaultLoginIterations));
+  // Logs the clients in, a few at a time; false when not all of them got in
+  // within the time.
+  bool LogIn(const std::vector<size_t>& who, double limitSeconds, double& seconds) {
+    auto start = Clock::now();
+    size_t next = 0;
+    while (Seconds(Clock::now() - start) < limitSeconds) {
+      size_t pending = 0, online = 0;
+      for (size_t i : who) {
+        tagClient::EState s = m_clients[i].state;
+        pending += s == tagClient::CHALLENGE || s == tagClient::WELCOME || s == tagClient::LOGIN_NOTICES;
+        online += s == tagClient::ONLINE;
+      }
+      if (online == who.size()) break;
+      for (; next < who.size() && pending < kLoginsInFlight; ++next, ++pending)
+        if (!Connect(who[next])) return false;
+      Pump(5);
     }
+    seconds = Seconds(Clock::now() - start);
+    for (size_t i : who)
+      if (m_clients[i].state != tagClient::ONLINE) return false;
+    return true;
   }
 
-  bool Run(size_t count, double rate, double seconds, tagRun& run) {
-    run.clients = count;
-    m_clients.clear();
-    m_clients.resize(count);
-    m_received.assign(count, std::vector<uint8_t>());
-    auto start = Clock::now();
-    for (size_t i = 0; i < count; ++i) {
-      tagClient& c = m_clients[i];
-      c.account = m_first + int64_t(i);
-      std::string error;
-      if (!c.socket.Connect("127.0.0.1", m_port, 5000, error)) {
-        fprintf(stderr, "bench: client %zu: %s\n", i, error.c_str());
-        return false;
-      }
-      c.nonce = "bench-nonce-" + ImIdText(c.account) + "-0000";
-      CWireWriter hello;
-      hello.Text(ImIdText(c.account)).Text(c.nonce).U8(0);
-      AppendFrame(c.out, FRAME_HELLO, hello.Out());
-      c.state = tagClient::CHALLENGE;
-      m_poller.Add(c.socket.Handle(), i, false);
-      Flush(c);
-      Pump(0, run);  // keep the service's accept queue short
-    }
-    // Logins: until every client has its login notices, at most 60 s.
-    while (CountIn(tagClient::ONLINE) < count && Seconds(Clock::now() - start) < 60) Pump(5, run);
-    run.loginSeconds = Seconds(Clock::now() - start);
-    run.loggedIn = CountIn(tagClient::ONLINE);
-    if (run.loggedIn < count) return false;
-
-    // Messages: each client sends rate per second to random others.
+  // Each sender sends perSecond messages a second for seconds to receivers
+  // drawn from accounts [0, receivers), himself excepted; then every
+  // receipt, and when all receivers are on line every message taken, may
+  // arrive (at most drainSeconds).
+  void Send(const std::vector<size_t>& senders, size_t receivers, double perSecond, double seconds,
+            double drainSeconds, bool allOnline, tagStats& stats) {
+    m_stats = &stats;
+    m_live = true;
     std::mt19937 random(12345);
-    std::uniform_int_distribution<size_t> pick(0, count - 2);
-    auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-    auto sendStart = Clock::now();
-    for (size_t i = 0; i < count; ++i)
-      m_clients[i].nextSend = sendStart + std::chrono::duration_cast<Clock::duration>(interval * (double(i) / double(count)));
-    auto sendEnd = sendStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < sendEnd) {
+    std::uniform_int_distribution<size_t> pick(0, receivers - 2);
+    auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond));
+    auto start = Clock::now();
+    for (size_t k = 0; k < senders.size(); ++k) {
+      tagClient& c = m_clients[senders[k]];
+      c.sent = 0;
+      c.base = c.requests;
+      c.receipt.clear();
+      c.nextSend = start + std::chrono::duration_cast<Clock::duration>(interval * (double(k) / double(senders.size())));
+    }
+    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) {
       Clock::time_point now = Clock::now();
-      for (size_t i = 0; i < count; ++i) {
+      for (size_t i : senders) {
         tagClient& c = m_clients[i];
-        int burst = 0;
-        while (c.nextSend <= now && c.nextSend < sendEnd && burst++ < 4) {
+        for (int burst = 0; c.nextSend <= now && c.nextSend < end && burst < 4; ++burst) {
           size_t to = pick(random);
           if (to >= i) ++to;
           SendMessage(c, i, to);
           c.nextSend += interval;
-          ++run.sent;
+          ++stats.sent;
         }
       }
-      Pump(1, run);
+      Pump(1);
     }
-    run.sendSeconds = Seconds(Clock::now() - sendStart);
-    // Drain: what is still under way, at most 10 s.
-    auto drainEnd = Clock::now() + std::chrono::seconds(10);
-    while (run.received < run.sent && Clock::now() < drainEnd) Pump(5, run);
-    for (size_t i = 0; i < count; ++i)
-      for (uint32_t n = 0; n < m_clients[i].sent; ++n)
-        if (n >= m_received[i].size() || m_received[i][n] == 0) ++run.lost;
-    for (auto& c : m_clients) {
-      m_poller.Remove(c.socket.Handle());
+    auto drainEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(drainSeconds));
+    while (Clock::now() < drainEnd && !AllAnswered(senders)) Pump(5);
+    auto taken = [&] {
+      uint64_t n = 0;
+      for (size_t i : senders)
+        for (uint8_t r : m_clients[i].receipt) n += r == 1 + RECEIPT_TAKEN;
+      return n;
+    };
+    while (allOnline && Clock::now() < drainEnd && stats.receivedLive < taken()) Pump(5);
+    for (size_t i : senders)
+      for (uint8_t r : m_clients[i].receipt) {
+        if (r == 0) ++stats.unanswered;
+        else if (r == 1 + RECEIPT_TAKEN) ++stats.taken;
+        else {
+          ++stats.refused;
+          ++stats.refusedBy[r - 1u];
+        }
+      }
+    m_live = false;
+  }
+
+  // Reads for a while (at most seconds) until done holds.
+  template <class F>
+  void PumpUntil(double seconds, F done) {
+    auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end && !done()) Pump(5);
+  }
+
+  // Taken messages of the senders that no receiver counted (after every
+  // receiver read what was kept for him).
+  uint64_t Missing(const std::vector<size_t>& senders) const {
+    uint64_t n = 0;
+    for (size_t i : senders) {
+      const tagClient& c = m_clients[i];
+      for (uint32_t k = 0; k < c.receipt.size(); ++k)
+        if (c.receipt[k] == 1 + RECEIPT_TAKEN && (k >= m_received[i].size() || m_received[i][k] == 0)) ++n;
+    }
+    return n;
+  }
+  uint64_t ReceivedSince(const tagStats& s) const { return s.receivedLive + s.receivedLater; }
+
+  void Close(const std::vector<size_t>& who) {
+    for (size_t i : who) {
+      tagClient& c = m_clients[i];
+      if (c.state != tagClient::DEAD && c.state != tagClient::IDLE) m_poller.Remove(c.socket.Handle());
       c.socket.Close();
+      c.reader = CFrameReader();
+      c.out.clear();
+      c.watchingWrite = false;
+      c.state = tagClient::IDLE;
     }
+  }
+  void Forget() {
+    for (auto& r : m_received) r.clear();
+  }
+  void SetStats(tagStats& stats) { m_stats = &stats; }
+
+ private:
+  bool Connect(size_t i) {
+    tagClient& c = m_clients[i];
+    c.account = m_first + int64_t(i);
+    std::string error;
+    std::string source = "127.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    if (!c.socket.Connect("127.0.0.1", m_port, 5000, error, nullptr, source)) {
+      fprintf(stderr, "bench: client %zu: %s\n", i, error.c_str());
+      return false;
+    }
+    c.nonce = "bench-nonce-" + ImIdText(c.account) + "-0000";
+    c.requests = c.base = 0;
+    CWireWriter hello;
+    hello.Text(ImIdText(c.account)).Text(c.nonce).U8(0);
+    AppendFrame(c.out, FRAME_HELLO, hello.Out());
+    c.state = tagClient::CHALLENGE;
+    m_poller.Add(c.socket.Handle(), i, false);
+    Flush(c);
     return true;
   }
 
- private:
-  size_t CountIn(tagClient::EState state) const {
-    size_t n = 0;
-    for (const auto& c : m_clients) n += c.state == state;
-    return n;
+  bool AllAnswered(const std::vector<size_t>& senders) const {
+    for (size_t i : senders)
+      for (uint8_t r : m_clients[i].receipt)
+        if (r == 0) return false;
+    return true;
   }
 
   void SendMessage(tagClient& c, size_t from, size_t to) {
@@ -150,6 +234,8 @@ class CBench {
     chat.i64UserId = m_first + int64_t(to);
     chat.strText = "b " + std::to_string(from) + " " + std::to_string(c.sent) + " " + std::to_string(NowNs());
     ++c.sent;
+    ++c.requests;
+    c.receipt.push_back(0);
     std::string wire;
     EncodeRecord(1207, &chat, wire);
     AppendFrame(c.out, FRAME_RECORD, wire);
@@ -165,17 +251,17 @@ class CBench {
     bool pending = !c.out.empty();
     if (pending != c.watchingWrite && c.state != tagClient::DEAD) {
       c.watchingWrite = pending;
-      m_poller.SetWantWrite(c.socket.Handle(), size_t(&c - m_clients.data()), pending);
+      m_poller.SetWantWrite(c.socket.Handle(), uint64_t(&c - m_clients.data()), pending);
     }
   }
 
-  void Pump(int timeoutMs, tagRun& run) {
+  void Pump(int timeoutMs) {
     m_poller.Wait(m_events, timeoutMs);
     char buffer[65536];
     for (const CSocketPoller::tagEvent& e : m_events) {
       tagClient& c = m_clients[e.key];
       if (e.writable) Flush(c);
-      if (!e.readable || c.state == tagClient::DEAD) continue;
+      if (!e.readable || c.state == tagClient::DEAD || c.state == tagClient::IDLE) continue;
       for (;;) {
         int n = c.socket.Receive(buffer, sizeof buffer);
         if (n < 0) {
@@ -188,24 +274,30 @@ class CBench {
         if (size_t(n) < sizeof buffer) break;  // drained: the poller tells when more comes
       }
       tagFrame frame;
-      while (c.reader.Next(frame) == CFrameReader::FRAME) Handle(c, size_t(e.key), frame, run);
+      uint64_t lastStored = 0;
+      while (c.reader.Next(frame) == CFrameReader::FRAME) Handle(c, frame, lastStored);
+      if (lastStored) {  // one acknowledgement for everything kept that came in this round
+        CWireWriter ack;
+        ack.U64(lastStored);
+        AppendFrame(c.out, FRAME_STORED_ACK, ack.Out());
+        Flush(c);
+      }
     }
   }
 
-  void Handle(tagClient& c, size_t index, const tagFrame& frame, tagRun& run) {
+  void Handle(tagClient& c, const tagFrame& frame, uint64_t& lastStored) {
+    CWireReader r(frame.payload);
     if (frame.kind == FRAME_CHALLENGE && c.state == tagClient::CHALLENGE) {
-      CWireReader r(frame.payload);
       std::string salt, serverNonce;
       uint32_t iterations = 0;
       r.Text(salt);
       r.U32(iterations);
       r.Text(serverNonce);
       std::string account = ImIdText(c.account);
-      Sha256Digest salted = salt == m_saltPrefix + account && iterations == uint32_t(kDefaultLoginIterations)
-                                ? m_salted[index]
-                                : SaltedPassword(salt, m_password, iterations);
-      c.authMessage = LoginAuthMessage(account, c.nonce, serverNonce, salt, iterations);
-      Sha256Digest proof = LoginClientProof(salted, c.authMessage);
+      Sha256Digest& salted = m_salted[salt + "/" + std::to_string(iterations)];
+      if (salted == Sha256Digest{}) salted = SaltedPassword(salt, m_password, iterations);
+      std::string message = LoginAuthMessage(account, c.nonce, serverNonce, salt, iterations);
+      Sha256Digest proof = LoginClientProof(salted, message);
       AppendFrame(c.out, FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
       c.state = tagClient::WELCOME;
       Flush(c);
@@ -214,43 +306,55 @@ class CBench {
     } else if (frame.kind == FRAME_REFUSED) {
       fprintf(stderr, "bench: account %lld refused\n", (long long)c.account);
       c.state = tagClient::DEAD;
+    } else if (frame.kind == FRAME_RECEIPT) {
+      uint64_t request = 0;
+      uint32_t code = 0, wait = 0;
+      if (r.U64(request) && r.U32(code) && r.U32(wait) && request > c.base && request - c.base <= c.receipt.size())
+        c.receipt[request - c.base - 1] = uint8_t(1 + std::min<uint32_t>(code, 200));
     } else if (frame.kind == FRAME_RECORD) {
       std::unique_ptr<_STRU_BASE> record(DecodeRecord(frame.payload.data(), frame.payload.size()));
-      if (!record) return;
-      if (record->nCommand == 1303 && c.state == tagClient::LOGIN_NOTICES) c.state = tagClient::ONLINE;
+      if (record && record->nCommand == 1303 && c.state == tagClient::LOGIN_NOTICES) c.state = tagClient::ONLINE;
+    } else if (frame.kind == FRAME_STORED) {
+      uint64_t number = 0;
+      if (!r.U64(number)) return;
+      lastStored = std::max(lastStored, number);
+      std::unique_ptr<_STRU_BASE> record(DecodeRecord(r.Position(), r.Left()));
       auto* chat = dynamic_cast<_STRU_TEXT_CHAT*>(record.get());
-      if (!chat) return;
-      unsigned long long from = 0, number = 0;
-      long long stamp = 0;
-      if (sscanf(chat->strText.c_str(), "b %llu %llu %lld", &from, &number, &stamp) != 3 || from >= m_received.size())
-        return;
-      std::vector<uint8_t>& seen = m_received[from];
-      if (number >= seen.size()) seen.resize(number + 1, 0);
-      if (seen[number]++) {
-        ++run.duplicated;
-        return;
-      }
-      ++run.received;
-      run.latenciesMs.push_back(double(NowNs() - stamp) / 1e6);
+      if (chat) Count(*chat);
     }
+  }
+
+  void Count(const _STRU_TEXT_CHAT& chat) {
+    unsigned long long from = 0, number = 0;
+    long long stamp = 0;
+    if (!m_stats || sscanf(chat.strText.c_str(), "b %llu %llu %lld", &from, &number, &stamp) != 3 ||
+        from >= m_received.size())
+      return;
+    std::vector<uint8_t>& seen = m_received[from];
+    if (number >= seen.size()) seen.resize(number + 1, 0);
+    if (seen[number]++) {
+      ++m_stats->duplicated;
+      return;
+    }
+    if (!m_live) {
+      ++m_stats->receivedLater;
+      return;
+    }
+    ++m_stats->receivedLive;
+    m_stats->latenciesMs.push_back(double(NowNs() - stamp) / 1e6);
   }
 
   uint16_t m_port;
   int64_t m_first;
   std::string m_password, m_saltPrefix;
-  std::vector<Sha256Digest> m_salted;
+  std::map<std::string, Sha256Digest> m_salted;  // by salt and count: what a client may keep
   std::vector<tagClient> m_clients;
   CSocketPoller m_poller;
   std::vector<CSocketPoller::tagEvent> m_events;
   std::vector<std::vector<uint8_t>> m_received;  // per sender: times each number arrived
+  tagStats* m_stats = nullptr;
+  bool m_live = false;  // messages counted now arrived while their phase ran
 };
-
-double Percentile(std::vector<double>& v, double p) {
-  if (v.empty()) return 0;
-  size_t k = size_t(p / 100.0 * double(v.size() - 1) + 0.5);
-  std::nth_element(v.begin(), v.begin() + long(k), v.end());
-  return v[k];
-}
 
 // Resident memory of the service in MiB: now and at its peak.
 void ServiceMemory(int pid, double& rss, double& peak) {
@@ -263,60 +367,124 @@ void ServiceMemory(int pid, double& rss, double& peak) {
   }
 }
 
+void PrintStats(const std::string& p, const tagStats& s, double seconds) {
+  printf("%smessages_sent: %llu\n", p.c_str(), (unsigned long long)s.sent);
+  printf("%soffered_per_s: %.0f\n", p.c_str(), double(s.sent) / seconds);
+  printf("%staken: %llu\n", p.c_str(), (unsigned long long)s.taken);
+  printf("%srefused: %llu\n", p.c_str(), (unsigned long long)s.refused);
+  for (const auto& r : s.refusedBy) printf("%srefused_code_%u: %llu\n", p.c_str(), r.first, (unsigned long long)r.second);
+  printf("%sunanswered: %llu\n", p.c_str(), (unsigned long long)s.unanswered);
+  printf("%sdelivered_at_once: %llu\n", p.c_str(), (unsigned long long)s.receivedLive);
+  printf("%sdelivered_later: %llu\n", p.c_str(), (unsigned long long)s.receivedLater);
+  printf("%slost: %llu\n", p.c_str(), (unsigned long long)s.lost);
+  printf("%sduplicated: %llu\n", p.c_str(), (unsigned long long)s.duplicated);
+  printf("%slatency_p50_ms: %.2f\n", p.c_str(), Percentile(s.latenciesMs, 50));
+  printf("%slatency_p99_ms: %.2f\n", p.c_str(), Percentile(s.latenciesMs, 99));
+  printf("%slatency_max_ms: %.2f\n", p.c_str(), Percentile(s.latenciesMs, 100));
+}
+
+std::vector<size_t> Range(size_t from, size_t to, size_t step) {
+  std::vector<size_t> v;
+  for (size_t i = from; i < to; i += step) v.push_back(i);
+  return v;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) {
-    fprintf(stderr, "usage: service_bench PORT SERVICE_PID FIRST_ACCOUNT PASSWORD SALT_PREFIX [--clients 100,1000] "
-                    "[--rate 10] [--seconds 5]\n");
+  if (argc < 7) {
+    fprintf(stderr, "usage: service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX "
+                    "[--delivery 10000] [--rate 10000] [--seconds 5] [--saturation 2000] [--from-rate 5000] "
+                    "[--step-seconds 3]\n");
     return 2;
   }
   uint16_t port = uint16_t(atoi(argv[1]));
   int pid = atoi(argv[2]);
-  CBench bench(port, atoll(argv[3]), argv[4], argv[5]);
-  std::vector<size_t> sizes = {100, 1000};
-  double rate = 10, seconds = 5;
-  for (int i = 6; i + 1 < argc; i += 2) {
+  size_t accounts = size_t(atol(argv[4]));
+  size_t delivery = std::min<size_t>(10000, accounts), saturation = std::min<size_t>(2000, accounts);
+  double rate = 10000, seconds = 5, fromRate = 5000, stepSeconds = 3;
+  for (int i = 7; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
-    if (arg == "--clients") {
-      sizes.clear();
-      std::stringstream list(argv[i + 1]);
-      std::string item;
-      while (std::getline(list, item, ',')) sizes.push_back(size_t(atol(item.c_str())));
-    } else if (arg == "--rate") {
-      rate = atof(argv[i + 1]);
-    } else if (arg == "--seconds") {
-      seconds = atof(argv[i + 1]);
-    }
+    double value = atof(argv[i + 1]);
+    if (arg == "--delivery") delivery = std::min(accounts, size_t(value));
+    else if (arg == "--rate") rate = value;
+    else if (arg == "--seconds") seconds = value;
+    else if (arg == "--saturation") saturation = std::min(accounts, size_t(value));
+    else if (arg == "--from-rate") fromRate = value;
+    else if (arg == "--step-seconds") stepSeconds = value;
   }
   NetStartup();
-  size_t most = *std::max_element(sizes.begin(), sizes.end());
-  auto keysStart = Clock::now();
-  bench.PrepareKeys(most);
-  fprintf(stderr, "bench: client keys for %zu accounts in %.1f s\n", most, Seconds(Clock::now() - keysStart));
-  double rss = 0, peak = 0;
+  CBench bench(port, atoll(argv[3]), accounts, argv[5], argv[6]);
+  double rss = 0, peak = 0, loginSeconds = 0;
   ServiceMemory(pid, rss, peak);
   printf("service_rss_idle_mib: %.1f\n", rss);
   int status = 0;
-  for (size_t n : sizes) {
-    tagRun run;
-    bool ok = bench.Run(n, rate, seconds, run);
-    std::string p = "clients_" + std::to_string(n) + "_";
-    printf("%slogged_in: %zu\n", p.c_str(), run.loggedIn);
-    printf("%slogins_per_s: %.0f\n", p.c_str(), double(run.loggedIn) / run.loginSeconds);
-    printf("%smessages_sent: %llu\n", p.c_str(), (unsigned long long)run.sent);
-    printf("%smessages_per_s: %.0f\n", p.c_str(), run.sendSeconds > 0 ? double(run.received) / run.sendSeconds : 0);
-    printf("%slost: %llu\n", p.c_str(), (unsigned long long)run.lost);
-    printf("%sduplicated: %llu\n", p.c_str(), (unsigned long long)run.duplicated);
-    printf("%slatency_p50_ms: %.2f\n", p.c_str(), Percentile(run.latenciesMs, 50));
-    printf("%slatency_p90_ms: %.2f\n", p.c_str(), Percentile(run.latenciesMs, 90));
-    printf("%slatency_p99_ms: %.2f\n", p.c_str(), Percentile(run.latenciesMs, 99));
-    printf("%slatency_max_ms: %.2f\n", p.c_str(), Percentile(run.latenciesMs, 100));
+
+  if (delivery >= 4) {
+    std::string p = "delivery_" + std::to_string(delivery) + "_";
+    std::vector<size_t> online = Range(0, delivery, 2), offline = Range(1, delivery, 2);
+    tagStats stats;
+    bench.SetStats(stats);
+    if (!bench.LogIn(online, 120, loginSeconds)) {
+      fprintf(stderr, "bench: not every client of the delivery run logged in\n");
+      return 1;
+    }
+    printf("%sclients_on_line: %zu\n", p.c_str(), online.size());
+    printf("%sclients_off_line: %zu\n", p.c_str(), offline.size());
+    printf("%slogins_per_s: %.0f\n", p.c_str(), double(online.size()) / loginSeconds);
+    bench.Send(online, delivery, rate / double(online.size()), seconds, 20, false, stats);
+    // Everybody logs in again and reads what was kept for him: the off-line
+    // half, and the on-line half what was still under way when it left.
+    bench.Close(online);
+    std::vector<size_t> all = Range(0, delivery, 1);
+    bool in = bench.LogIn(all, 240, loginSeconds);
+    uint64_t expected = stats.taken;
+    bench.PumpUntil(60, [&] { return bench.ReceivedSince(stats) >= expected; });
+    stats.lost = bench.Missing(online);
+    bench.Close(all);
+    PrintStats(p, stats, seconds);
     ServiceMemory(pid, rss, peak);
-    printf("%sservice_rss_mib: %.1f\n", p.c_str(), rss);
     printf("%sservice_peak_rss_mib: %.1f\n", p.c_str(), peak);
     fflush(stdout);
-    if (!ok || run.lost || run.duplicated) status = 1;
+    if (!in || stats.lost || stats.duplicated) status = 1;
+  }
+
+  if (saturation >= 2) {
+    std::string p = "saturation_" + std::to_string(saturation) + "_";
+    std::vector<size_t> all = Range(0, saturation, 1);
+    tagStats login;
+    bench.SetStats(login);
+    bench.Forget();
+    if (!bench.LogIn(all, 120, loginSeconds)) {
+      fprintf(stderr, "bench: not every client of the saturation run logged in\n");
+      return 1;
+    }
+    double best = 0;
+    for (double offered = fromRate; offered <= 1e6; offered *= 2) {
+      tagStats stats;
+      bench.Forget();
+      auto start = Clock::now();
+      bench.Send(all, saturation, offered / double(saturation), stepSeconds, 5, true, stats);
+      double elapsed = Seconds(Clock::now() - start);
+      double delivered = double(stats.receivedLive) / elapsed;
+      double p99 = Percentile(stats.latenciesMs, 99);
+      printf("%soffered_%.0f_delivered_per_s: %.0f\n", p.c_str(), offered, delivered);
+      printf("%soffered_%.0f_latency_p99_ms: %.1f\n", p.c_str(), offered, p99);
+      printf("%soffered_%.0f_refused: %llu\n", p.c_str(), offered, (unsigned long long)stats.refused);
+      fprintf(stderr, "bench: step %.0f: sent %llu taken %llu delivered %llu unanswered %llu in %.1f s\n", offered,
+              (unsigned long long)stats.sent, (unsigned long long)stats.taken, (unsigned long long)stats.receivedLive,
+              (unsigned long long)stats.unanswered, elapsed);
+      fflush(stdout);
+      // Saturated: what was offered no longer arrives within the step (and a second).
+      bool kept = double(stats.receivedLive) >= 0.95 * double(stats.sent) && elapsed <= stepSeconds + 1 &&
+                  stats.refused == 0;
+      if (kept) best = std::max(best, double(stats.receivedLive) / stepSeconds);
+      if (!kept) break;
+    }
+    printf("%smessages_per_s: %.0f\n", p.c_str(), best);
+    bench.Close(all);
+    ServiceMemory(pid, rss, peak);
+    printf("%sservice_peak_rss_mib: %.1f\n", p.c_str(), peak);
   }
   return status;
 }
