@@ -29,3 +29,13 @@ vesk_win_route() {
 vesk_win_build() {  # route
   if [ "$1" = x64 ]; then echo "$VESK_BUILD_X64"; else echo "$VESK_BUILD"; fi
 }
+
+# Runs a phase of set-up, build or test and writes how long it took into
+# $VESK_PHASE_LOG (when set), so scripts/test.sh can print every phase's time.
+vesk_phase() {  # name, command...
+  local name="$1"; shift
+  local start=$SECONDS rc=0
+  "$@" || rc=$?
+  [ -n "${VESK_PHASE_LOG:-}" ] && printf '%s\t%d\t%s\n' "$name" "$((SECONDS - start))" "$rc" >> "$VESK_PHASE_LOG"
+  return $rc
+}

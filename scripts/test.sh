@@ -15,24 +15,35 @@ else
   echo "== Windows tests: 32-bit build under Debian's 32-bit Wine =="
 fi
 
-bash "$VESK_ROOT/scripts/setup.sh"
+# Each phase's time is printed at the end (and on a failure).
+VESK_PHASE_LOG="$(mktemp)"
+export VESK_PHASE_LOG
+print_phases() {
+  echo "== time of each phase (seconds) =="
+  awk -F'\t' '{ printf "  %-28s %6d%s\n", $1, $2, ($3 == 0 ? "" : "  (failed)"); total += $2 }
+               END { printf "  %-28s %6d\n", "total", total }' "$VESK_PHASE_LOG"
+  rm -f "$VESK_PHASE_LOG"
+}
+finish() { wine_session_stop; print_phases; }
+trap finish EXIT
+
+vesk_phase "set-up" bash "$VESK_ROOT/scripts/setup.sh"
 bash "$VESK_ROOT/scripts/build.sh"
 
 status=0
 echo "== host build: portable cores (sanitizers, fuzzing) =="
-ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "$@" || status=1
+vesk_phase "host tests" ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "$@" || status=1
 
 if [ "$route" = x64 ]; then
   echo "== 32-bit deliverables: export tables =="
-  ctest --test-dir "$VESK_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore -L '^exports$' "$@" || status=1
+  vesk_phase "export tables" ctest --test-dir "$VESK_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore -L '^exports$' "$@" || status=1
   echo "== 64-bit test build under wine64 =="
 else
   echo "== 32-bit build under Wine =="
 fi
-trap wine_session_stop EXIT
-wine_session_start "$route"
+vesk_phase "Wine session start" wine_session_start "$route"
 # Tests labelled win32 only make sense for the 32-bit binaries.
 skip=()
 [ "$route" = x64 ] && skip=(-LE '^win32$')
-ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "${skip[@]}" "$@" || status=1
+vesk_phase "Windows tests" ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "${skip[@]}" "$@" || status=1
 exit $status
