@@ -30,6 +30,17 @@ trap finish EXIT
 vesk_phase "set-up" bash "$VESK_ROOT/scripts/setup.sh"
 bash "$VESK_ROOT/scripts/build.sh"
 
+# A fresh build has no timings yet: ctest gets the recorded ones, so that the
+# long road tests start first instead of last (it keeps its own afterwards).
+seed_test_costs() {
+  local file="$1/Testing/Temporary/CTestCostData.txt"
+  [ -s "$file" ] && return 0
+  mkdir -p "$(dirname "$file")"
+  { awk '!/^#/ && NF == 2 { print $1, 1, $2 }' "$VESK_ROOT/tests/test-costs.txt"; echo ---; } > "$file"
+}
+seed_test_costs "$VESK_HOST_BUILD"
+seed_test_costs "$(vesk_win_build "$route")"
+
 status=0
 echo "== host build: portable cores (sanitizers, fuzzing) =="
 vesk_phase "host tests" ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "$@" || status=1
