@@ -45,10 +45,23 @@ bool HasFocus(HWND window) {
 // until the window holds what is expected.
 bool TypeInto(HWND window, const std::wstring& text, const std::string& expected) {
   if (!ControlText(window).empty()) testsupport::SetText(window, "");
+  // A user clicks once the window has come to rest on the screen.
+  testsupport::WaitUntilPictureSettles(::GetAncestor(window, GA_ROOT), 300, 3000);
   testsupport::MouseClick(window);
   // The keys go to the window that has the focus once the click is handled.
   if (!WaitUntil([&] { return HasFocus(window); }, 5000)) {
-    ADD_FAILURE() << "the click did not give the window the focus";
+    POINT at;
+    ::GetCursorPos(&at);
+    char under[64] = "", focus[64] = "";
+    ::GetClassNameA(::WindowFromPoint(at), under, sizeof under);
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &gui);
+    ::GetClassNameA(gui.hwndFocus, focus, sizeof focus);
+    ADD_FAILURE() << "the click did not give the window the focus: under the cursor " << under << " "
+                  << ::GetDlgCtrlID(::WindowFromPoint(at)) << ", the focus on " << focus << " "
+                  << ::GetDlgCtrlID(gui.hwndFocus) << ", the foreground window "
+                  << (::GetForegroundWindow() == ::GetAncestor(window, GA_ROOT) ? "its own" : "another");
     return false;
   }
   testsupport::TypeUnicode(text);
@@ -93,6 +106,9 @@ TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
   testsupport::WaitUntilPictureSettles(chat, 300, 3000);
   testsupport::SaveScreenshot(chat, "road_typed_chat");
   ::PostMessageA(chat, WM_CLOSE, 0, 0);
+  // Closed before the next window opens: a chat window going away later
+  // would hand the activation on and take it from the settings.
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(chat); }, 5000));
 
   // A field of 系统设置: the answer while away.
   CVeskRoad::Press(panel, IDC_SYSTEM_BUTTON);
