@@ -68,6 +68,7 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   m_windowCeiling = 30;
   m_windowFloor = 10;
   m_resendInterval = 1000;
+  m_appliedRtt = -1;
   {
     CFtLockGuard guard(m_rttLock);
     m_meanRtt = 0;
@@ -361,6 +362,7 @@ void FileSendSession::ApplyRttRow(uint32_t mean) {
   m_windowCeiling = row.ceiling;
   m_windowFloor = row.floor;
   m_resendInterval = mean + row.extra;
+  m_appliedRtt = static_cast<int64_t>(mean);
 }
 
 bool FileSendSession::GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft) {

@@ -40,6 +40,8 @@ class FileSendSession {
   uint16_t WindowCeiling() const { return m_windowCeiling.load(); }
   uint16_t WindowFloor() const { return m_windowFloor.load(); }
   uint32_t ResendInterval() const { return m_resendInterval.load(); }
+  // The round trip that chose the window figures (-1: none yet).
+  int64_t AppliedRoundTrip() const { return m_appliedRtt.load(); }
 
  private:
   enum Outcome { kDone, kFailed, kStopped };
@@ -98,6 +100,7 @@ class FileSendSession {
   std::atomic<uint32_t> m_samples{0};
   CFtRecentSamples m_echoes;
   std::atomic<uint32_t> m_resendInterval{1000};
+  std::atomic<int64_t> m_appliedRtt{-1};
   // Until the first keep-alive echo: the acknowledgements' round trips.
   CFtRecentSamples m_ackRoundTrips;
 };
