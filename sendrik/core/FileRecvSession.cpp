@@ -265,6 +265,9 @@ bool FileRecvSession::OpenFiles() {
   }
   m_finished = false;
   m_fileOpen = true;
+  // The silence limit counts from here, not from when the thread first
+  // runs: on a busy machine that can be much later.
+  m_lastArrival = Now();
   if (!m_thread.Start(&FileRecvSession::ThreadEntry, this)) {
     m_finished = true;
     CloseFiles();
@@ -291,7 +294,6 @@ void FileRecvSession::Run() {
 
 FileRecvSession::Outcome FileRecvSession::WaitForFirstBlock() {
   IFtSystem* system = m_owner->System();
-  m_lastArrival = Now();
   SendResumeRequest();
   for (int k = 0; !m_haveFirstBlock.load();) {
     if (m_stop.load()) return kStopped;

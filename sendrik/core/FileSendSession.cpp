@@ -97,6 +97,9 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   }
   m_finished = false;
   m_fileOpen = true;
+  // The silence limit counts from the offer, not from when the thread first
+  // runs: on a busy machine that can be much later.
+  m_startTime = Now();
   if (!m_thread.Start(&FileSendSession::ThreadEntry, this)) {
     m_finished = true;
     CloseFile();
@@ -123,7 +126,6 @@ void FileSendSession::Run() {
 
 FileSendSession::Outcome FileSendSession::WaitForResume() {
   IFtSystem* system = m_owner->System();
-  m_startTime = Now();
   while (!m_stop.load() && m_next.load() == -1) {
     if (FtElapsedMs(m_startTime, Now()) > kSilenceLimitMs) return kFailed;
     system->SleepMs(20);

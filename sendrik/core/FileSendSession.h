@@ -90,7 +90,7 @@ class FileSendSession {
   // resume files) or the file's identity.
   uint32_t m_firstBlockIdentity = 0;
   uint64_t m_fileIdentity = 0;
-  uint32_t m_startTime = 0;
+  std::atomic<uint32_t> m_startTime{0};
   int32_t m_startBlock = -1;
   std::atomic<uint16_t> m_windowCeiling{30};
   std::atomic<uint16_t> m_windowFloor{10};
