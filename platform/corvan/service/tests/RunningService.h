@@ -81,8 +81,10 @@ class CRawClient {
     return SendBytes(out);
   }
   bool SendBytes(const std::string& bytes) { return m_socket.SendAll(bytes.data(), bytes.size(), 2000); }
-  // The next frame within the time; false when none came or the link closed.
-  bool Read(tagFrame& frame, int timeoutMs = 3000) {
+  // The next frame within the time (by default readTimeoutMs); false when
+  // none came or the link closed.
+  bool Read(tagFrame& frame, int timeoutMs = -1) {
+    if (timeoutMs < 0) timeoutMs = readTimeoutMs;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     char buffer[4096];
     for (;;) {
@@ -149,6 +151,7 @@ class CRawClient {
   CTcpSocket m_socket;
   CFrameReader m_reader;
   bool m_closed = false;
+  int readTimeoutMs = 3000;
 };
 
 }  // namespace test

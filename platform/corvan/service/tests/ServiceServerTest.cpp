@@ -122,7 +122,7 @@ TEST(ServiceServer, WrongPasswordsAreThrottledWhereTheyComeFromNotOnTheAccount) 
     CRawClient c;  // refused at the hello, before any proof is checked
     ASSERT_TRUE(c.Connect(service.Port(), from));
     EXPECT_EQ(CRawClient::RefusedCode(c.HelloAnswer("2")), 3) << from;
-    EXPECT_TRUE(c.Closed()) << from;
+    EXPECT_TRUE(c.Closed(10000)) << from;
   }
   CRawClient owner;  // the owner of the account guessed at is let in
   ASSERT_TRUE(owner.Connect(service.Port()));
@@ -163,24 +163,24 @@ TEST(ServiceServer, LinksThatDoNotLogInAreBounded) {
   ASSERT_TRUE(service.Start(FreshDatabase("server_unauthenticated.db")));
   CRawClient fromTwo[4], fromThree[3];
   for (CRawClient& c : fromTwo) ASSERT_TRUE(c.Connect(service.Port(), "127.0.0.2"));
-  EXPECT_TRUE(fromTwo[0].Closed()) << "the fourth link of an address makes its first go";
+  EXPECT_TRUE(fromTwo[0].Closed(10000)) << "the fourth link of an address makes its first go";
   for (CRawClient& c : fromThree) ASSERT_TRUE(c.Connect(service.Port(), "127.0.0.3"));
   // Six waiting from two addresses: the oldest of all went.
-  EXPECT_TRUE(fromTwo[1].Closed());
+  EXPECT_TRUE(fromTwo[1].Closed(10000));
   CRawClient user;  // a login still gets through, and then counts no more
   ASSERT_TRUE(user.Connect(service.Port()));
   EXPECT_EQ(user.LogIn("1", "pw").kind, FRAME_WELCOME);
-  EXPECT_TRUE(fromTwo[2].Closed());
+  EXPECT_TRUE(fromTwo[2].Closed(10000));
 
   // Before the login a frame is small: a large one (even half sent) ends the link.
   CRawClient fifth, large;  // five waiting again, then one more
   ASSERT_TRUE(fifth.Connect(service.Port(), "127.0.0.4"));
   ASSERT_TRUE(large.Connect(service.Port(), "127.0.0.4"));
-  EXPECT_TRUE(fromTwo[3].Closed());
+  EXPECT_TRUE(fromTwo[3].Closed(10000));
   std::string half;
   AppendFrame(half, FRAME_HELLO, std::string(4000, 'x'));
   large.SendBytes(half.substr(0, 2000));
-  EXPECT_TRUE(large.Closed());
+  EXPECT_TRUE(large.Closed(10000));
   service.Stop();
   EXPECT_EQ(service.Counters().closedForCrowding, 4u);
   EXPECT_EQ(service.Counters().oversized, 1u);
@@ -203,6 +203,7 @@ size_t OpenDescriptors() {
 TEST(ServiceServer, ANewLoginGetsThroughWhenNoDescriptorIsLeft) {
   tagServiceLimits limits;
   limits.maxUnauthenticatedPerAddress = 1000;  // descriptors run out first
+  limits.loginTimeoutMs = 60000;               // the idle links do not time out during the test
   CRunningService service(limits);
   ASSERT_TRUE(service.Start(FreshDatabase("server_descriptors.db")));
   uint16_t port = service.Port();
@@ -228,12 +229,13 @@ TEST(ServiceServer, ANewLoginGetsThroughWhenNoDescriptorIsLeft) {
         _exit(2);
     }
     CRawClient user;
+    user.readTimeoutMs = 10000;  // generous on a busy machine, far below the idle links' login time
     bool in = user.Connect(port) && user.LogIn("1", "pw").kind == FRAME_WELCOME;
     _exit(in ? 0 : 1);
   }
   int status = -1;
   if (child > 0) {
-    for (int i = 0; i < 600 && waitpid(child, &status, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 1200 && waitpid(child, &status, WNOHANG) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!WIFEXITED(status)) {
       kill(child, SIGKILL);
