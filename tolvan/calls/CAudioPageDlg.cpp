@@ -145,16 +145,18 @@ void CAudioPageDlg::LayoutPlayer() {
 void CAudioPageDlg::PlacePictures() {
   CRect rc;
   GetClientRect(&rc);
-  if (m_pPeerPicture && m_pPeerPicture->GetSafeHwnd()) m_pPeerPicture->MoveWindow(10, 5, 188, 100);
+  // As wide as the page the tab gives leaves them, 10 pixels in on either side.
+  const int width = rc.Width() - 20 > 40 ? rc.Width() - 20 : 40;
+  if (m_pPeerPicture && m_pPeerPicture->GetSafeHwnd()) m_pPeerPicture->MoveWindow(10, 5, width, 100);
   if (m_pOwnPicture && m_pOwnPicture->GetSafeHwnd()) {
     if (m_player.IsShown()) {
       // Below the player's buttons, in what is left of the page.
       const int top = kPlayerBottom + 5;
-      m_pOwnPicture->MoveWindow(10, top, 188, rc.Height() - 5 - top > 40 ? rc.Height() - 5 - top : 40);
+      m_pOwnPicture->MoveWindow(10, top, width, rc.Height() - 5 - top > 40 ? rc.Height() - 5 - top : 40);
       return;
     }
     int top = rc.Height() - 150 > 180 ? rc.Height() - 150 : 180;
-    m_pOwnPicture->MoveWindow(10, top, 188, 150);
+    m_pOwnPicture->MoveWindow(10, top, width, 150);
   }
 }
 

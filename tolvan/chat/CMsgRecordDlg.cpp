@@ -64,7 +64,9 @@ BOOL CMsgRecordDlg::OnInitDialog() {
 void CMsgRecordDlg::OnSize(UINT nType, int cx, int cy) {
   CDialog::OnSize(nType, cx, cy);
   if (!m_pView || !m_pView->GetSafeHwnd()) return;
-  const int P = kWidth, H = cy;
+  // Laid out in the width the tab gives the page (a little less than the
+  // width it asks for), so the view's scroll bar and the last button show.
+  const int P = cx, H = cy;
   const struct { HWND wnd; int x, y, w, h; } places[] = {
       {m_pView->GetSafeHwnd(), 0, 0, P, H - 24},
       {::GetDlgItem(m_hWnd, IDC_HISTORY_CLOSE), 0, H - 25, 45, 20},

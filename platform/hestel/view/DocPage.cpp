@@ -167,6 +167,32 @@ int CDocPage::Width() const {
   return client.Width();
 }
 
+namespace {
+
+// A tag placed where its text runs into a tag placed before it (the places
+// come with the page, the widths from the font) moves right past that one,
+// and to a row of its own below the others when the line is full.
+void MoveClearOfTags(const std::vector<tagDocTag>& tags, tagDocTag& tag, int left, int right) {
+  const int width = tag.rect.right - tag.rect.left, height = tag.rect.bottom - tag.rect.top;
+  for (size_t tries = 0; tries <= tags.size(); ++tries) {
+    const tagDocTag* hit = nullptr;
+    for (const tagDocTag& other : tags) {
+      if (&other == &tag) break;  // only those placed before it
+      RECT overlap;
+      if (::IntersectRect(&overlap, &other.rect, &tag.rect)) hit = &other;
+    }
+    if (!hit) return;
+    int x = hit->rect.right + 2, y = tag.rect.top;
+    if (x + width > right && tag.rect.left != left) {
+      x = left;
+      y = hit->rect.bottom + 2;
+    }
+    tag.rect = RECT{x, y, x + width, y + height};
+  }
+}
+
+}  // namespace
+
 void CDocPage::LayoutBlock(tagDocBlock& block, HDC dc) {
   int width = Width();
   block.laidWidth = width;
@@ -290,6 +316,7 @@ void CDocPage::LayoutBlock(tagDocBlock& block, HDC dc) {
       tag.rect.top = areaTop + tag.top;
       tag.rect.right = tag.rect.left + size.cx + 8;
       tag.rect.bottom = tag.rect.top + size.cy + 4;
+      MoveClearOfTags(block.tags, tag, left, right);
       bottom = std::max<int>(bottom, tag.rect.bottom);
     }
     y = std::max(bottom, areaTop + block.tagAreaHeight) + 2;

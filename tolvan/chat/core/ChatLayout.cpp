@@ -49,13 +49,13 @@ tagChatLayout LayOutChatWindow(const tagChatLayoutInput& in) {
     l.buttons[i] = Box(std::max(x, buttonX[i]), 43, in.buttonWidth[i], -1);
     x = l.buttons[i].x + in.buttonWidth[i] + 4;
   }
-  l.fontBar = Box(5, H - 178, W - S - 15, 24);
+  l.fontBar = Box(5, H - 180, W - S - 15, 24);  // its controls' height, ending where the tool bar begins
   l.toolBar = Box(5, H - 156, W - S - 15, 24);
   l.send = Box(W - S - 90, H - 27, 80, 23);
   l.close = Box(W - S - 175, H - 27, 75, 23);
   l.input = Box(5, H - 132, W - S - 15, 105);
   l.notice = Box(2, 75, W - S - 12, 40);
-  l.messages = Box(5, 73, W - S - 15, in.fontBarVisible ? H - 251 : H - 229);
+  l.messages = Box(5, 73, W - S - 15, in.fontBarVisible ? H - 253 : H - 229);
   l.sideToggle = Box(in.sideHidden ? W - 5 : W - S - 10, H / 2 - 50, 5, 135);
   l.side = Box(in.sideHidden ? W : W - S - 5, 73, in.sideWidth, H - 100);
   l.advert = Box(W - in.advertWidth - 10, 38, in.advertWidth, in.advertHeight);

@@ -480,7 +480,7 @@ TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
   RECT messages = ChildRect(dlg->GetMessageView()->GetSafeHwnd(), dlg->GetSafeHwnd());
   CRect client;
   dlg->GetClientRect(&client);
-  EXPECT_EQ(messages.bottom - messages.top, client.Height() - 251) << "the message view makes room";
+  EXPECT_EQ(messages.bottom - messages.top, client.Height() - 253) << "the message view makes room";
 
   testsupport::Click(::GetDlgItem(bar.GetSafeHwnd(), IDC_FONT_BOLD));
   testsupport::Click(::GetDlgItem(bar.GetSafeHwnd(), IDC_FONT_ITALIC));

@@ -157,9 +157,12 @@ END_MESSAGE_MAP()
 BOOL CPerFindModeDlg::OnInitDialog() {
   CSocialPage::OnInitDialog();
   dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "allbgdialog", 0);
+  // The basic and advanced pages sit inside the mode's frame (the page's
+  // client below the choices reached past the tab's page and the frame).
   CRect rc;
-  GetClientRect(&rc);
-  rc.top += 50;
+  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_MODE_FRAME), &rc);
+  ScreenToClient(&rc);
+  rc.DeflateRect(4, 10, 4, 4);
   m_oBase.Create(CPerBaseFindDlg::IDD, this);
   m_oBase.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   m_oHigh.Create(CHighFindDlg::IDD, this);

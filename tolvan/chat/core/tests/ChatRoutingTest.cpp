@@ -69,23 +69,24 @@ TEST(ChatLayout, TheWindowAt600By490WithTheSidePanelHiddenAndShown) {
   EXPECT_EQ(hidden.side.x, 600);
   EXPECT_EQ(hidden.status.x, 130);
   EXPECT_EQ(hidden.advert.x, 600 - 100 - 10);
-  EXPECT_EQ(hidden.fontBar.y, 490 - 178);
+  EXPECT_EQ(hidden.fontBar.y, 490 - 180);
   EXPECT_EQ(hidden.toolBar.y, 490 - 156);
 
   in.sideHidden = false;
   in.fontBarVisible = true;
   tagChatLayout shown = LayOutChatWindow(in);
   EXPECT_EQ(shown.messages.w, 600 - 168 - 15);
-  EXPECT_EQ(shown.messages.h, 490 - 251);  // the font bar takes its room
+  EXPECT_EQ(shown.messages.h, 490 - 253);  // the font bar takes its room
   EXPECT_EQ(shown.side.x, 600 - 168 - 5);
   EXPECT_EQ(shown.side.w, 168);
   EXPECT_EQ(shown.side.h, 390);
   EXPECT_EQ(shown.sideToggle.x, 600 - 168 - 10);
-  // The message view ends above the font bar, the tool bar above the input
-  // view, the input view above the buttons, and the chat column before the
-  // side panel (the font bar's last rows lie under the tool bar).
+  // The message view ends above the font bar, the font bar above the tool
+  // bar, the tool bar above the input view, the input view above the
+  // buttons, and the chat column before the side panel.
   EXPECT_LE(shown.messages.y + shown.messages.h, shown.fontBar.y);
-  EXPECT_EQ(shown.fontBar.y, 490 - 178);
+  EXPECT_EQ(shown.fontBar.y, 490 - 180);
+  EXPECT_LE(shown.fontBar.y + shown.fontBar.h, shown.toolBar.y);
   EXPECT_LE(shown.toolBar.y + shown.toolBar.h, shown.input.y);
   EXPECT_LE(shown.input.y + shown.input.h, shown.send.y);
   EXPECT_LE(shown.input.x + shown.input.w, shown.side.x);
