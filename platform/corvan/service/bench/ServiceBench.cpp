@@ -13,8 +13,8 @@
 //    of the messages delivered at once; afterwards the off-line half logs in
 //    and reads what was kept for it, so nothing taken may be missing.
 //  - saturation: M clients, all on line, send at a rate that doubles each
-//    step until the service no longer delivers what is offered in time; the
-//    highest rate it delivered is printed.
+//    step until the service no longer delivers what is offered in time (or
+//    its p99 passes 500 ms); the highest rate it delivered is printed.
 //
 //   service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX
 //                 [--delivery 10000] [--rate 10000] [--seconds 5]
@@ -475,9 +475,10 @@ int main(int argc, char** argv) {
               (unsigned long long)stats.sent, (unsigned long long)stats.taken, (unsigned long long)stats.receivedLive,
               (unsigned long long)stats.unanswered, elapsed);
       fflush(stdout);
-      // Saturated: what was offered no longer arrives within the step (and a second).
+      // Saturated: what was offered no longer arrives within the step (and a
+      // second), or waits in queues (a p99 over half a second).
       bool kept = double(stats.receivedLive) >= 0.95 * double(stats.sent) && elapsed <= stepSeconds + 1 &&
-                  stats.refused == 0;
+                  stats.refused == 0 && p99 <= 500;
       if (kept) best = std::max(best, double(stats.receivedLive) / stepSeconds);
       if (!kept) break;
     }
