@@ -54,9 +54,12 @@ bool Overlap(int ax, int ay, int aw, int ah, int bx, int by, int bw, int bh) {
   return ax < bx + bw && bx < ax + aw && ay < by + bh && by < ay + ah && aw > 0 && ah > 0 && bw > 0 && bh > 0;
 }
 
+// A group box's frame is a line two pixels wide along its edges: what it
+// holds lies within, off the line.
 bool Contains(const tagWindow& outer, const tagWindow& inner) {
-  return outer.x <= inner.x && outer.y <= inner.y && inner.x + inner.w <= outer.x + outer.w &&
-         inner.y + inner.h <= outer.y + outer.h;
+  const int line = outer.kind == "group" ? 2 : 0;
+  return outer.x + line <= inner.x && outer.y + line <= inner.y && inner.x + inner.w <= outer.x + outer.w - line &&
+         inner.y + inner.h <= outer.y + outer.h - line;
 }
 
 bool IsContainer(const tagWindow& w) { return w.kind == "group" || w.kind == "frame"; }

@@ -48,6 +48,9 @@ TEST(LayoutCheck, FindsEachKindOfFault) {
       {"a radio on its group box's border", Window(2, 1, 1, 5, 5, 200, 100, "group", 30, 190, "Button", "g") +
                                                 Window(3, 1, 2, 15, 95, 60, 16, "check", 10, 44, "Button", "r"),
        1, "lie on each other"},
+      {"a radio on its group box's bottom line", Window(2, 1, 1, 5, 5, 200, 100, "group", 30, 190, "Button", "g") +
+                                                   Window(3, 1, 2, 15, 89, 60, 16, "check", 10, 44, "Button", "r"),
+       1, "lie on each other"},
       {"a child cut by its parent", Window(2, 1, 1, 280, 5, 30, 100, "other", 0, 0, "ScrollBar", ""), 1,
        "reaches out of"},
       {"windows of other parents", Window(2, 1, 1, 5, 5, 100, 100, "other", 0, 0, "X", "") +
