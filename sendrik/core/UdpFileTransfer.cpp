@@ -314,6 +314,9 @@ bool UdpFileTransfer::SetPeer(const char* address, unsigned short port, int viaP
   }
   m_peerAnswered = false;
   m_keepAliveStop = false;
+  // The peer's silence counts from here, not from when the thread first
+  // runs: on a busy machine that can be much later.
+  m_peerSetTime = m_system->NowMs();
   return m_keepAliveThread.Start(&UdpFileTransfer::KeepAliveEntry, this);
 }
 
@@ -480,7 +483,7 @@ bool UdpFileTransfer::GetSecondLocalPort(unsigned short* out) {
 void UdpFileTransfer::KeepAliveEntry(void* self) { static_cast<UdpFileTransfer*>(self)->KeepAliveThread(); }
 
 void UdpFileTransfer::KeepAliveThread() {
-  const uint32_t start = m_system->NowMs();
+  const uint32_t start = m_peerSetTime.load();
   int16_t k = 0;
   while (m_open.load() && !m_keepAliveStop.load()) {
     if (!m_peerAnswered.load() && FtElapsedMs(start, m_system->NowMs()) > kPeerSilenceLimitMs) {

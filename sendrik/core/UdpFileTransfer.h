@@ -117,6 +117,7 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   unsigned short m_peerPort = 0;
   int m_peerViaProxy = 0;
   std::atomic<bool> m_peerAnswered{false};
+  std::atomic<uint32_t> m_peerSetTime{0};  // when SetPeer started the keep-alive
   CFtThreadSlot m_keepAliveThread;
   std::atomic<bool> m_keepAliveStop{false};
   bool m_proxySet = false;

@@ -28,6 +28,7 @@ namespace ftkit {
 namespace {
 
 std::atomic<uint32_t> g_offset{0};
+std::atomic<uint32_t> g_threadDelayMs{0};
 std::mutex g_faultMutex;
 std::string g_faultMarker;
 
@@ -73,6 +74,28 @@ class CFtTestSystem : public CFtPlatformSystem {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     if (!file || g_faultMarker.empty() || !strstr(path, g_faultMarker.c_str())) return file;
     return new CFailingFile(file, g_faultBudget);
+  }
+  // Threads started while a delay is set first sleep that long (real time),
+  // as a thread does that a busy machine schedules late.
+  IFtThread* StartThread(void (*entry)(void*), void* argument) override {
+    const uint32_t delay = g_threadDelayMs.load();
+    if (delay == 0) return CFtPlatformSystem::StartThread(entry, argument);
+    tagLateStart* late = new tagLateStart{entry, argument, delay};
+    IFtThread* thread = CFtPlatformSystem::StartThread(&LateEntry, late);
+    if (!thread) delete late;
+    return thread;
+  }
+
+ private:
+  struct tagLateStart {
+    void (*entry)(void*);
+    void* argument;
+    uint32_t delayMs;
+  };
+  static void LateEntry(void* p) {
+    std::unique_ptr<tagLateStart> late(static_cast<tagLateStart*>(p));
+    std::this_thread::sleep_for(std::chrono::milliseconds(late->delayMs));
+    late->entry(late->argument);
   }
 };
 
@@ -148,6 +171,8 @@ IFtSystem* NewManualSystem(tagSentLog* sent) { return new CManualSystem(sent); }
 void AdvanceClock(uint32_t ms) { g_offset += ms; }
 
 void MoveClockBack(uint32_t ms) { g_offset -= ms; }
+
+void DelayThreadStarts(uint32_t ms) { g_threadDelayMs = ms; }
 
 void FailWritesUnder(const std::string& marker, int64_t limitBytes) {
   std::lock_guard<std::mutex> lock(g_faultMutex);

@@ -23,6 +23,8 @@ void AdvanceClock(uint32_t ms);
 // Moves it back: a moment another thread stores just after this one read the
 // clock lies after the clock's reading, as it does on a busy machine.
 void MoveClockBack(uint32_t ms);
+// Threads of the test systems started from now on begin ms late (0: at once).
+void DelayThreadStarts(uint32_t ms);
 // While set, writes to files whose path contains marker fail as "disk full"
 // once limitBytes have been written to them.
 void FailWritesUnder(const std::string& marker, int64_t limitBytes);

@@ -665,6 +665,28 @@ TEST(TransferLimits, SilentPeersEndFilesWhenTheClockPassesSixtySeconds) {
 // reading of the clock. It means no time has passed, never a silence of 49
 // days that ends the file. Here the clock goes back a few milliseconds again
 // and again while a file is sent.
+// The silence limits count from when the peer was set and the file
+// started: keep-alive and session threads that a busy machine runs late
+// (here after the clock passed the limit) still end the files at once
+// instead of a minute after they first ran.
+TEST(TransferLimits, ThreadsThatStartLateStillEndFilesAtTheLimit) {
+  CEndpoint sender, receiver, silent;
+  std::string out = MakeTempFolder("late"), in = MakeTempFolder("late_in");
+  ASSERT_TRUE(sender.Open(true));
+  ASSERT_TRUE(receiver.Open(false, in.c_str()));
+  ASSERT_TRUE(silent.Open(true));
+  ASSERT_TRUE(WriteBytes(out + "s.bin", RandomBytes(5000, 2)));
+  DelayThreadStarts(300);
+  sender->SetPeer("127.0.0.1", silent.Port(), 0);
+  receiver->SetPeer("127.0.0.1", silent.Port(), 0);
+  const bool started = sender->StartFile((out + "s.bin").c_str(), 5000) && receiver->StartFile("r.bin", 5000);
+  DelayThreadStarts(0);
+  ASSERT_TRUE(started);
+  AdvanceClock(61000);
+  EXPECT_EQ(sender.log.WaitFinal(true, 10000), FT_STATUS_SEND_FAILED);
+  EXPECT_EQ(receiver.log.WaitFinal(false, 10000), FT_STATUS_RECEIVE_FAILED);
+}
+
 TEST(TransferLimits, AMomentStoredAfterTheClockWasReadNeverEndsAFile) {
   tagPair pair;
   ASSERT_TRUE(pair.Open());
