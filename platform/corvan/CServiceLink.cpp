@@ -317,10 +317,23 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   hello.Text(accountText).Text(clientNonce).U8(login.status == 1 ? 1 : 0);
   std::string frames;
   AppendFrame(frames, FRAME_HELLO, hello.Out());
+  // A refusal answers the greeting or the proof: 1 unknown account, 2 wrong
+  // password, 3 too many wrong passwords from here lately (nothing said of
+  // this password).
+  auto refused = [&](const tagFrame& answer) {
+    CWireReader reader(answer.payload);
+    uint32_t code = 2;
+    reader.U32(code);
+    VESK_LOG(LOG_ERROR, "login", "refused by the service (code %u)", static_cast<unsigned>(code));
+    PostLoginResult(code == 1 ? 1 : code == 3 ? -1 : 2);
+    return ATTEMPT_REFUSED;
+  };
   tagFrame challenge;
   if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
-      !ReadFrame(socket, challenge, m_t.handshakeTimeoutMs) || challenge.kind != FRAME_CHALLENGE)
-    return noService("the service did not answer the greeting with a challenge");
+      !ReadFrame(socket, challenge, m_t.handshakeTimeoutMs))
+    return noService("the service did not answer the greeting");
+  if (challenge.kind == FRAME_REFUSED) return refused(challenge);
+  if (challenge.kind != FRAME_CHALLENGE) return noService("the service did not answer the greeting with a challenge");
   CWireReader r(challenge.payload);
   std::string salt, serverNonce;
   uint32_t iterations = 0;
@@ -339,15 +352,7 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
       !ReadFrame(socket, answer, m_t.handshakeTimeoutMs))
     return noService("the service did not answer the proof");
-  if (answer.kind == FRAME_REFUSED) {
-    CWireReader refused(answer.payload);
-    uint32_t code = 2;
-    refused.U32(code);
-    VESK_LOG(LOG_ERROR, "login", "refused by the service (code %u)", static_cast<unsigned>(code));
-    // 3: too many wrong passwords from here lately; not a word about this password.
-    PostLoginResult(code == 1 ? 1 : code == 3 ? -1 : 2);
-    return ATTEMPT_REFUSED;
-  }
+  if (answer.kind == FRAME_REFUSED) return refused(answer);
   // The service proves it holds the keys of this account, too.
   Sha256Digest expected = LoginServerSignature(HmacSha256(salted, "Server Key"), authMessage);
   if (answer.kind != FRAME_WELCOME || answer.payload.size() != expected.size() ||

@@ -432,10 +432,26 @@ TEST(ServiceServer, ALoginWithoutAServiceFailsAsAServerWould) {
   auto* no = refused.sink.WaitFor<_STRU_LOGIN_RS>(1300);
   ASSERT_NE(no, nullptr);
   EXPECT_EQ(no->nResult, 2);
+  // An address that guessed too much is refused at its greeting: the login
+  // fails, without a word about the password.
+  tagServiceLimits limits;
+  limits.addressFailures = 1;
+  limits.addressFailuresPerSecond = 0.001;
+  CRunningService strict(limits);
+  ASSERT_TRUE(strict.Start(FreshDatabase("server_gone3.db")));
+  CRawClient guess;
+  ASSERT_TRUE(guess.Connect(strict.Port()));
+  ASSERT_EQ(CRawClient::RefusedCode(guess.LogIn("2", "guess")), 2);
+  CNetworkClient throttled(strict.Port());
+  throttled.SendLogin("1");
+  auto* later = throttled.sink.WaitFor<_STRU_LOGIN_RS>(1300);
+  ASSERT_NE(later, nullptr);
+  EXPECT_EQ(later->nResult, -1);
   UnInitLog();
   const std::string text = FileText(log);
   EXPECT_NE(text.find("cannot be reached"), std::string::npos) << text;
-  EXPECT_NE(text.find("refused by the service (code"), std::string::npos) << text;
+  EXPECT_NE(text.find("refused by the service (code 2)"), std::string::npos) << text;
+  EXPECT_NE(text.find("refused by the service (code 3)"), std::string::npos) << text;
   EXPECT_EQ(text.find("nope-secret"), std::string::npos);
 }
 
