@@ -78,13 +78,21 @@ std::vector<double> ReadSpeech(const char* path, double rms) {
 // positions of the near samples it belongs to, and the CPU seconds it used.
 struct Candidate {
   std::string name;
-  bool pipelineAligned;  // runs on the pipeline's near stream (see RoomSimulator.h)
+  bool pipelineAligned;  // this library's pipeline (its delay control is reported too)
   size_t outDelay;
-  std::function<std::vector<int16_t>(const room::Signals&, int delayMs, int delayMs2, double changeAt, double* cpu)>
-      run;
+  std::function<std::vector<int16_t>(const room::Signals&, const room::Scenario&, double* cpu)> run;
 };
 
-std::vector<int16_t> RunSonvel(const room::Signals& sig, int, int, double, double* cpu) {
+// The echo path's delay (ms) at second t of a scenario.
+int DelayAt(const room::Scenario& s, double t) {
+  int delay = s.delayMs;
+  if (s.changeAt >= 0.0 && t >= s.changeAt) delay = s.delayMs2;
+  for (const room::PathChange& c : s.changes)
+    if (t >= c.at) delay = c.delayMs;
+  return delay;
+}
+
+std::vector<int16_t> RunSonvel(const room::Signals& sig, const room::Scenario&, double* cpu) {
   const double start = CpuSeconds();
   room::PipelineRun run = room::RunPipeline(sig);
   *cpu = CpuSeconds() - start;
@@ -102,10 +110,10 @@ std::vector<int16_t> RunSpeex(const room::Signals& sig, bool preprocess, double*
     pre = speex_preprocess_state_init(frame, rate);
     speex_preprocess_ctl(pre, SPEEX_PREPROCESS_SET_ECHO_STATE, echo);
   }
-  std::vector<int16_t> out(sig.nearAligned.size());
+  std::vector<int16_t> out(sig.near.size());
   const double start = CpuSeconds();
   for (size_t i = 0; i + frame <= out.size(); i += frame) {
-    speex_echo_cancellation(echo, &sig.nearAligned[i], &sig.far[i], &out[i]);
+    speex_echo_cancellation(echo, &sig.near[i], &sig.far[i], &out[i]);
     if (pre) speex_preprocess_run(pre, &out[i]);
   }
   *cpu = CpuSeconds() - start;
@@ -114,13 +122,13 @@ std::vector<int16_t> RunSpeex(const room::Signals& sig, bool preprocess, double*
   return out;
 }
 
-std::vector<int16_t> RunWebRtc(const room::Signals& sig, int delayMs, int delayMs2, double changeAt, double* cpu) {
+std::vector<int16_t> RunWebRtc(const room::Signals& sig, const room::Scenario& s, double* cpu) {
   std::unique_ptr<webrtc::AudioProcessing> apm(webrtc::AudioProcessing::Create());
   apm->echo_cancellation()->Enable(true);
   apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kModerateSuppression);
   apm->high_pass_filter()->Enable(true);
   const size_t frame = 160;
-  std::vector<int16_t> out(sig.nearAligned.size());
+  std::vector<int16_t> out(sig.near.size());
   webrtc::AudioFrame far, near;
   const double start = CpuSeconds();
   for (size_t i = 0; i + frame <= out.size(); i += frame) {
@@ -130,10 +138,9 @@ std::vector<int16_t> RunWebRtc(const room::Signals& sig, int delayMs, int delayM
       f->samples_per_channel_ = frame;
     }
     std::memcpy(far.data_, &sig.far[i], frame * 2);
-    std::memcpy(near.data_, &sig.nearAligned[i], frame * 2);
+    std::memcpy(near.data_, &sig.near[i], frame * 2);
     apm->ProcessReverseStream(&far);
-    const bool changed = changeAt >= 0.0 && i >= static_cast<size_t>(changeAt * 16000);
-    apm->set_stream_delay_ms(changed ? delayMs2 : delayMs);
+    apm->set_stream_delay_ms(DelayAt(s, i / 16000.0));
     apm->ProcessStream(&near);
     std::memcpy(&out[i], near.data_, frame * 2);
   }
@@ -146,8 +153,8 @@ std::vector<Candidate> Candidates() {
   std::vector<Candidate> c;
   c.push_back({"sonvel", true, kBankDelay, RunSonvel});
 #ifdef SONVEL_BENCH_PEERS
-  c.push_back({"speex", false, 0, [](const room::Signals& s, int, int, double, double* cpu) { return RunSpeex(s, false, cpu); }});
-  c.push_back({"speex_pp", false, 0, [](const room::Signals& s, int, int, double, double* cpu) { return RunSpeex(s, true, cpu); }});
+  c.push_back({"speex", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, false, cpu); }});
+  c.push_back({"speex_pp", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, true, cpu); }});
   c.push_back({"webrtc", false, 0, RunWebRtc});
 #endif
   return c;
@@ -207,17 +214,30 @@ void RunCancellers(const std::vector<double>& farSpeech, const std::vector<doubl
   const double frames = withTalk.near.size() / 320.0;
 
   ComparePaths(withTalk, frames);
-  for (const Candidate& c : Candidates()) {
-    double cpu = 0.0, unused = 0.0;
-    const std::vector<int16_t> a = c.run(withTalk, s.delayMs, s.delayMs2, s.changeAt, &cpu);
+  // Processor time: the least of three runs of each, taken in turns, so that
+  // a moment of load on a busy machine weighs on no canceller alone.
+  const std::vector<Candidate> candidates = Candidates();
+  std::vector<double> cpuLeast(candidates.size(), 1e30);
+  std::vector<std::vector<int16_t>> withTalkOut(candidates.size());
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < candidates.size(); ++i) {
+      double cpu = 0.0;
+      withTalkOut[i] = candidates[i].run(withTalk, s, &cpu);
+      cpuLeast[i] = std::min(cpuLeast[i], cpu);
+    }
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& c = candidates[i];
+    double unused = 0.0;
+    const double cpu = cpuLeast[i];
+    const std::vector<int16_t>& a = withTalkOut[i];
     const std::string p = "aec." + c.name + ".";
     Print(p + "cpu_per_20ms_frame_us", cpu / frames * 1e6, "%.1f");
     Print(p + "cpu_percent_of_real_time", cpu / frames / 0.020 * 100.0, "%.2f");
     if (cpuOnly) continue;
-    const std::vector<int16_t> b = c.run(withoutTalk, s.delayMs, s.delayMs2, s.changeAt, &unused);
-    const std::vector<int16_t> only = c.run(alone, s.delayMs, s.delayMs2, s.changeAt, &unused);
-    const std::vector<double>& echo = c.pipelineAligned ? withTalk.echo : withTalk.echoAligned;
-    const std::vector<int16_t>& near = c.pipelineAligned ? withoutTalk.near : withoutTalk.nearAligned;
+    const std::vector<int16_t> b = c.run(withoutTalk, s, &unused);
+    const std::vector<int16_t> only = c.run(alone, s, &unused);
+    const std::vector<double>& echo = withTalk.echo;
+    const std::vector<int16_t>& near = withoutTalk.near;
     Print(p + "erle_steady_db", room::Erle(echo, near, b, 10.0, 20.0, c.outDelay));
     Print(p + "erle_after_path_change_db", room::Erle(echo, near, b, 25.0, 32.0, c.outDelay));
     Print(p + "time_to_10db_s", room::TimeTo10Db(echo, near, b, 0.0, c.outDelay));
@@ -229,11 +249,10 @@ void RunCancellers(const std::vector<double>& farSpeech, const std::vector<doubl
 }
 
 // A path that gets shorter: 30 ms (ERL 9 dB) until 50 s, then 4 ms (ERL
-// 9 dB), 110 s in all, on four room seeds. Our delay control sets a bulk delay
-// for the 30 ms path when it finds the echo peak after its 30 s hold (in some
-// rooms it does, in others the peak is not steady enough and no bulk delay is
-// set); once set, it can be taken back only when the hold ends again. The
-// peers have no such hold. Figures are the means over the seeds; for ours the
+// 9 dB), 110 s in all, on four room seeds. Our delay control may try a new
+// bulk delay for the 30 ms path once its 30 s hold is over, and takes it
+// only when it cancels better; once taken, it can be taken back only when
+// the hold ends again. The peers have no such hold. Figures are the means over the seeds; for ours the
 // number of runs in which a bulk delay was set and taken back is printed too.
 void RunShorteningPath(const std::vector<double>& farSpeech) {
   const int kSeeds = 4;
@@ -257,17 +276,17 @@ void RunShorteningPath(const std::vector<double>& farSpeech) {
         room::PipelineRun run = room::RunPipeline(sig);
         bool wasSet = false, cameBack = false;
         for (size_t p = 50 * 50; p < run.bulkDelay.size(); ++p) {  // from the change on
-          if (p == 50 * 50) wasSet = run.bulkDelay[p] != 0;
-          if (wasSet && run.bulkDelay[p] == 0) cameBack = true;
+          if (p == 50 * 50) wasSet = run.bulkDelay[p] != run.bulkDelay[0];
+          if (wasSet && run.bulkDelay[p] == run.bulkDelay[0]) cameBack = true;
         }
         set += wasSet;
         back += cameBack;
         out = std::move(run.out);
       } else {
-        out = c.run(sig, s.delayMs, s.delayMs2, s.changeAt, &cpu);
+        out = c.run(sig, s, &cpu);
       }
-      const std::vector<double>& echo = c.pipelineAligned ? sig.echo : sig.echoAligned;
-      const std::vector<int16_t>& near = c.pipelineAligned ? sig.near : sig.nearAligned;
+      const std::vector<double>& echo = sig.echo;
+      const std::vector<int16_t>& near = sig.near;
       before += room::Erle(echo, near, out, 40.0, 50.0, c.outDelay) / kSeeds;
       during += room::Erle(echo, near, out, 52.0, 68.0, c.outDelay) / kSeeds;
       after += room::Erle(echo, near, out, 80.0, 110.0, c.outDelay) / kSeeds;
@@ -283,6 +302,53 @@ void RunShorteningPath(const std::vector<double>& farSpeech) {
   }
 }
 
+// A room that changes: the echo path shortens and lengthens by 10 to 40 ms
+// every 20 s (30, 16, 46, 20, 56, 30 ms) while the far end talks with its
+// pauses, 120 s on two room seeds. For each change: the seconds until the
+// echo reduction of a 1-s window (far end talking) is back at 30 dB (the
+// time to the next change when it never is), and the least reduction of a
+// window after that until the next change. Printed: the mean and the
+// longest recovery, the least reduction after recovery, and the mean
+// reduction over each run's last 10 s of every path.
+void RunChangingRoom(const std::vector<double>& farSpeech) {
+  const int kSeeds = 2;
+  for (const Candidate& c : Candidates()) {
+    double meanRecovery = 0.0, longest = 0.0, worstAfter = 200.0, settled = 0.0;
+    int counted = 0, settledWindows = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      room::Scenario s;
+      s.seconds = 120.0;
+      s.delayMs = 30;
+      s.erlDb = 9.0;
+      s.changes = {{20, 16, 9.0}, {40, 46, 9.0}, {60, 20, 12.0}, {80, 56, 6.0}, {100, 30, 9.0}};
+      s.farSource = &farSpeech;
+      s.seed = static_cast<uint32_t>(10 + seed);
+      const room::Signals sig = room::Make(s);
+      double cpu = 0.0;
+      const std::vector<int16_t> out = c.run(sig, s, &cpu);
+      std::vector<double> starts = {0.0};
+      for (const room::PathChange& change : s.changes) starts.push_back(change.at);
+      for (size_t k = 0; k < starts.size(); ++k) {
+        const double at = starts[k], next = k + 1 < starts.size() ? starts[k + 1] : s.seconds;
+        settled += room::Erle(sig.echo, sig.near, out, next - 10.0, next, c.outDelay);
+        ++settledWindows;
+        if (k == 0) continue;
+        const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, out, at, next, 30.0, c.outDelay);
+        worstAfter = std::min(worstAfter, r.leastAfter);
+        const double recovered = r.seconds < 0.0 ? next - at : r.seconds;
+        meanRecovery += recovered;
+        longest = std::max(longest, recovered);
+        ++counted;
+      }
+    }
+    const std::string p = "aec." + c.name + ".changing_room.";
+    Print(p + "recovery_to_30db_mean_s", meanRecovery / counted, "%.1f");
+    Print(p + "recovery_to_30db_longest_s", longest, "%.1f");
+    Print(p + "least_erle_after_recovery_db", worstAfter, "%.1f");
+    Print(p + "erle_last_10s_of_each_path_db", settled / settledWindows, "%.1f");
+  }
+}
+
 // Ours against each peer: CPU as a ratio (ours / peer, below 1 is cheaper)
 // and echo reduction as a difference (ours - peer, in dB).
 void PrintRatios(const std::map<std::string, double>& figures) {
@@ -294,7 +360,7 @@ void PrintRatios(const std::map<std::string, double>& figures) {
     if (ours == figures.end() || theirs == figures.end() || theirs->second <= 0.0) continue;
     Print(std::string("aec.ratio.cpu_sonvel_over_") + peer, ours->second / theirs->second, "%.2f");
     for (const char* measure : {"erle_steady_db", "erle_after_path_change_db", "erle_double_talk_db",
-                                "shorter_path.erle_80_to_110s_db"}) {
+                                "shorter_path.erle_80_to_110s_db", "changing_room.recovery_to_30db_longest_s"}) {
       auto a = figures.find(std::string("aec.sonvel.") + measure);
       auto b = figures.find(p + measure);
       if (a != figures.end() && b != figures.end())
@@ -397,7 +463,10 @@ int main(int argc, char** argv) {
   }
   std::printf("signals: %s\n", farSpeech.empty() ? "synthetic speech-like" : "recorded speech");
   RunCancellers(farSpeech, nearSpeech, cpuOnly);
-  if (!cpuOnly) RunShorteningPath(farSpeech);
+  if (!cpuOnly) {
+    RunShorteningPath(farSpeech);
+    RunChangingRoom(farSpeech);
+  }
   PrintRatios(Figures());
   RunResamplers(cpuOnly);
   return 0;

@@ -4,30 +4,34 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AudioFrame.h"
 #include "FramePool.h"
 
-EchoCanceller::EchoCanceller() = default;
+EchoCanceller::EchoCanceller() : far_(kHistoryFrames, kFrameSamples), reference_(kFrameBytes) {}
 
 EchoCanceller::~EchoCanceller() { Reset(); }
 
 int EchoCanceller::Init(int rate, int ms) {
-  if (rate != 16000 || ms != 20) return 0;
-  pool_.reset();
-  frameSamples_ = ms * rate / 1000;
-  frameMs_ = ms;
-  pool_.reset(new FramePool(3, 2 * frameSamples_));
+  if (rate != kRate || ms != 20) return 0;
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  pool_.reset(new FramePool(kMaxWaiting + 1, kFrameBytes));
   notReady_ = 0;
-  dropNextFar_ = dropNextNear_ = 0;
+  dropNextNear_ = 0;
   droppedFar_ = droppedNear_ = 0;
   recentIn_ = recentOut_ = 0.0;
+  far_.Reset();
+  nearClock_.Reset();
+  farClock_.Reset();
+  haveTimeBase_ = nearSeen_ = farSeen_ = offsetKnown_ = false;
+  baseOffset_ = 0;
+  realign_ = kLookaheadSamples;
   // Bad core parameters are reported by the result only; frames then pass
   // through unprocessed because the core refuses every block.
-  if (!core_.Init(16000, 2.0f, 128.0f)) return 0;
+  if (!core_.Init(kRate, 2.0f, 128.0f)) return 0;
   return 1;
 }
 
 void EchoCanceller::Reset() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   notReady_ = 1;
   pool_.reset();
 }
@@ -40,10 +44,13 @@ void EchoCanceller::SetCallback(void* user, AudioCaptureCallback callback) {
 int EchoCanceller::QueuedFrames() const { return pool_ ? pool_->Count() : 0; }
 
 bool EchoCanceller::Exchange(AudioFrame** frame, int kind) {
-  if (!frame || !*frame || notReady_ || !pool_ || pool_->FreeCount() == 0) return false;
+  if (!frame || !*frame || notReady_ || !pool_) return false;
   // Only whole frames enter the pool: a frame of another size would later be
   // handed to a device in place of a full one.
   if (!(*frame)->data || (*frame)->len != kFrameBytes) return false;
+  // A full queue: the oldest waiting near frame goes on with what is there.
+  if (pool_->Count() >= kMaxWaiting) PairWaiting(pool_->Count() - 1);
+  if (pool_->FreeCount() == 0) return false;
   AudioFrame* q = *frame;
   q->kind = kind;
   pool_->Push(q, 1);
@@ -51,37 +58,97 @@ bool EchoCanceller::Exchange(AudioFrame** frame, int kind) {
   return true;
 }
 
-int EchoCanceller::OnFarFrame(AudioFrame** frame) {
-  if (!Exchange(frame, AudioFrame::kFar)) return 0;
-  AudioFrame* q = pool_->Get(pool_->Count() - 1);
-  if (dropNextFar_) {
-    dropNextFar_ = 0;
-    ++droppedFar_;
-    pool_->Remove(pool_->Count() - 1);
-    return 1;
+double EchoCanceller::TimeOf(const AudioFrame* frame) {
+  if (!haveTimeBase_) {
+    haveTimeBase_ = true;
+    timeBase_ = frame->time;
   }
-  q->vad = farVad_.Detect(q->data, kFrameSamples);
+  return static_cast<double>(static_cast<int32_t>(frame->time - timeBase_));
+}
+
+int EchoCanceller::OnFarFrame(AudioFrame** frame) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  Pair();
+  if (!Exchange(frame, AudioFrame::kFar)) return 0;
+  TakeFar(pool_->Get(pool_->Count() - 1));
+  pool_->Remove(pool_->Count() - 1);
+  PairWaiting();
   return 1;
 }
 
+// A played frame is kept by its place in the far stream; a frame that holds
+// nothing newly played is only exchanged.
+void EchoCanceller::TakeFar(AudioFrame* q) {
+  if (q->seq == AudioFrame::kNoSeq) return;
+  q->vad = farVad_.Detect(q->data, kFrameSamples);
+  if (farSeen_ && q->seq < lastFarSeq_) {
+    // The playback started again: a new far stream.
+    far_.Reset();
+    farClock_.Reset();
+    offsetKnown_ = false;
+  }
+  farSeen_ = true;
+  lastFarSeq_ = q->seq;
+  const int64_t index = static_cast<int64_t>(q->seq) * kFrameSamples;
+  far_.Store(index, q->data, kFrameSamples, q->vad);
+  farClock_.Observe(index + kFrameSamples, TimeOf(q), kRate);
+}
+
 int EchoCanceller::OnNearFrame(AudioFrame** frame) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!Exchange(frame, AudioFrame::kNear)) return 0;
   AudioFrame* q = pool_->Get(pool_->Count() - 1);
-  if (dropNextNear_) {
-    dropNextNear_ = 0;
-    ++droppedNear_;
-    if (aecOn_) SuppressSkippedFrame(q->data);
-    if (callback_) callback_(user_, q, q->data, q->len);
-    pool_->Remove(pool_->Count() - 1);
-    return 1;
+  if (nearSeen_ && q->seq <= lastNearSeq_) {
+    // The capture started again: what waits goes on, then a new near stream.
+    PairWaiting(pool_->Count() - 1);
+    nearClock_.Reset();
+    offsetKnown_ = false;
   }
+  nearSeen_ = true;
+  lastNearSeq_ = q->seq;
+  nearClock_.Observe((static_cast<int64_t>(q->seq) + 1) * kFrameSamples, TimeOf(q), kRate);
   captureFilter_.Apply(q->data, kFrameSamples);
   q->vad = nearVad_.Detect(q->data, kFrameSamples);
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  Pair();
+  PairWaiting();
   return 1;
+}
+
+// The far place played at the time a near place was captured, from the
+// streams' starts, kept while the estimates stay within a few milliseconds.
+void EchoCanceller::UpdateOffset() {
+  if (!nearClock_.Known() || !farClock_.Known()) return;
+  const double ms = nearClock_.StartMs() - farClock_.StartMs();
+  const int64_t target = static_cast<int64_t>(std::llround(ms * kRate / 1000.0));
+  if (!offsetKnown_ || std::llabs(target - baseOffset_) > kRetargetSamples) {
+    baseOffset_ = target;
+    offsetKnown_ = true;
+  }
+}
+
+void EchoCanceller::PairWaiting(int forceAllBut) {
+  if (!pool_) return;
+  UpdateOffset();
+  // The playback stalled or stopped: the newest near frame's far audio is so
+  // far off that waiting cannot help; what waits goes on.
+  bool stalled = false;
+  if (far_.Started() && offsetKnown_ && pool_->Count() > 0) {
+    const AudioFrame* newest = pool_->Get(pool_->Count() - 1);
+    const int64_t needed = static_cast<int64_t>(newest->seq) * kFrameSamples + PairOffset() + kFrameSamples;
+    stalled = needed - far_.End() > static_cast<int64_t>(kMaxWaiting) * kFrameSamples;
+  }
+  while (pool_->Count() > 0) {
+    AudioFrame* near = pool_->Get(0);
+    bool ready = stalled || (forceAllBut >= 0 && pool_->Count() > forceAllBut) || !far_.Started();
+    if (!ready && offsetKnown_) {
+      const int64_t needed = static_cast<int64_t>(near->seq) * kFrameSamples + PairOffset() + kFrameSamples;
+      ready = needed <= far_.End();
+    }
+    // Until the streams are tied together a near frame waits as long as the
+    // queue allows.
+    if (!ready) ready = pool_->Count() >= kMaxWaiting;
+    if (!ready) break;
+    ProcessNear(near);
+    pool_->Remove(0);
+  }
 }
 
 namespace {
@@ -98,59 +165,48 @@ void EchoCanceller::SuppressSkippedFrame(int16_t* samples) {
   for (int i = 0; i < kFrameSamples; ++i) samples[i] = static_cast<int16_t>(std::lround(samples[i] * gain));
 }
 
-namespace {
-// What a pairing does for each pattern of kinds of the three queued frames
-// (oldest first, near = 1, the oldest the highest bit): the queue positions
-// of the far and the near frame of the processed pair (-1: none) and the
-// positions removed afterwards, in order (-1: nothing more).
-struct PairingRule {
-  int far, near;
-  int remove[2];
-};
-const PairingRule kPairing[8] = {
-    {-1, -1, {0, -1}},  // far, far, far
-    {-1, -1, {0, -1}},  // far, far, near
-    {0, 1, {0, 0}},     // far, near, far
-    {0, 1, {0, 0}},     // far, near, near
-    {1, 0, {0, 0}},     // near, far, far
-    {1, 0, {0, 0}},     // near, far, near
-    {2, 0, {2, 0}},     // near, near, far: the middle frame stays
-    {-1, 0, {0, -1}},   // near, near, near: paired with dither
-};
-}  // namespace
-
-void EchoCanceller::Pair() {
-  if (pool_->Count() != 3) return;
-  const int pattern = (pool_->Get(0)->kind << 2) | (pool_->Get(1)->kind << 1) | pool_->Get(2)->kind;
-  const PairingRule& rule = kPairing[pattern & 7];
-  if (rule.near >= 0) ProcessPair(rule.far >= 0 ? pool_->Get(rule.far) : nullptr, pool_->Get(rule.near));
-  for (int index : rule.remove)
-    if (index >= 0) pool_->Remove(index);
-}
-
-void EchoCanceller::ProcessPair(AudioFrame* far, AudioFrame* near) {
-  if (autoGainOn_) autoGain_.Run(far, near);
+void EchoCanceller::ProcessNear(AudioFrame* near) {
+  if (dropNextNear_) {
+    // The echo arrives too late for the filter: this frame skips the core,
+    // and the next one is paired with the far audio this one would have had.
+    dropNextNear_ = 0;
+    ++droppedNear_;
+    realign_ -= kFrameSamples;
+    if (aecOn_) SuppressSkippedFrame(near->data);
+    if (callback_) callback_(user_, near, near->data, near->len);
+    return;
+  }
+  int farVad = 0;
+  int held = 0;
+  if (far_.Started() && offsetKnown_)
+    held = far_.Read(static_cast<int64_t>(near->seq) * kFrameSamples + PairOffset(), reference_.data, kFrameSamples,
+                     &farVad);
+  // Nothing played at this time: a dither reference, as for a silent far end.
+  if (held == 0)
+    for (int i = 0; i < kFrameSamples; ++i) reference_.data[i] = static_cast<int16_t>(rand() & 0xF);
+  reference_.vad = farVad;
+  if (autoGainOn_) autoGain_.Run(held > 0 ? &reference_ : nullptr, near);
+  std::memcpy(out_, near->data, kFrameBytes);
   if (aecOn_) {
-    int16_t dither[kFrameSamples];
-    const int16_t* reference = far ? far->data : dither;
-    if (!far)
-      for (int i = 0; i < kFrameSamples; ++i) dither[i] = static_cast<int16_t>(rand() & 0xF);
     // A realignment request from any block of the frame counts, not only the
     // last block's.
     int state = 0;
     const int block = kFrameSamples / kBlocksPerFrame;
-    const double in = FramePower(holding_);
+    const double in = FramePower(out_);
     for (int b = 0; b < kBlocksPerFrame; ++b) {
-      core_.Process(reference + b * block, holding_ + b * block, holding_ + b * block, block);
+      core_.Process(reference_.data + b * block, out_ + b * block, out_ + b * block, block);
       if (core_.State() != 0) state = core_.State();
     }
     recentIn_ = 0.8 * recentIn_ + 0.2 * in;
-    recentOut_ = 0.8 * recentOut_ + 0.2 * FramePower(holding_);
+    recentOut_ = 0.8 * recentOut_ + 0.2 * FramePower(out_);
     if (state > 0) dropNextNear_ = 1;
-    if (state < 0) dropNextFar_ = 1;
+    if (state < 0) {
+      // The echo comes too early: the reference moves 20 ms later.
+      ++droppedFar_;
+      realign_ += kFrameSamples;
+    }
   }
-  if (callback_) callback_(user_, near, holding_, near->len);
-  std::memcpy(holding_, near->data, kFrameBytes);
+  if (callback_) callback_(user_, near, out_, near->len);
 }
 
 int EchoCanceller::PreparePlayback(int16_t* samples, int lenBytes) {

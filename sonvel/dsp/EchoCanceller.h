@@ -3,26 +3,55 @@
 #include <memory>
 #include <mutex>
 
+#include "AudioFrame.h"
 #include "AutoGain.h"
 #include "EchoCancellerCore.h"
+#include "FarHistory.h"
 #include "HighPassFilter.h"
+#include "StreamClock.h"
 #include "VoiceActivityDetector.h"
 
-class AudioFrame;
 class FramePool;
 class IVolumeControl;
 
 // Called once for every near frame that leaves the canceller: samples are the
-// processed 320 samples, frame the near frame that triggered the call.
+// processed 320 samples, frame the near frame they come from.
 typedef void (*AudioCaptureCallback)(void* user, AudioFrame* frame, const int16_t* samples, int lenBytes);
 
-// Sits between the devices and the caller: keeps the newest captured (near)
-// and played (far) frames in a small queue, pairs each near frame with its far
-// frame, cancels the echo, steers the microphone volume and hands the result
-// to the capture callback. It also prepares the frames about to be played.
+// Sits between the devices and the caller: pairs each captured (near) frame
+// with the audio that was played (far) at the time it was captured, cancels
+// the echo, steers the microphone volume and hands the result to the capture
+// callback. It also prepares the frames about to be played.
+//
+// Pairing goes by the frames' stamps, not by the order in which the device
+// threads hand them in: each frame's seq gives its place in its stream, and
+// the earliest start that the frames' times allow ties the two streams'
+// places together (StreamClock). Played frames are kept by place
+// (FarHistory); a near frame waits (at most kMaxWaiting frames) until the
+// audio played at its time has come in. A late thread's burst of frames of
+// one kind then changes no pair.
 class EchoCanceller {
  public:
-  enum { kFrameBytes = 640, kFrameSamples = 320, kBlocksPerFrame = 10 };
+  enum {
+    kFrameBytes = 640,
+    kFrameSamples = 320,
+    kBlocksPerFrame = 10,
+    kRate = 16000,
+    // Near frames that may wait for their far audio; beyond that (the
+    // playback stalled or stopped) the oldest goes on with what is there.
+    kMaxWaiting = 8,
+    // Far audio kept: one second.
+    kHistoryFrames = 50,
+    // A new estimate of the streams' offset replaces the one in use only
+    // when it differs by more than this (10 ms): the estimates of one
+    // steady pair of streams wander by a millisecond or two.
+    kRetargetSamples = 160,
+    // The reference goes to the core one frame ahead of the near frame's
+    // time: a device may report audio as played only after it has reached
+    // the loudspeaker (Wine's DirectSound does), so its echo can come in
+    // before the played frame's time; this keeps it behind the reference.
+    kLookaheadSamples = 320,
+  };
 
   EchoCanceller();
   virtual ~EchoCanceller();
@@ -48,10 +77,19 @@ class EchoCanceller {
   bool Ready() const { return !notReady_; }
   int AecOn() const { return aecOn_; }
   int AutoGainOn() const { return autoGainOn_; }
+  // Frames held: near frames waiting for their far audio.
   int QueuedFrames() const;
-  // Frames dropped to realign the streams since Init.
+  // Realignments since Init: by a far frame (the reference moved 20 ms
+  // later) and by a near frame passed on without cancelling (20 ms earlier).
   int DroppedFarFrames() const { return droppedFar_; }
   int DroppedNearFrames() const { return droppedNear_; }
+  // Whether the streams are tied together, and the far place handed to the
+  // core with near place 0 (samples) when they are: the place played at the
+  // same time, plus the lookahead and the realignments.
+  bool Paired() const { return offsetKnown_; }
+  int64_t PairOffset() const { return baseOffset_ + realign_; }
+  // The far audio of the pair processed last (dither where none was played).
+  const AudioFrame& LastReference() const { return reference_; }
   EchoCancellerCore& Core() { return core_; }
   AutoGain& Gain() { return autoGain_; }
 
@@ -59,15 +97,19 @@ class EchoCanceller {
   // Queues the device's frame and gives the device a free one; false (and
   // nothing changes) when the canceller cannot take it.
   bool Exchange(AudioFrame** frame, int kind);
-  void Pair();
-  void ProcessPair(AudioFrame* far, AudioFrame* near);
+  double TimeOf(const AudioFrame* frame);
+  void TakeFar(AudioFrame* frame);
+  // Processes the waiting near frames whose far audio is there (all but the
+  // newest `keep` when forced).
+  void PairWaiting(int forceAllBut = -1);
+  void UpdateOffset();
+  void ProcessNear(AudioFrame* near);
   // Scales a near frame that skips the core by the echo reduction of the
   // recent processed frames, so that no burst of raw echo goes out.
   void SuppressSkippedFrame(int16_t* samples);
 
   EchoCancellerCore core_;
   int aecOn_ = 0;
-  int dropNextFar_ = 0;
   int dropNextNear_ = 0;
   int droppedFar_ = 0;
   int droppedNear_ = 0;
@@ -75,13 +117,22 @@ class EchoCanceller {
   AudioCaptureCallback callback_ = nullptr;
   int notReady_ = 1;
   std::unique_ptr<FramePool> pool_;
-  int frameSamples_ = kFrameSamples;
-  int frameMs_ = 20;
   VoiceActivityDetector farVad_, nearVad_;
   HighPassFilter playbackFilter_, captureFilter_;
   AutoGain autoGain_;
   int autoGainOn_ = 1;
-  int16_t holding_[kFrameSamples] = {};
+  // The pairing.
+  FarHistory far_;
+  StreamClock nearClock_, farClock_;
+  bool haveTimeBase_ = false;
+  uint32_t timeBase_ = 0;
+  bool nearSeen_ = false, farSeen_ = false;
+  uint32_t lastNearSeq_ = 0, lastFarSeq_ = 0;
+  bool offsetKnown_ = false;
+  int64_t baseOffset_ = 0;  // from the streams' clocks
+  int64_t realign_ = 0;     // the delay control's steps
+  AudioFrame reference_;    // the far audio of the pair being processed
+  int16_t out_[kFrameSamples] = {};
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;
   std::recursive_mutex lock_;

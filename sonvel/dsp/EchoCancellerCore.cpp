@@ -10,6 +10,17 @@ namespace {
 const double kNoPeakSeconds = 15.0;
 // A far block below this level (about -50 dBFS) is silence or dither.
 const double kFarActiveRms = 100.0;
+// A reference block below this level (about -64 dBFS: dither, digital
+// silence) leaves no echo worth cancelling.
+const double kQuietRms = 20.0;
+// A trial runs at least this long (seconds) before its filter may replace
+// the one in use, and is given up after the longer time. It replaces it when
+// it leaves at most this share of the echo power the one in use leaves
+// (-3 dB), both smoothed over about half a second of far-end sound.
+const double kTrialMinSeconds = 1.0;
+const double kTrialMaxSeconds = 6.0;
+const double kTrialBetter = 0.5;
+const double kTrialSmoothing = 1.0 / 250.0;
 }  // namespace
 
 EchoCancellerCore::EchoCancellerCore() = default;
@@ -17,6 +28,7 @@ EchoCancellerCore::~EchoCancellerCore() = default;
 
 void EchoCancellerCore::Release() {
   filter_.reset();
+  trial_.reset();
   delayLine_.clear();
   farBlock_.clear();
   nearBlock_.clear();
@@ -51,7 +63,7 @@ bool EchoCancellerCore::Init(int rate, float blockMs, float tailMs) {
   delayLine_.assign(size, 0);
   mask_ = size - 1;
   writeIndex_ = 0;
-  bulkDelay_ = 0;
+  bulkDelay_ = baseDelay_;
   farHighPass_.Reset();
   nearHighPass_.Reset();
   farBlock_.assign(n, 0.0f);
@@ -63,7 +75,84 @@ bool EchoCancellerCore::Init(int rate, float blockMs, float tailMs) {
   noPeakBlocks_ = 0;
   noPeakLimit_ = static_cast<int>(std::ceil(kNoPeakSeconds / (blockMs / 1000.0)));
   state_ = 0;
+  quietBlocks_ = trialQuietBlocks_ = 0;
+  // The filter reaches back its tail and the filter bank's window (8 K).
+  idleAfter_ = (tail + 8 * filter_->TransformSize()) / n;
+  trialFar_.assign(n, 0.0f);
+  trialOut_.assign(n, 0.0f);
+  trialsTaken_ = trialsGivenUp_ = 0;
   return true;
+}
+
+void EchoCancellerCore::SetBaseDelay(int samples) {
+  const int most = static_cast<int>(delayLine_.size()) - blockSize_;
+  baseDelay_ = samples < 0 ? 0 : samples;
+  if (most >= 0 && baseDelay_ > most) baseDelay_ = most;
+  bulkDelay_ = baseDelay_;
+  trial_.reset();
+}
+
+void EchoCancellerCore::Propose(int bulk) {
+  if (bulk == bulkDelay_ || trial_ || !filter_) return;
+  std::unique_ptr<SubbandEchoFilter> trial(new SubbandEchoFilter(blockSize_, 1.6, tail_));
+  if (!trial->Valid()) return;
+  trial->Lattice().SetAdapting(false);
+  trial_ = std::move(trial);
+  trialBulk_ = bulk;
+  trialHighPass_ = farHighPass_;
+  trialQuietBlocks_ = 0;
+  trialBlocks_ = 0;
+  inUsePower_ = trialPower_ = 0.0;
+}
+
+void EchoCancellerCore::ReadFar(int bulk, HighPassState& highPass, std::vector<float>& block, int* quiet) {
+  const int n = blockSize_;
+  const int start = writeIndex_ - bulk - n;
+  double energy = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const int16_t x = delayLine_[(start + i) & mask_];
+    energy += static_cast<double>(x) * x;
+    block[i] = static_cast<float>(highPass.Step(x / 32768.0));
+  }
+  if (energy < kQuietRms * kQuietRms * n) {
+    if (*quiet <= idleAfter_) ++*quiet;
+  } else {
+    *quiet = 0;
+  }
+}
+
+void EchoCancellerCore::RunTrial(bool farActive) {
+  if (!trial_) return;
+  ReadFar(trialBulk_, trialHighPass_, trialFar_, &trialQuietBlocks_);
+  trial_->ProcessBlock(trialFar_.data(), nearBlock_.data(), trialOut_.data(), blockSize_, postFilter_,
+                       Idle(trialQuietBlocks_));
+  ++trialBlocks_;
+  if (farActive) {
+    double inUse = 0.0, tried = 0.0;
+    for (int i = 0; i < blockSize_; ++i) {
+      inUse += static_cast<double>(outBlock_[i]) * outBlock_[i];
+      tried += static_cast<double>(trialOut_[i]) * trialOut_[i];
+    }
+    inUsePower_ += kTrialSmoothing * (inUse - inUsePower_);
+    trialPower_ += kTrialSmoothing * (tried - trialPower_);
+  }
+  const double seconds = trialBlocks_ * static_cast<double>(blockMs_) / 1000.0;
+  if (seconds >= kTrialMinSeconds && trialPower_ < kTrialBetter * inUsePower_) {
+    // The new alignment cancels better: it takes over, with its own filter.
+    filter_ = std::move(trial_);
+    filter_->Lattice().SetAdapting(true);
+    bulkDelay_ = trialBulk_;
+    farHighPass_ = trialHighPass_;
+    quietBlocks_ = trialQuietBlocks_;
+    outBlock_.swap(trialOut_);
+    ++trialsTaken_;
+    lastEstimate_ = -1;
+    noPeakBlocks_ = 0;
+    holdCountdown_ = holdPeriod_;
+  } else if (seconds >= kTrialMaxSeconds) {
+    trial_.reset();
+    ++trialsGivenUp_;
+  }
 }
 
 bool EchoCancellerCore::Process(const int16_t* far, const int16_t* nearIn, int16_t* out, int n) {
@@ -74,48 +163,57 @@ bool EchoCancellerCore::Process(const int16_t* far, const int16_t* nearIn, int16
     writeIndex_ = (writeIndex_ + 1) & mask_;
     farEnergy += static_cast<double>(far[i]) * far[i];
   }
-  RunDelayControl(filter_->Lattice().DelayEstimate(nullptr), farEnergy > kFarActiveRms * kFarActiveRms * n);
-  const int start = writeIndex_ - bulkDelay_ - n;
-  for (int i = 0; i < n; ++i) {
-    const double x = delayLine_[(start + i) & mask_] / 32768.0;
-    farBlock_[i] = static_cast<float>(farHighPass_.Step(x));
-    nearBlock_[i] = static_cast<float>(nearHighPass_.Step(nearIn[i] / 32768.0));
-  }
-  filter_->ProcessBlock(farBlock_.data(), nearBlock_.data(), outBlock_.data(), n, postFilter_);
+  const bool farActive = farEnergy > kFarActiveRms * kFarActiveRms * n;
+  RunDelayControl(filter_->Lattice().DelayEstimate(nullptr), farActive);
+  ReadFar(bulkDelay_, farHighPass_, farBlock_, &quietBlocks_);
+  for (int i = 0; i < n; ++i) nearBlock_[i] = static_cast<float>(nearHighPass_.Step(nearIn[i] / 32768.0));
+  filter_->ProcessBlock(farBlock_.data(), nearBlock_.data(), outBlock_.data(), n, postFilter_, Idle(quietBlocks_));
+  RunTrial(farActive);
   for (int i = 0; i < n; ++i) out[i] = SaturateToPcm16(outBlock_[i] * 32768.0);
   return true;
 }
 
 // Moves the reference so that the echo peak falls about 12 ms into the
 // filter, or asks the pipeline to drop a frame when the peak lies outside
-// what a bulk delay can reach. Acts at most once per hold period. A bulk
-// delay is taken back to 0 after a long stretch of far-end sound without a
-// peak: the echo then precedes the delayed reference, where no estimate can
-// ever find it.
+// what a bulk delay can reach. Acts at most once per hold period, and a new
+// bulk delay goes on trial first (Propose). A bulk delay is taken back to
+// the base after a long stretch of far-end sound without a peak: the echo
+// then precedes the delayed reference, where no estimate can ever find it.
 void EchoCancellerCore::RunDelayControl(int estimate, bool farActive) {
   state_ = 0;
-  if (estimate != -1 || bulkDelay_ == 0)
+  if (estimate != -1 || bulkDelay_ == baseDelay_)
     noPeakBlocks_ = 0;
   else if (farActive && noPeakBlocks_ < noPeakLimit_)
     ++noPeakBlocks_;
-  if (holdCountdown_ <= 0 && bulkDelay_ != 0 && noPeakBlocks_ >= noPeakLimit_) {
-    bulkDelay_ = 0;
+  if (!trial_ && holdCountdown_ <= 0 && bulkDelay_ != baseDelay_ && noPeakBlocks_ >= noPeakLimit_) {
+    Propose(baseDelay_);
     noPeakBlocks_ = 0;
     lastEstimate_ = -1;  // the estimate that set it may be the right one again
     holdCountdown_ = holdPeriod_;
   }
-  if (holdCountdown_ <= 0) {
+  if (!trial_ && holdCountdown_ <= 0) {
     if (estimate != -1 && estimate != lastEstimate_) {
       const double d = estimate * static_cast<double>(blockMs_);
+      const int frame = rate_ / 50;  // the pipeline's realignment step, 20 ms
+      const int most = static_cast<int>(delayLine_.size()) - blockSize_;
       bool acted = true;
-      if (d < 5.0)
-        state_ = -1;
-      else if (d >= 40.0)
-        state_ = 1;
-      else if (d > 20.0)
-        bulkDelay_ = static_cast<int>(std::ceil(d - 12.0)) * rate_ / 1000;
-      else
+      if (d < 5.0) {
+        // The reference 20 ms later: by the bulk delay where it can.
+        if (bulkDelay_ - frame >= 0)
+          Propose(bulkDelay_ - frame);
+        else
+          state_ = -1;
+      } else if (d >= 40.0) {
+        if (bulkDelay_ + frame <= most)
+          Propose(bulkDelay_ + frame);
+        else
+          state_ = 1;
+      } else if (d > 20.0) {
+        const int bulk = bulkDelay_ + static_cast<int>(std::ceil(d - 12.0)) * rate_ / 1000;
+        Propose(bulk <= most ? bulk : most);
+      } else {
         acted = false;
+      }
       if (acted) {
         lastEstimate_ = estimate;
         holdCountdown_ = holdPeriod_;

@@ -10,6 +10,11 @@
 // It delays the reference by a bulk delay chosen from the lattice's echo-peak
 // estimate and reports, through State(), when the two streams should be
 // realigned by dropping a frame.
+//
+// A new bulk delay is tried before it is taken: a second filter converges on
+// the new alignment beside the one in use, and replaces it only once it
+// leaves clearly less echo; a trial that does not get there is given up. So
+// no step of the delay control makes the cancelling worse than it was.
 class EchoCancellerCore {
  public:
   EchoCancellerCore();
@@ -28,6 +33,16 @@ class EchoCancellerCore {
 
   int BlockSize() const { return blockSize_; }
   int BulkDelay() const { return bulkDelay_; }
+  // The bulk delay where the core starts and to which it takes it back
+  // (samples; 0 unless set). The caller hands the reference in that much
+  // early, so that the delay control can move it both ways.
+  void SetBaseDelay(int samples);
+  int BaseDelay() const { return baseDelay_; }
+  // The bulk delay on trial, or -1 while none is.
+  int TrialBulkDelay() const { return trial_ ? trialBulk_ : -1; }
+  // Trials taken and given up since Init.
+  int TrialsTaken() const { return trialsTaken_; }
+  int TrialsGivenUp() const { return trialsGivenUp_; }
   int HoldCountdown() const { return holdCountdown_; }
   // Blocks of far-end sound without an echo peak while a bulk delay is set,
   // and how many of them make the delay control take the bulk delay back.
@@ -38,6 +53,16 @@ class EchoCancellerCore {
 
  private:
   void Release();
+  // A new bulk delay goes on trial (or is refused when out of range).
+  void Propose(int bulk);
+  // One block of the trial: runs its filter and takes or gives it up.
+  void RunTrial(bool farActive);
+  // Reads the reference at a bulk delay through its high-pass filter and
+  // counts the blocks in a row that were silent (*quiet).
+  void ReadFar(int bulk, HighPassState& highPass, std::vector<float>& block, int* quiet);
+  // Whether a filter whose reference was silent for `quiet` blocks has no
+  // echo left to cancel.
+  bool Idle(int quiet) const { return quiet > idleAfter_; }
 
   int rate_ = 0;
   float blockMs_ = 0.0f;
@@ -57,4 +82,15 @@ class EchoCancellerCore {
   int state_ = 0;
   bool postFilter_ = true;
   std::unique_ptr<SubbandEchoFilter> filter_;
+  int baseDelay_ = 0;
+  int quietBlocks_ = 0, trialQuietBlocks_ = 0;
+  int idleAfter_ = 0;
+  // The trial.
+  std::unique_ptr<SubbandEchoFilter> trial_;
+  int trialBulk_ = 0;
+  HighPassState trialHighPass_;
+  std::vector<float> trialFar_, trialOut_;
+  int trialBlocks_ = 0;
+  double inUsePower_ = 0.0, trialPower_ = 0.0;
+  int trialsTaken_ = 0, trialsGivenUp_ = 0;
 };

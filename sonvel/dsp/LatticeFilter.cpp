@@ -87,7 +87,7 @@ int LatticeFilter::Process(const Complex* far, const Complex* near, Complex* out
     RunStagesScalar();
   for (int k = 0; k < bands_; ++k) out[k] = Complex(eRe_[k] / gamma_[k], eIm_[k] / gamma_[k]);
 
-  Adapt();
+  if (adapting_) Adapt();
 
   const LatticeShared& shared = GetLatticeShared();
   if (shared.lambda == kLambdaMax && flatness_ > 0.17f)

@@ -33,6 +33,9 @@ class LatticeFilter {
   int Bands() const { return bands_; }
   float Flatness() const { return flatness_; }
   bool Valid() const { return valid_; }
+  // A lattice on trial beside the one in use leaves the library-wide
+  // forgetting factor and block counter to that one, and estimates no delay.
+  void SetAdapting(bool on) { adapting_ = on; }
 
   // Whether the four-wide path can run (SSE, B a multiple of 4, B >= 4).
   bool VectorPathAvailable() const;
@@ -57,6 +60,7 @@ class LatticeFilter {
   bool valid_ = false;
   bool useVector_ = false;
   bool useWide_ = false;
+  bool adapting_ = true;
 
   // Per stage and band ((P + 1) rows of stride_ floats each).
   AlignedArray<float> sfRe_, sfIm_, sbRe_, sbIm_, sjRe_, sjIm_, dRe_, dIm_;

@@ -27,11 +27,12 @@ void SubbandEchoFilter::UseVectorPath(bool on) {
   nearAnalyzer_.UseVectorPath(on);
 }
 
-bool SubbandEchoFilter::ProcessBlock(const float* far, const float* near, float* out, int n, bool postFilter) {
+bool SubbandEchoFilter::ProcessBlock(const float* far, const float* near, float* out, int n, bool postFilter,
+                                     bool latticeIdle) {
   if (!valid_ || n != n_ || !far || !near || !out) return false;
   farAnalyzer_.Analyze(far, n_, far_.Data(), k_);
   nearAnalyzer_.Analyze(near, n_, near_.Data(), k_);
-  if (bypassLattice_)
+  if (bypassLattice_ || latticeIdle)
     std::copy(near_.Data(), near_.Data() + k_, out_.Data());
   else
     lattice_->Process(far_.Data(), near_.Data(), out_.Data(), bands_);

@@ -14,7 +14,11 @@ class SubbandEchoFilter {
   SubbandEchoFilter(int blockSize, double ratio, int tailSamples);
 
   bool Valid() const { return valid_; }
-  bool ProcessBlock(const float* far, const float* near, float* out, int n, bool postFilter);
+  // With latticeIdle the lattice neither runs nor learns: the far end has
+  // been silent for longer than the filter reaches, so there is no echo to
+  // cancel, and the filter keeps what it learnt for when the far end talks.
+  bool ProcessBlock(const float* far, const float* near, float* out, int n, bool postFilter,
+                    bool latticeIdle = false);
 
   int TransformSize() const { return k_; }
   int Bands() const { return bands_; }

@@ -52,6 +52,7 @@ int DsPlayDevice::Open(HWND window, const WAVEFORMATEX* format, int index) {
   delete frame_;
   frame_ = new AudioFrame(static_cast<int>(block_));
   writeOffset_ = readBackOffset_ = 0;
+  readBackCounter_ = 0;
 
   DSBUFFERDESC desc = {};
   desc.dwSize = sizeof(desc);
@@ -123,9 +124,14 @@ int DsPlayDevice::Run() {
   for (;;) {
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
     PlaceWriteOffset();
-    ReadBack();
+    bool fresh = ReadBack();
+    for (int extra = 0; fresh && extra < kBlocks && AnotherBlockPlayed(); ++extra) {
+      if (playedEntry_) playedEntry_(engine_, &frame_);
+      fresh = ReadBack();
+    }
     // The engine takes the played audio as far frame and hands back the
-    // next 20 ms to play. seq, time and vad are left as they are.
+    // next 20 ms to play; a frame with nothing new read back says so.
+    if (!fresh && frame_) frame_->seq = AudioFrame::kNoSeq;
     if (entry_) entry_(engine_, &frame_);
     WriteFrame();
   }
@@ -140,9 +146,22 @@ void DsPlayDevice::PlaceWriteOffset() {
   LeaveCriticalSection(&signals_.lock);
 }
 
-void DsPlayDevice::ReadBack() {
+bool DsPlayDevice::AnotherBlockPlayed() {
   EnterCriticalSection(&signals_.lock);
   DWORD play = 0;
+  bool more = false;
+  if (buffer_ && frame_ && SUCCEEDED(buffer_->GetCurrentPosition(&play, nullptr))) {
+    const long played = (static_cast<long>(play) - static_cast<long>(readBackOffset_) + bufferSize_) % bufferSize_;
+    more = static_cast<long>(frame_->len) < played;
+  }
+  LeaveCriticalSection(&signals_.lock);
+  return more;
+}
+
+bool DsPlayDevice::ReadBack() {
+  EnterCriticalSection(&signals_.lock);
+  DWORD play = 0;
+  bool read = false;
   if (buffer_ && frame_ && frame_->data && SUCCEEDED(buffer_->GetCurrentPosition(&play, nullptr))) {
     const long played = (static_cast<long>(play) - static_cast<long>(readBackOffset_) + bufferSize_) % bufferSize_;
     void* part1 = nullptr;
@@ -160,9 +179,14 @@ void DsPlayDevice::ReadBack() {
       }
       readBackOffset_ = (readBackOffset_ + size1 + size2) % bufferSize_;
       buffer_->Unlock(part1, size1, part2, size2);
+      frame_->seq = readBackCounter_++;
+      frame_->time = timeGetTime();
+      frame_->vad = -1;
+      read = true;
     }
   }
   LeaveCriticalSection(&signals_.lock);
+  return read;
 }
 
 void DsPlayDevice::WriteFrame() {

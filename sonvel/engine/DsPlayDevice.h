@@ -3,6 +3,8 @@
 #include <mmsystem.h>
 #include <dsound.h>
 
+#include <cstdint>
+
 #include "DsDeviceSupport.h"
 #include "FrameEntry.h"
 #include "NamedThread.h"
@@ -13,7 +15,9 @@ class AudioFrame;
 // end of every block its thread reads back the audio the card has just
 // played (zeroing it, so that a stall plays silence), hands it to the engine
 // as the far frame and writes the frame the engine returns two blocks ahead
-// of the write cursor.
+// of the write cursor. Each block read back is stamped with its place in
+// the played stream and the time; a thread that woke late reads back every
+// block played since, handing the earlier ones over alone (played entry).
 class DsPlayDevice : public NamedThread {
  public:
   enum { kBlocks = 30, kUnopenedBlock = 480 };
@@ -28,11 +32,16 @@ class DsPlayDevice : public NamedThread {
   void Stop();
   void Close();
   void SetEntry(FrameEntry entry, void* engine);
+  // Takes a played block that comes with no request for the next one.
+  void SetPlayedEntry(FrameEntry entry) { playedEntry_ = entry; }
   int Run() override;
 
  private:
   void PlaceWriteOffset();
-  void ReadBack();
+  // Reads back one block into the frame; false when less than a whole block
+  // beyond it has been played.
+  bool ReadBack();
+  bool AnotherBlockPlayed();
   void WriteFrame();
 
   IDirectSound8* sound_ = nullptr;
@@ -45,6 +54,8 @@ class DsPlayDevice : public NamedThread {
   DWORD writeOffset_ = 0;
   DWORD readBackOffset_ = 0;
   FrameEntry entry_ = nullptr;
+  FrameEntry playedEntry_ = nullptr;
+  uint32_t readBackCounter_ = 0;
   void* engine_ = nullptr;
   DsThreadSignals signals_;
   AudioFrame* frame_ = nullptr;

@@ -38,80 +38,40 @@ TEST(EchoCancellerCore, RefusesBlocksOfTheWrongLengthOrBeforeInit) {
   EXPECT_TRUE(core.Process(far.data(), nearIn.data(), out.data(), 32));
 }
 
-// The delay control's table: a stage below 5 ms asks to drop a far frame, at
-// 40 ms or more a near frame, between 20 and 40 ms it sets the bulk delay so
-// the peak falls about 12 ms into the filter; nothing in the first 30 s and
-// at most once per 30 s.
+// The delay control's table: a stage below 5 ms moves the reference 20 ms
+// later, at 40 ms or more 20 ms earlier, between 20 and 40 ms so that the
+// peak falls about 12 ms into the filter; nothing in the first 30 s and at
+// most once per 30 s. A new bulk delay goes on trial; where the bulk delay
+// cannot go (below 0, beyond the delay line) a frame is to be dropped.
 TEST(EchoCancellerCore, DelayControlFollowsTheEstimateAfterTheHoldPeriod) {
   struct Case {
     int estimate;
+    int baseMs;
     int state;
-    int bulkMs;  // -1: unchanged
-  } cases[] = {{1, -1, -1}, {0, -1, -1}, {20, 1, -1}, {30, 1, -1}, {11, 0, 10}, {15, 0, 18},
-               {19, 0, 26}, {3, 0, -1},  {10, 0, -1}, {-1, 0, -1}};  // 3: 6 ms, 10: 20 ms
+    int trialMs;  // -1: no trial
+  } cases[] = {{1, 0, -1, -1},  {0, 0, -1, -1},  {1, 20, 0, 0},   {20, 0, 0, 20},  {30, 20, 0, 40},
+               {20, 60, 1, -1}, {11, 0, 0, 10},  {15, 20, 0, 38}, {19, 0, 0, 26},  {3, 0, 0, -1},
+               {10, 0, 0, -1},  {-1, 0, 0, -1}};  // 3: 6 ms, 10: 20 ms
   for (const Case& c : cases) {
     SCOPED_TRACE(c.estimate);
+    SCOPED_TRACE(c.baseMs);
     EchoCancellerCore core;
     ASSERT_TRUE(core.Init(16000, 2.0f, 128.0f));
+    core.SetBaseDelay(c.baseMs * 16);
     EXPECT_EQ(15000, core.HoldCountdown());
     for (int block = 0; block < 15000; ++block) {
       core.RunDelayControl(c.estimate);
       ASSERT_EQ(0, core.State());
-      ASSERT_EQ(0, core.BulkDelay());
+      ASSERT_EQ(-1, core.TrialBulkDelay());
     }
     core.RunDelayControl(c.estimate);
     EXPECT_EQ(c.state, core.State());
-    EXPECT_EQ(c.bulkMs < 0 ? 0 : c.bulkMs * 16, core.BulkDelay());
-    if (c.state == 0 && c.bulkMs < 0) continue;  // 5 to 20 ms, or no estimate: nothing acted
+    EXPECT_EQ(c.trialMs < 0 ? -1 : c.trialMs * 16, core.TrialBulkDelay());
+    EXPECT_EQ(c.baseMs * 16, core.BulkDelay());  // only a trial that wins moves it
+    if (c.state == 0 && c.trialMs < 0) continue;  // 5 to 20 ms, or no estimate: nothing acted
     // Acted: the same estimate is ignored, and a new one waits another 30 s.
     core.RunDelayControl(c.estimate);
     EXPECT_EQ(0, core.State());
-    for (int block = 2; block < 15000; ++block) {
-      core.RunDelayControl(25);
-      ASSERT_EQ(0, core.State());
-    }
-    core.RunDelayControl(25);
-    EXPECT_EQ(1, core.State());
-  }
-}
-
-// A bulk delay, once set, is taken back to 0 after a long stretch of far-end
-// sound without an echo peak, but only once the hold period is over; blocks
-// of far silence do not count, and any peak starts the count again.
-TEST(EchoCancellerCore, DelayControlTakesTheBulkDelayBackWithoutAPeak) {
-  struct Case {
-    const char* name;
-    bool farActive;
-    int peakEvery;  // blocks between estimates that still find a peak (0: never)
-    bool back;
-  } cases[] = {{"far playing, no peak", true, 0, true},
-               {"far silent", false, 0, false},
-               {"peaks now and then", true, 5000, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EchoCancellerCore core;
-    ASSERT_TRUE(core.Init(16000, 2.0f, 128.0f));
-    for (int block = 0; block < 15000; ++block) core.RunDelayControl(-1);
-    core.RunDelayControl(15);  // 30 ms: bulk delay 18 ms, hold restarts
-    ASSERT_EQ(18 * 16, core.BulkDelay());
-    ASSERT_LT(core.NoPeakLimit(), 15000);
-    int backAt = -1;
-    for (int block = 1; block <= 2 * 15000 && backAt < 0; ++block) {
-      const bool peak = c.peakEvery > 0 && block % c.peakEvery == 0;
-      core.RunDelayControl(peak ? 15 : -1, c.farActive);
-      ASSERT_EQ(0, core.State());
-      if (core.BulkDelay() == 0) backAt = block;
-    }
-    if (!c.back) {
-      EXPECT_EQ(-1, backAt);
-      continue;
-    }
-    EXPECT_EQ(15000, backAt);  // the count is full long before; the hold decides
-    // The estimate that set the bulk delay counts again after the hold.
-    for (int block = 1; block < 15000; ++block) core.RunDelayControl(15);
-    EXPECT_EQ(0, core.BulkDelay());
-    core.RunDelayControl(15);
-    EXPECT_EQ(18 * 16, core.BulkDelay());
   }
 }
 

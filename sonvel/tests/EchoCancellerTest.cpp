@@ -70,10 +70,10 @@ TEST(EchoCanceller, NotReadyLeavesTheDeviceItsOwnFrame) {
   EXPECT_EQ(0, ec.OnNearFrame(nullptr));
 }
 
-// Capture without playback: each pairing finds three near frames and passes
-// on the oldest; the first delivery is the fresh holding buffer (zeros), the
-// following ones are the earlier frames, high-pass filtered, one pairing late.
-TEST(EchoCanceller, CaptureWithoutPlaybackDeliversEachFrameOnePairingLate) {
+// Capture without playback: nothing was played, so each frame goes on at
+// once (against a dither reference), high-pass filtered, unchanged with
+// cancelling off.
+TEST(EchoCanceller, CaptureWithoutPlaybackDeliversEachFrameAtOnce) {
   for (int aec : {0, 1}) {
     SCOPED_TRACE(aec);
     EchoCanceller ec;
@@ -90,20 +90,20 @@ TEST(EchoCanceller, CaptureWithoutPlaybackDeliversEachFrameOnePairingLate) {
       AudioFrame* handed = dev.frame;
       std::memcpy(dev.frame->data, &speech[k * 320], 640);
       dev.frame->seq = k;
+      dev.frame->time = 20 * (k + 1);
       EXPECT_EQ(1, ec.OnNearFrame(&dev.frame));
       ASSERT_NE(nullptr, dev.frame);
       EXPECT_NE(handed, dev.frame);
+      ASSERT_EQ(static_cast<size_t>(k + 1), cap.delivered.size());
     }
-    ASSERT_EQ(10u, cap.delivered.size());  // the first two frames wait for a third
-    EXPECT_EQ(std::vector<int16_t>(320, 0), cap.delivered[0]);
-    EXPECT_EQ(0u, cap.seqs[0]);
-    if (aec == 0) {
-      for (size_t j = 1; j < cap.delivered.size(); ++j)
-        EXPECT_EQ(std::vector<int16_t>(filtered.begin() + (j - 1) * 320, filtered.begin() + j * 320),
-                  cap.delivered[j]);
-    } else {
-      // Cancelled against dither: the output is the bank-delayed near, not the input.
-      EXPECT_NE(std::vector<int16_t>(filtered.begin(), filtered.begin() + 320), cap.delivered[1]);
+    for (size_t j = 0; j < cap.delivered.size(); ++j) {
+      EXPECT_EQ(j, cap.seqs[j]);
+      const std::vector<int16_t> input(filtered.begin() + j * 320, filtered.begin() + (j + 1) * 320);
+      if (aec == 0) {
+        EXPECT_EQ(input, cap.delivered[j]);
+      } else if (j == 0) {
+        EXPECT_NE(input, cap.delivered[j]);  // the bank-delayed near, not the input
+      }
     }
   }
 }
@@ -117,48 +117,103 @@ TEST(EchoCanceller, PlaybackWithoutCaptureDeliversNothing) {
   Device far;
   for (int k = 0; k < 20; ++k) {
     far.Fill(static_cast<int16_t>(100 * k));
+    far.frame->time = 20 * (k + 1);
     EXPECT_EQ(1, ec.OnFarFrame(&far.frame));
-    EXPECT_LE(ec.QueuedFrames(), 2);
+    EXPECT_EQ(0, ec.QueuedFrames());
   }
   EXPECT_TRUE(cap.delivered.empty());
 }
 
-// The pairing table: kinds of the three queued frames (oldest first) decide
-// which pair is processed. Each near frame carries its own value, so the
-// deliveries show which near frames went through, in order.
-TEST(EchoCanceller, PairsQueuedFramesByTheirKinds) {
+namespace {
+// Hands frames in as a schedule says: "N3@60" is near frame 3 handed in at
+// 60 ms, "F0@20" far frame 0. Far frame k holds the value 100 + k; each
+// delivery records the near frame's seq and which far frame was played at
+// its time (-1 for dither: none). The reference goes to the core one frame
+// ahead (its base delay takes it back), so near frame k also waits for far
+// frame k + 1.
+struct PairingRun {
+  std::vector<uint32_t> seqs;
+  std::vector<int> references;
+  EchoCanceller* ec = nullptr;
+  static void Callback(void* user, AudioFrame* frame, const int16_t*, int) {
+    auto* self = static_cast<PairingRun*>(user);
+    self->seqs.push_back(frame->seq);
+    const int16_t v = self->ec->LastReference().data[0];
+    self->references.push_back(v >= 100 ? v - 100 - 1 : -1);
+  }
+};
+
+PairingRun RunSchedule(const std::vector<std::string>& schedule) {
+  EchoCanceller ec;
+  PairingRun run;
+  run.ec = &ec;
+  if (ec.Init(16000, 20) != 1) return run;
+  ec.SetCallback(&run, &PairingRun::Callback);
+  Device near, far;
+  for (const std::string& event : schedule) {
+    const size_t at = event.find('@');
+    const uint32_t seq = static_cast<uint32_t>(std::stoul(event.substr(1, at - 1)));
+    const uint32_t time = static_cast<uint32_t>(std::stoul(event.substr(at + 1)));
+    Device& dev = event[0] == 'N' ? near : far;
+    dev.Fill(static_cast<int16_t>(event[0] == 'N' ? 1000 : 100 + seq));
+    dev.frame->seq = seq;
+    dev.frame->time = time;
+    if (event[0] == 'N')
+      ec.OnNearFrame(&dev.frame);
+    else
+      ec.OnFarFrame(&dev.frame);
+  }
+  return run;
+}
+}  // namespace
+
+// Each near frame is paired with the far frame played at the time it was
+// captured, whatever the order in which the device threads hand them in: a
+// late thread's burst of one kind changes no pair. A near frame waits for
+// its far frame; before anything was played it goes on with dither.
+TEST(EchoCanceller, PairsEachNearFrameWithTheFarFramePlayedAtItsTime) {
   struct Case {
-    std::string kinds;                 // order of arrival: N near, F far
-    std::vector<uint32_t> delivered;   // seq of the near frame that triggered each delivery
+    const char* what;
+    std::vector<std::string> schedule;
+    std::vector<uint32_t> seqs;
+    std::vector<int> references;
   } cases[] = {
-      {"FFF", {}},
-      {"FFN", {}},
-      {"FNF", {0}},
-      {"NFN", {0}},
-      {"NNF", {0}},
-      {"NNN", {0}},
-      {"NFNFNF", {0, 1}},
-      {"NNFF", {0}},
-      {"NNFNF", {0, 1}},
+      {"alternating", {"N0@20", "F0@20", "N1@40", "F1@40", "N2@60", "F2@60", "N3@80", "F3@80", "F4@100"},
+       {0, 1, 2, 3}, {-1, 1, 2, 3}},  // nothing was played before near frame 0 came
+      {"far first", {"F0@21", "N0@21", "F1@41", "N1@41", "F2@61", "N2@61", "F3@81", "N3@81", "F4@101"},
+       {0, 1, 2, 3}, {0, 1, 2, 3}},
+      {"late far thread",
+       {"N0@20", "F0@20", "N1@40", "F1@40", "N2@60", "F2@60", "N3@80", "N4@100", "N5@120", "F3@121", "F4@121",
+        "F5@121", "N6@140", "F6@140", "F7@160"},
+       {0, 1, 2, 3, 4, 5, 6}, {-1, 1, 2, 3, 4, 5, 6}},
+      {"late near thread",
+       {"N0@20", "F0@20", "N1@40", "F1@40", "N2@60", "F2@60", "F3@80", "F4@100", "F5@120", "N3@121", "N4@121",
+        "N5@121", "F6@140", "N6@140", "F7@160"},
+       {0, 1, 2, 3, 4, 5, 6}, {-1, 1, 2, 3, 4, 5, 6}},
+      // Playback starts 60 ms after capture: far frame 0 plays with near frame 3.
+      {"playback starts later",
+       {"N0@20", "N1@40", "N2@60", "F0@80", "N3@80", "N4@100", "F1@100", "N5@120", "F2@120", "F3@140"},
+       {0, 1, 2, 3, 4, 5}, {-1, -1, -1, 0, 1, 2}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kinds);
-    EchoCanceller ec;
-    ASSERT_EQ(1, ec.Init(16000, 20));
-    Capture cap;
-    ec.SetCallback(&cap, &Capture::Callback);
-    Device near, far;
-    for (char k : c.kinds) {
-      if (k == 'N') {
-        near.Fill(static_cast<int16_t>(1000 + near.seq));
-        ec.OnNearFrame(&near.frame);
-      } else {
-        far.Fill(50);
-        ec.OnFarFrame(&far.frame);
-      }
-    }
-    EXPECT_EQ(c.delivered, cap.seqs);
+    SCOPED_TRACE(c.what);
+    const PairingRun run = RunSchedule(c.schedule);
+    EXPECT_EQ(c.seqs, run.seqs);
+    EXPECT_EQ(c.references, run.references);
   }
+}
+
+// A near frame waits for its far audio only so long: when the playback
+// stalls or stops, the waiting frames go on (with dither) and the queue
+// never holds more than its limit.
+TEST(EchoCanceller, NearFramesWaitForTheirFarAudioOnlySoLong) {
+  std::vector<std::string> schedule = {"N0@20", "F0@20", "N1@40", "F1@40", "N2@60", "F2@60"};
+  for (int k = 3; k < 30; ++k) schedule.push_back("N" + std::to_string(k) + "@" + std::to_string(20 * (k + 1)));
+  const PairingRun run = RunSchedule(schedule);
+  ASSERT_EQ(30u, run.seqs.size());
+  for (size_t j = 0; j < run.seqs.size(); ++j) EXPECT_EQ(j, run.seqs[j]);
+  EXPECT_EQ(1, run.references[1]);
+  EXPECT_EQ(-1, run.references.back());
 }
 
 // An all-zero frame from the play callback is played as low-level noise (0 to
@@ -203,8 +258,9 @@ TEST(EchoCanceller, RefusesFramesOfAnotherSize) {
   EXPECT_EQ(0, ec.QueuedFrames());
   for (int k = 0; k < 8; ++k) {
     near.Fill(7);
+    near.frame->time = 20 * (k + 1);
     ec.OnNearFrame(&near.frame);
     ASSERT_EQ(640, near.frame->len);
   }
-  EXPECT_EQ(6u, cap.delivered.size());
+  EXPECT_EQ(8u, cap.delivered.size());
 }

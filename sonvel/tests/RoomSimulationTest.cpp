@@ -14,7 +14,7 @@ const size_t kBankDelay = 353;  // samples from near input to canceller output
 const int kPeriodsIn30s = 1500;
 
 int BulkChanges(const PipelineRun& run, int* firstPeriod) {
-  int changes = 0, last = 0;
+  int changes = 0, last = run.bulkDelay.empty() ? 0 : run.bulkDelay[0];
   *firstPeriod = -1;
   for (size_t p = 0; p < run.bulkDelay.size(); ++p)
     if (run.bulkDelay[p] != last) {
@@ -96,94 +96,99 @@ TEST(RoomSimulation, DoubleTalkKeepsTheNearSpeech) {
   EXPECT_LT(recovery, 2.0);
 }
 
-// The delay control on long runs: nothing in the first 30 s; a peak between
-// 20 and 40 ms moves the bulk delay once; at 40 ms or more one near frame is
-// dropped (and the bulk delay follows 30 s later); below 5 ms one far frame.
-TEST(RoomSimulation, DelayControlActsOnlyAfterThirtySeconds) {
-  {
+// The delay control on long runs: it proposes a new alignment only after
+// its 30-s hold, and a proposal goes on trial beside the filter in use;
+// only an alignment that cancels clearly better is taken. So rooms whose
+// echo the filter covers keep their alignment (a trial that does no better
+// is given up), while an echo whose tail goes beyond the filter's reach
+// (90 ms, 20 ms more in the pipeline) gets one that covers it, each step
+// leaving more echo reduction than before.
+TEST(RoomSimulation, DelayControlStepsOnlyToAnAlignmentThatCancelsBetter) {
+  struct Case {
+    int delayMs;
+    bool whiteFar;
+    double seconds;
+    int minTaken, maxTaken;
+    double gainDb;  // at least this much more echo reduction at the end than before 30 s
+  } cases[] = {{30, false, 40.0, 0, 0, -1.0}, {90, true, 70.0, 1, 3, 10.0}, {0, true, 45.0, 0, 0, -1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delayMs);
     Scenario s;
-    s.delayMs = 30;
-    s.seconds = 40.0;
-    s.seed = 7;
-    const Signals sig = room::Make(s);
-    const PipelineRun run = room::RunPipeline(sig);
-    int first = -1;
-    EXPECT_EQ(1, BulkChanges(run, &first));
-    EXPECT_GE(first, kPeriodsIn30s);
-    EXPECT_GE(run.bulkDelay.back(), 10 * 16);
-    EXPECT_LE(run.bulkDelay.back(), 26 * 16);
-    EXPECT_TRUE(run.droppedNear.empty());
-    EXPECT_EQ(0, run.droppedFar);
-    std::printf("30 ms room: bulk delay %d ms from %.1f s, ERLE %.1f dB after\n", run.bulkDelay.back() / 16,
-                first / 50.0, room::Erle(sig.echo, sig.near, run.out, first / 50.0 + 3.0, 40.0, kBankDelay));
-  }
-  {
-    Scenario s;
-    s.delayMs = 50;
-    s.seconds = 70.0;
+    s.delayMs = c.delayMs;
+    s.seconds = c.seconds;
     s.seed = 8;
-    s.whiteFar = true;  // a steady reference: the echo peak settles reliably
+    s.whiteFar = c.whiteFar;  // a steady reference: the echo peak settles reliably
     const Signals sig = room::Make(s);
     const PipelineRun run = room::RunPipeline(sig);
-    ASSERT_EQ(1u, run.droppedNear.size());
-    EXPECT_GE(run.droppedNear[0], kPeriodsIn30s);
     int first = -1;
-    EXPECT_EQ(1, BulkChanges(run, &first));
-    EXPECT_GE(first, run.droppedNear[0] + kPeriodsIn30s);
-    EXPECT_EQ(0, run.droppedFar);
-    // The dropped frame skips the core but not the cancelling: it goes out
-    // with the reduction of the frames before it, not as raw echo.
-    const size_t at = static_cast<size_t>(run.droppedNear[0]) * room::kFrame;
-    const double skipped = testsig::Db(testsig::Power(&sig.near[at], room::kFrame) /
-                                       (testsig::Power(&run.out[at], room::kFrame) + 1e-9));
-    EXPECT_GT(skipped, 20.0);
-    std::printf("50 ms room: near frame dropped at %.1f s (echo reduced %.1f dB), bulk delay %d ms from %.1f s, "
-                "ERLE %.1f dB at the end\n",
-                run.droppedNear[0] / 50.0, skipped, run.bulkDelay.back() / 16, first / 50.0,
-                room::Erle(sig.echo, sig.near, run.out, 65.0, 70.0, kBankDelay));
-  }
-  {
-    Scenario s;
-    s.delayMs = 0;
-    s.seconds = 45.0;
-    s.seed = 1;
-    s.whiteFar = true;
-    const Signals sig = room::Make(s);
-    const PipelineRun run = room::RunPipeline(sig);
-    EXPECT_EQ(1, run.droppedFar);
-    EXPECT_GE(run.firstDropFarPeriod, kPeriodsIn30s);
+    const int changes = BulkChanges(run, &first);
+    const double before = room::Erle(sig.echo, sig.near, run.out, 20.0, 30.0, kBankDelay);
+    const double after = room::Erle(sig.echo, sig.near, run.out, c.seconds - 5.0, c.seconds, kBankDelay);
+    std::printf("%d ms room: %d trials taken, %d given up, bulk delay %d ms at the end; ERLE %.1f dB before 30 s, "
+                "%.1f dB at the end\n", c.delayMs, run.trialsTaken, run.trialsGivenUp, run.bulkDelay.back() / 16,
+                before, after);
+    EXPECT_GE(run.trialsTaken, c.minTaken);
+    EXPECT_LE(run.trialsTaken, c.maxTaken);
+    EXPECT_EQ(run.trialsTaken, changes);
+    if (changes > 0) {
+      EXPECT_GE(first, kPeriodsIn30s);
+    }
+    EXPECT_GE(after, before + c.gainDb);
     EXPECT_TRUE(run.droppedNear.empty());
-    std::printf("0 ms room: far frame dropped at %.1f s\n", run.firstDropFarPeriod / 50.0);
+    EXPECT_EQ(0, run.droppedFar);
   }
 }
 
-// A path that gets shorter after the delay control has set a bulk delay: the
-// echo then arrives before the delayed reference and no estimate can find
-// it. The long stretch of far-end sound without a peak takes the bulk delay
-// back once the hold period allows, and the canceller converges again.
-TEST(RoomSimulation, BulkDelayComesBackWhenThePathShortens) {
+// A room that changes: the echo path shortens and lengthens by 10 to 40 ms
+// every 20 s while the far end talks with pauses. After each change the
+// echo reduction (1-s windows) is back above 30 dB within 10 s, and once it
+// is, no step of the delay control throws it back.
+TEST(RoomSimulation, PathChangesBothWaysRecoverWithinTenSeconds) {
   Scenario s;
+  s.seconds = 120.0;
   s.delayMs = 30;
-  s.changeAt = 32.0;
-  s.delayMs2 = 4;
-  s.erlDb2 = 9.0;
-  s.seconds = 70.0;
-  s.seed = 7;
+  s.erlDb = 9.0;
+  s.changes = {{20, 16, 9.0}, {40, 46, 9.0}, {60, 20, 12.0}, {80, 56, 6.0}, {100, 30, 9.0}};
+  s.seed = 5;
   const Signals sig = room::Make(s);
   const PipelineRun run = room::RunPipeline(sig);
-  int first = -1;
-  EXPECT_EQ(2, BulkChanges(run, &first));
-  EXPECT_GE(first, kPeriodsIn30s);
-  EXPECT_GE(run.bulkDelay[static_cast<size_t>(31 * 50)], 10 * 16);  // set for the 30 ms path
-  int back = -1;
-  for (size_t p = first; p < run.bulkDelay.size() && back < 0; ++p)
-    if (run.bulkDelay[p] == 0) back = static_cast<int>(p);
-  ASSERT_GE(back, first + kPeriodsIn30s);  // not before the hold period is over
-  EXPECT_EQ(0, run.bulkDelay.back());
-  const double shortened = room::Erle(sig.echo, sig.near, run.out, 40.0, 55.0, kBankDelay);
-  const double recovered = room::Erle(sig.echo, sig.near, run.out, back / 50.0 + 5.0, 70.0, kBankDelay);
-  std::printf("shorter path: bulk delay back to 0 at %.1f s; ERLE %.1f dB before, %.1f dB after\n", back / 50.0,
-              shortened, recovered);
-  EXPECT_LT(back / 50.0, 64.0);
-  EXPECT_GT(recovered, 25.0);
+  for (size_t c = 0; c < s.changes.size(); ++c) {
+    const double at = s.changes[c].at, next = c + 1 < s.changes.size() ? s.changes[c + 1].at : s.seconds;
+    const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, run.out, at, next, 30.0, kBankDelay);
+    std::printf("path %d -> %d ms at %.0f s: above 30 dB after %.0f s, then at least %.1f dB\n",
+                c ? s.changes[c - 1].delayMs : s.delayMs, s.changes[c].delayMs, at, r.seconds, r.leastAfter);
+    EXPECT_GT(r.seconds, 0.0);
+    EXPECT_LE(r.seconds, 10.0);
+    EXPECT_GT(r.leastAfter, 25.0);
+  }
+  EXPECT_TRUE(run.droppedNear.empty());
+  EXPECT_EQ(0, run.droppedFar);
+}
+
+// Device threads that run late on a busy machine hand in the frames they owe
+// in bursts (and the playback starts after the capture): the pairing goes by
+// the frames' places and times, so the canceller holds the same echo
+// reduction as with punctual threads.
+TEST(RoomSimulation, LateDeviceThreadsLeaveTheEchoReductionAlone) {
+  Scenario s;
+  s.delayMs = 16;
+  s.erlDb = 9.0;
+  s.seconds = 20.0;
+  s.seed = 11;
+  const Signals sig = room::Make(s);
+  room::Timing late;
+  late.stallChance = 0.05;
+  late.maxStallFrames = 5;
+  late.farStartFrame = 7;
+  late.seed = 3;
+  const PipelineRun punctual = room::RunPipeline(sig);
+  const PipelineRun bursty = room::RunPipeline(sig, true, nullptr, late);
+  const double a = room::Erle(sig.echo, sig.near, punctual.out, 5.0, 20.0, kBankDelay);
+  const double b = room::Erle(sig.echo, sig.near, bursty.out, 5.0, 20.0, kBankDelay);
+  std::printf("late threads: %d bursts; ERLE %.1f dB punctual, %.1f dB with bursts\n", bursty.bursts, a, b);
+  EXPECT_GT(bursty.bursts, 100);
+  EXPECT_GT(b, 25.0);
+  EXPECT_GT(b, a - 1.0);
+  EXPECT_TRUE(bursty.droppedNear.empty());
+  EXPECT_EQ(0, bursty.droppedFar);
 }

@@ -4,9 +4,8 @@
 // near-end noise and optional near-end speech (double talk), and the
 // measures taken on what the canceller delivers.
 //
-// The delay is the one the canceller core sees: the pipeline processes each
-// near frame against the far frame that follows it, so near frame k holds the
-// echo of the far stream as heard delayMs after far frame k + 1 began.
+// Near sample i is captured when far sample i is played: the echo arrives
+// delayMs later.
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +15,13 @@ namespace room {
 
 const int kFrame = 320;
 
+// From second `at` on, the echo takes another path.
+struct PathChange {
+  double at;
+  int delayMs;
+  double erlDb;
+};
+
 struct Scenario {
   double seconds = 20.0;
   int delayMs = 16;
@@ -23,6 +29,7 @@ struct Scenario {
   double changeAt = -1.0;  // seconds; the path changes to the second one
   int delayMs2 = 8;
   double erlDb2 = 6.0;
+  std::vector<PathChange> changes;  // further changes, in order of time
   double talkFrom = -1.0, talkTo = -1.0;  // near-end speech (double talk)
   double farRms = 3000.0;
   double nearSpeechRms = 1500.0;
@@ -36,12 +43,10 @@ struct Scenario {
 };
 
 struct Signals {
-  std::vector<int16_t> far;         // what is played
-  std::vector<int16_t> near;        // what is captured (shifted for the pipeline, see above)
-  std::vector<int16_t> nearAligned; // the same capture with the echo delayMs after the far stream
-  std::vector<double> echo;         // echo alone, per near sample (pipeline alignment)
-  std::vector<double> echoAligned;  // echo alone, per sample of nearAligned
-  std::vector<double> talk;         // near speech alone
+  std::vector<int16_t> far;   // what is played
+  std::vector<int16_t> near;  // what is captured: the echo delayMs after the far stream
+  std::vector<double> echo;   // echo alone, per near sample
+  std::vector<double> talk;   // near speech alone
 };
 
 inline Signals Make(const Scenario& s) {
@@ -53,10 +58,13 @@ inline Signals Make(const Scenario& s) {
     for (size_t i = 0; i < far.size(); ++i) far[i] = (*s.farSource)[i % s.farSource->size()];
   const std::vector<double> h1 = testsig::EchoPath(s.delayMs * 16, 960, s.erlDb, s.seed + 1);
   std::vector<double> echo = testsig::Convolve(far, h1);
-  if (s.changeAt >= 0.0) {
-    const std::vector<double> h2 = testsig::EchoPath(s.delayMs2 * 16, 960, s.erlDb2, s.seed + 2);
-    const std::vector<double> echo2 = testsig::Convolve(far, h2);
-    for (size_t i = static_cast<size_t>(s.changeAt * 16000) + kFrame; i < echo.size(); ++i) echo[i] = echo2[i];
+  std::vector<PathChange> changes = s.changes;
+  if (s.changeAt >= 0.0) changes.insert(changes.begin(), PathChange{s.changeAt, s.delayMs2, s.erlDb2});
+  for (size_t c = 0; c < changes.size(); ++c) {
+    const std::vector<double> h = testsig::EchoPath(changes[c].delayMs * 16, 960, changes[c].erlDb,
+                                                    s.seed + 2 + static_cast<uint32_t>(c));
+    const std::vector<double> changed = testsig::Convolve(far, h);
+    for (size_t i = static_cast<size_t>(changes[c].at * 16000); i < echo.size(); ++i) echo[i] = changed[i];
   }
   if (s.echoless) echo.assign(echo.size(), 0.0);
   const std::vector<double> noise = testsig::WhiteNoise(n, s.nearNoiseRms, s.seed + 3);
@@ -69,16 +77,10 @@ inline Signals Make(const Scenario& s) {
       out.talk[i] = talk[i];
   }
   out.far = testsig::ToPcm(std::vector<double>(far.begin(), far.begin() + n));
-  out.echo.resize(n);
-  out.echoAligned.assign(echo.begin(), echo.begin() + n);
-  std::vector<double> nearD(n), alignedD(n);
-  for (size_t i = 0; i < n; ++i) {
-    out.echo[i] = echo[i + kFrame];
-    nearD[i] = out.echo[i] + noise[i] + out.talk[i];
-    alignedD[i] = echo[i] + noise[i] + out.talk[i];
-  }
+  out.echo.assign(echo.begin(), echo.begin() + n);
+  std::vector<double> nearD(n);
+  for (size_t i = 0; i < n; ++i) nearD[i] = echo[i] + noise[i] + out.talk[i];
   out.near = testsig::ToPcm(nearD);
-  out.nearAligned = testsig::ToPcm(alignedD);
   return out;
 }
 
@@ -131,6 +133,28 @@ inline double TimeTo10Db(const std::vector<double>& echo, const std::vector<int1
     if (ok) return windows[i].first / 16000.0 - from;
   }
   return -1.0;
+}
+
+// After a change of the echo path at second `at`: the seconds until the
+// ERLE of a 1-s window is back at `target` dB (-1 if not before `until`),
+// and the least ERLE of a window after that, until `until`.
+struct Recovery {
+  double seconds = -1.0;
+  double leastAfter = 200.0;
+};
+
+inline Recovery RecoveryAfter(const std::vector<double>& echo, const std::vector<int16_t>& near,
+                              const std::vector<int16_t>& out, double at, double until, double target,
+                              size_t outDelay = 0) {
+  Recovery r;
+  for (double w = at; w + 1.0 <= until; w += 1.0) {
+    const double erle = Erle(echo, near, out, w, w + 1.0, outDelay);
+    if (r.seconds < 0.0 && erle >= target)
+      r.seconds = w + 1.0 - at;
+    else if (r.seconds >= 0.0 && erle < r.leastAfter)
+      r.leastAfter = erle;
+  }
+  return r;
 }
 
 // Power ratio, in dB, of `reference` to the difference of two outputs over

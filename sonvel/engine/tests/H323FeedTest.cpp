@@ -51,8 +51,8 @@ TEST(H323Feed, TakesOversizedAndOddSizedInput) {
   Sleep(300);
   EXPECT_EQ(0, r.CaptureCalls()) << "the card's own buffers must be ignored";
 
-  // 25000 bytes: 78 chunks of 320 pass, 40 bytes wait. The capture callback
-  // runs one pairing behind, after three frames are queued: 76 calls.
+  // 25000 bytes: 78 chunks of 320 pass, 40 bytes wait. Nothing is played,
+  // so each frame reaches the capture callback at once: 78 calls.
   WAVEHDR header = {};
   header.lpData = reinterpret_cast<LPSTR>(bytes.data());
   header.dwBufferLength = 25000;
@@ -62,13 +62,13 @@ TEST(H323Feed, TakesOversizedAndOddSizedInput) {
   const WAVEHDR before = header;
   TZAUDIO_GiveH323Audio(&header);
   EXPECT_EQ(0, std::memcmp(&before, &header, sizeof(header)));
-  EXPECT_EQ(76, r.CaptureCalls());
+  EXPECT_EQ(78, r.CaptureCalls());
   for (int size : r.CaptureSizes()) ASSERT_EQ(640, size);
 
   Give(bytes, 0, 280);  // 320 pending: they wait
-  EXPECT_EQ(76, r.CaptureCalls());
+  EXPECT_EQ(78, r.CaptureCalls());
   Give(bytes, 0, 2);  // 322 pending: one chunk passes, 2 bytes wait
-  EXPECT_EQ(77, r.CaptureCalls());
+  EXPECT_EQ(79, r.CaptureCalls());
 
   // An 8-kHz tone of 500 Hz in odd pieces; 2 bytes of silence are still
   // pending, which keeps the samples aligned.
@@ -85,7 +85,7 @@ TEST(H323Feed, TakesOversizedAndOddSizedInput) {
     at += n;
   }
   const std::vector<int16_t> captured = r.Captured();
-  ASSERT_GT(captured.size(), 77u * 320 + 16000);
+  ASSERT_GT(captured.size(), 79u * 320 + 16000);
   // The last second, after the filters have settled: a clean 500-Hz tone.
   const double share = ToneShare(captured, captured.size() - 16000, 500.0);
   std::printf("H.323 feed: %.4f of the output power in the 500-Hz tone\n", share);
