@@ -145,6 +145,7 @@ void CLocalService::HandleRequest(int command, const void* record, NoticeList& o
     size_t before = out.size();
     m_logic->HandleRequest(kLocalSession, command, static_cast<const _STRU_BASE*>(record));
     if (command == _STRU_USER_COMMUNITY_RQ::COMMAND) AddDirectoryGroups(out, before);
+    if (command == _STRU_COMMUNITY_LIST_RQ::COMMAND) AddJoinedGroups(out, before);
   }
   KeepDirectory();
   m_out = nullptr;
@@ -158,6 +159,14 @@ void CLocalService::AddDirectoryGroups(NoticeList& out, size_t from) {
     if (!rs) continue;
     if (m_directory.AddUserGroups(rs->i64UserId, LoggedInAccount(), *rs)) rs->byResult = 1;
   }
+}
+
+// The user's own group list: the directory's groups he joined (kept over a
+// restart) with those of the store.
+void CLocalService::AddJoinedGroups(NoticeList& out, size_t from) {
+  for (size_t i = from; i < out.size(); ++i)
+    if (auto* rs = dynamic_cast<_STRU_COMMUNITY_LIST_RS*>(out[i].first))
+      m_directory.AddMemberGroups(LoggedInAccount(), *rs);
 }
 
 // Requests about the directory's users and groups are its own.

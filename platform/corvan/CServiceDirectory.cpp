@@ -267,6 +267,19 @@ bool CServiceDirectory::AddUserGroups(int64_t user, int64_t asker, _STRU_FIND_US
   return FindUser(user) != nullptr;
 }
 
+void CServiceDirectory::AddMemberGroups(int64_t member, _STRU_COMMUNITY_LIST_RS& rs) const {
+  for (const tagGroup& g : m_groups) {
+    if (std::find(g.members.begin(), g.members.end(), member) == g.members.end()) continue;
+    bool listed = false;
+    for (const _STRU_COMMUNITY_LIST_ITEM* item : rs.lstCommunities) listed = listed || item->nCommunityId == g.id;
+    if (listed) continue;
+    auto* item = new _STRU_COMMUNITY_LIST_ITEM;
+    item->nCommunityId = g.id;
+    item->strName = g.name;
+    rs.lstCommunities.Add(item);
+  }
+}
+
 void CServiceDirectory::FindGroups(const _STRU_FIND_COMMUNITY_RQ& rq, const tagOwner& own, NoticeList& out) {
   // A new search (position 0) sets the criteria; a continuation goes on
   // with them from its position.

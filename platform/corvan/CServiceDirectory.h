@@ -94,6 +94,9 @@ class CServiceDirectory {
   // group only when asker is a member too. True when user is one of the
   // directory's users.
   bool AddUserGroups(int64_t user, int64_t asker, _STRU_FIND_USER_COMMUNITY_RS& rs) const;
+  // The directory's groups member is in, added to his own group list (those
+  // it names already are not added twice).
+  void AddMemberGroups(int64_t member, _STRU_COMMUNITY_LIST_RS& rs) const;
 
   // What changes while the directory is used (members of its groups, the
   // groups users made, friendships with its users, joins waiting for a yes

@@ -289,6 +289,16 @@ class LocalServiceStore : public ::testing::Test {
     std::sort(ids.begin(), ids.end());
     return ids;
   }
+  // The group list the user's own client asks for at the login.
+  std::vector<int32_t> OwnList() {
+    Answers a;
+    Ask(1250, new _STRU_COMMUNITY_LIST_RQ, a);
+    std::vector<int32_t> ids;
+    auto* rs = a.list.empty() ? nullptr : a.At<_STRU_COMMUNITY_LIST_RS>(0);
+    for (size_t i = 0; rs && i < rs->lstCommunities.size(); ++i) ids.push_back(rs->lstCommunities[i]->nCommunityId);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
   std::string path;
   std::unique_ptr<CLocalService> service;
 };
@@ -334,6 +344,7 @@ TEST_F(LocalServiceStore, WhatTheUserChangedIsThereAtTheNextStart) {
   EXPECT_EQ(details.At<_STRU_USER_DETAIL_RS>(0)->nInterests, 0x15);
   EXPECT_EQ(details.At<_STRU_USER_DETAIL_RS>(0)->strSignature, "new sig");
   EXPECT_EQ(Groups(), before);
+  EXPECT_EQ(OwnList(), before);
 
   // Leaving the directory's group holds at the next start too.
   Answers left;
@@ -344,6 +355,7 @@ TEST_F(LocalServiceStore, WhatTheUserChangedIsThereAtTheNextStart) {
   EXPECT_EQ(left.At<_STRU_COMMUNITY_RESULT_RS>(0)->byResult, 1);
   Start();
   EXPECT_EQ(Groups(), (std::vector<int32_t>{20001, made}));
+  EXPECT_EQ(OwnList(), (std::vector<int32_t>{20001, made}));
 }
 
 // A file that is no database is set aside and the service starts afresh; a
