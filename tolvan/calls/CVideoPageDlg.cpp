@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "CAVChatControl.h"
 #include "CallPageParts.h"
 #include "CCurrentUser.h"
@@ -112,7 +115,29 @@ BOOL CVideoPageDlg::OnInitDialog() {
   return TRUE;
 }
 
+// The peer's picture at the top, as wide as the page and ending above the
+// band of controls; the own picture at the right, above the page's bottom
+// and below the peer's.
+void CVideoPageDlg::PlacePictures() {
+  CRect rc;
+  GetClientRect(&rc);
+  const int W = rc.Width(), b = rc.Height();
+  const int smallTop = std::min(250, b - 112);
+  const int largeBottom = std::min({222, b - 132, smallTop - 2});
+  const RECT large = {2, 2, W - 2, std::max(largeBottom, 40)};
+  const RECT small = {W - 162, smallTop, W - 2, smallTop + 110};
+  PlaceRect(m_hWnd, IDC_AV_LARGE, large.left, large.top, large.right, large.bottom);
+  PlaceRect(m_hWnd, IDC_AV_SMALL, small.left, small.top, small.right, small.bottom);
+  for (auto& p : {std::make_pair(&m_largeVideo, large), std::make_pair(&m_smallVideo, small)})
+    if (p.first->GetSafeHwnd())
+      p.first->MoveWindow(p.second.left, p.second.top, p.second.right - p.second.left, p.second.bottom - p.second.top);
+  for (auto& p : {std::make_pair(m_pLargePlaceholder, large), std::make_pair(m_pSmallPlaceholder, small)})
+    if (p.first && p.first->GetSafeHwnd())
+      p.first->MoveWindow(p.second.left, p.second.top, p.second.right - p.second.left, p.second.bottom - p.second.top);
+}
+
 void CVideoPageDlg::LayoutBand() {
+  PlacePictures();
   CRect rc;
   GetClientRect(&rc);
   int b = rc.Height();
@@ -164,6 +189,7 @@ void CVideoPageDlg::MakePlaceholders() {
   m_pSmallPlaceholder->AddAdvertInfo((folder + "\\Images\\video\\video_mypage.gif").c_str(), "");
   m_pLargePlaceholder->Play();
   m_pSmallPlaceholder->Play();
+  PlacePictures();
 }
 
 bool CVideoPageDlg::StartCall(CAVChatControl* control, IAVEventSink* sink, bool outgoing) {

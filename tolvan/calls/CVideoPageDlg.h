@@ -84,6 +84,7 @@ class TOLVAN_API CVideoPageDlg : public CDialog {
  private:
   void ShowCallButtons(bool inCall);
   void LayoutBand();
+  void PlacePictures();
   // The movie player's controls under the small video and the buttons.
   void LayoutPlayer();
   void MakePlaceholders();

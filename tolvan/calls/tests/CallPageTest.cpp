@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "AfxLayoutProbe.h"
 #include "AfxTestHooks.h"
 #include "CAVChatControl.h"
 #include "CAudioPageDlg.h"
@@ -27,6 +28,7 @@
 #include "CVideoPageDlg.h"
 #include "ChatTestFixture.h"
 #include "IAVCallObject.h"
+#include "LayoutCheck.h"
 #include "OpenDialogAnswer.h"
 #include "WavBuilder.h"
 #include "WindowDriver.h"
@@ -449,6 +451,14 @@ TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
   EXPECT_LT(page->LocalView().Current()->nHeight, 0) << "top-down rows stay top-down";
   EXPECT_EQ(page->RemoteView().Waiting(), 0u);
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "video_page_two_pictures");
+  // Both pictures inside the page, the peer's clear of the own one and of
+  // the controls below.
+  std::vector<layoutcheck::tagWindow> windows;
+  std::string error;
+  ASSERT_TRUE(layoutcheck::Parse(static_cast<LPCTSTR>(AfxDescribeLayout(dlg->GetSafeHwnd())), windows, error)) << error;
+  std::string problems;
+  for (const std::string& problem : layoutcheck::Problems(windows)) problems += "\n  " + problem;
+  EXPECT_EQ(problems, "");
 
   // 放电影 plays a sound file into the call in the movie mode; the peer's
   // hang-up closes the player.
