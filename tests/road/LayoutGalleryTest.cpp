@@ -190,6 +190,13 @@ TEST_F(LayoutGallery, TheChatWindowAndItsPages) {
   HWND chat = vesk.OpenChatWithFirstFriend(kEchoChat);
   ASSERT_NE(chat, nullptr);
   Check(chat, "chat");
+  // The picker first, while nothing else comes to the chat window (it hides
+  // when another window takes the activation).
+  HWND emoticons = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_EMOTICON);
+  if (emoticons) CVeskRoad::Press(::GetParent(emoticons), IDC_TOOL_EMOTICON);
+  HWND picker = vesk.WaitFor([](HWND h) { return ::IsWindowVisible(h) && ::GetDlgItem(h, kPickerManage); }, kWait);
+  Check(picker, "emoticon_picker");
+  if (picker) ::ShowWindow(picker, SW_HIDE);
   testsupport::Click(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT));
   WaitUntil([&] { return ::IsWindowVisible(CVeskRoad::BarControl(chat, IDC_FONT_FACE, IDC_FONT_BOLD)) != FALSE; }, kWait);
   Check(chat, "chat_font_bar");
@@ -211,10 +218,6 @@ TEST_F(LayoutGallery, TheChatWindowAndItsPages) {
   Check(chat, "chat_voice_call");
   CVeskRoad::Press(::GetParent(CVeskRoad::VisibleControl(chat, IDC_AV_HANG_UP)), IDC_AV_HANG_UP);
 
-  HWND emoticons = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_EMOTICON);
-  if (emoticons) CVeskRoad::Press(::GetParent(emoticons), IDC_TOOL_EMOTICON);
-  HWND picker = vesk.WaitFor([](HWND h) { return ::IsWindowVisible(h) && ::GetDlgItem(h, kPickerManage); }, kWait);
-  Check(picker, "emoticon_picker");
 }
 
 }  // namespace
