@@ -10,38 +10,44 @@
 
 namespace {
 
-// The tips of a voice or video event, in the order they are shown.
+// The tips of a voice or video event, in the order they are shown, each
+// with its kind (0 a plain notice, 1 a step under way, 2 a failure or an
+// end the peer caused).
+struct tagCallTip {
+  int kind;
+  const char* text;
+};
 struct tagCallTips {
-  const char* first;
-  const char* second;
+  tagCallTip first;
+  tagCallTip second;
 };
 
 const tagCallTips kAudioTips[] = {
-    {nullptr, nullptr},
-    {"提示 你中断了语音会话", nullptr},
-    {"提示 你同意了语音会话", "提示 语音正在连接中"},
-    {"提示 你拒绝了语音会话", nullptr},
-    {"提示 对方中断语音会话", nullptr},
-    {"提示 对方同意你的语音会话请求", "提示 语音正在连接中"},
-    {"提示 对方拒绝你的语音会话请求", nullptr},
-    {"提示 语音会话发生错误", nullptr},
-    {nullptr, nullptr},  // 8: the text given
-    {"提示 对方正在和别人通话中", nullptr},
-    {"提示 语音连接成功", nullptr},
+    {{0, nullptr}, {0, nullptr}},
+    {{0, "提示 你中断了语音会话"}, {0, nullptr}},
+    {{1, "提示 你同意了语音会话"}, {1, "提示 语音正在连接中"}},
+    {{0, "提示 你拒绝了语音会话"}, {0, nullptr}},
+    {{2, "提示 对方中断语音会话"}, {0, nullptr}},
+    {{1, "提示 对方同意你的语音会话请求"}, {1, "提示 语音正在连接中"}},
+    {{2, "提示 对方拒绝你的语音会话请求"}, {0, nullptr}},
+    {{2, "提示 语音会话发生错误"}, {0, nullptr}},
+    {{2, nullptr}, {0, nullptr}},  // 8: the text given
+    {{2, "提示 对方正在和别人通话中"}, {0, nullptr}},
+    {{0, "提示 语音连接成功"}, {0, nullptr}},
 };
 
 const tagCallTips kVideoTips[] = {
-    {nullptr, nullptr},
-    {"提示 你中断了视频会话!", nullptr},
-    {"提示 你同意了视频会话!", "提示 视频正在连接中!"},
-    {"提示 你拒绝了视频会话!", nullptr},
-    {"提示 对方中断视频会话!", nullptr},
-    {"提示 对方同意你的视频会话请求!", "提示 视频正在连接中"},
-    {"提示 对方拒绝你的视频会话请求!", nullptr},
-    {"提示 视频会话发生错误!", nullptr},
-    {nullptr, nullptr},
-    {"提示 对方正在和别人视频聊天!", nullptr},
-    {"提示 视频连接成功", nullptr},
+    {{0, nullptr}, {0, nullptr}},
+    {{0, "提示 你中断了视频会话!"}, {0, nullptr}},
+    {{1, "提示 你同意了视频会话!"}, {1, "提示 视频正在连接中!"}},
+    {{0, "提示 你拒绝了视频会话!"}, {0, nullptr}},
+    {{2, "提示 对方中断视频会话!"}, {0, nullptr}},
+    {{0, "提示 对方同意你的视频会话请求!"}, {1, "提示 视频正在连接中"}},
+    {{2, "提示 对方拒绝你的视频会话请求!"}, {0, nullptr}},
+    {{2, "提示 视频会话发生错误!"}, {0, nullptr}},
+    {{2, nullptr}, {0, nullptr}},  // 8: the text given
+    {{2, "提示 对方正在和别人视频聊天!"}, {0, nullptr}},
+    {{0, "提示 视频连接成功"}, {0, nullptr}},
 };
 
 // File events; %s is the file's name with its extension. 2 and 5 show
@@ -70,25 +76,26 @@ std::string FileNameOf(const char* path) {
 
 // The lines of a voice or video event (code 8 shows the text given).
 template <size_t N>
-std::vector<const char*> CallTips(const tagCallTips (&table)[N], uint8_t code, const char* text) {
-  std::vector<const char*> lines;
+std::vector<tagCallTip> CallTips(const tagCallTips (&table)[N], uint8_t code, const char* text) {
+  std::vector<tagCallTip> lines;
+  if (code >= N) return lines;
   if (code == 8) {
-    if (text && *text) lines.push_back(text);
-  } else if (code < N) {
-    if (table[code].first) lines.push_back(table[code].first);
-    if (table[code].second) lines.push_back(table[code].second);
+    if (text && *text) lines.push_back({table[code].first.kind, text});
+    return lines;
   }
+  for (const tagCallTip& tip : {table[code].first, table[code].second})
+    if (tip.text) lines.push_back(tip);
   return lines;
 }
 
 }  // namespace
 
 void CIMChatDlg::OnAudioEvent(uint8_t code, const char* text) {
-  for (const char* line : CallTips(kAudioTips, code, text)) Tip(2, line);
+  for (const tagCallTip& line : CallTips(kAudioTips, code, text)) Tip(line.kind, line.text);
 }
 
 void CIMChatDlg::OnVideoEvent(uint8_t code, const char* text) {
-  for (const char* line : CallTips(kVideoTips, code, text)) Tip(2, line);
+  for (const tagCallTip& line : CallTips(kVideoTips, code, text)) Tip(line.kind, line.text);
 }
 
 void CIMChatDlg::OnFileTransEvent(uint8_t code, const char* path) {

@@ -283,11 +283,15 @@ TEST_F(ChatWindowTest, CallAndFileEventsBecomeNoticeLines) {
     const char* text;
     std::vector<std::string> lines;
   } cases[] = {
-      {AUDIO_EVENT, 2, "",
-       {"tip|2|\xCC\xE1\xCA\xBE \xC4\xE3\xCD\xAC\xD2\xE2\xC1\xCB\xD3\xEF\xD2\xF4\xBB\xE1\xBB\xB0",  // 你同意了语音会话
-        "tip|2|\xCC\xE1\xCA\xBE \xD3\xEF\xD2\xF4\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3\xD6\xD0"}},       // 语音正在连接中
-      {VIDEO_EVENT, 9, "",
-       {"tip|2|\xCC\xE1\xCA\xBE \xB6\xD4\xB7\xBD\xD5\xFD\xD4\xDA\xBA\xCD\xB1\xF0\xC8\xCB\xCA\xD3\xC6\xB5\xC1\xC4\xCC\xEC!"}},
+      // Each line with its kind: 0 a plain notice, 1 a step under way, 2 a
+      // failure or an end the peer caused.
+      {AUDIO_EVENT, 2, "", {"tip|1|提示 你同意了语音会话", "tip|1|提示 语音正在连接中"}},
+      {AUDIO_EVENT, 5, "", {"tip|1|提示 对方同意你的语音会话请求", "tip|1|提示 语音正在连接中"}},
+      {VIDEO_EVENT, 5, "", {"tip|0|提示 对方同意你的视频会话请求!", "tip|1|提示 视频正在连接中"}},
+      {AUDIO_EVENT, 1, "", {"tip|0|提示 你中断了语音会话"}},
+      {VIDEO_EVENT, 4, "", {"tip|2|提示 对方中断视频会话!"}},
+      {VIDEO_EVENT, 10, "", {"tip|0|提示 视频连接成功"}},
+      {VIDEO_EVENT, 9, "", {"tip|2|提示 对方正在和别人视频聊天!"}},
       {AUDIO_EVENT, 8, "\xD7\xD4\xB6\xA8\xD2\xE5", {"tip|2|\xD7\xD4\xB6\xA8\xD2\xE5"}},  // the text given
       {FILE_EVENT, 10, "C:\\\xCF\xC2\xD4\xD8\\\xB1\xA8\xB8\xE6.doc",
        {"tip|0|\xCC\xE1\xCA\xBE \xB1\xA8\xB8\xE6.doc\xCE\xC4\xBC\xFE\xB7\xA2\xCB\xCD\xB3\xC9\xB9\xA6"}},  // 报告.doc文件发送成功
