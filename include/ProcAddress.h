@@ -10,3 +10,10 @@ template <class F>
 F ProcAddress(HMODULE library, const char* name) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(library, name)));
 }
+
+// The same into out; whether the library has it.
+template <class F>
+bool ResolveProc(HMODULE library, const char* name, F& out) {
+  out = ProcAddress<F>(library, name);
+  return out != nullptr;
+}

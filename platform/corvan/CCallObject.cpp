@@ -21,9 +21,47 @@ void PutLe(uint8_t* out, uint32_t value, int bytes) {
 
 }  // namespace
 
-CCallObject::CCallObject(ICallSignalPort& port) : m_port(port) {}
+// One of the client's two objects: every slot goes to the call, with the
+// object it came through where that matters.
+template <class Interface, int Path>
+class CCallFace final : public Interface {
+ public:
+  explicit CCallFace(CCallObject& call) : m_call(call) {}
+
+  void SetEventCallback(CallEventCallback callback, void* user) override {
+    m_call.SetEventCallback(kPath, callback, user);
+  }
+  void SetMediaCallback(uint8_t kind, MediaCallback callback, void* user) override {
+    m_call.SetMediaCallback(kPath, kind, callback, user);
+  }
+  void Invite(_STRU_AV_INVITE* invite) override { m_call.Invite(kPath, invite); }
+  void Reply(_STRU_AV_REPLY* reply) override { m_call.Reply(kPath, reply); }
+  void HangUp(_STRU_AV_HANGUP* hangup) override { m_call.HangUp(hangup); }
+  int StartMedia() override { return m_call.StartMedia(); }
+  CPlayerLibrary* GetPlayer() override { return m_call.GetPlayer(); }
+  void SetMediaMode(int mode) override { m_call.SetMediaMode(mode); }
+  void GetMediaFormat(uint8_t kind, void* out) override { m_call.GetMediaFormat(kind, out); }
+  ICallVoiceControl* GetVoiceControl() override { return m_call.GetVoiceControl(); }
+  int Reserved10() override { return 0; }
+  bool SetVideoWindows(void* localWindow, void* peerWindow) override {
+    return m_call.SetVideoWindows(kPath, localWindow, peerWindow);
+  }
+
+ private:
+  static constexpr CCallObject::EVideoPath kPath = static_cast<CCallObject::EVideoPath>(Path);
+  CCallObject& m_call;
+};
+
+CCallObject::CCallObject(ICallSignalPort& port)
+    : m_port(port),
+      m_framesObject(new CCallFace<IAVCallObject, FRAMES_TO_CLIENT>(*this)),
+      m_windowsObject(new CCallFace<ITAudioVideo, DRAWN_IN_WINDOWS>(*this)) {}
 
 CCallObject::~CCallObject() { Close(); }
+
+IAVCallObject* CCallObject::FramesObject() { return m_framesObject.get(); }
+
+ITAudioVideo* CCallObject::WindowsObject() { return m_windowsObject.get(); }
 
 void CCallObject::SetAudio(std::unique_ptr<ICallAudio> audio) {
   std::lock_guard<std::mutex> guard(m_mediaLock);
@@ -35,11 +73,20 @@ void CCallObject::SetVideo(std::unique_ptr<ICallVideo> video) {
   m_video = std::move(video);
 }
 
+void CCallObject::SetFrameVideo(std::unique_ptr<ICallVideo> video) {
+  std::lock_guard<std::mutex> guard(m_mediaLock);
+  m_frameVideo = std::move(video);
+}
+
 void CCallObject::Close() {
   {
     std::lock_guard<std::mutex> guard(m_callbackLock);
     m_callback = nullptr;
     m_callbackUser = nullptr;
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_frameLock);
+    for (tagMediaCallback& c : m_frameCallbacks) c = tagMediaCallback();
   }
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -59,15 +106,36 @@ int64_t CCallObject::Peer() {
   return m_peer;
 }
 
-void CCallObject::SetEventCallback(CallEventCallback callback, void* user) {
+CCallObject::EVideoPath CCallObject::VideoPath() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_path;
+}
+
+void CCallObject::SetEventCallback(EVideoPath path, CallEventCallback callback, void* user) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (callback) m_path = path;
+  }
   std::lock_guard<std::mutex> guard(m_callbackLock);
   m_callback = callback;
   m_callbackUser = user;
 }
 
-// Frames reach the pages only through the windows of SetVideoWindows: the
-// video engine draws them itself.
-void CCallObject::SetMediaCallback(uint8_t, MediaCallback, void*) {}
+// Only the object that hands frames to the client takes frame callbacks:
+// the other one draws the video itself.
+void CCallObject::SetMediaCallback(EVideoPath path, uint8_t kind, MediaCallback callback, void* user) {
+  if (path != FRAMES_TO_CLIENT || kind >= 4) return;
+  std::lock_guard<std::mutex> guard(m_frameLock);
+  m_frameCallbacks[kind].callback = callback;
+  m_frameCallbacks[kind].user = callback ? user : nullptr;
+}
+
+void CCallObject::OnVideoFrame(uint8_t kind, VideoFrameInfo& frame) {
+  if (kind != CALL_MEDIA_LOCAL_FRAMES && kind != CALL_MEDIA_PEER_FRAMES) return;
+  std::lock_guard<std::mutex> guard(m_frameLock);
+  const tagMediaCallback& c = m_frameCallbacks[kind];
+  if (c.callback) c.callback(c.user, &frame);
+}
 
 void CCallObject::Notify(uint16_t event, void* packet) {
   CallEventCallback callback;
@@ -176,14 +244,15 @@ void CCallObject::OnMediaAddress(const _STRU_AV_MEDIA_ADDR& address) {
 
 void CCallObject::ApplyPeerMedia() {
   if (m_peerVoice.port) m_voice.SetPeer(m_peerVoice.address, m_peerVoice.port);
-  if (m_peerVideo.port && m_video) m_video->SetPeer(m_peerVideo.address, m_peerVideo.port);
+  if (m_peerVideo.port && m_activeVideo) m_activeVideo->SetPeer(m_peerVideo.address, m_peerVideo.port);
 }
 
-void CCallObject::Invite(_STRU_AV_INVITE* invite) {
+void CCallObject::Invite(EVideoPath path, _STRU_AV_INVITE* invite) {
   if (!invite) return;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_closed || m_state != IDLE) return;
+    m_path = path;
     m_state = CALLING;
     m_own = invite->i64CallerId;
     m_peer = invite->i64CalleeId;
@@ -208,12 +277,13 @@ void CCallObject::Invite(_STRU_AV_INVITE* invite) {
   Notify(_STRU_AV_REPLY::COMMAND, &failed);
 }
 
-void CCallObject::Reply(_STRU_AV_REPLY* reply) {
+void CCallObject::Reply(EVideoPath path, _STRU_AV_REPLY* reply) {
   if (!reply) return;
   bool end = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_closed || m_state != RINGING || reply->i64PeerId != m_peer) return;
+    m_path = path;
     if (reply->byCode == _STRU_AV_REPLY::ACCEPTED) {
       m_state = ACTIVE;
     } else {
@@ -313,7 +383,10 @@ void CCallObject::GetMediaFormat(uint8_t kind, void* out) {
   PutLe(f + 14, 16, 2);                    // bits per sample
 }
 
-bool CCallObject::SetVideoWindows(void* localWindow, void* peerWindow) {
+// True only for the object that draws into the windows, when it has an
+// engine to draw with; the other one hands frames to the client instead.
+bool CCallObject::SetVideoWindows(EVideoPath path, void* localWindow, void* peerWindow) {
+  if (path != DRAWN_IN_WINDOWS) return false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_localWindow = localWindow;
@@ -338,10 +411,12 @@ void CCallObject::SendMediaAddress(uint8_t kind, uint16_t port) {
 
 void CCallObject::BeginMedia() {
   bool video;
+  EVideoPath path;
   void *localWindow, *peerWindow;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     video = m_media1 != 0;
+    path = m_path;
     localWindow = m_localWindow;
     peerWindow = m_peerWindow;
   }
@@ -353,9 +428,15 @@ void CCallObject::BeginMedia() {
     uint16_t port = m_voice.Start([this] { NotifyText(3, kVoiceConnected); });
     if (port) SendMediaAddress(_STRU_AV_MEDIA_ADDR::VOICE, port);
     if (!m_audio || !m_audio->Start(this)) noSound = true;
-    if (video && m_video) {
-      uint16_t videoPort = m_video->Start(localWindow, peerWindow);
-      if (videoPort) SendMediaAddress(_STRU_AV_MEDIA_ADDR::VIDEO, videoPort);
+    ICallVideo* engine = path == FRAMES_TO_CLIENT ? m_frameVideo.get() : m_video.get();
+    if (video && engine) {
+      // The frame engine draws nowhere: its frames go to the client.
+      uint16_t videoPort = path == FRAMES_TO_CLIENT ? engine->Start(nullptr, nullptr)
+                                                    : engine->Start(localWindow, peerWindow);
+      if (videoPort) {
+        m_activeVideo = engine;
+        SendMediaAddress(_STRU_AV_MEDIA_ADDR::VIDEO, videoPort);
+      }
     }
     ApplyPeerMedia();
   }
@@ -375,7 +456,8 @@ void CCallObject::EndMedia() {
   m_mediaOpen = false;
   // The devices first: their callbacks feed the link.
   if (m_audio) m_audio->Stop();
-  if (m_video) m_video->Stop();
+  if (m_activeVideo) m_activeVideo->Stop();
+  m_activeVideo = nullptr;
   m_voice.Stop();
 }
 

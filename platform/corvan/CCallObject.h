@@ -1,12 +1,18 @@
-// The protocol core's call object behind IAVCallObject and ITAudioVideo: the
-// invitation, reply and hang-up travel through the service to the peer's
-// core; once a call is accepted each side opens its media, tells the other
-// where it receives them (_STRU_AV_MEDIA_ADDR, relayed by the service) and
-// the voice (and video, with a video engine) flows directly between the two
-// clients. One call at a time: an invitation during a call is answered busy
-// by the core itself. Incoming invitations reach the client with the media
-// flag inverted (a video call as 0, a voice call as 1), which is what the
-// chat library's pages expect. Portable.
+// The protocol core's call: the invitation, reply and hang-up travel through
+// the service to the peer's core; once a call is accepted each side opens
+// its media, tells the other where it receives them (_STRU_AV_MEDIA_ADDR,
+// relayed by the service) and the voice (and video, with a video engine)
+// flows directly between the two clients. One call at a time: an invitation
+// during a call is answered busy by the core itself. Incoming invitations
+// reach the client with the media flag inverted (a video call as 0, a voice
+// call as 1), which is what the chat library's pages expect.
+//
+// The client sees the call through one of two objects: IAVCallObject, which
+// hands it the decoded frames of the camera and of the peer to draw
+// (SetMediaCallback, kinds 1 and 3), or ITAudioVideo, which draws the video
+// into the client's two windows itself (SetVideoWindows). The object the
+// client last registered its events with (or called or answered through)
+// picks the video engine of the next call. Portable.
 #pragma once
 
 #include <array>
@@ -50,6 +56,15 @@ class ICallVideo {
   virtual void Stop() = 0;
 };
 
+// Where a frame engine hands its decoded frames (kind CALL_MEDIA_LOCAL_FRAMES
+// or CALL_MEDIA_PEER_FRAMES; the frame is valid during the call only), on
+// the engine's threads.
+class ICallFrameSink {
+ public:
+  virtual ~ICallFrameSink() = default;
+  virtual void OnVideoFrame(uint8_t kind, VideoFrameInfo& frame) = 0;
+};
+
 // What the call object needs of the core.
 class ICallSignalPort {
  public:
@@ -58,15 +73,26 @@ class ICallSignalPort {
   virtual bool SendCallRecord(_STRU_BASE& record) = 0;
 };
 
-class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoiceControl, private ICallAudioSink {
+// The call as one of the client's two objects (defined with the call).
+template <class Interface, int Path>
+class CCallFace;
+
+class CCallObject : private ICallVoiceControl, private ICallAudioSink, private ICallFrameSink {
  public:
   enum EState { IDLE, CALLING, RINGING, ACTIVE };
+  // The two ways the client sees the video.
+  enum EVideoPath { FRAMES_TO_CLIENT = 0, DRAWN_IN_WINDOWS = 1 };
 
   explicit CCallObject(ICallSignalPort& port);
   ~CCallObject();
 
   void SetAudio(std::unique_ptr<ICallAudio> audio);
+  // The engine that draws into the client's windows (ITAudioVideo).
   void SetVideo(std::unique_ptr<ICallVideo> video);
+  // The engine whose decoded frames go to the client (IAVCallObject); it
+  // hands them to FrameSink().
+  void SetFrameVideo(std::unique_ptr<ICallVideo> video);
+  ICallFrameSink& FrameSink() { return *this; }
   // The media player the pages play songs and movies with (before any call);
   // while one plays into the call its sound is mixed into what is sent.
   void SetPlayer(std::shared_ptr<CPlayerLibrary> player) { m_player = std::move(player); }
@@ -78,25 +104,31 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
 
   EState State();
   int64_t Peer();
+  EVideoPath VideoPath();
   CVoiceLink& Voice() { return m_voice; }
 
-  void SetEventCallback(CallEventCallback callback, void* user) override;
-  void SetMediaCallback(uint8_t kind, MediaCallback callback, void* user) override;
-  void Invite(_STRU_AV_INVITE* invite) override;
-  void Reply(_STRU_AV_REPLY* reply) override;
-  void HangUp(_STRU_AV_HANGUP* hangup) override;
-  int StartMedia() override;
-  CPlayerLibrary* GetPlayer() override { return m_player.get(); }
-  void SetMediaMode(int mode) override;
-  void GetMediaFormat(uint8_t kind, void* out) override;
-  ICallVoiceControl* GetVoiceControl() override { return this; }
-  int Reserved10() override { return 0; }
-  bool SetVideoWindows(void* localWindow, void* peerWindow) override;
+  // The call as IMsgtoIM slot 6 and slot 8 hand it out.
+  IAVCallObject* FramesObject();
+  ITAudioVideo* WindowsObject();
+
+  // The operations of both objects; path: the object they came through.
+  void SetEventCallback(EVideoPath path, CallEventCallback callback, void* user);
+  void SetMediaCallback(EVideoPath path, uint8_t kind, MediaCallback callback, void* user);
+  void Invite(EVideoPath path, _STRU_AV_INVITE* invite);
+  void Reply(EVideoPath path, _STRU_AV_REPLY* reply);
+  void HangUp(_STRU_AV_HANGUP* hangup);
+  int StartMedia();
+  CPlayerLibrary* GetPlayer() { return m_player.get(); }
+  void SetMediaMode(int mode);
+  void GetMediaFormat(uint8_t kind, void* out);
+  ICallVoiceControl* GetVoiceControl() { return this; }
+  bool SetVideoWindows(EVideoPath path, void* localWindow, void* peerWindow);
 
  private:
   void EnableVoice(int on) override { m_voice.SetMuted(on == 0); }
   void OnCaptured(const int16_t* samples, int count) override;
   void FillPlayback(int16_t* samples, int count) override;
+  void OnVideoFrame(uint8_t kind, VideoFrameInfo& frame) override;
 
   void OnInvite(_STRU_AV_INVITE& invite);
   void OnReply(_STRU_AV_REPLY& reply);
@@ -121,16 +153,29 @@ class CCallObject : public IAVCallObject, public ITAudioVideo, private ICallVoic
   uint8_t m_media2 = 0;
   bool m_mediaOpen = false;
   bool m_closed = false;
+  EVideoPath m_path = FRAMES_TO_CLIENT;
   void* m_localWindow = nullptr;
   void* m_peerWindow = nullptr;
   std::atomic<int> m_mediaMode{0};
   std::mutex m_callbackLock;
   CallEventCallback m_callback = nullptr;
   void* m_callbackUser = nullptr;
+  // The client's frame callbacks (kinds 0 to 3); a frame is handed over
+  // under the lock, so none reaches a callback after it was replaced.
+  // Declared before the engines, which hand frames in until they stop.
+  std::mutex m_frameLock;
+  struct tagMediaCallback {
+    MediaCallback callback = nullptr;
+    void* user = nullptr;
+  } m_frameCallbacks[4];
   // Media: opened and closed only with m_mediaLock held, never m_lock.
   std::mutex m_mediaLock;
   std::unique_ptr<ICallAudio> m_audio;
-  std::unique_ptr<ICallVideo> m_video;
+  std::unique_ptr<ICallVideo> m_video;       // draws into the windows
+  std::unique_ptr<ICallVideo> m_frameVideo;  // hands frames to the client
+  ICallVideo* m_activeVideo = nullptr;       // the engine of the call under way
+  std::unique_ptr<CCallFace<IAVCallObject, FRAMES_TO_CLIENT>> m_framesObject;
+  std::unique_ptr<CCallFace<ITAudioVideo, DRAWN_IN_WINDOWS>> m_windowsObject;
   CVoiceLink m_voice;
   std::shared_ptr<CPlayerLibrary> m_player;
   // The song's frames sent to the peer, played here too (the player has no

@@ -49,10 +49,11 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   // Transfer objects exist once the transfer library is at hand.
   IFileTransfer* CreateFileTransfer() override { return m_files.Create(); }
   void ReleaseFileTransfer(int64_t id) override { m_files.Release(id); }
-  // The one call object, whichever interface the client asks for.
-  IAVCallObject* GetAVCallObject() override { return &m_call; }
+  // The one call, seen as the object that hands the client its frames or
+  // as the one that draws into the client's windows.
+  IAVCallObject* GetAVCallObject() override { return m_call.FramesObject(); }
   ICustomFileControl* GetCustomFileControl() override { return &m_pictures; }
-  ITAudioVideo* GetAudioVideo() override { return &m_call; }
+  ITAudioVideo* GetAudioVideo() override { return m_call.WindowsObject(); }
 
   size_t DeliveredCount() const { return m_delivery.DeliveredCount(); }
   // The transfer library's factory (CreateSendrik), and the address peers

@@ -15,6 +15,7 @@
 
 #include "CCorvanCore.h"
 #include "CPlayerLibrary.h"
+#include "CFrameCallVideo.h"
 #include "CKadrelCallVideo.h"
 #include "CSonvelCallAudio.h"
 #include "ModuleFolder.h"
@@ -68,8 +69,10 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
   core->SetFileEngine(LoadFileEngine());
   // Calls have sound through "Sonvel.dll" beside this library.
   core->Call().SetAudio(corvan::NewSonvelCallAudio(OwnFolder()));
-  // and video through "Kadrel.dll" in the windows of the video page.
+  // and video through "Kadrel.dll" in the windows of the video page, or
+  // decoded here and handed to the page as frames.
   core->Call().SetVideo(corvan::NewKadrelCallVideo(OwnFolder()));
+  core->Call().SetFrameVideo(corvan::NewFrameCallVideo(OwnFolder(), core->Call().FrameSink()));
   // Songs and movies played into a call come from "Vidro.dll" beside it.
   core->Call().SetPlayer(LoadPlayer());
   const char* script = getenv("VESK_CORVAN_SCRIPT");

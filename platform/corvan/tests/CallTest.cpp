@@ -3,7 +3,8 @@
 // client as call events; an accepted call's voice flows directly between the
 // cores (sound devices of the test's own); a third caller hears busy, a
 // black-listed caller fails, and datagrams from anybody but the peer are
-// dropped.
+// dropped. The two objects a client may take the call through pick the video
+// engine: frames handed to the client, or video drawn in its windows.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -137,6 +138,73 @@ class CTestAudio : public ICallAudio {
  private:
   bool m_works;
   std::atomic<ICallAudioSink*> m_sink{nullptr};
+};
+
+// A video engine of the test's own: what it was started with, where it was
+// told to send, and (a frame engine) frames it hands to its sink.
+class CTestVideo : public ICallVideo {
+ public:
+  CTestVideo(uint16_t port, ICallFrameSink* sink = nullptr) : m_port(port), m_sink(sink) {}
+  uint16_t Start(void* localWindow, void* peerWindow) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_started = true;
+    m_windows[0] = localWindow;
+    m_windows[1] = peerWindow;
+    return m_port;
+  }
+  void SetPeer(const std::string&, uint16_t port) override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_peerPort = port;
+  }
+  void Stop() override {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_started = false;
+  }
+  bool Started() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_started;
+  }
+  void* Window(int i) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_windows[i];
+  }
+  uint16_t PeerPort() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_peerPort;
+  }
+  // A 4 x 2 picture of 32 bits, handed over on a thread of the engine's.
+  void Emit(uint8_t kind) {
+    std::thread([this, kind] {
+      std::vector<uint8_t> pixels(4 * 2 * 4, kind);
+      VideoFrameInfo frame;
+      frame.pPixels = pixels.data();
+      frame.nSize = int(pixels.size());
+      frame.nWidth = 4;
+      frame.nHeight = 2;
+      frame.wBits = 32;
+      if (m_sink) m_sink->OnVideoFrame(kind, frame);
+    }).join();
+  }
+
+ private:
+  const uint16_t m_port;
+  ICallFrameSink* m_sink;
+  std::mutex m_lock;
+  bool m_started = false;
+  void* m_windows[2] = {nullptr, nullptr};
+  uint16_t m_peerPort = 0;
+};
+
+// The frames the client's pages were handed, by kind.
+struct tagFramesSeen {
+  std::atomic<int> local{0}, peer{0};
+  static int Callback(void* user, VideoFrameInfo* frame) {
+    auto* self = static_cast<tagFramesSeen*>(user);
+    if (!frame || frame->nWidth != 4 || frame->nHeight != 2 || frame->wBits != 32 || !frame->pPixels) return 0;
+    const uint8_t kind = static_cast<const uint8_t*>(frame->pPixels)[0];
+    (kind == CALL_MEDIA_LOCAL_FRAMES ? self->local : self->peer)++;
+    return 0;
+  }
 };
 
 struct tagParty {
@@ -473,6 +541,75 @@ TEST_F(BuiltInCalls, VideoCallsAndFriendsThatDoNotAnswerAreRefused) {
     EXPECT_EQ(reply.first, c.to);
     EXPECT_EQ(core->Call().State(), CCallObject::IDLE);
   }
+}
+
+// The caller takes the call through the object that hands it frames, the
+// callee through the one that draws into its windows: each side's own video
+// engine runs, they send to each other, and only the frames object hands
+// frames to its client, until the client lets go of them.
+TEST_F(Calls, EachObjectCarriesTheVideoItsWay) {
+  IAVCallObject* frames = P(1).client->core->GetAVCallObject();
+  ITAudioVideo* windows = P(1).client->core->GetAudioVideo();
+  EXPECT_NE(static_cast<void*>(frames), static_cast<void*>(windows)) << "slots 6 and 8 are two objects";
+  CTestVideo* drawn[2];
+  CTestVideo* handed[2];
+  for (int i = 0; i < 2; ++i) {
+    CCallObject& call = P(i + 1).Object();
+    call.SetVideo(std::unique_ptr<ICallVideo>(drawn[i] = new CTestVideo(uint16_t(41000 + i))));
+    call.SetFrameVideo(std::unique_ptr<ICallVideo>(handed[i] = new CTestVideo(uint16_t(42000 + i), &call.FrameSink())));
+  }
+  // 2's controller registers with the drawing object and gives it windows.
+  ITAudioVideo* drawing = P(2).client->core->GetAudioVideo();
+  drawing->SetEventCallback(&CCallEvents::Callback, &P(2).events);
+  int localWindow = 0, peerWindow = 0;
+  EXPECT_TRUE(drawing->SetVideoWindows(&localWindow, &peerWindow));
+  EXPECT_FALSE(P(1).Call()->SetVideoWindows(&localWindow, &peerWindow)) << "the frames object draws nowhere";
+  EXPECT_EQ(P(1).Object().VideoPath(), CCallObject::FRAMES_TO_CLIENT);
+  EXPECT_EQ(P(2).Object().VideoPath(), CCallObject::DRAWN_IN_WINDOWS);
+  tagFramesSeen seen1, seen2;
+  P(1).Call()->SetMediaCallback(CALL_MEDIA_LOCAL_FRAMES, &tagFramesSeen::Callback, &seen1);
+  P(1).Call()->SetMediaCallback(CALL_MEDIA_PEER_FRAMES, &tagFramesSeen::Callback, &seen1);
+  drawing->SetMediaCallback(CALL_MEDIA_PEER_FRAMES, &tagFramesSeen::Callback, &seen2);
+
+  size_t one = P(1).events.Count(), two = P(2).events.Count();
+  Invite(1, 2, 1);
+  ASSERT_TRUE(P(2).events.WaitFor(1280, nullptr, -1, two));
+  _STRU_AV_REPLY accept;
+  accept.i64OwnId = 2;
+  accept.i64PeerId = 1;
+  accept.byCode = _STRU_AV_REPLY::ACCEPTED;
+  drawing->Reply(&accept);
+  drawing->StartMedia();
+  ASSERT_TRUE(P(1).events.WaitFor(3, nullptr, -1, one));
+  EXPECT_TRUE(handed[0]->Started());
+  EXPECT_FALSE(drawn[0]->Started());
+  EXPECT_TRUE(drawn[1]->Started());
+  EXPECT_FALSE(handed[1]->Started());
+  EXPECT_EQ(drawn[1]->Window(0), &localWindow);
+  EXPECT_EQ(drawn[1]->Window(1), &peerWindow);
+  EXPECT_EQ(handed[0]->Window(0), nullptr);
+  // Each sends its video to where the other receives it.
+  for (int i = 0; i < 500 && (handed[0]->PeerPort() == 0 || drawn[1]->PeerPort() == 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(handed[0]->PeerPort(), 41001);
+  EXPECT_EQ(drawn[1]->PeerPort(), 42000);
+
+  handed[0]->Emit(CALL_MEDIA_LOCAL_FRAMES);
+  handed[0]->Emit(CALL_MEDIA_PEER_FRAMES);
+  handed[0]->Emit(CALL_MEDIA_PEER_FRAMES);
+  EXPECT_EQ(seen1.local, 1);
+  EXPECT_EQ(seen1.peer, 2);
+  handed[1]->Emit(CALL_MEDIA_PEER_FRAMES);
+  EXPECT_EQ(seen2.peer, 0) << "the drawing object hands no frames to its client";
+  // A page that goes lets go of its callback: no frame reaches it after.
+  P(1).Call()->SetMediaCallback(CALL_MEDIA_PEER_FRAMES, nullptr, nullptr);
+  handed[0]->Emit(CALL_MEDIA_PEER_FRAMES);
+  EXPECT_EQ(seen1.peer, 2);
+
+  HangUp(1, 2);
+  ASSERT_TRUE(P(2).events.WaitFor(1282, nullptr, -1, two));
+  EXPECT_FALSE(handed[0]->Started());
+  EXPECT_FALSE(drawn[1]->Started());
 }
 
 }  // namespace
