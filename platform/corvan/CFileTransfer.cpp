@@ -73,12 +73,21 @@ std::string CFileTransfer::NameForSignal() const {
   return cut < 0 ? m_file : m_file.substr(size_t(cut) + 1);
 }
 
+// The row is called without a lock held: for 1220 it asks its user on the
+// GUI thread, which meanwhile may cancel or close this transfer (and take
+// the lock). A call that began before Close may still reach the row.
 int CFileTransfer::Report(int code, const char* text) {
-  std::lock_guard<std::mutex> guard(m_callbackLock);
-  if (m_finished) return 0;
-  if (IsFinal(code)) m_finished = true;
-  if (!m_callback) return code == FT_STATUS_FILE_EXISTS ? FT_ANSWER_RESUME : 0;
-  return m_callback(m_user, int(m_id), code, text ? text : "");
+  TransferStatusCallback callback;
+  void* user;
+  {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    if (m_finished) return 0;
+    if (IsFinal(code)) m_finished = true;
+    callback = m_callback;
+    user = m_user;
+  }
+  if (!callback) return code == FT_STATUS_FILE_EXISTS ? FT_ANSWER_RESUME : 0;
+  return callback(user, int(m_id), code, text ? text : "");
 }
 
 int CFileTransfer::EngineStatus(void* user, int, int code, const char* fileName) {
@@ -170,6 +179,7 @@ void CFileTransfer::Start() {
     return;
   }
   m_state = STARTING;
+  m_startingFile = true;
   std::shared_ptr<CFileTransfer> self = shared_from_this();
   std::thread([self] { self->StartReceiving(); }).detach();
 }
@@ -187,6 +197,7 @@ void CFileTransfer::StartReceiving() {
   bool ok = engine->StartFile(name.c_str(), size);
   int error = ok ? 0 : engine->GetLastError();
   std::unique_lock<std::mutex> guard(m_lock);
+  m_startingFile = false;
   if (m_closed) {
     // Closed meanwhile: the engine is ours to end.
     guard.unlock();
@@ -307,8 +318,9 @@ void CFileTransfer::Close() {
     if (m_closed) return;
     m_closed = true;
     if (m_state == OFFERED || m_state == ACCEPTED || m_state == STARTING) SendSignal(_STRU_FILE_SIGNAL::CANCEL);
-    // A StartFile under way keeps its engine; its thread ends it.
-    engine = m_state == STARTING ? nullptr : m_engine;
+    // A StartFile under way keeps its engine (also after a cancel); its
+    // thread ends it.
+    engine = m_startingFile ? nullptr : m_engine;
     m_state = ENDED;
     m_engine = nullptr;
   }

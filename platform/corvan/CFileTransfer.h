@@ -74,6 +74,9 @@ class CFileTransfer final : public IFileTransfer, public std::enable_shared_from
   std::string m_peerAddress;
   uint16_t m_peerPort = 0;
   IUdpFileTransfer* m_engine = nullptr;
+  // The receiving thread's StartFile holds the engine (it may ask 1220 for
+  // a while): a Close meanwhile leaves the engine to that thread.
+  bool m_startingFile = false;
   bool m_closed = false;
   std::atomic<IUdpFileTransfer*> m_engineForErrors{nullptr};
 

@@ -23,12 +23,23 @@ CFileTipDlg& CFileTipDlg::Instance() {
 int CFileTipDlg::Ask(CWnd* owner) {
   if (m_byOpen) return 2120;
   m_pParentWnd = owner;
+  m_pAsker = owner;
   INT_PTR result;
   {
     CAfxResourceScope tolvan(TolvanModule());
     result = DoModal();
   }
+  // Gone without OK or Cancel (destroyed with its owner, or the quit ended
+  // its loop): it is no longer open, and nobody answered.
+  m_byOpen = 0;
+  m_pAsker = nullptr;
+  m_pParentWnd = nullptr;
+  if (result != IDOK && result != IDCANCEL) return kNoAnswer;
   return result == IDOK && ResumeChosen() ? 2120 : 2110;
+}
+
+void CFileTipDlg::CloseIfAskedBy(const CWnd* asker) {
+  if (asker && asker == m_pAsker) CloseIfOpen();
 }
 
 BOOL CFileTipDlg::OnInitDialog() {

@@ -22,9 +22,13 @@ class TOLVAN_API CFileTipDlg : public CDialog {
   bool ResumeChosen() const { return m_nResume == 0; }
   // Ends an open prompt as with OK.
   void CloseIfOpen();
+  // Ends the prompt as with OK when that row asked it.
+  void CloseIfAskedBy(const CWnd* asker);
   // Shows the prompt (owner: the asking row's window); 2120 resume or 2110
   // overwrite. While a prompt is open a second one is not shown: resume, as
-  // the prompt's own time-out would answer.
+  // the prompt's own time-out would answer. A prompt that went without an
+  // answer (its window destroyed, the program quitting) gives kNoAnswer.
+  enum { kNoAnswer = 0 };
   int Ask(CWnd* owner);
 
  protected:
@@ -39,4 +43,5 @@ class TOLVAN_API CFileTipDlg : public CDialog {
   int m_nResume = 0;     // 0 when "续传" is chosen
   int m_nOverwrite = 1;  // 0 when "覆盖" is chosen
   uint8_t m_byOpen = 0;
+  const CWnd* m_pAsker = nullptr;
 };

@@ -170,7 +170,8 @@ DWORD WINAPI CFileTransItemDlg::ProgressThread(LPVOID param) {
 
 int CFileTransItemDlg::StatusCallback(void* user, int, int code, const char* text) {
   HWND row = static_cast<HWND>(user);
-  if (code == 1220) return int(::SendMessageA(row, WM_FILE_ASK_RESUME, 0, 0));
+  // A row that is gone answers nothing (the file stays as it is).
+  if (code == 1220) return ::IsWindow(row) ? int(::SendMessageA(row, WM_FILE_ASK_RESUME, 0, 0)) : 0;
   char* copy = CopyText(text);
   if (!::PostMessageA(row, WM_FILE_STATUS, WPARAM(code), reinterpret_cast<LPARAM>(copy))) delete[] copy;
   return 0;
@@ -186,9 +187,15 @@ LRESULT CFileTransItemDlg::OnProgress(WPARAM percent, LPARAM speed) {
 
 // The answer goes back as the result of the (sent) message, so rows asking
 // at once never read each other's answer.
+// While the prompt is up the row may go (its window closed, the program
+// quitting): nothing of it is touched after the prompt, and a prompt that
+// went unanswered leaves the file as it is.
 LRESULT CFileTransItemDlg::OnAskResume(WPARAM, LPARAM) {
   if (!m_pTransfer) return 2110;
-  return CFileTipDlg::Instance().Ask(this);
+  const HWND self = m_hWnd;
+  const int answer = CFileTipDlg::Instance().Ask(this);
+  if (!::IsWindow(self)) return CFileTipDlg::kNoAnswer;
+  return answer;
 }
 
 void CFileTransItemDlg::ShowErrorBox(const std::string& text) {
@@ -268,6 +275,8 @@ void CFileTransItemDlg::OnCancelTransfer() {
 
 void CFileTransItemDlg::Teardown(uint8_t reason) {
   m_byStop = 1;
+  // A question of this row still up has nobody to answer for any more.
+  CFileTipDlg::Instance().CloseIfAskedBy(this);
   if (m_hProgressThread) {
     if (m_hStopEvent) ::SetEvent(m_hStopEvent);
     // The thread only waits on the event or asks the transfer for its

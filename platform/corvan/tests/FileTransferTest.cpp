@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <random>
@@ -51,9 +52,12 @@ class CCodes {
  public:
   static int Callback(void* user, int, int code, const char*) {
     auto* self = static_cast<CCodes*>(user);
-    std::lock_guard<std::mutex> guard(self->m_lock);
-    self->m_codes.push_back(code);
-    self->m_changed.notify_all();
+    {
+      std::lock_guard<std::mutex> guard(self->m_lock);
+      self->m_codes.push_back(code);
+      self->m_changed.notify_all();
+    }
+    if (code == 1220 && self->onExists) self->onExists();
     return code == 1220 ? self->answer : 0;
   }
   bool WaitFor(int code, int ms = kWaitMs) {
@@ -69,6 +73,8 @@ class CCodes {
     return m_codes;
   }
   int answer = 2120;
+  // Runs when the question 1220 comes (on the transfer's thread).
+  std::function<void()> onExists;
 
  private:
   std::mutex m_lock;
@@ -170,6 +176,44 @@ class FileTransfer : public ::testing::Test {
     }
   }
 
+  // A file of size bytes offered, accepted and cancelled by the receiver
+  // once some of it arrived (its part and resume file stay); how much had
+  // arrived.
+  float CancelMidway(const std::string& name, size_t size, unsigned seed) {
+    remove((to + name).c_str());
+    remove((to + name + ".if").c_str());
+    _STRU_FILE_FT_RQ* offer = Offer(name, size, seed);
+    EXPECT_NE(offer, nullptr);
+    if (!offer) return 1;
+    Receive(*offer, 1);
+    float speed = 0, fraction = 0;
+    for (int i = 0; i < 2000 && !(recv->GetProgress(&speed, &fraction, nullptr) && fraction > 0.05f); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(fraction, 0.0f);
+    recv->Cancel(0);
+    EXPECT_TRUE(sent.WaitFor(1300) || sent.WaitFor(4130, 1)) << ::testing::PrintToString(sent.Codes());
+    return fraction;
+  }
+  // The same file offered again (after Release); 2's 1270 of it.
+  _STRU_FILE_FT_RQ* OfferAgain(const std::string& name, size_t size, CCodes& codes) {
+    size_t mark = two->sink.Count();
+    send = one->core->CreateFileTransfer();
+    sendId = send->Open(2, true);
+    send->SetStatusCallback(&CCodes::Callback, &codes);
+    send->SetFile((from + name).c_str(), int(size));
+    send->Start();
+    return two->sink.WaitFor<_STRU_FILE_FT_RQ>(1270, mark);
+  }
+  void ReceiveAgain(const _STRU_FILE_FT_RQ& offer, CCodes& codes) {
+    recv = two->core->CreateFileTransfer();
+    recvId = recv->Open(1, false);
+    recv->SetStatusCallback(&CCodes::Callback, &codes);
+    recv->AnswerOffer(1, offer.i64TransferId, offer.wExtra);
+    recv->SetFile(offer.strFileName.c_str(), int(offer.dwFileSize));
+    recv->SetFolder(to.c_str());
+    recv->Start();
+  }
+
   CLoopbackService service;
   std::unique_ptr<CNetworkClient> one, two;
   std::string from, to;
@@ -244,43 +288,67 @@ TEST_F(FileTransfer, AnOfferToSomebodyOffLineFailsAtOnce) {
 // again resumes after the question 1220 and arrives whole.
 TEST_F(FileTransfer, ACancelledReceiveEndsBothSidesAndTheNextOfferResumes) {
   const size_t size = 24 * 1024 * 1024;
-  remove((to + "resumed.bin").c_str());
-  remove((to + "resumed.bin.if").c_str());
-  _STRU_FILE_FT_RQ* offer = Offer("resumed.bin", size, 5);
-  ASSERT_NE(offer, nullptr);
-  Receive(*offer, 1);
-  float speed = 0, fraction = 0;
-  for (int i = 0; i < 2000 && !(recv->GetProgress(&speed, &fraction, nullptr) && fraction > 0.05f); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_GT(fraction, 0.0f);
-  recv->Cancel(0);
-  EXPECT_TRUE(sent.WaitFor(1300) || sent.WaitFor(4130, 1)) << ::testing::PrintToString(sent.Codes());
+  const float fraction = CancelMidway("resumed.bin", size, 5);
   Release();
   EXPECT_EQ(FinalCount(sent.Codes()), 1);
   EXPECT_EQ(FinalCount(received.Codes()), 0);  // the user's own cancel is no news to the row
   if (fraction >= 0.99f) GTEST_SKIP() << "the file was through before the cancel";
 
   CCodes sent2, received2;
-  size_t mark = two->sink.Count();
-  send = one->core->CreateFileTransfer();
-  sendId = send->Open(2, true);
-  send->SetStatusCallback(&CCodes::Callback, &sent2);
-  send->SetFile((from + "resumed.bin").c_str(), int(size));
-  send->Start();
-  offer = two->sink.WaitFor<_STRU_FILE_FT_RQ>(1270, mark);
+  _STRU_FILE_FT_RQ* offer = OfferAgain("resumed.bin", size, sent2);
   ASSERT_NE(offer, nullptr);
-  recv = two->core->CreateFileTransfer();
-  recvId = recv->Open(1, false);
-  recv->SetStatusCallback(&CCodes::Callback, &received2);
-  recv->AnswerOffer(1, offer->i64TransferId, offer->wExtra);
-  recv->SetFile(offer->strFileName.c_str(), int(offer->dwFileSize));
-  recv->SetFolder(to.c_str());
-  recv->Start();
-  ASSERT_TRUE(received2.WaitFor(1210)) << ::testing::PrintToString(received2.Codes());
+  ReceiveAgain(*offer, received2);
+  // The rest of the file: the usual wait, and a second more for every MiB.
+  ASSERT_TRUE(received2.WaitFor(1210, kWaitMs + int(size / (1024 * 1024)) * 1000))
+      << ::testing::PrintToString(received2.Codes());
   EXPECT_TRUE(sent2.WaitFor(1110));
   auto codes = received2.Codes();
   EXPECT_NE(std::find(codes.begin(), codes.end(), 1220), codes.end()) << "the resume question was not asked";
   EXPECT_TRUE(Read(to + "resumed.bin") == bytes);
+  Release();
+}
+
+// While the receiving client asks its user whether to resume (1220), the
+// user may cancel the transfer or quit, which closes it: neither waits for
+// the question's answer (the question holds no lock of the transfer).
+TEST_F(FileTransfer, CancelAndCloseDuringTheResumeQuestionDoNotWaitForItsAnswer) {
+  const size_t size = 24 * 1024 * 1024;
+  const float fraction = CancelMidway("asked.bin", size, 9);
+  Release();
+  if (fraction >= 0.99f) GTEST_SKIP() << "the file was through before the cancel";
+
+  CCodes sent2, asked;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool gone = false;
+  std::thread user;
+  // The row's question: the user quits meanwhile (on another thread, as
+  // the GUI thread would), and the question waits for that, boundedly.
+  std::atomic<bool> quitWhileAsked{false}, answered{false};
+  asked.onExists = [&] {
+    user = std::thread([&] {
+      recv->Cancel(0);
+      recv->Close();
+      std::lock_guard<std::mutex> guard(lock);
+      gone = true;
+      changed.notify_all();
+    });
+    {
+      std::unique_lock<std::mutex> wait(lock);
+      quitWhileAsked = changed.wait_for(wait, std::chrono::milliseconds(kWaitMs), [&] { return gone; });
+    }
+    answered = true;
+  };
+  _STRU_FILE_FT_RQ* offer = OfferAgain("asked.bin", size, sent2);
+  ASSERT_NE(offer, nullptr);
+  ReceiveAgain(*offer, asked);
+  ASSERT_TRUE(asked.WaitFor(1220)) << ::testing::PrintToString(asked.Codes());
+  for (int i = 0; i < 4 * kWaitMs / 5 && !answered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(answered);
+  user.join();
+  EXPECT_TRUE(quitWhileAsked) << "cancel and close waited for the user's answer";
+  // The sender hears that the receiver stopped.
+  EXPECT_TRUE(sent2.WaitFor(4130) || sent2.WaitFor(1300, 1)) << ::testing::PrintToString(sent2.Codes());
   Release();
 }
 
