@@ -28,6 +28,10 @@ void PumpFor(DWORD ms) {
   PumpUntil([] { return false; }, ms);
 }
 
+bool PumpUntilHandled(DWORD timeoutMs) {
+  return PumpUntil([] { return HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE)) == 0; }, timeoutMs);
+}
+
 namespace {
 
 bool Matches(HWND hwnd, const char* className, const char* text) {

@@ -14,6 +14,10 @@ namespace testsupport {
 bool PumpUntil(const std::function<bool()>& cond, DWORD timeoutMs);
 // Runs the message loop for ms milliseconds.
 void PumpFor(DWORD ms);
+// Runs the message loop until every message posted or sent to this thread
+// so far has been handled (and what their handlers posted on in turn), for
+// up to timeoutMs; whether the queue came to rest.
+bool PumpUntilHandled(DWORD timeoutMs = 5000);
 
 // A top-level window of this process by class and/or text (null means any);
 // waits up to timeoutMs while pumping messages.
