@@ -37,28 +37,31 @@ bool CVideoFrameQueue::Push(const VideoFrameInfo& frame, int targetWidth) {
     memcpy(out->pixels.data(), frame.pPixels, out->pixels.size() < size_t(frame.nSize) ? out->pixels.size()
                                                                                          : size_t(frame.nSize));
   }
-  if (m_frames.size() >= kMaxQueued) {
-    m_frames.pop_front();
+  if (size_t(m_frames.GetCount()) >= kMaxQueued) {
+    delete static_cast<tagVideoFrame*>(m_frames.RemoveHead());
     ++m_dropped;
   }
-  m_frames.push_back(std::move(out));
+  m_frames.AddTail(out.release());
   return true;
+}
+
+CVideoFrameQueue::~CVideoFrameQueue() {
+  while (!m_frames.IsEmpty()) delete static_cast<tagVideoFrame*>(m_frames.RemoveHead());
 }
 
 std::unique_ptr<tagVideoFrame> CVideoFrameQueue::TakeNewest() {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_frames.empty()) return nullptr;
-  std::unique_ptr<tagVideoFrame> newest = std::move(m_frames.back());
-  m_frames.clear();
+  std::unique_ptr<tagVideoFrame> newest(static_cast<tagVideoFrame*>(m_frames.RemoveTail()));
+  while (!m_frames.IsEmpty()) delete static_cast<tagVideoFrame*>(m_frames.RemoveHead());
   return newest;
 }
 
 void CVideoFrameQueue::DiscardOne() {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (!m_frames.empty()) m_frames.pop_front();
+  delete static_cast<tagVideoFrame*>(m_frames.RemoveHead());
 }
 
 size_t CVideoFrameQueue::Count() {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_frames.size();
+  return size_t(m_frames.GetCount());
 }

@@ -7,13 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "IAVCallObject.h"
 #include "ImageResampler.h"
+#include "PtrQueue.h"
 
 struct tagVideoFrame {
   int nWidth = 0;
@@ -26,6 +26,12 @@ class CVideoFrameQueue {
  public:
   static constexpr size_t kMaxQueued = 4;
   static constexpr int kMaxWidth = 640;
+
+  CVideoFrameQueue() = default;
+  // Every frame still waiting is freed.
+  ~CVideoFrameQueue();
+  CVideoFrameQueue(const CVideoFrameQueue&) = delete;
+  CVideoFrameQueue& operator=(const CVideoFrameQueue&) = delete;
 
   // Scales and queues a copy of the frame for a target of that width; false
   // (nothing queued) for a frame that is not sound or a target of width 0.
@@ -42,7 +48,7 @@ class CVideoFrameQueue {
 
  private:
   std::mutex m_lock;
-  std::deque<std::unique_ptr<tagVideoFrame>> m_frames;
+  CPtrQueue m_frames{10};  // tagVideoFrame*, owned
   CImageResampler m_resampler;  // used under m_lock
   uint64_t m_dropped = 0;
 };
