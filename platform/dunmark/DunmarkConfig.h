@@ -56,6 +56,10 @@ class DUNMARK_API CChatConfig : public CConfigSection {
   DUNMARK_CFG_INT(mbyTCSendShotCutStyle, 1)  // 1 Enter sends, 2 Ctrl+Enter
   DUNMARK_CFG_FLAG(mbEnableAutoPopWnd, 0)  // off: a message for a closed window flashes and waits
   DUNMARK_CFG_FLAG(mbAVSetting, 0)
+  // Set while a chat window shows a voice or video call page; kept in
+  // memory only (a call never outlives the program).
+  bool get_mbAVChatting() const { return m_bAVChatting; }
+  void set_mbAVChatting(bool v) { m_bAVChatting = v; }
   std::string get_mstrAcpFilePath() const { return GetText("mstrAcpFilePath", ""); }
   void set_mstrAcpFilePath(const std::string& v) { SetText("mstrAcpFilePath", v); }
   // The font of what the user writes, and its text effect (0 none, 1 to 3).
@@ -70,6 +74,9 @@ class DUNMARK_API CChatConfig : public CConfigSection {
   void set_LeftResponse(const std::string& v) { SetText("LeftResponse", v); }
   std::string get_BusyResponse() const;
   void set_BusyResponse(const std::string& v) { SetText("BusyResponse", v); }
+
+ private:
+  bool m_bAVChatting = false;
 };
 
 class DUNMARK_API CNotifyConfig : public CConfigSection {

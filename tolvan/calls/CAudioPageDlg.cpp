@@ -6,6 +6,7 @@
 #include "CallPageParts.h"
 #include "CCurrentUser.h"
 #include "CGifCtrl.h"
+#include "CNoSkinGuard.h"
 #include "ChatMessages.h"
 #include "IAVEventSink.h"
 #include "OrnalSkin.h"
@@ -64,9 +65,14 @@ CAudioPageDlg::~CAudioPageDlg() {
 
 BOOL CAudioPageDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  dsSkinWindowEx(m_hWnd, 100, "NoTransparentWnd", 0);
+  {
+    // The song's position slider gets a skin of its own below.
+    CNoSkinGuard position(::GetDlgItem(m_hWnd, IDC_AV_POSITION));
+    dsSkinWindowEx(m_hWnd, 100, "NoTransparentWnd", 0);
+  }
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_AV_SPEAKER_ICON), 106, "vediosoundstatic", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_AV_MIKE_ICON), 106, "videostaticmike", 0);
+  dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_AV_POSITION), 115, "videoslider", 0);
   m_pPeerPicture = new CGifCtrl;
   m_pPeerPicture->Create(CRect(10, 5, 198, 105), this, IDC_AV_PEER_PICTURE);
   m_pOwnPicture = new CGifCtrl;

@@ -3,13 +3,18 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "CAVChatControl.h"
 #include "CallPageParts.h"
 #include "CCurrentUser.h"
 #include "CGifCtrl.h"
+#include "CNoSkinGuard.h"
 #include "ChatMessages.h"
+#include "ChatRules.h"
+#include "GbkText.h"
 #include "IAVEventSink.h"
 #include "OrnalSkin.h"
 #include "TolvanFolders.h"
@@ -32,9 +37,24 @@ enum {
 };
 
 const char kVoicePrefix[] = "语音";
+const char kChattingWith[] = "正在与%s视频聊天中";
+// Adverts of this place go into the large placeholder.
+const int kVideoAdvertPlace = 5;
 
 using callpage::PlaceRect;
 using callpage::Show;
+
+// The peer's name as the user's lists show it: the remark when remark
+// names are on and there is one, else the nickname.
+std::string PeerName(int64_t peer) {
+  CCurrentUser* user = TolvanCurrentUser();
+  CUser* entry = user ? user->GetUser(peer) : nullptr;
+  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+  CUserPrimaryInfo* p = f ? f->GetUserPrimaryInfo() : nullptr;
+  if (!p) return std::string();
+  return chat::PeerDisplayName(user->GetConfig()->get_moStyleCfg()->get_mbRemarkName(), p->GetLocalName(),
+                               p->GetNickName());
+}
 
 RECT ClientOf(HWND control) {
   RECT rc = {0, 0, 0, 0};
@@ -94,10 +114,15 @@ CVideoPageDlg::~CVideoPageDlg() {
 
 BOOL CVideoPageDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  dsSkinWindowEx(m_hWnd, 100, "NoTransparentWnd", 0);
+  {
+    // The two video statics keep their own look: they show the pictures.
+    CNoSkinGuard large(::GetDlgItem(m_hWnd, IDC_AV_LARGE)), small(::GetDlgItem(m_hWnd, IDC_AV_SMALL));
+    dsSkinWindowEx(m_hWnd, 100, "NoTransparentWnd", 0);
+  }
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_AV_SOUND_ICON), 106, "vediosoundstatic", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_AV_MIKE_ICON2), 106, "videostaticmike", 0);
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_AV_MIKE_ICON), 106, "videostaticsignal", 0);
+  dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_AV_POSITION), 115, "videoslider", 0);
   CRect rc;
   GetClientRect(&rc);
   PlaceRect(m_hWnd, IDC_AV_LARGE, 2, 2, 350, 222);
@@ -143,7 +168,9 @@ void CVideoPageDlg::LayoutBand() {
   int b = rc.Height();
   PlaceRect(m_hWnd, IDC_AV_VOICE, 10, b - 110, 60, b - 90);
   PlaceRect(m_hWnd, IDC_AV_MIKE_ICON, 2, b - 130, 20, b - 113);
-  PlaceRect(m_hWnd, IDC_AV_PEER_NAME, 28, b - 127, 128, b - 113);
+  // The name line reaches to the small picture: "正在与…视频聊天中" with a
+  // name is wider than the 100 pixels a bare name needs.
+  PlaceRect(m_hWnd, IDC_AV_PEER_NAME, 28, b - 127, 190, b - 113);
   PlaceRect(m_hWnd, IDC_AV_SOUND_ICON, 70, b - 107, 87, b - 90);
   PlaceRect(m_hWnd, IDC_AV_MIKE_ICON2, 70, b - 85, 87, b - 68);
   PlaceRect(m_hWnd, IDC_AV_PLAY_MOVIE, 10, b - 58, 70, b - 38);
@@ -185,7 +212,18 @@ void CVideoPageDlg::MakePlaceholders() {
   std::string folder = TolvanFolder();
   m_pLargePlaceholder->Create(CRect(2, 2, 350, 222), this, IDC_AV_PEER_PICTURE);
   m_pSmallPlaceholder->Create(CRect(kWidth - 162, 250, kWidth - 2, 360), this, IDC_AV_OWN_PICTURE);
-  m_pLargePlaceholder->AddAdvertInfo((folder + "\\Images\\video\\video_startpage.gif").c_str(), "");
+  // The large one shows a video advert that has arrived (the control holds
+  // one picture: the first that loads), else the start page.
+  bool advert = false;
+  CCurrentUser* user = TolvanCurrentUser();
+  CAdvertDownloadInfo* adverts = user ? user->GetAdvertDownloadInfo() : nullptr;
+  for (int i = 0; adverts && i < adverts->Size() && !advert; ++i) {
+    const tagAdvertDownload* a = adverts->GetAdvert(i);
+    if (!a || a->nKind != kVideoAdvertPlace || !a->bPicture || !a->bDownloaded) continue;
+    advert = m_pLargePlaceholder->AddAdvertInfo((folder + "\\Images\\Advert\\" + a->strName).c_str(),
+                                                a->strLink.c_str());
+  }
+  if (!advert) m_pLargePlaceholder->AddAdvertInfo((folder + "\\Images\\video\\video_startpage.gif").c_str(), "");
   m_pSmallPlaceholder->AddAdvertInfo((folder + "\\Images\\video\\video_mypage.gif").c_str(), "");
   m_pLargePlaceholder->Play();
   m_pSmallPlaceholder->Play();
@@ -214,6 +252,7 @@ bool CVideoPageDlg::StartCall(CAVChatControl* control, IAVEventSink* sink, bool 
   Show(m_hWnd, IDC_AV_LARGE, false);
   Show(m_hWnd, IDC_AV_SMALL, false);
   MakePlaceholders();
+  Show(m_hWnd, IDC_AV_PEER_NAME, false);
   m_bLocalShown = m_bRemoteShown = m_bDrawnByCore = false;
   m_largeVideo.ShowWindow(SW_HIDE);
   m_smallVideo.ShowWindow(SW_HIDE);
@@ -344,6 +383,7 @@ LRESULT CVideoPageDlg::OnVideoFrame(WPARAM wParam, LPARAM) {
     if (m_pLargePlaceholder) m_pLargePlaceholder->DestroyWindow();
     ::ShowWindow(target, SW_SHOW);
     m_bRemoteShown = true;
+    ShowPeerNameLine();
   }
   ::InvalidateRect(target, nullptr, FALSE);
   ::UpdateWindow(target);
@@ -356,7 +396,20 @@ LRESULT CVideoPageDlg::OnVideoArrived(WPARAM, LPARAM) {
   m_bDrawnByCore = true;
   if (m_pLargePlaceholder) m_pLargePlaceholder->DestroyWindow();
   m_largeVideo.ShowWindow(SW_SHOW);
+  ShowPeerNameLine();
   return 0;
+}
+
+// "正在与…视频聊天中" once the peer's video shows.
+void CVideoPageDlg::ShowPeerNameLine() {
+  char line[300];
+  snprintf(line, sizeof line, kChattingWith, gbk::Truncate(PeerName(m_i64Peer), 255).c_str());
+  ::SetDlgItemTextA(m_hWnd, IDC_AV_PEER_NAME, line);
+  // On a page shorter than the band's place below the large video the line
+  // lies over the video's lower edge: it stays above it (the video windows
+  // clip their siblings).
+  if (HWND name = ::GetDlgItem(m_hWnd, IDC_AV_PEER_NAME))
+    ::SetWindowPos(name, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
 void CVideoPageDlg::OnHScroll(UINT, UINT, CScrollBar* bar) {

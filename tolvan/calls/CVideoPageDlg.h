@@ -88,6 +88,7 @@ class TOLVAN_API CVideoPageDlg : public CDialog {
   // The movie player's controls under the small video and the buttons.
   void LayoutPlayer();
   void MakePlaceholders();
+  void ShowPeerNameLine();
   void Report(uint8_t code, const char* text = nullptr);
   void DiscardFrames();
   // The call is over: the frames stop coming and the side panel removes the page.

@@ -79,6 +79,9 @@ BEGIN_MESSAGE_MAP(CChatSideDlg, CDialog)
 END_MESSAGE_MAP()
 
 CChatSideDlg::~CChatSideDlg() {
+  // A call page still up goes with the window.
+  for (CWnd* page : {static_cast<CWnd*>(m_pVideoPage), static_cast<CWnd*>(m_pAudioPage)})
+    if (IsPageShown(page)) MarkCallPage(page, false);
   auto release = [](auto*& wnd) {
     if (wnd && wnd->GetSafeHwnd()) wnd->DestroyWindow();
     delete wnd;
@@ -196,9 +199,17 @@ void CChatSideDlg::PostResized() {
   if (GetParent()) GetParent()->PostMessage(WM_SIDE_RESIZED, 0, 0);
 }
 
+// The configuration says whether a call page is up (the call pages set it
+// when they come and clear it when they go).
+void CChatSideDlg::MarkCallPage(CWnd* page, bool shown) {
+  if (!page || (page != m_pVideoPage && page != m_pAudioPage)) return;
+  if (CCurrentUser* user = TolvanCurrentUser()) user->GetConfig()->get_moChatCfg()->set_mbAVChatting(shown);
+}
+
 void CChatSideDlg::ShowPage(CWnd* page) {
   tagSidePage* p = FindPage(page);
   if (!p || !m_tabs.GetSafeHwnd()) return;
+  MarkCallPage(page, true);
   if (!m_tabs.GetPage(p->title.c_str())) m_tabs.InsertPage(page, p->title.c_str());
   // The page asked for comes to the front.
   for (int i = 0; i < m_tabs.GetItemCount(); ++i)
@@ -219,6 +230,7 @@ void CChatSideDlg::ShowPage(CWnd* page) {
 void CChatSideDlg::HidePage(CWnd* page) {
   tagSidePage* p = FindPage(page);
   if (!p || !m_tabs.GetSafeHwnd()) return;
+  if (p->shown) MarkCallPage(page, false);
   m_tabs.RemovePage(p->title.c_str());
   if (!m_tabs.GetActivePage()) ShowFirstFace(true);
   p->shown = false;

@@ -130,6 +130,8 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   const tagSidePage* FindPage(CWnd* page) const;
   // A page object that goes away: its tab is removed and it is forgotten.
   void ForgetPage(CWnd* page);
+  // The configuration's call-page flag follows the voice and video pages.
+  void MarkCallPage(CWnd* page, bool shown);
   void ShowFirstFace(bool show);
   void PostResized();
   std::string InfoAddress() const;

@@ -4,11 +4,15 @@
 // page, an incoming call rings the caller's window (a caller id beyond 32
 // bits included) with accept and refuse, a black-listed caller is refused
 // and blocks nothing, a second caller hears busy, a video call shows the
-// peer's and the camera's synthetic frames and drops bad ones, a song (or a
-// movie) picked in the real media player's dialog plays into the call with
-// its controls, and the volume mixer fails cleanly. Screenshots of the
+// peer's and the camera's synthetic frames (with the object "VideoType" 0
+// picks) or the video the object draws itself (with the other one), the
+// advert before the video and the peer's name once it runs, and drops bad
+// frames; a song (or a movie) picked in the real media player's dialog plays
+// into the call with its controls, the pages keep the skin engine off their
+// pictures, and the volume mixer clamps what it is given (on the test sound
+// server's mixer) and fails cleanly without one. Screenshots of the
 // incoming and the outgoing voice page, the voice page playing a song, and
-// the video page with two pictures and playing a movie.
+// the video page before the video, with two pictures and playing a movie.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,13 +27,18 @@
 #include "CAVChatControl.h"
 #include "CAudioPageDlg.h"
 #include "CChatSideDlg.h"
+#include "CGifCtrl.h"
 #include "CMixerVolume.h"
 #include "CPlayerLibrary.h"
+#include "CNoSkinGuard.h"
 #include "CVideoPageDlg.h"
 #include "ChatTestFixture.h"
 #include "IAVCallObject.h"
 #include "LayoutCheck.h"
 #include "OpenDialogAnswer.h"
+#include "OrnalSkin.h"
+#include "TolvanFolders.h"
+#include "ScreenPixels.h"
 #include "WavBuilder.h"
 #include "WindowDriver.h"
 
@@ -39,6 +48,31 @@ using namespace chattest;
 
 const int64_t kBlocked = 10020;
 const int64_t kFar = 5000000001LL;  // beyond 32 bits: its low half is another number
+
+// The chat library's folder, where its data files lie.
+std::string LibraryFolder() { return GetModuleFolder(::GetModuleHandleA("Tolvan.dll")); }
+
+// Until every message posted or sent to this thread so far was handled.
+void Settle() { testsupport::PumpUntilHandled(); }
+
+// "VideoType" of "AudioVideo.ini" beside the chat library for a while: the
+// call controller reads it when the chat manager gets the core.
+class CVideoTypeSetting {
+ public:
+  explicit CVideoTypeSetting(const char* value) : m_ini(LibraryFolder() + "\\AudioVideo.ini") {
+    char old[32] = {};
+    m_had = ::GetPrivateProfileStringA("video", "VideoType", "", old, sizeof old, m_ini.c_str()) > 0;
+    m_old = old;
+    ::WritePrivateProfileStringA("video", "VideoType", value, m_ini.c_str());
+  }
+  ~CVideoTypeSetting() {
+    ::WritePrivateProfileStringA("video", "VideoType", m_had ? m_old.c_str() : nullptr, m_ini.c_str());
+  }
+
+ private:
+  std::string m_ini, m_old;
+  bool m_had = false;
+};
 
 // Records what the controller asks of the call object; the test raises the
 // core's events from a thread of its own, as the core does.
@@ -59,7 +93,7 @@ class CFakeCall : public IAVCallObject, public ITAudioVideo {
       if (media[kind].first) media[kind].first(media[kind].second, frame);
     });
     core.join();
-    testsupport::PumpFor(100);
+    Settle();
   }
   void Invite(_STRU_AV_INVITE* p) override {
     calls.push_back("Invite " + std::to_string(p->i64CallerId) + " " + std::to_string(p->i64CalleeId) + " " +
@@ -82,7 +116,14 @@ class CFakeCall : public IAVCallObject, public ITAudioVideo {
   }
   ICallVoiceControl* GetVoiceControl() override { return nullptr; }
   int Reserved10() override { return 0; }
-  bool SetVideoWindows(void*, void*) override { return false; }
+  // What the object that draws the video itself answers (false: it does not).
+  bool SetVideoWindows(void* local, void* peer) override {
+    windows[0] = local;
+    windows[1] = peer;
+    return drawsVideo;
+  }
+  bool drawsVideo = false;
+  void* windows[2] = {nullptr, nullptr};
 
   // Raises an event on another thread while the GUI thread pumps.
   void Raise(uint16_t event, void* packet) {
@@ -93,7 +134,7 @@ class CFakeCall : public IAVCallObject, public ITAudioVideo {
     });
     testsupport::PumpUntil([&] { return done.load(); }, 5000);
     core.join();
-    testsupport::PumpFor(150);
+    Settle();
   }
   void Invitation(int64_t caller, uint8_t deliveredMedia) {
     _STRU_AV_INVITE p;
@@ -130,6 +171,7 @@ class CFakeCall : public IAVCallObject, public ITAudioVideo {
 
 class CallPage : public ChatWindowTest {
  protected:
+  explicit CallPage(const char* videoType = "0") : m_videoType(videoType) {}
   void SetUp() override {
     AfxTestHooksEnable(true);
     AfxTestHooksReset();
@@ -156,7 +198,7 @@ class CallPage : public ChatWindowTest {
       if (l.rfind("tip|", 0) == 0 && l.find(text) != std::string::npos) return true;
     return false;
   }
-  static bool Visible(CAudioPageDlg* page, int id) {
+  static bool Visible(CWnd* page, int id) {
     HWND c = ::GetDlgItem(page->GetSafeHwnd(), id);
     return c && ::IsWindowVisible(c);
   }
@@ -166,13 +208,15 @@ class CallPage : public ChatWindowTest {
     if (!dlg) return nullptr;
     ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_AUDIO, BN_CLICKED),
                    LPARAM(::GetDlgItem(dlg->GetSafeHwnd(), IDC_CHAT_AUDIO)));
-    testsupport::PumpFor(200);
+    Settle();
     return dlg;
   }
   CAVChatControl* Control() { return m_manager->GetAVChatControl(); }
+  // The configuration's flag of a call page that is up.
+  bool AVChatting() { return m_user.GetConfig()->get_moChatCfg()->get_mbAVChatting(); }
   static void ClickIn(HWND page, int id) {
     ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(page, id)));
-    testsupport::PumpFor(100);
+    Settle();
   }
   // The call object hands out the real media player library.
   bool UseVidro() {
@@ -191,8 +235,16 @@ class CallPage : public ChatWindowTest {
     return song;
   }
 
+  // Written before the manager is made (the fixture's members come first).
+  CVideoTypeSetting m_videoType;
   CFakeCall call;
   CPlayerLibrary vidro;
+};
+
+// The same with "VideoType" 1: the object that draws the video itself.
+class DrawnVideoPage : public CallPage {
+ protected:
+  DrawnVideoPage() : CallPage("1") {}
 };
 
 TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
@@ -216,13 +268,15 @@ TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
   EXPECT_TRUE(HasTip(dlg, "提示 语音正在连接中"));
   call.Raise(3, const_cast<char*>("语音已接通"));
   EXPECT_TRUE(HasTip(dlg, "提示 语音连接成功"));
+  EXPECT_TRUE(AVChatting()) << "the configuration knows a call page is up";
   ::SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_AV_HANG_UP, BN_CLICKED),
                  LPARAM(::GetDlgItem(page->GetSafeHwnd(), IDC_AV_HANG_UP)));
-  testsupport::PumpFor(200);
+  Settle();
   EXPECT_TRUE(call.Called("HangUp 10002"));
   EXPECT_TRUE(HasTip(dlg, "提示 你中断了语音会话"));
   EXPECT_FALSE(side->HasAudioPage());
   EXPECT_FALSE(Control()->IsInCall());
+  EXPECT_FALSE(AVChatting());
 }
 
 // The song player with the real media player library: usable once the
@@ -315,7 +369,7 @@ TEST_F(CallPage, EveryCallEventHasItsNoticeAndEndsThePageWhenTheCallEnds) {
     SCOPED_TRACE(c.what);
     if (!dlg || !Control()->IsInCall()) {
       if (dlg) dlg->GetSidePanel()->EndCalls();
-      testsupport::PumpFor(100);
+      Settle();
       dlg = CallEcho();
       ASSERT_NE(dlg, nullptr);
       ASSERT_TRUE(dlg->GetSidePanel()->HasAudioPage());
@@ -358,7 +412,7 @@ TEST_F(CallPage, AnIncomingCallRingsTheCallersWindowWhichAcceptsOrRefuses) {
     int button = c.accept ? IDC_AV_ACCEPT : IDC_AV_REFUSE;
     ::SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                    LPARAM(::GetDlgItem(page->GetSafeHwnd(), button)));
-    testsupport::PumpFor(200);
+    Settle();
     std::string caller = std::to_string(c.caller);
     if (c.accept) {
       EXPECT_TRUE(call.Called("Reply " + caller + " 11"));
@@ -413,17 +467,88 @@ struct tagBars {
   }
 };
 
-TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
+// A picture advert for the video page (a red GIF of 4 by 4 pixels), listed
+// and on disk beside the chat library while it lives.
+class CVideoAdvert {
+ public:
+  explicit CVideoAdvert(CCurrentUser& user) : m_path(LibraryFolder() + "\\Images\\Advert\\" + kName) {
+    static const unsigned char kRedGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0xf0, 0x00,
+                                            0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
+                                            0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00,
+                                            0x00, 0x02, 0x04, 0x84, 0x8f, 0x09, 0x05, 0x00, 0x3b};
+    ::CreateDirectoryA((LibraryFolder() + "\\Images").c_str(), nullptr);
+    ::CreateDirectoryA((LibraryFolder() + "\\Images\\Advert").c_str(), nullptr);
+    if (FILE* f = fopen(m_path.c_str(), "wb")) {
+      fwrite(kRedGif, 1, sizeof kRedGif, f);
+      fclose(f);
+    }
+    // One of another place and one not yet fetched: neither is shown here.
+    tagAdvertDownload elsewhere, missing, video;
+    elsewhere.nKind = 3;
+    elsewhere.bPicture = elsewhere.bDownloaded = true;
+    elsewhere.strName = "elsewhere.gif";
+    missing.nKind = 5;
+    missing.bPicture = true;
+    missing.strName = "missing.gif";
+    video.nKind = 5;
+    video.bPicture = video.bDownloaded = true;
+    video.strName = kName;
+    video.strLink = kLink;
+    CAdvertDownloadInfo* list = user.GetAdvertDownloadInfo();
+    list->Add(elsewhere);
+    list->Add(video);
+    list->Add(missing);
+  }
+  ~CVideoAdvert() { ::DeleteFileA(m_path.c_str()); }
+  static constexpr const char* kName = "call_page_video_advert.gif";
+  static constexpr const char* kLink = "http://127.0.0.1/video-advert";
+
+ private:
+  std::string m_path;
+};
+
+// Whether the window lies above every sibling at its middle (not covered).
+bool OnTop(HWND window) {
+  RECT rc;
+  ::GetWindowRect(window, &rc);
+  POINT middle = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  HWND parent = ::GetParent(window);
+  ::ScreenToClient(parent, &middle);
+  return ::ChildWindowFromPointEx(parent, middle, CWP_SKIPINVISIBLE) == window;
+}
+
+// The colour the screen shows in the middle of a window.
+COLORREF CentreColour(HWND window) {
+  RECT rc;
+  ::GetWindowRect(window, &rc);
+  return testsupport::ScreenColour((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+}
+
+TEST_F(CallPage, AVideoCallShowsTheAdvertThenBothPicturesAndDropsBadFrames) {
   ASSERT_TRUE(UseVidro());
+  CVideoAdvert advert(m_user);
   call.Invitation(kQing, 0);  // 0: a video call, as the core delivers it
   CIMChatDlg* dlg = Window(kQing);
   ASSERT_NE(dlg, nullptr);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasVideoPage(); }, 3000));
   CVideoPageDlg* page = dlg->GetSidePanel()->GetVideoPage();
-  HWND accept = ::GetDlgItem(page->GetSafeHwnd(), IDC_AV_ACCEPT);
+  HWND p = page->GetSafeHwnd();
+  EXPECT_FALSE(Control()->IsVideoType()) << "VideoType 0: the object that hands frames over";
+  EXPECT_TRUE(AVChatting());
+  // Before the video: the advert in the large placeholder, no name line.
+  HWND large = ::GetDlgItem(p, IDC_AV_PEER_PICTURE);
+  ASSERT_NE(large, nullptr);
+  auto* placeholder = dynamic_cast<CGifCtrl*>(CWnd::FromHandlePermanent(large));
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_EQ(std::string(placeholder->GetLink()), CVideoAdvert::kLink);
+  ::SetWindowPos(dlg->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CentreColour(large) == RGB(255, 0, 0); }, 5000));
+  EXPECT_FALSE(Visible(page, IDC_AV_PEER_NAME));
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "video_page_advert");
+  HWND accept = ::GetDlgItem(p, IDC_AV_ACCEPT);
   ASSERT_TRUE(::IsWindowVisible(accept));
-  ::SendMessageA(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_AV_ACCEPT, BN_CLICKED), LPARAM(accept));
-  testsupport::PumpFor(150);
+  ::SendMessageA(p, WM_COMMAND, MAKEWPARAM(IDC_AV_ACCEPT, BN_CLICKED), LPARAM(accept));
+  Settle();
   EXPECT_TRUE(call.Called("Reply " + std::to_string(kQing) + " 11"));
   EXPECT_TRUE(call.Called("StartMedia"));
   EXPECT_TRUE(HasTip(dlg, "提示 你同意了视频会话!"));
@@ -435,7 +560,7 @@ TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
   shortFrame.info.nSize -= 100;
   for (VideoFrameInfo* bad : {&shortFrame.info, &badBits.info, &noWidth.info}) call.Frame(3, bad);
   EXPECT_FALSE(page->IsRemoteShown());
-  EXPECT_EQ(page->RemoteView().Current(), nullptr);
+  EXPECT_EQ(page->RemoteView().Received(), 0u);
 
   // The peer's frames (bottom-up, 24 bits) and the camera's (top-down, 32).
   tagBars peer(640, 480, 24), camera(320, -240, 32);
@@ -445,11 +570,18 @@ TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
   }
   EXPECT_TRUE(page->IsRemoteShown());
   EXPECT_TRUE(page->IsLocalShown());
+  EXPECT_FALSE(::IsWindow(large)) << "the first frame of the peer replaces the placeholder";
   ASSERT_NE(page->RemoteView().Current(), nullptr);
   EXPECT_LE(page->RemoteView().Current()->nWidth, 640);
+  EXPECT_GT(page->RemoteView().Current()->nHeight, 0);
   ASSERT_NE(page->LocalView().Current(), nullptr);
   EXPECT_LT(page->LocalView().Current()->nHeight, 0) << "top-down rows stay top-down";
   EXPECT_EQ(page->RemoteView().Waiting(), 0u);
+  // The peer's name line, with the remark the user gave him, in view.
+  EXPECT_TRUE(Visible(page, IDC_AV_PEER_NAME));
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(p, IDC_AV_PEER_NAME)), "正在与Q视频聊天中");
+  ::SetWindowPos(dlg->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  EXPECT_TRUE(OnTop(::GetDlgItem(p, IDC_AV_PEER_NAME)));
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "video_page_two_pictures");
   // Both pictures inside the page, the peer's clear of the own one and of
   // the controls below.
@@ -462,7 +594,6 @@ TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
 
   // 放电影 plays a sound file into the call in the movie mode; the peer's
   // hang-up closes the player.
-  HWND p = page->GetSafeHwnd();
   ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(p, IDC_AV_PLAY_MOVIE)));
   {
     vidrotest::COpenDialogAnswer answer(SongFile());
@@ -490,15 +621,97 @@ TEST_F(CallPage, AVideoCallShowsBothPicturesAndDropsBadFrames) {
   EXPECT_FALSE(dlg->GetSidePanel()->HasVideoPage());
   EXPECT_EQ(call.media[3].first, nullptr) << "the frame callbacks stay registered after the page";
   EXPECT_FALSE(Control()->IsInCall());
+  EXPECT_FALSE(AVChatting());
+}
+
+// With the object that draws the video itself: the page hands it its two
+// video windows, shows the small one once the call connects, and the
+// large one with the peer's name once the peer's video arrives (the video
+// library's notice to the small window).
+TEST_F(DrawnVideoPage, TheCallObjectDrawsInThePagesWindows) {
+  call.drawsVideo = true;
+  CVideoAdvert advert(m_user);
+  ASSERT_TRUE(Control()->IsVideoType());
+  call.Invitation(kQing, 0);
+  CIMChatDlg* dlg = Window(kQing);
+  ASSERT_NE(dlg, nullptr);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasVideoPage(); }, 3000));
+  CVideoPageDlg* page = dlg->GetSidePanel()->GetVideoPage();
+  HWND p = page->GetSafeHwnd();
+  auto small = static_cast<HWND>(call.windows[0]), large = static_cast<HWND>(call.windows[1]);
+  ASSERT_TRUE(small && large);
+  EXPECT_EQ(::GetParent(small), p);
+  EXPECT_EQ(::GetParent(large), p);
+  EXPECT_FALSE(::IsWindowVisible(small));
+  EXPECT_FALSE(::IsWindowVisible(large));
+  ClickIn(p, IDC_AV_ACCEPT);
+  call.Raise(3, const_cast<char*>("视频已接通"));
+  EXPECT_TRUE(HasTip(dlg, "提示 视频连接成功"));
+  EXPECT_TRUE(::IsWindowVisible(small));
+  RECT rc;
+  ::GetClientRect(small, &rc);
+  EXPECT_EQ(rc.right, 160);
+  EXPECT_EQ(rc.bottom, 110);
+  EXPECT_FALSE(Visible(page, IDC_AV_PEER_NAME));
+  // Frames handed to the page's callbacks are not what shows here.
+  HWND placeholder = ::GetDlgItem(p, IDC_AV_PEER_PICTURE);
+  EXPECT_TRUE(placeholder && ::IsWindowVisible(placeholder));
+
+  ::PostMessageA(small, WM_USER + 188, 0, 0);
+  Settle();
+  EXPECT_TRUE(::IsWindowVisible(large));
+  EXPECT_FALSE(::IsWindow(placeholder));
+  EXPECT_TRUE(Visible(page, IDC_AV_PEER_NAME));
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(p, IDC_AV_PEER_NAME)), "正在与Q视频聊天中");
+  // The video window keeps the colour key of the video library's overlay.
+  ::SetWindowPos(dlg->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  EXPECT_TRUE(OnTop(::GetDlgItem(p, IDC_AV_PEER_NAME)));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return CentreColour(large) == RGB(0, 0, 15); }, 5000));
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "video_page_drawn_by_the_call");
+  ClickIn(p, IDC_AV_HANG_UP);
+  EXPECT_FALSE(dlg->GetSidePanel()->HasVideoPage());
+}
+
+// Each page keeps the skin engine off the controls that show pictures of
+// their own while it skins itself, and skins the position slider.
+TEST_F(CallPage, ThePagesKeepTheSkinOffTheirPictures) {
+  CIMChatDlg* dlg = CallEcho();
+  ASSERT_NE(dlg, nullptr);
+  auto skinOf = [](HWND h, int* kind) {
+    char cls[64] = {};
+    return dsSkinGetWindowSkin(h, kind, cls, sizeof cls) ? std::string(cls) : std::string("(none)");
+  };
+  int kind = 0;
+  HWND voice = dlg->GetSidePanel()->GetAudioPage()->GetSafeHwnd();
+  EXPECT_EQ(skinOf(voice, &kind), "NoTransparentWnd");
+  HWND position = ::GetDlgItem(voice, IDC_AV_POSITION);
+  EXPECT_EQ(skinOf(position, &kind), "videoslider");
+  EXPECT_EQ(kind, 115);
+  EXPECT_EQ(::GetPropA(position, NO_SKIN_PROPERTY), nullptr) << "the guard lets go";
+  dlg->GetSidePanel()->EndCalls();
+  Settle();
+
+  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_VIDEO, BN_CLICKED), 0);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasVideoPage(); }, 3000));
+  HWND video = dlg->GetSidePanel()->GetVideoPage()->GetSafeHwnd();
+  EXPECT_EQ(skinOf(video, &kind), "NoTransparentWnd");
+  EXPECT_EQ(skinOf(::GetDlgItem(video, IDC_AV_POSITION), &kind), "videoslider");
+  EXPECT_EQ(kind, 115);
+  for (int id : {IDC_AV_LARGE, IDC_AV_SMALL}) {
+    HWND picture = ::GetDlgItem(video, id);
+    EXPECT_EQ(skinOf(picture, &kind), "(none)") << id;
+    EXPECT_EQ(::GetPropA(picture, NO_SKIN_PROPERTY), nullptr) << id;
+  }
+  dlg->GetSidePanel()->EndCalls();
+  Settle();
 }
 
 TEST_F(CallPage, TheVideoButtonInvitesWithTheVideoFlag) {
   CIMChatDlg* dlg = Open(kEcho);
   ASSERT_NE(dlg, nullptr);
   ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_VIDEO, BN_CLICKED), 0);
-  testsupport::PumpFor(200);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasVideoPage(); }, 3000));
   EXPECT_TRUE(call.Called("Invite 10001 10002 1"));
-  ASSERT_TRUE(dlg->GetSidePanel()->HasVideoPage());
   CVideoPageDlg* page = dlg->GetSidePanel()->GetVideoPage();
   EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(page->GetSafeHwnd(), IDC_AV_HANG_UP)));
   call.ReplyFromPeer(kEcho, 14);
@@ -511,10 +724,37 @@ TEST_F(CallPage, CallsToAnOffLinePeerOnlySaySo) {
   CIMChatDlg* dlg = Open(kOffline);
   ASSERT_NE(dlg, nullptr);
   ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_AUDIO, BN_CLICKED), 0);
-  testsupport::PumpFor(100);
+  Settle();
   EXPECT_TRUE(HasTip(dlg, "语音聊天失败"));
   EXPECT_TRUE(call.calls.empty());
   EXPECT_FALSE(dlg->GetSidePanel()->HasAudioPage());
+}
+
+// "VideoType" picks the call object: missing or 0 the one that hands the
+// frames over (slot 6), any other number the one that draws the video
+// (slot 8); the call goes through the one picked.
+TEST(CallControl, VideoTypePicksTheCallObject) {
+  const struct {
+    const char* value;
+    bool drawn;
+  } cases[] = {{nullptr, false}, {"0", false}, {"1", true}, {"7", true}, {"none", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(missing)");
+    CVideoTypeSetting setting(c.value);
+    CFakeCall frames, drawing;
+    CFakeCore core;
+    core.callObject = &frames;
+    core.audioVideo = &drawing;
+    CAVChatControl control;
+    control.Init(&core);
+    EXPECT_EQ(control.IsVideoType(), c.drawn);
+    EXPECT_EQ(frames.callback != nullptr, !c.drawn);
+    EXPECT_EQ(drawing.callback != nullptr, c.drawn);
+    control.Invite(kOwn, kEcho, 1, 0);
+    EXPECT_EQ(frames.Called("Invite 10001 10002 1"), !c.drawn);
+    EXPECT_EQ(drawing.Called("Invite 10001 10002 1"), c.drawn);
+    control.Shutdown();
+  }
 }
 
 // A mixer that cannot be opened leaves the control closed: reads give 0 and
@@ -528,6 +768,28 @@ TEST_F(CallPage, AMixerThatCannotBeFoundIsAResult) {
   volume.SetVolume(volume.GetMax() + 1);
   EXPECT_EQ(volume.GetVolume(), 0);
   EXPECT_EQ(volume.GetMax(), 65535);
+}
+
+// On the speakers of the test's sound server: what is set is what is read
+// back, a value below 0 sets half of full scale, one above full scale sets
+// full scale.
+TEST(MixerVolume, AnOpenMixerClampsWhatItIsGiven) {
+  CMixerVolume speakers;
+  ASSERT_TRUE(speakers.Init(kMixerNoSource, MIXERCONTROL_CONTROLTYPE_VOLUME, 1))
+      << "the test's sound server gives Wine a mixer with a speakers line";
+  ASSERT_TRUE(speakers.IsOpen());
+  const int full = speakers.GetMax();
+  ASSERT_GT(full, 0);
+  const int before = speakers.GetVolume();
+  const int step = full / 100 + 1;  // what the mixer may round to
+  const struct {
+    int set, read;
+  } cases[] = {{full / 4, full / 4}, {-1, full / 2}, {full + 1, full}, {0, 0}, {-1000, full / 2}, {3 * full, full}};
+  for (const auto& c : cases) {
+    speakers.SetVolume(c.set);
+    EXPECT_NEAR(speakers.GetVolume(), c.read, step) << "set " << c.set;
+  }
+  speakers.SetVolume(before);
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 // the test's own: adding rows and their refusals, the status table driving
 // rows to their end and the chat window's notices (the received-file block
 // included), accept and refuse of an offer, the ten-row limit, the resume
-// prompt's time-out and the receive-folder dialog.
+// prompt's time-out, the prompt when its row goes (cancelled, its window
+// closed, the program quitting) while the core's thread waits for the
+// answer, and the receive-folder dialog.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AfxTestHooks.h"
@@ -18,6 +23,7 @@
 #include "CFileTipDlg.h"
 #include "CFileTransItemDlg.h"
 #include "CFileTransListDlg.h"
+#include "CFileTransSetDlg.h"
 #include "ChatTestFixture.h"
 #include "FileMessages.h"
 #include "IFileTransfer.h"
@@ -103,7 +109,9 @@ class FilePage : public ChatWindowTest {
     for (const tagAfxBoxRecord& b : AfxTestGetBoxes()) texts.push_back(std::string(b.text));
     return texts;
   }
-  void Pump(DWORD ms = 100) { testsupport::PumpFor(ms); }
+  // Until every message posted or sent to this thread so far was handled
+  // (what the rows post on in turn included).
+  static void Pump() { testsupport::PumpUntilHandled(); }
   std::vector<std::string> Tips() {
     std::vector<std::string> tips;
     for (const std::string& l : Lines(dlg))
@@ -177,7 +185,7 @@ TEST_F(FilePage, StatusCodesEndRowsWithTheirNotices) {
   fakes[2]->Report(4120, "page_refused.txt");
   fakes[3]->Report(1300, "page_stopped.txt");
   ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
-  Pump(300);
+  Pump();
   EXPECT_EQ(Boxes(), std::vector<std::string>{"page_failed.txt文件正在使用, 不能传输进行! "});
   EXPECT_TRUE(HasTip("tip|0|提示 page_sent.txt文件发送成功"));
   EXPECT_TRUE(HasTip("tip|0|提示 page_failed.txt文件传输错误"));
@@ -284,6 +292,150 @@ TEST_F(FilePage, TheResumePromptLeftAloneResumes) {
   EXPECT_EQ(answer, 2120);
   EXPECT_GE(::GetTickCount() - start, 4500u);
   EXPECT_FALSE(CFileTipDlg::Instance().IsOpen());
+}
+
+// What runs inside the resume prompt's own message loop once it is up: a
+// thread timer started by the modal responder runs it there.
+std::function<void()> g_whileAsked;
+void CALLBACK RunWhileAsked(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  if (g_whileAsked) g_whileAsked();
+}
+void WhileAsked(std::function<void()> action) {
+  g_whileAsked = std::move(action);
+  AfxTestSetModalResponder([](CDialog* dialog) {
+    if (dynamic_cast<CFileTipDlg*>(dialog)) ::SetTimer(nullptr, 0, 10, &RunWhileAsked);
+  });
+}
+
+// The core asks a row whether to resume (1220) from its thread and waits for
+// the answer while the prompt is up. When the row goes meanwhile, the
+// prompt goes with it and the core's thread is answered at once: resume
+// for a row the user cancelled (its file is ended anyway), nothing (the
+// file stays as it is) when its window closed or the program quits.
+TEST_F(FilePage, TheResumeQuestionEndsWhenItsRowGoes) {
+  const struct {
+    const char* what;
+    int answer;
+  } cases[] = {{"every row cancelled", 2120}, {"the peer cancelled", 2120}, {"the program quits", 0},
+               {"the chat window closed", 0}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    _STRU_FILE_FT_RQ offer;
+    offer.i64SenderId = kEcho;
+    offer.strFileName = "page_question_" + std::to_string(n) + ".txt";
+    offer.dwFileSize = 10;
+    offer.i64TransferId = 50 + n;
+    ASSERT_TRUE(dlg->OnResvFileMsg(&offer));
+    CFakeTransfer* fake = fakes[size_t(n++)].get();
+    testsupport::Click(::GetDlgItem(side->GetFilePage()->Rows().back()->GetSafeHwnd(), IDC_FILE_ACCEPT));
+    std::atomic<bool> asked{false};
+    DWORD start = 0;
+    WhileAsked([&] {
+      asked = CFileTipDlg::Instance().IsOpen();
+      start = ::GetTickCount();
+      if (n == 1) {
+        side->CancelAllFiles();
+      } else if (n == 2) {
+        fake->Report(4130, offer.strFileName.c_str());
+      } else if (n == 3) {
+        ::PostQuitMessage(0);
+      } else {
+        ::DestroyWindow(dlg->GetSafeHwnd());
+        dlg = nullptr;
+        side = nullptr;
+      }
+    });
+    std::atomic<bool> answered{false};
+    std::atomic<int> answer{-1};
+    std::thread core([&] {
+      answer = fake->Report(1220);
+      answered = true;
+    });
+    const bool back = testsupport::PumpUntil([&] { return answered.load(); }, 10000);
+    core.join();
+    EXPECT_TRUE(asked) << "the prompt was not up";
+    EXPECT_TRUE(back);
+    EXPECT_LT(::GetTickCount() - start, DWORD(CFileTipDlg::kTimeoutMs)) << "the question waited for its time-out";
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(CFileTipDlg::Instance().IsOpen());
+    // The quit this thread was asked for is not the test's; the rows left
+    // after it end.
+    MSG quit;
+    while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    if (side) {
+      side->CancelAllFiles();
+      EXPECT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
+    }
+  }
+  // The prompt still asks the next row that needs it.
+  dlg = Open(kQing);
+  ASSERT_NE(dlg, nullptr);
+  side = dlg->GetSidePanel();
+  _STRU_FILE_FT_RQ offer;
+  offer.i64SenderId = kQing;
+  offer.strFileName = "page_question_next.txt";
+  offer.dwFileSize = 10;
+  offer.i64TransferId = 99;
+  ASSERT_TRUE(dlg->OnResvFileMsg(&offer));
+  CFileTransItemDlg* row = side->GetFilePage()->Rows().front();
+  bool asked = false;
+  WhileAsked([&] {
+    asked = CFileTipDlg::Instance().IsOpen();
+    ::PostMessageA(::GetDlgItem(CFileTipDlg::Instance().GetSafeHwnd(), IDC_FILE_OVERWRITE), BM_CLICK, 0, 0);
+    ::PostMessageA(CFileTipDlg::Instance().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  });
+  EXPECT_EQ(::SendMessageA(row->GetSafeHwnd(), WM_FILE_ASK_RESUME, 0, 0), 2110);
+  EXPECT_TRUE(asked);
+  AfxTestSetModalResponder(nullptr);
+  g_whileAsked = nullptr;
+}
+
+// 文件设置: the dialog opens once, in the middle of the screen, with the
+// folder set now; 更改目录 puts the chosen folder in, OK keeps it for the
+// user (and saves it), Cancel keeps the old one.
+TEST_F(FilePage, TheReceiveFolderDialogKeepsTheChosenFolder) {
+  CChatConfig* chat = m_user.GetConfig()->get_moChatCfg();
+  chat->set_mstrAcpFilePath("C:\\old");
+  auto openDialog = [&]() -> HWND {
+    ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(ID_FILE_SETTINGS, 0), 0);
+    return testsupport::WaitForTopWindow(nullptr, "文件传输", 5000);
+  };
+  HWND set = openDialog();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(openDialog(), set) << "a second command shows the same dialog";
+  RECT rc;
+  ::GetWindowRect(set, &rc);
+  EXPECT_EQ(rc.left, ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 150);
+  EXPECT_EQ(rc.top, ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 50);
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(set, IDC_FILE_FOLDER)), "C:\\old");
+  testsupport::SaveScreenshot(set, "file_receive_folder_dialog");
+  // A cancelled folder chooser changes nothing; a chosen folder goes in.
+  AfxTestPushFolderResult(false, nullptr);
+  testsupport::Click(::GetDlgItem(set, IDC_FILE_CHANGE_FOLDER));
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(set, IDC_FILE_FOLDER)), "C:\\old");
+  const std::string chosen = testoutput::Path("page_receive_folder");
+  AfxTestPushFolderResult(true, chosen.c_str());
+  testsupport::Click(::GetDlgItem(set, IDC_FILE_CHANGE_FOLDER));
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(set, IDC_FILE_FOLDER)), chosen);
+  std::vector<tagAfxDialogRecord> asked = AfxTestGetDialogs();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().kind, tagAfxDialogRecord::Folder);
+  EXPECT_EQ(std::string(asked.back().title), "请选择传输文件的默认目录");
+  ::SendMessageA(set, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(set); }, 5000));
+  EXPECT_EQ(chat->get_mstrAcpFilePath(), chosen);
+
+  // Opened again it shows the kept folder; Cancel keeps it.
+  set = openDialog();
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(testsupport::GetText(::GetDlgItem(set, IDC_FILE_FOLDER)), chosen);
+  testsupport::SetText(::GetDlgItem(set, IDC_FILE_FOLDER), "C:\\typed");
+  ::SendMessageA(set, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(set); }, 5000));
+  EXPECT_EQ(chat->get_mstrAcpFilePath(), chosen);
 }
 
 }  // namespace
