@@ -5,8 +5,11 @@
 // test's own, 10006) hears busy; 小斯 hangs up and 小维's page goes; a second
 // call is refused, a third one hung up by 小维. 小维 plays a song into a call
 // through the media player beside his client, and when his client vanishes
-// mid-call 小斯's page goes. A video call with the test camera starts both
-// sides' video and ends cleanly. Each client has a sound server of its own
+// mid-call 小斯's page goes. Video calls with the test camera, with either
+// call object ("VideoType" 0: the pages draw the frames the core decodes; 1:
+// the core draws into the pages' windows): both pages show the served
+// advert before the video, both pictures and the peer's name once it runs,
+// and end cleanly. Each client has a sound server of its own
 // (with-sound-servers.sh): its microphone hears a tone of its own, and what
 // its speaker plays is recorded, so a call is heard on the other side and
 // falls silent when it ends. Every wait is bounded.
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,7 +33,9 @@
 #include "TestSignals.h"
 #include "CoreClient.h"
 #include "IAVCallObject.h"
+#include "LoopbackWebServer.h"
 #include "OpenDialogAnswer.h"
+#include "ScreenPixels.h"
 #include "WavBuilder.h"
 #include "res/PanelResource.h"
 #include "TestOutput.h"
@@ -347,47 +353,163 @@ TEST_F(SharedCalls, ASongPlaysIntoTheCallAndACallerWhoVanishesEndsIt) {
   EXPECT_TRUE(WaitForPageGone(chatB)) << "the callee's page stayed after the caller vanished";
 }
 
-// A video call with the camera chosen in the settings (the test camera that
-// sends RGB24, not the first one): both sides start their video and tell
-// each other where it arrives, both pages show the camera's picture and the
-// peer's (read back from the screen), only the chosen camera streams, and
+// A picture advert for the video page: a GIF of 4 by 4 pixels in one green.
+const unsigned char kGreenGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0xf0, 0x00,
+                                   0x00, 0x00, 0xc8, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
+                                   0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00,
+                                   0x00, 0x02, 0x04, 0x84, 0x8f, 0x09, 0x05, 0x00, 0x3b};
+const COLORREF kAdvertGreen = RGB(0, 200, 0);
+const char kVideoAdvert[] = "shared_video_advert.gif";
+const char kAdvertText[] = "维斯视频聊天";
+
+// A key of a settings file set for a run and put back as it was after it.
+class CKeptSetting {
+ public:
+  CKeptSetting(const std::string& file, const char* section, const char* key, const char* value)
+      : m_file(file), m_section(section), m_key(key) {
+    char old[512] = {};
+    m_had = ::GetPrivateProfileStringA(section, key, "", old, sizeof old, file.c_str()) > 0;
+    m_old = old;
+    ::WritePrivateProfileStringA(section, key, value, file.c_str());
+  }
+  ~CKeptSetting() {
+    ::WritePrivateProfileStringA(m_section.c_str(), m_key.c_str(), m_had ? m_old.c_str() : nullptr, m_file.c_str());
+  }
+
+ private:
+  std::string m_file, m_section, m_key, m_old;
+  bool m_had = false;
+};
+
+// The video page of a chat window (the page with the voice box), or null.
+HWND VideoPage(HWND chat) {
+  for (int id : {IDC_AV_HANG_UP, IDC_AV_ACCEPT})
+    if (HWND control = PageControl(chat, id))
+      if (::GetDlgItem(::GetParent(control), IDC_AV_VOICE)) return ::GetParent(control);
+  return nullptr;
+}
+
+// Whether the page's large placeholder shows the advert's green (read from
+// the screen, the chat window brought up).
+bool ShowsAdvert(HWND chat) {
+  ::SetWindowPos(chat, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  return testsupport::PumpUntil([&] {
+    HWND page = VideoPage(chat);
+    HWND placeholder = page ? ::GetDlgItem(page, IDC_AV_PEER_PICTURE) : nullptr;
+    RECT rc;
+    if (!placeholder || !::IsWindowVisible(placeholder) || !::GetWindowRect(placeholder, &rc)) return false;
+    COLORREF c = testsupport::ScreenColour((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    return testsupport::Near({GetRValue(c), GetGValue(c), GetBValue(c)}, GetRValue(kAdvertGreen),
+                             GetGValue(kAdvertGreen), GetBValue(kAdvertGreen), 8);
+  }, kWait);
+}
+
+// The page's name line once it shows on the screen ("" while hidden or
+// covered).
+std::string NameLine(HWND chat) {
+  HWND page = VideoPage(chat);
+  HWND line = page ? ::GetDlgItem(page, IDC_AV_PEER_NAME) : nullptr;
+  RECT rc;
+  if (!line || !::IsWindowVisible(line) || !::GetWindowRect(line, &rc)) return std::string();
+  // Above every sibling at its middle.
+  POINT middle = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  ::ScreenToClient(page, &middle);
+  return ::ChildWindowFromPointEx(page, middle, CWP_SKIPINVISIBLE) == line ? testsupport::GetText(line) : std::string();
+}
+
+// Video calls between the two clients with the call object "VideoType"
+// picks, the camera chosen in the settings (the test camera that sends
+// RGB24, not the first one) and a web server that serves a video advert.
+class SharedVideoCalls : public sharedtest::CTwoClientsTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    const std::string program = testsupport::ProgramFolder();
+    const std::string ini = program + "\\AudioVideo.ini";
+    kept.emplace_back(new CKeptSetting(ini, "video", "VideoType", GetParam()));
+    kept.emplace_back(new CKeptSetting(ini, "Devices", "Camera", "Vesk Test Camera RGB24"));
+    // The advert list and its picture; the picture is there already, so the
+    // list names it as fetched the moment the client reads it.
+    advertPath = program + "\\Images\\Advert\\" + kVideoAdvert;
+    ::CreateDirectoryA((program + "\\Images").c_str(), nullptr);
+    ::CreateDirectoryA((program + "\\Images\\Advert").c_str(), nullptr);
+    const std::string gif(reinterpret_cast<const char*>(kGreenGif), sizeof kGreenGif);
+    std::ofstream(advertPath, std::ios::binary | std::ios::trunc) << gif;
+    web.reset(new testsupport::CLoopbackWebServer({}));
+    ASSERT_NE(web->Port(), 0);
+    const std::string list = std::string("<xml><advert place=\"3\" name=\"road\" text=\"") + kAdvertText +
+                             "\" kind=\"0\"/><advert place=\"5\" name=\"video\" picture=\"" + web->HostAndPort() +
+                             "/Upload/" + kVideoAdvert + "\" kind=\"1\"/></xml>";
+    web->SetFile("/Upload/advertise.xml", list);
+    web->SetFile(std::string("/Upload/") + kVideoAdvert, gif);
+    kept.emplace_back(new CKeptSetting(program + "\\Urls.ini", "Web", "Download", web->HostAndPort().c_str()));
+    const tagSoundSide soundA = tagSoundSide::FromEnvironment("A"), soundB = tagSoundSide::FromEnvironment("B");
+    OpenRun(std::string("shared_video_") + GetParam(), kSettings, soundA.launcher, soundB.launcher);
+  }
+  void TearDown() override {
+    CTwoClientsTest::TearDown();
+    kept.clear();
+    web.reset();
+    ::DeleteFileA(advertPath.c_str());
+  }
+
+  std::vector<std::unique_ptr<CKeptSetting>> kept;
+  std::unique_ptr<testsupport::CLoopbackWebServer> web;
+  std::string advertPath;
+};
+
+// 小维 calls 小斯 by video. Both pages show the advert before the video;
+// once 小斯 accepts, both sides start their video and tell each other where
+// it arrives, both pages show the camera's picture and the peer's (read back
+// from the screen) and the peer's name, only the chosen camera streams, and
 // hanging up ends both pages while both clients run on.
-TEST_F(SharedCalls, AVideoCallWithTheChosenCameraEndsCleanly) {
-  const std::string ini = folder + "\\AudioVideo.ini";
-  ASSERT_TRUE(::WritePrivateProfileStringA("Devices", "Camera", "Vesk Test Camera RGB24", ini.c_str()));
-  struct tagForget {
-    std::string ini;
-    ~tagForget() { ::WritePrivateProfileStringA("Devices", "Camera", nullptr, ini.c_str()); }
-  } forget{ini};
+TEST_P(SharedVideoCalls, BothPagesShowTheAdvertThenBothPicturesAndThePeersName) {
   volatile LONG* frames = testcam::SharedFrameCounts();
   ASSERT_NE(frames, nullptr);
   const LONG firstBefore = frames[testcam::kMainCamera], chosenBefore = frames[testcam::kRgb24Camera];
+  // Both clients have read the advert list: their panels show its text.
+  HWND lineA = ::GetDlgItem(panelA, IDC_ADVERT_LINE), lineB = ::GetDlgItem(b.Panel(), IDC_ADVERT_LINE);
+  ASSERT_TRUE(testsupport::PumpUntil([&] {
+    return testsupport::GetText(lineA) == kAdvertText && testsupport::GetText(lineB) == kAdvertText;
+  }, kWait)) << "the advert list did not arrive";
 
   CallFrom(chatA, IDC_CHAT_VIDEO);
   ASSERT_TRUE(WaitForControl(chatA, IDC_AV_HANG_UP)) << "no video page at the caller";
-  EXPECT_NE(::GetDlgItem(::GetParent(PageControl(chatA, IDC_AV_HANG_UP)), IDC_AV_VOICE), nullptr) << "not the video page";
+  ASSERT_NE(VideoPage(chatA), nullptr) << "not the video page";
   HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
   ASSERT_NE(chatB, nullptr) << "the call did not open 10005's chat window";
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT)) << "10005's video page does not ring";
+  // Before the video: the advert in both pages' large placeholder.
+  EXPECT_TRUE(ShowsAdvert(chatA)) << "10001's page shows no advert";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), std::string("shared_video_advert_10001_type") + GetParam());
+  EXPECT_TRUE(ShowsAdvert(chatB)) << "10005's page shows no advert";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), std::string("shared_video_advert_10005_type") + GetParam());
+  EXPECT_EQ(NameLine(chatA), "");
+
   Press(chatB, IDC_AV_ACCEPT);
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
   EXPECT_TRUE(testsupport::PumpUntil([&] {
     return ReadAll(captureA).find("1283 kind=2") != std::string::npos &&
            ReadAll(captureB).find("1283 kind=2") != std::string::npos;
   }, kWait)) << "the video did not start on both sides";
-  // Each side shows its camera in the small view and the peer's in the large.
+  // Each side shows its camera in the small view and the peer's in the
+  // large one, and whom it sees.
   EXPECT_TRUE(ShowsBothPictures(chatA)) << "10001's video views stay dark";
-  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_video_10001");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return NameLine(chatA) == "正在与小斯视频聊天中"; }, kWait))
+      << NameLine(chatA);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), std::string("shared_video_10001_type") + GetParam());
   EXPECT_TRUE(ShowsBothPictures(chatB)) << "10005's video views stay dark";
-  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_video");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return NameLine(chatB) == "正在与小维视频聊天中"; }, kWait))
+      << NameLine(chatB);
+  testsupport::SaveScreenshot(::GetDesktopWindow(), std::string("shared_video_10005_type") + GetParam());
   EXPECT_GT(frames[testcam::kRgb24Camera], chosenBefore) << "the chosen camera did not stream";
   EXPECT_EQ(frames[testcam::kMainCamera], firstBefore) << "the first camera streamed instead of the chosen one";
   Press(chatB, IDC_AV_HANG_UP);
   EXPECT_TRUE(WaitForPageGone(chatB));
   EXPECT_TRUE(WaitForPageGone(chatA)) << "the caller's video page stayed";
-  testsupport::PumpFor(1000);
   EXPECT_TRUE(a.IsRunning());
   EXPECT_TRUE(b.IsRunning());
 }
+
+INSTANTIATE_TEST_SUITE_P(VideoType, SharedVideoCalls, ::testing::Values("0", "1"));
 
 }  // namespace

@@ -4,8 +4,9 @@
 // accepts it; the file arrives byte for byte in 小斯's download folder for
 // 小维 and both rows end. A second file is refused by 小斯 and 小维's row
 // ends too. A large file cancelled from either side mid-way resumes where it
-// stopped once 小斯 chooses 续传, and ten files go at once. Every wait is
-// bounded.
+// stopped once 小斯 chooses 续传, and ten files go at once. When 小斯 quits
+// from the tray while he is asked whether to resume, the program ends within
+// 5 s and the part that arrived stays. Every wait is bounded.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,32 @@ class SharedFiles : public sharedtest::CTwoClientsTest {
     return source;
   }
 
+  // Cancels the transfer from the chat window of client (a row's cancel
+  // button, then 是 in the box that asks whether to stop) once more than
+  // least bytes have arrived at arrived; the bytes there then (0: it did not
+  // come to that).
+  uint64_t CancelMidway(const CVeskClient& client, HWND chat, const std::string& arrived, uint64_t least,
+                        const char* shot) {
+    if (!testsupport::PumpUntil([&] { return FileBytes(arrived) > least; }, kWait)) return 0;
+    HWND cancel = RowControl(chat, IDC_FILE_CANCEL);
+    if (!cancel) return 0;
+    // Posted: the box runs inside the click.
+    ::PostMessageA(cancel, BM_CLICK, 0, 0);
+    HWND box = testsupport::WaitForProcessWindow(client.Pid(), [](HWND h) {
+      return ::IsWindowVisible(h) && ::GetDlgItem(h, IDYES) && ::GetDlgItem(h, IDNO);
+    }, kWait, client.Process());
+    if (!box) return 0;
+    testsupport::SaveScreenshot(::GetDesktopWindow(), shot);
+    ::PostMessageA(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+    return FileBytes(arrived);
+  }
+  // The receiver's prompt whether to resume (null: it did not come).
+  HWND ResumePrompt() {
+    return testsupport::WaitForProcessWindow(b.Pid(), [](HWND h) {
+      return ::IsWindowVisible(h) && ::GetDlgItem(h, IDC_FILE_RESUME) && ::GetDlgItem(h, IDC_FILE_OVERWRITE);
+    }, kWait, b.Process());
+  }
+
   std::string downloads;
 };
 
@@ -180,28 +207,9 @@ TEST_F(SharedFiles, ACancelledFileResumesWhereItStopped) {
   std::string bytes;
   const std::string source = MakeFile("shared_files_large.bin", 64 * 1024 * 1024, 23, bytes);
   const std::string arrived = downloads + "\\shared_files_large.bin";
-  // Cancels the transfer from the chat window of client (a row's cancel
-  // button, then 是 in the box that asks whether to stop) once more than
-  // least bytes have arrived; the bytes there then.
-  auto cancelMidway = [&](const CVeskClient& client, HWND chat, uint64_t least, const char* shot) -> uint64_t {
-    if (!testsupport::PumpUntil([&] { return FileBytes(arrived) > least; }, kWait)) return 0;
-    HWND cancel = RowControl(chat, IDC_FILE_CANCEL);
-    if (!cancel) return 0;
-    // Posted: the box runs inside the click.
-    ::PostMessageA(cancel, BM_CLICK, 0, 0);
-    HWND box = testsupport::WaitForProcessWindow(client.Pid(), [](HWND h) {
-      return ::IsWindowVisible(h) && ::GetDlgItem(h, IDYES) && ::GetDlgItem(h, IDNO);
-    }, kWait, client.Process());
-    if (!box) return 0;
-    testsupport::SaveScreenshot(::GetDesktopWindow(), shot);
-    ::PostMessageA(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
-    return FileBytes(arrived);
-  };
   // Answers the receiver's prompt with 续传.
   auto resume = [&]() -> bool {
-    HWND prompt = testsupport::WaitForProcessWindow(b.Pid(), [](HWND h) {
-      return ::IsWindowVisible(h) && ::GetDlgItem(h, IDC_FILE_RESUME) && ::GetDlgItem(h, IDC_FILE_OVERWRITE);
-    }, kWait, b.Process());
+    HWND prompt = ResumePrompt();
     if (!prompt) return false;
     testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_resume_prompt");
     ::PostMessageA(::GetDlgItem(prompt, IDC_FILE_RESUME), BM_CLICK, 0, 0);
@@ -213,7 +221,7 @@ TEST_F(SharedFiles, ACancelledFileResumesWhereItStopped) {
   HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
   ASSERT_NE(chatB, nullptr);
   ASSERT_TRUE(AcceptOffer(chatB));
-  const uint64_t first = cancelMidway(b, chatB, 1024 * 1024, "shared_files_receiver_cancels");
+  const uint64_t first = CancelMidway(b, chatB, arrived, 1024 * 1024, "shared_files_receiver_cancels");
   ASSERT_GT(first, 0u) << "nothing arrived before the receiver's cancel";
   ASSERT_LT(first, bytes.size()) << "the file arrived whole before the cancel: make it larger";
   EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the receiver's cancel did not end both rows";
@@ -222,7 +230,7 @@ TEST_F(SharedFiles, ACancelledFileResumesWhereItStopped) {
   ASSERT_TRUE(SendFile(a, chatA, source));
   ASSERT_TRUE(AcceptOffer(chatB));
   ASSERT_TRUE(resume()) << "no resume prompt for the part that arrived";
-  const uint64_t second = cancelMidway(a, chatA, FileBytes(arrived) + 1024 * 1024, "shared_files_sender_cancels");
+  const uint64_t second = CancelMidway(a, chatA, arrived, FileBytes(arrived) + 1024 * 1024, "shared_files_sender_cancels");
   ASSERT_GT(second, first) << "the resumed transfer did not go on";
   ASSERT_LT(second, bytes.size()) << "the file arrived whole before the sender's cancel: make it larger";
   EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the sender's cancel did not end both rows";
@@ -264,6 +272,38 @@ TEST_F(SharedFiles, TenFilesAtOnce) {
     EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadAll(arrived) == contents[i]; }, kWait)) << arrived;
   }
   EXPECT_TRUE(RowsEnded(chatA, chatB));
+}
+
+// 小斯 is asked whether to resume a file that arrived in part (续传 or 覆盖)
+// and quits from the tray while the question is up: the program ends within
+// 5 s, the part and its resume file stay as they were, and 小维's row ends.
+TEST_F(SharedFiles, QuittingDuringTheResumeQuestionEndsTheProgramAndKeepsThePart) {
+  std::string bytes;
+  const std::string source = MakeFile("shared_files_quit.bin", 64 * 1024 * 1024, 25, bytes);
+  const std::string arrived = downloads + "\\shared_files_quit.bin";
+  ASSERT_TRUE(SendFile(a, chatA, source));
+  HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
+  ASSERT_NE(chatB, nullptr);
+  ASSERT_TRUE(AcceptOffer(chatB));
+  ASSERT_GT(CancelMidway(b, chatB, arrived, 1024 * 1024, "shared_files_quit_cancel"), 0u)
+      << "nothing arrived before the receiver's cancel";
+  ASSERT_TRUE(RowsEnded(chatA, chatB));
+  // What arrived until the transfer had ended.
+  const uint64_t part = FileBytes(arrived);
+  ASSERT_LT(part, bytes.size()) << "the file arrived whole before the cancel: make it larger";
+
+  ASSERT_TRUE(SendFile(a, chatA, source));
+  ASSERT_TRUE(AcceptOffer(chatB));
+  ASSERT_NE(ResumePrompt(), nullptr) << "no resume prompt for the part that arrived";
+  testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_quit_prompt");
+  EXPECT_TRUE(b.QuitFromTray(5000)) << "10005 did not end within 5 s of the tray's 退出";
+  EXPECT_EQ(FileBytes(arrived), part) << "the part that arrived was changed";
+  EXPECT_NE(::GetFileAttributesA((arrived + ".if").c_str()), INVALID_FILE_ATTRIBUTES) << "the resume file went";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !RowControl(chatA, IDC_FILE_CANCEL); }, kWait))
+      << "10001's row waits for a receiver that quit";
+  ::DeleteFileA(arrived.c_str());
+  ::DeleteFileA((arrived + ".if").c_str());
+  ::DeleteFileA(source.c_str());
 }
 
 }  // namespace
