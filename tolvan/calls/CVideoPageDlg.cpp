@@ -168,9 +168,10 @@ void CVideoPageDlg::LayoutBand() {
   int b = rc.Height();
   PlaceRect(m_hWnd, IDC_AV_VOICE, 10, b - 110, 60, b - 90);
   PlaceRect(m_hWnd, IDC_AV_MIKE_ICON, 2, b - 130, 20, b - 113);
-  // The name line reaches to the small picture: "正在与…视频聊天中" with a
-  // name is wider than the 100 pixels a bare name needs.
-  PlaceRect(m_hWnd, IDC_AV_PEER_NAME, 28, b - 127, 190, b - 113);
+  // The name line reaches to the own picture (PlacePictures puts it 162
+  // pixels from the right edge): "正在与…视频聊天中" with a name is wider
+  // than the 100 pixels a bare name needs.
+  PlaceRect(m_hWnd, IDC_AV_PEER_NAME, 28, b - 127, std::min(190, rc.Width() - 166), b - 113);
   PlaceRect(m_hWnd, IDC_AV_SOUND_ICON, 70, b - 107, 87, b - 90);
   PlaceRect(m_hWnd, IDC_AV_MIKE_ICON2, 70, b - 85, 87, b - 68);
   PlaceRect(m_hWnd, IDC_AV_PLAY_MOVIE, 10, b - 58, 70, b - 38);

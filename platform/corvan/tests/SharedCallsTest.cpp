@@ -107,15 +107,17 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// The video page's view of the given client size (348 x 220: the peer's
-// picture, 160 x 110: the camera's), or null.
-HWND VideoView(HWND chat, int width, int height) {
+// The video page's view that lies where the page places the given picture
+// (IDC_AV_LARGE: the peer's, IDC_AV_SMALL: the camera's): the picture
+// itself, or the window the core draws into over it; null when none shows.
+HWND VideoView(HWND chat, int picture) {
   HWND hangUp = PageControl(chat, IDC_AV_HANG_UP);
-  if (!hangUp) return nullptr;
+  RECT place;
+  if (!hangUp || !::GetClientRect(::GetDlgItem(::GetParent(hangUp), picture), &place)) return nullptr;
   struct tagFind {
     int width, height;
     HWND found;
-  } find = {width, height, nullptr};
+  } find = {int(place.right), int(place.bottom), nullptr};
   ::EnumChildWindows(::GetParent(hangUp), [](HWND h, LPARAM p) WINAPI -> BOOL {
     auto* f = reinterpret_cast<tagFind*>(p);
     RECT rc;
@@ -150,7 +152,7 @@ int DistinctColours(HWND view) {
 bool ShowsBothPictures(HWND chat) {
   ::SetWindowPos(chat, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   return testsupport::PumpUntil([&] {
-    return DistinctColours(VideoView(chat, 160, 110)) >= 4 && DistinctColours(VideoView(chat, 348, 220)) >= 4;
+    return DistinctColours(VideoView(chat, IDC_AV_SMALL)) >= 4 && DistinctColours(VideoView(chat, IDC_AV_LARGE)) >= 4;
   }, kWait);
 }
 
