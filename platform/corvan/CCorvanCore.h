@@ -65,6 +65,8 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   void SetDemoFileFolder(const std::string& folder) { m_demoFiles.SetFolder(folder); }
   // Timings of the link to a shared service (tests shorten them).
   void SetLinkTimings(const CServiceLink::tagTimings& timings) { m_linkTimings = timings; }
+  // Messages sent to a shared service that it has not confirmed keeping yet.
+  size_t UnconfirmedMessages() const { return m_link ? m_link->UnconfirmedMessages() : 0; }
 
  private:
   ~CCorvanCore();

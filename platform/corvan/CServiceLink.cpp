@@ -119,6 +119,11 @@ void CServiceLink::OnReceipt(const tagFrame& frame) {
   VESK_LOG(LOG_ERROR, "link", "a message (command %d) was refused by the service (code %u)", u.command, unsigned(code));
 }
 
+size_t CServiceLink::UnconfirmedMessages() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_unconfirmed.size() + m_retries.size();
+}
+
 void CServiceLink::SendDueRetriesLocked() {
   Clock::time_point now = Clock::now();
   for (auto it = m_retries.begin(); it != m_retries.end();) {

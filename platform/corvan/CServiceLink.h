@@ -69,6 +69,9 @@ class CServiceLink {
   // has no wire form.
   bool Send(int command, const _STRU_BASE* record);
   bool IsOnline() const;
+  // Messages sent on this link whose receipt has not come yet (or that wait
+  // to be sent again): the service may not have kept them.
+  size_t UnconfirmedMessages() const;
   // Ends the thread; nothing is delivered afterwards.
   void Stop();
 

@@ -177,6 +177,8 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
   // A message for 小斯, who has not logged in yet: the service keeps it.
   EXPECT_EQ(tester.Chat(10005, "小斯，回来请回电"), 1);
   ASSERT_TRUE(tester.RoundTrip(10006));
+  // The service has kept it (not only read it) before it dies.
+  ASSERT_TRUE(tester.AllTaken());
 
   // The service dies mid-conversation: the client goes off-line, and logs in
   // again by itself once the service is back on the same data and port.

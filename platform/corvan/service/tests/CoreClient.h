@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCorvanCore.h"
@@ -123,6 +124,16 @@ struct CNetworkClient {
     _STRU_USER_QUERY_RQ rq;
     rq.i64UserId = about;
     return core->SendCommand(655, &rq) == 1 && sink.WaitFor<_STRU_USER_STATUS_RS>(656, from) != nullptr;
+  }
+  // Waits until the service confirmed keeping every message sent so far (it
+  // confirms once they are committed, so it may be killed after that).
+  bool AllTaken(int ms = 20000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (core->UnconfirmedMessages() != 0) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
   }
   int Chat(int64_t to, const char* text) {
     _STRU_TEXT_CHAT chat;
