@@ -3,8 +3,6 @@
 // are in the ChatDlg*.cpp files beside it.
 #include "CIMChatDlg.h"
 
-#include "CFileTransSetDlg.h"
-
 #include <memory>
 
 #include "CChatSideDlg.h"
@@ -28,8 +26,7 @@
 
 namespace {
 
-const int kMenuIds[] = {IDR_MENU_SENDFILE, IDR_MENU_SENDAUDIO, IDR_MENU_SENDVIDEO, IDR_MENU_STATUS,
-                        IDR_MENU_SENDKEY,  IDR_MENU_EFFECT,    IDR_MENU_REPLY};
+const int kMenuIds[] = {IDR_MENU_SENDFILE, IDR_MENU_SENDAUDIO, IDR_MENU_SENDVIDEO, IDR_MENU_STATUS, IDR_MENU_REPLY};
 
 // The peer's primary data, when the peer, its friend data and its primary
 // data all exist.
@@ -50,14 +47,11 @@ using chatparts::PopMenuAtCursor;
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CIMChatDlg, CDialog)
-  ON_WM_SIZE()
-  ON_WM_GETMINMAXINFO()
+BEGIN_MESSAGE_MAP(CIMChatDlg, CChatWindowBase)
   ON_WM_TIMER()
   ON_WM_MOVE()
   ON_WM_CTLCOLOR()
   ON_BN_CLICKED(IDC_CHAT_SEND, OnBtnSendClicked)
-  ON_BN_CLICKED(IDC_CHAT_SIDE_TOGGLE, OnBtnSpliterChecked)
   ON_STN_CLICKED(IDC_CHAT_NAME, OnNameClicked)
   ON_BN_CLICKED(IDC_CHAT_STATUS, OnStatusButton)
   ON_BN_CLICKED(IDC_CHAT_MAP, OnMapButton)
@@ -67,7 +61,7 @@ BEGIN_MESSAGE_MAP(CIMChatDlg, CDialog)
 END_MESSAGE_MAP()
 
 CIMChatDlg::CIMChatDlg(int64_t peerId, CWnd* pParent)
-    : CDialog(IDD, pParent), m_i64PeerId(peerId), m_toolBar(1, nullptr), m_fontBar(nullptr) {}
+    : CChatWindowBase(IDD, 1, "chat window", pParent), m_i64PeerId(peerId) {}
 
 CIMChatDlg::~CIMChatDlg() {
   if (m_pSide) {
@@ -75,16 +69,7 @@ CIMChatDlg::~CIMChatDlg() {
     delete m_pSide;
     m_pSide = nullptr;
   }
-  for (CHtmlCtrlWnd** view : {&m_pInputView, &m_pMessageView}) {
-    if (!*view) continue;
-    if ((*view)->GetSafeHwnd()) (*view)->DestroyWindow();
-    delete *view;
-    *view = nullptr;
-  }
-  delete m_pAdvert;
-  m_pAdvert = nullptr;
-  delete m_pPicker;
-  m_pPicker = nullptr;
+  DeleteParts();
   delete m_pCapture;
   m_pCapture = nullptr;
   if (m_pFileSetDlg) {
@@ -95,43 +80,28 @@ CIMChatDlg::~CIMChatDlg() {
   if (GetSafeHwnd()) DestroyWindow();
 }
 
-BOOL CIMChatDlg::Create(UINT nIDTemplate, CWnd* pParentWnd) {
-  if (!pParentWnd || !pParentWnd->GetSafeHwnd()) return FALSE;
-  CAfxResourceScope tolvan(TolvanModule());
-  return CDialog::Create(nIDTemplate, pParentWnd);
-}
-
-CHtmlCtrl* CIMChatDlg::Input() const { return m_pInputView ? m_pInputView->GetHtmlCtrl() : nullptr; }
-CHtmlCtrl* CIMChatDlg::Messages() const { return m_pMessageView ? m_pMessageView->GetHtmlCtrl() : nullptr; }
-
-void CIMChatDlg::Tip(int kind, const char* text) {
-  if (CHtmlCtrl* view = Messages()) view->AddTipString(static_cast<BYTE>(kind), text, 0xFFFFFF);
-}
-
 void CIMChatDlg::LoadMenus() {
-  for (int i = 0; i < MENU_COUNT; ++i) m_menus[i].LoadMenu(kMenuIds[i]);
+  // In the order of the resources: file, audio, video, status, send keys,
+  // effects, quick replies.
+  for (int i = 0; i < MENU_REPLY; ++i) m_menus[i].LoadMenu(kMenuIds[i]);
+  m_sendKeyMenu.LoadMenu(IDR_MENU_SENDKEY);
+  m_effectMenu.LoadMenu(IDR_MENU_EFFECT);
+  m_menus[MENU_REPLY].LoadMenu(kMenuIds[MENU_REPLY]);
 }
 
-void CIMChatDlg::CreateViews() {
-  m_pInputView = chatparts::CreateView(this, this, m_strModuleFolder, "%s\\CSS\\ChatIn.html", true);
-  m_pMessageView = chatparts::CreateView(this, this, m_strModuleFolder, "%s\\CSS\\ChatOut.html", true);
-  Tip(1, TXT_SAFETY_TIP);
-}
+CWnd* CIMChatDlg::SidePanel() const { return m_pSide; }
+int CIMChatDlg::SidePanelWidth() const { return m_pSide ? m_pSide->GetPanelWidth() : 0; }
 
 BOOL CIMChatDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   LoadMenus();
-  m_hIcon = static_cast<HICON>(::LoadImageA(TolvanModule(), MAKEINTRESOURCEA(IDI_CHAT), IMAGE_ICON, 0, 0, 0));
-  SetIcon(m_hIcon, TRUE);
-  SetIcon(m_hIcon, FALSE);
+  LoadWindowIcon(IDI_CHAT);
   m_strModuleFolder = TolvanFolder();
 
   m_fontBar.Create(CFontBarDlg::IDD, this);
   m_notice.SubclassDlgItem(IDC_CHAT_NOTICE, this);
   m_notice.ShowWindow(SW_HIDE);
-  m_face.SetProgramFolder(m_strModuleFolder.c_str());
-  m_face.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), this, IDC_CHAT_FACE);
-  m_face.SetFaceEventSink(this);
+  CreateFace(false);
   m_toolBar.SetToolBarSink(this);
   m_toolBar.Create(CChatToolBarDlg::IDD, this);
 
@@ -139,23 +109,11 @@ BOOL CIMChatDlg::OnInitDialog() {
   m_pSide->SetPeerId(m_i64PeerId);
   m_pSide->Create(CChatSideDlg::IDD, this);
 
-  CreateViews();
+  CreateViews(true);
 
-  m_pAdvert = new CGifCtrl;
-  m_pAdvert->Create(CRect(0, 0, 0, 0), this, IDC_CHAT_ADVERT);
-  m_advertText.SubclassDlgItem(IDC_CHAT_ADVERT_TEXT, this);
+  CreateAdvertPicture();
+  FillAdvertText(1);
   CCurrentUser* user = TolvanCurrentUser();
-  bool adverts = user && user->GetIMUserLevel()->GetLevelAD() != 0;
-  if (user) {
-    CAdvertDownloadInfo* list = user->GetAdvertDownloadInfo();
-    for (int i = 0; i < list->Size(); ++i) {
-      tagAdvertDownload* a = list->GetAdvert(i);
-      if (a && a->nKind == 1 && !a->bPicture) m_advertText.AddAdvertInfo(a->strText.c_str(), a->strName.c_str(),
-                                                                         a->strLink.c_str());
-    }
-  }
-  m_advertText.Play();
-  if (!adverts) m_advertText.ShowWindow(SW_HIDE);
   m_length.Create("", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_CENTERIMAGE, CRect(0, 0, 0, 0), this, IDC_CHAT_LENGTH);
   m_length.SendMessage(WM_SETFONT, SendMessage(WM_GETFONT), FALSE);
 
@@ -166,7 +124,7 @@ BOOL CIMChatDlg::OnInitDialog() {
     m_strPeerName = chat::PeerDisplayName(RemarkNamesOn(), peer->GetLocalName(), peer->GetNickName());
 
   SkinControls();
-  ShowAdvert();
+  ShowAdvert(3);
   ::PostMessageA(m_hWnd, WM_FONT_CHANGED, 0, 0);
   ::PostMessageA(m_hWnd, WM_REFRESH_PEER, 0, 0);
 
@@ -209,21 +167,7 @@ void CIMChatDlg::SkinControls() {
   for (const auto& s : skins) dsSkinWindowEx(::GetDlgItem(m_hWnd, s.id), s.kind, s.skin, 0);
 }
 
-void CIMChatDlg::ShowAdvert() { chatparts::ShowPictureAdverts(m_pAdvert, m_strModuleFolder, 3); }
-
-// A new window comes into view once both of its views have loaded.
-bool CIMChatDlg::OnNavigateComplete(HWND view, bool ok) {
-  chatparts::OnViewLoaded(*this, "chat window", m_pInputView, view, ok, m_nLoadedViews,
-                          [this](int width, int height) { RectifyChildWnd(width, height); });
-  return true;
-}
-
 long CIMChatDlg::JsFuncCall(CStringArray&) { return 1; }
-
-bool CIMChatDlg::OnFontSet() {
-  OnFontBtnChecked(SW_SHOW);
-  return true;
-}
 
 void CIMChatDlg::OnFaceLBtnChecked() { ::PostMessageA(m_hWnd, WM_SHOW_FRIEND_INFO, 0, 0); }
 
@@ -251,9 +195,7 @@ void CIMChatDlg::OnFullChildItem() {
   ::SetDlgItemTextA(m_hWnd, IDC_CHAT_STATUS, presence.text);
   // Details that arrived after the side panel's page loaded show there too.
   if (m_pSide) m_pSide->ShowBaseInfo();
-  CRect rc;
-  GetClientRect(&rc);
-  RectifyChildWnd(rc.Width(), rc.Height());
+  Relayout();
 }
 
 void CIMChatDlg::RectifyChildWnd(int width, int height) {
@@ -325,49 +267,9 @@ void CIMChatDlg::RectifyChildWnd(int width, int height) {
   Invalidate();
 }
 
-void CIMChatDlg::OnSize(UINT nType, int cx, int cy) {
-  CDialog::OnSize(nType, cx, cy);
-  if (nType != SIZE_MINIMIZED) RectifyChildWnd(cx, cy);
-}
-
-void CIMChatDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
-  info->ptMinTrackSize.x = chat::MinTrackWidth(m_bSideHidden, m_pSide ? m_pSide->GetPanelWidth() : 0);
-  info->ptMinTrackSize.y = chat::kMinTrackHeight;
-}
-
 void CIMChatDlg::OnMove(int x, int y) {
   CDialog::OnMove(x, y);
   if (m_pSide && m_pSide->GetSafeHwnd()) ::PostMessageA(m_pSide->GetSafeHwnd(), WM_REFRESH_HISTORY, 0, 0);
-}
-
-void CIMChatDlg::OnResizeWidth() {
-  if (!m_pMessageView || !m_pMessageView->GetSafeHwnd() || !m_pSide) return;
-  CRect view, client;
-  m_pMessageView->GetClientRect(&view);
-  GetClientRect(&client);
-  int width = m_pSide->GetPanelWidth() + view.Width() + 15;
-  CRect window;
-  GetWindowRect(&window);
-  int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
-  SetWindowPos(nullptr, 0, 0, width + frameW, client.Height() + frameH, SWP_NOMOVE | SWP_NOZORDER);
-  Invalidate();
-}
-
-// The side panel comes and goes while the chat area keeps its width.
-void CIMChatDlg::OnBtnSpliterChecked() {
-  m_bSideHidden = !m_bSideHidden;
-  if (!m_pMessageView || !m_pSide) return;
-  CRect view, side, client, window;
-  m_pMessageView->GetClientRect(&view);
-  m_pSide->GetClientRect(&side);
-  GetClientRect(&client);
-  GetWindowRect(&window);
-  int width = m_bSideHidden ? view.Width() + 10 : view.Width() + side.Width() + 15;
-  ::CheckDlgButton(m_hWnd, IDC_CHAT_SIDE_TOGGLE, m_bSideHidden ? BST_CHECKED : BST_UNCHECKED);
-  int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
-  SetWindowPos(nullptr, 0, 0, width + frameW, client.Height() + frameH, SWP_NOMOVE | SWP_NOZORDER);
-  GetClientRect(&client);
-  RectifyChildWnd(client.Width(), client.Height());
 }
 
 void CIMChatDlg::OnNameClicked() {
@@ -384,16 +286,7 @@ LRESULT CIMChatDlg::OnSplitButtonDown(WPARAM wParam, LPARAM) {
   HWND button = reinterpret_cast<HWND>(wParam);
   int id = ::GetDlgCtrlID(button);
   switch (id) {
-    case IDC_CHAT_SEND: {
-      HMENU sub = ::GetSubMenu(m_menus[MENU_SENDKEY].GetSafeHmenu(), 0);
-      CCurrentUser* user = TolvanCurrentUser();
-      int key = user ? user->GetConfig()->get_moChatCfg()->get_mbyTCSendShotCutStyle() : 0;
-      if (sub && (key == 1 || key == 2))
-        ::CheckMenuRadioItem(sub, ID_SENDKEY_ENTER, ID_SENDKEY_CTRL_ENTER,
-                             key == 1 ? ID_SENDKEY_ENTER : ID_SENDKEY_CTRL_ENTER, MF_BYCOMMAND);
-      PopMenuAtCursor(m_menus[MENU_SENDKEY], m_hWnd);
-      break;
-    }
+    case IDC_CHAT_SEND: PopSendKeyMenu(); break;
     case IDC_CHAT_VIDEO: PopMenuAtCursor(m_menus[MENU_VIDEO], m_hWnd); break;
     case IDC_CHAT_AUDIO: PopMenuAtCursor(m_menus[MENU_AUDIO], m_hWnd); break;
     case IDC_CHAT_FILE: PopMenuAtCursor(m_menus[MENU_FILE], m_hWnd); break;
@@ -403,13 +296,7 @@ LRESULT CIMChatDlg::OnSplitButtonDown(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_FONT_CHANGED) return OnFontSetChange();
   if (message == WM_CAPTURE_DONE) return OnPasteCapture();
-  if (message == WM_SIDE_RESIZED) {
-    OnResizeWidth();
-    return 0;
-  }
-  if (message == WM_EMOTICON_PICKED && (wParam == 0 || wParam == 1)) return OnEmoticonPicked(wParam);
   if (message == WM_SHOW_FRIEND_INFO) {
     if (m_pShowOther) m_pShowOther->ShowFriendInfo(m_i64PeerId);
     return 0;
@@ -427,9 +314,7 @@ LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SPLIT_DROPDOWN) return OnSplitButtonDown(wParam, lParam);
   if (message == WM_NOTICE_CLOSED) {
     m_notice.ShowWindow(SW_HIDE);
-    CRect rc;
-    GetClientRect(&rc);
-    RectifyChildWnd(rc.Width(), rc.Height());
+    Relayout();
     return 0;
   }
   if (message == WM_COMMAND && HIWORD(wParam) == 0) {
@@ -462,12 +347,11 @@ LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       default: break;
     }
   }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CChatWindowBase::WindowProc(message, wParam, lParam);
 }
 
 void CIMChatDlg::OnTimer(UINT_PTR nIDEvent) {
   switch (nIDEvent) {
-    case SHAKE_TIMER: ShakeStep(); return;
     case TYPING_TIMER:
       KillTimer(TYPING_TIMER);
       ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_STATUS), SW_SHOWNORMAL);
@@ -481,7 +365,7 @@ void CIMChatDlg::OnTimer(UINT_PTR nIDEvent) {
     case LENGTH_TIMER:
       ShowSendLength();
       return;
-    default: CDialog::OnTimer(nIDEvent);
+    default: CChatWindowBase::OnTimer(nIDEvent);
   }
 }
 
@@ -490,7 +374,7 @@ void CIMChatDlg::OnTimer(UINT_PTR nIDEvent) {
 void CIMChatDlg::ShutDown() {
   if (m_pCustomFile) m_pCustomFile->CloseChat(m_i64PeerId);
   m_pCustomFile = nullptr;
-  KillTimer(SHAKE_TIMER);
+  StopShake();
   KillTimer(TYPING_TIMER);
   KillTimer(FONT_TIMER);
   KillTimer(LENGTH_TIMER);

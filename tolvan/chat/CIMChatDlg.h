@@ -12,56 +12,32 @@
 #include <cstdint>
 #include <string>
 
-#include "CChatToolBarDlg.h"
-#include "CFontBarDlg.h"
+#include "CChatWindowBase.h"
 #include "CNotifyStatic.h"
-#include "CPesionalFace.h"
-#include "CSkinStatic.h"
-#include "CToolTipStaticCtrl.h"
 #include "IAVEventSink.h"
-#include "IChatToolBarSink.h"
-#include "IFaceEvent.h"
-#include "IHtmlCtrlWndSink.h"
-#include "TolvanApi.h"
 #include "../res/tolvan_resource.h"
 
 class CAVChatControl;
 class CChatSideDlg;
 class CFileTransSetDlg;
-class CExpressionShow;
-class CGifCtrl;
-class CHtmlCtrl;
-class CHtmlCtrlWnd;
 class CScreenCaptureWnd;
-class ICustomFileControl;
-class IFilterText;
 class IMsgtoIM;
-class IShowOtherDlg;
 class ISystemChat;
 struct _STRU_FILE_FT_RQ;
 struct _STRU_TEXT_CHAT;
 
-class TOLVAN_API CIMChatDlg : public CDialog,
-                              public IChatToolBarSink,
-                              public IAVEventSink,
-                              public IFaceEvent,
-                              public IHtmlCtrlWndSink {
+class TOLVAN_API CIMChatDlg : public CChatWindowBase, public IAVEventSink {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_CHAT_DIALOG };
   CIMChatDlg(int64_t peerId, CWnd* pParent = nullptr);
   ~CIMChatDlg() override;
 
-  // Creation under the chat library's resources; 0 when the parent has no window.
-  BOOL Create(UINT nIDTemplate, CWnd* pParentWnd) override;
   // What the manager hands over after creation (each setter only stores).
-  void SetParentWnd(CWnd* manager) { m_pManager = manager; }
   void SetSystemChat(ISystemChat* chat) { m_pSystemChat = chat; }
   void SetMsgtoIM(IMsgtoIM* core) { m_pMsgtoIM = core; }
   void SetAVChatControl(CAVChatControl* control) { m_pAVControl = control; }
   void SetShowOtherDlg(IShowOtherDlg* show) { m_pShowOther = show; }
-  void SetCustomFile(ICustomFileControl* custom) { m_pCustomFile = custom; }
-  void SetFilterText(IFilterText* filter) { m_pFilter = filter; }
 
   int64_t GetPeerId() const { return m_i64PeerId; }
   const std::string& GetPeerName() const { return m_strPeerName; }
@@ -90,33 +66,21 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   // Closing: asks what must be asked, then tells the manager. Also called
   // by the manager to close the window from outside.
   void OnCancel() override;
-  virtual void OnOk() {}
   // The program ends: ends what the window runs, asking nothing.
   void ShutDown();
 
-  // What tests read: the views and bars.
-  CHtmlCtrlWnd* GetInputView() const { return m_pInputView; }
-  CHtmlCtrlWnd* GetMessageView() const { return m_pMessageView; }
-  CFontBarDlg& GetFontBar() { return m_fontBar; }
+  // What tests read besides the views and bars.
   CNotifyStatic& GetNoticePanel() { return m_notice; }
-  CChatToolBarDlg& GetToolBar() { return m_toolBar; }
-  CDialog* GetPicker() { return m_pPicker; }  // null until the emoticon button is first pressed
   CChatSideDlg* GetSidePanel() const { return m_pSide; }
   CScreenCaptureWnd* GetCaptureWnd() const { return m_pCapture; }  // null until the first screenshot
-  bool IsSideHidden() const { return m_bSideHidden; }
-  int GetLoadedViewCount() const { return m_nLoadedViews; }
   // The font timer has put the saved font and effect on the input.
   bool IsSavedFontApplied() const { return m_bSavedFontApplied; }
 
-  // IChatToolBarSink
-  void OnFontBtnChecked(int show) override;
-  void OnExpressionBtnChecked() override;
+  // IChatToolBarSink (the font, emoticon, picture and effect buttons as the
+  // base does them)
   void OnShakeWndBtnChecked() override;
-  void OnSendPicBtnChecked() override;
-  void OnMusicBtnChecked() override {}
   void OnCutScreenBtnChecked() override;
   void OnMsgRecordBtnChecked() override;
-  void OnFontEffectBnClicked() override;
   void OnFormulaBtnChecked() override;
 
   // IAVEventSink
@@ -125,57 +89,46 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   void OnVideoEvent(uint8_t code, const char* text) override;
 
   // IFaceEvent
-  void OnFaceRBtnChecked() override {}
   void OnFaceLBtnChecked() override;
-  void OnFaceMouseStick() override {}
-  void OnFaceMouseLeave() override {}
 
-  // IHtmlCtrlWndSink
-  bool OnNavigateComplete(HWND view, bool ok) override;
+  // IHtmlCtrlWndSink (the loading, font and key parts as the base does them)
   long JsFuncCall(CStringArray& args) override;
   bool OnAcceptDropFile(int index, const char* path) override;
-  bool OnFontSet() override;
-  bool OnBeforeEdit(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
-  BOOL PreTranslateMessage(MSG* pMsg) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void OnOK() override {}
 
-  afx_msg void OnSize(UINT nType, int cx, int cy);
-  afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnMove(int x, int y);
   afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
   afx_msg void OnBtnSendClicked();
-  afx_msg void OnBtnSpliterChecked();
   afx_msg void OnNameClicked();
   afx_msg void OnStatusButton();
   afx_msg void OnMapButton();
 
  private:
-  enum { SHAKE_TIMER = 2, TYPING_TIMER = 3, FONT_TIMER = 4, LENGTH_TIMER = 5 };
-  // The seven menus, in the order they are loaded.
-  enum { MENU_FILE, MENU_AUDIO, MENU_VIDEO, MENU_STATUS, MENU_SENDKEY, MENU_EFFECT, MENU_REPLY, MENU_COUNT };
+  enum { TYPING_TIMER = 3, FONT_TIMER = 4, LENGTH_TIMER = 5 };
+  // The window's own menus (the send-key and effect menus are the base's).
+  enum { MENU_FILE, MENU_AUDIO, MENU_VIDEO, MENU_STATUS, MENU_REPLY, MENU_COUNT };
+
+  // What the base asks of the window.
+  void RectifyChildWnd(int width, int height) override;
+  CWnd* SidePanel() const override;
+  int SidePanelWidth() const override;
+  void SendInput() override { OnBtnSendChecked(); }
+  void OnInputTyped() override { SendTypingNotice(); }
+  bool ShakeRaises() const override { return true; }
 
   // Set-up and layout (CIMChatDlg.cpp).
   void LoadMenus();
-  void CreateViews();
-  void ShowAdvert();
   void SkinControls();
   void OnFullChildItem();
-  void RectifyChildWnd(int width, int height);
-  void OnResizeWidth();
   // The peer's history in the side panel (opened first when hidden).
   void ShowHistoryPage();
   // "sound\call.wav" beside the library, without waiting.
   void PlayRing();
   LRESULT OnSplitButtonDown(WPARAM wParam, LPARAM lParam);
-  CHtmlCtrl* Input() const;
-  CHtmlCtrl* Messages() const;
-  // A tip line in the message view (kind 0, 1 or 2).
-  void Tip(int kind, const char* text);
   // ChatDlgFiles.cpp: the received-file block, its icon, the folder dialog.
   void ShowReceivedFile(const char* path);
   bool SaveFileIcon(const char* path, std::string& iconPath);
@@ -186,17 +139,10 @@ class TOLVAN_API CIMChatDlg : public CDialog,
   // The input's length against the send limit, beside the buttons.
   void ShowSendLength();
   void OnQuickReply(UINT id);
-  void OnSendKey(UINT id);
-  void ActOnKey(int action);
 
   // Tool-bar actions (ChatDlgTools.cpp).
-  void ApplyFontToInput();
-  LRESULT OnFontSetChange();
   void ApplySavedFont();
   void OnEffectCommand(UINT id);
-  LRESULT OnEmoticonPicked(WPARAM wParam);
-  void ShakeStep();
-  void InsertPictureFile();
   const std::string& CreateCustomImagesDir();
   // ChatDlgCapture.cpp: the screenshot.
   LRESULT OnPasteCapture();
@@ -204,33 +150,17 @@ class TOLVAN_API CIMChatDlg : public CDialog,
 
   const int64_t m_i64PeerId;
   std::string m_strPeerName;
-  HICON m_hIcon = nullptr;
-  bool m_bSideHidden = false;
   bool m_bSavedFontApplied = false;
-  CWnd* m_pManager = nullptr;
-  std::string m_strModuleFolder;
-  int m_nLoadedViews = 0;
 
   ISystemChat* m_pSystemChat = nullptr;
   IMsgtoIM* m_pMsgtoIM = nullptr;
   CAVChatControl* m_pAVControl = nullptr;
-  IShowOtherDlg* m_pShowOther = nullptr;
-  ICustomFileControl* m_pCustomFile = nullptr;
-  IFilterText* m_pFilter = nullptr;
 
-  CChatToolBarDlg m_toolBar;
   CChatSideDlg* m_pSide = nullptr;
-  CPesionalFace m_face;
-  CDialog* m_pPicker = nullptr;  // the emoticon library's picker, made on first use
   CFileTransSetDlg* m_pFileSetDlg = nullptr;  // the receive-folder dialog, made on first use
   CScreenCaptureWnd* m_pCapture = nullptr;    // made on the first screenshot, then reused
-  CFontBarDlg m_fontBar;
-  CSkinStatic m_name, m_mood, m_typing;
+  CSkinStatic m_mood, m_typing;
   CNotifyStatic m_notice;  // hidden until a notice is shown; its close mark hides it again
-  CHtmlCtrlWnd* m_pInputView = nullptr;
-  CHtmlCtrlWnd* m_pMessageView = nullptr;
-  CGifCtrl* m_pAdvert = nullptr;
-  CToolTipStaticCtrl m_advertText;
   CStatic m_length;
   bool m_bLengthShown = false;
   bool m_bLengthOver = false;
@@ -238,6 +168,5 @@ class TOLVAN_API CIMChatDlg : public CDialog,
 
   std::string m_strCustomImagesDir;  // made on first use
   long long m_llLastShake = 0;
-  int m_nShakeStep = 0;  // this window's own animation step
   CMenu m_menus[MENU_COUNT];
 };

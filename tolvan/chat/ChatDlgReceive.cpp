@@ -89,8 +89,7 @@ void CIMChatDlg::OnRecvShake() {
     ::FlashWindowEx(&flash);
   }
   Tip(0, TXT_SHAKE_RECEIVED);
-  m_nShakeStep = 0;
-  SetTimer(SHAKE_TIMER, 10, nullptr);
+  StartShake();
 }
 
 void CIMChatDlg::OnRecvTyping() {

@@ -28,13 +28,6 @@ CUserPrimaryInfo* OwnPrimary() {
   return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
 }
 
-int SendKey() {
-  CCurrentUser* user = User();
-  return user ? user->GetConfig()->get_moChatCfg()->get_mbyTCSendShotCutStyle() : 0;
-}
-
-bool Down(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) != 0; }
-
 }  // namespace
 
 bool CIMChatDlg::OnBtnSendChecked() {
@@ -132,39 +125,7 @@ void CIMChatDlg::OnQuickReply(UINT id) {
   OnBtnSendClicked();
 }
 
-void CIMChatDlg::OnSendKey(UINT id) {
-  CCurrentUser* user = User();
-  if (user) user->GetConfig()->get_moChatCfg()->set_mbyTCSendShotCutStyle(id == ID_SENDKEY_ENTER ? 1 : 2);
-  HMENU sub = m_menus[MENU_SENDKEY].GetSafeHmenu() ? ::GetSubMenu(m_menus[MENU_SENDKEY].GetSafeHmenu(), 0) : nullptr;
-  if (sub) ::CheckMenuRadioItem(sub, ID_SENDKEY_ENTER, ID_SENDKEY_CTRL_ENTER, id, MF_BYCOMMAND);
-}
-
-void CIMChatDlg::ActOnKey(int action) {
-  if (action == chat::KEY_SEND) OnBtnSendChecked();
-  else if (action == chat::KEY_CLOSE) OnCancel();
-}
-
-BOOL CIMChatDlg::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg->message == WM_KEYDOWN &&
-      chat::DialogKey(true, static_cast<unsigned>(pMsg->wParam), SendKey(), Down(VK_CONTROL)) == chat::KEY_SEND) {
-    OnBtnSendChecked();
-    return TRUE;
-  }
-  return CDialog::PreTranslateMessage(pMsg);
-}
-
-bool CIMChatDlg::OnBeforeEdit(MSG* msg) {
-  if (!msg) return false;
-  bool handled = false;
-  chat::EKeyAction action =
-      chat::EditorKey(msg->message, static_cast<unsigned>(msg->wParam), static_cast<uint32_t>(msg->lParam),
-                      SendKey(), Down(VK_CONTROL), (::GetKeyState(VK_MENU) & 0x8000) != 0, handled);
-  ActOnKey(action);
-  if (handled) return true;
-  SendTypingNotice();
-  return false;
-}
-
+// The user typed into the input: the peer is told, at most so often.
 void CIMChatDlg::SendTypingNotice() {
   long long now = static_cast<long long>(time(nullptr));
   chat::CTypingThrottle& throttle = TolvanTypingThrottle();

@@ -30,59 +30,20 @@ CUserPrimaryInfo* OwnPrimary() {
   return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
 }
 
-const char* EffectName(int effect) {
-  switch (effect) {
-    case 1: return TXT_EFFECT_SHADOW;
-    case 2: return TXT_EFFECT_WATERCOLOUR;
-    case 3: return TXT_EFFECT_EMBOSS;
-    default: return TXT_EFFECT_NONE;
-  }
-}
-
 }  // namespace
 
-void CIMChatDlg::OnFontBtnChecked(int show) {
-  if (m_fontBar.GetSafeHwnd()) m_fontBar.ShowWindow(show);
-  CRect rc;
-  GetClientRect(&rc);
-  RectifyChildWnd(rc.Width(), rc.Height());
-}
-
-void CIMChatDlg::ApplyFontToInput() { chatparts::ApplyFontBar(Input(), m_fontBar); }
-
-LRESULT CIMChatDlg::OnFontSetChange() {
-  ApplyFontToInput();
-  chatparts::SaveFontBar(m_fontBar);
-  return 0;
-}
-
 void CIMChatDlg::ApplySavedFont() {
-  ApplyFontToInput();
-  CHtmlCtrl* input = Input();
+  chatparts::ApplyFontBar(Input(), m_fontBar);
   CCurrentUser* user = User();
   int effect = user ? user->GetConfig()->get_moChatCfg()->get_TextSpecific() : 0;
-  if (effect < 1 || effect > 3) return;
-  if (input) input->SetEditEffect(static_cast<uint8_t>(effect));
-  m_toolBar.SetEffectText(EffectName(effect));
+  if (effect >= 1 && effect <= 3) ApplyEffect(effect);
 }
 
-void CIMChatDlg::OnFontEffectBnClicked() { chatparts::PopMenuAtCursor(m_menus[MENU_EFFECT], m_hWnd); }
-
+// The one-to-one window keeps the chosen effect for the next chats.
 void CIMChatDlg::OnEffectCommand(UINT id) {
-  int effect = id == ID_EFFECT_SHADOW ? 1 : id == ID_EFFECT_WATERCOLOUR ? 2 : id == ID_EFFECT_EMBOSS ? 3 : 0;
-  m_toolBar.SetEffectText(EffectName(effect));
-  if (CHtmlCtrl* input = Input()) input->SetEditEffect(static_cast<uint8_t>(effect));
+  int effect = EffectOf(id);
+  ApplyEffect(effect);
   if (CCurrentUser* user = User()) user->GetConfig()->get_moChatCfg()->set_TextSpecific(effect);
-}
-
-// The emoticon picker of the emoticon library, placed above the tool bar.
-void CIMChatDlg::OnExpressionBtnChecked() {
-  if (CUserPrimaryInfo* own = OwnPrimary()) chatparts::ShowEmoticonPicker(m_pPicker, this, m_toolBar, own->GetUserIdText());
-}
-
-LRESULT CIMChatDlg::OnEmoticonPicked(WPARAM wParam) {
-  chatparts::OnEmoticonPicked(m_pPicker, wParam, Input());
-  return 0;
 }
 
 void CIMChatDlg::OnShakeWndBtnChecked() {
@@ -106,28 +67,7 @@ void CIMChatDlg::OnShakeWndBtnChecked() {
   command.i64ReceiverId = m_i64PeerId;
   command.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
   if (m_pSystemChat) m_pSystemChat->SendChatCommand(&command);
-  m_nShakeStep = 0;
-  SetTimer(SHAKE_TIMER, 10, nullptr);
-}
-
-// One step of this window's shake: 4 pixels left, up, right or down.
-void CIMChatDlg::ShakeStep() {
-  CRect rc;
-  GetWindowRect(&rc);
-  chat::tagShakeStep step = chat::ShakeStep(m_nShakeStep);
-  SetWindowPos(&CWnd::wndTop, rc.left + step.dx, rc.top + step.dy, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-  if (++m_nShakeStep >= chat::kShakeSteps) {
-    m_nShakeStep = 0;
-    KillTimer(SHAKE_TIMER);
-  }
-}
-
-void CIMChatDlg::OnSendPicBtnChecked() { InsertPictureFile(); }
-
-void CIMChatDlg::InsertPictureFile() {
-  char file[MAX_PATH];
-  if (!chatparts::AskPictureFile(m_hWnd, file)) return;
-  if (CHtmlCtrl* input = Input()) input->InsertImage(file);
+  StartShake();
 }
 
 // The own custom picture folder "<module>\Users\<own id>\Images\", made
