@@ -17,6 +17,8 @@
 
 namespace hestel {
 
+class CLineFiller;
+
 // A place in the document: a block, a run of it and a byte of that run.
 struct tagDocPos {
   int block = -1;
@@ -92,6 +94,9 @@ class CDocPage : public CWnd, public CHtmlPage {
   HFONT FontOf(int style);
   int Width() const;
   void LayoutBlock(tagDocBlock& block, HDC dc);
+  SIZE PictureSize(int picture, HDC dc, int avail);
+  void LayoutText(const tagDocRun& run, int runIndex, HDC dc, CLineFiller& lines);
+  int PlaceTags(tagDocBlock& block, HDC dc, int left, int right, int top);
   void LayoutAll();
   void PlaceBlocks(size_t from);
   void UpdateScroll(bool drawNow = false);
