@@ -119,7 +119,7 @@ BOOL CClientApp::InitInstance() {
     dsSkinMessageBox(nullptr, text, TXT_CORE_ERROR_CAPTION, MB_OK | MB_ICONSTOP);
     return FALSE;
   }
-  CIMMainDlg dlg;
+  CIMMainDlg dlg(m_pCoreBridge);
   m_pMainWnd = &dlg;
   dlg.SetMsgQueue(m_pMsgQueue, m_pSystemFacade);
   dlg.DoModal();

@@ -26,14 +26,13 @@
 #include "CShowOtherDlgReactions.h"
 #include "CTabPurview.h"
 #include "CoreBridgePanelHost.h"
+#include "IMainPanelHost.h"
 #include "CoreGlobals.h"
 #include "IChatManager.h"
 #include "MainWndEnv.h"
 #include "Scrivel.h"
 
 namespace {
-
-CCoreBridge* g_pCoreBridge = nullptr;
 
 // Child ids under the main panel and the hidden main window.
 const UINT kSettingManagerId = 218;
@@ -50,11 +49,9 @@ void DeleteOwned(T*& object) {
 
 }  // namespace
 
-CCoreBridge* GetCoreBridge() { return g_pCoreBridge; }
-
 CCoreBridge::CCoreBridge() {
-  g_pCoreBridge = this;
   m_links.pWindows = this;
+  m_social.pWindows = this;
   m_pChat.reset(new CChatReactions(m_links));
   m_pShowOther.reset(new CShowOtherDlgReactions(m_links, *m_pChat));
   m_pPictures.reset(new CPictureReactions(m_links, *m_pChat));
@@ -62,9 +59,11 @@ CCoreBridge::CCoreBridge() {
   m_pSearch.reset(new CSearchReactions(m_links));
   m_pGroups.reset(new CGroupReactions(m_links, *m_pChat, *m_pSearch));
   m_pDownloads.reset(new CDownloadReactions(m_links, *m_pPictures));
+  m_social.pShowOther = m_pShowOther.get();
+  m_pPanelHost = MakeMainPanelHost(*this);
 
-  m_links.pFindMainDlg = new (std::nothrow) CFindMainDlg(nullptr);
-  m_links.pRequestManager = new (std::nothrow) CAddFrdManageWnd;
+  m_links.pFindMainDlg = new (std::nothrow) CFindMainDlg(m_social, nullptr);
+  m_links.pRequestManager = new (std::nothrow) CAddFrdManageWnd(m_social);
   m_links.pTabPurview = new (std::nothrow) CTabPurview;
   m_nDialogX = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 200;
   m_nDialogY = ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 150;
@@ -76,7 +75,8 @@ CCoreBridge::CCoreBridge() {
 }
 
 CCoreBridge::~CCoreBridge() {
-  if (g_pCoreBridge == this) g_pCoreBridge = nullptr;
+  // The panel windows ask nothing of a controller that is going away.
+  if (GetMainPanelHost() == m_pPanelHost.get()) SetMainPanelHost(nullptr);
   // In the order the windows depend on each other.
   DeleteOwned(m_pColorDlg);
   DeleteOwned(m_pTipBar);
@@ -106,7 +106,7 @@ IDownloadSink* CCoreBridge::GetDownloadSink() const { return m_pDownloads.get();
 
 bool CCoreBridge::CreateMainWindows() {
   if (m_links.pMainPanel) return true;
-  InstallMainPanelHost();
+  SetMainPanelHost(m_pPanelHost.get());
   CMainPanelDlg* panel = new (std::nothrow) CMainPanelDlg;
   if (!panel) return false;
   panel->Create(CMainPanelDlg::IDD, nullptr);

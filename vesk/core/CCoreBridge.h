@@ -16,6 +16,7 @@
 #include "ICoreEventSinks.h"
 #include "ICoreWindows.h"
 #include "ISystemFacade.h"
+#include "SocialLinks.h"
 
 class CChatReactions;
 class CColorDlg;
@@ -33,12 +34,13 @@ class CShowOtherDlgReactions;
 class IChatManager;
 class IDownloadSink;
 class IMainPanel;
+class IMainPanelHost;
 class ISettingEventSink;
 class IShowOtherDlg;
 
-class CCoreBridge : public ICoreWindows, public IDispatchHost {
+class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWindows {
  public:
-  CCoreBridge();  // publishes itself as the process-wide controller
+  CCoreBridge();
   ~CCoreBridge() override;
   CCoreBridge(const CCoreBridge&) = delete;
   CCoreBridge& operator=(const CCoreBridge&) = delete;
@@ -46,14 +48,25 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   void SetSystemMain(ISystemMain* p) { m_links.pSystemMain = p; }
   void SetSystemChat(ISystemChat* p) { m_links.pSystemChat = p; }
   void SetSystemCfg(ISystemCfg* p) { m_links.pSystemCfg = p; }
-  void SetSystemFind(ISystemFind* p) { m_links.pSystemFind = p; }
-  void SetSystemFriend(ISystemFriend* p) { m_links.pSystemFriend = p; }
-  void SetSystemCommunity(ISystemCommunity* p) { m_links.pSystemCommunity = p; }
+  void SetSystemFind(ISystemFind* p) {
+    m_links.pSystemFind = p;
+    m_social.pSystemFind = p;
+  }
+  void SetSystemFriend(ISystemFriend* p) {
+    m_links.pSystemFriend = p;
+    m_social.pSystemFriend = p;
+  }
+  void SetSystemCommunity(ISystemCommunity* p) {
+    m_links.pSystemCommunity = p;
+    m_social.pSystemCommunity = p;
+  }
   void SetSystemDownload(ISystemDownload* p) { m_links.pSystemDownload = p; }
   ISystemCommunity* GetSystemCommunity() const { return m_links.pSystemCommunity; }
   ISystemFind* GetSystemFind() const { return m_links.pSystemFind; }
   ISystemFriend* GetSystemFriend() const { return m_links.pSystemFriend; }
   ISystemMain* GetSystemMain() const { return m_links.pSystemMain; }
+  // What the search, request and message windows are made with.
+  const tagSocialLinks& GetSocialLinks() const { return m_social; }
 
   // The reaction objects the dispatcher calls, and the interfaces the chat
   // library, the settings manager and the download manager are given.
@@ -107,7 +120,7 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   void ShowMsgManagerForGroup(int64_t groupId);
   void ShowFindMainDlg();
   void ShowFindGroupPage();
-  bool ShowCreateGroupDlg();
+  bool ShowCreateGroupDlg() override;
   void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override;
   int ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override;
   void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text);
@@ -122,10 +135,10 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   void ShowSetPerFace();
   void UpdateOwnFace() override;
   void UpdateMapOwnInfo() override;
-  void ShowRequestMemberDlg(int32_t groupId);
+  void ShowRequestMemberDlg(int32_t groupId) override;
   void ShowMemberManager(int32_t groupId);
-  void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info);
-  void ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO& info);
+  void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info) override;
+  void ShowFindCommunityInfo(_STRU_FIND_COMMUNITY_INFO& info) override;
   void ShowFriendInfoDlg(int64_t userId) override;
   void ShowGroupInfoDlg(int32_t groupId) override;
   void ShowCommunityCard(int32_t groupId) override;
@@ -153,6 +166,9 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
 
  private:
   tagCoreLinks m_links;
+  tagSocialLinks m_social;
+  // The panel windows' host: this controller's services for them.
+  std::unique_ptr<IMainPanelHost> m_pPanelHost;
   CMSGManagerDlg* m_pMsgManager = nullptr;
   CColorDlg* m_pColorDlg = nullptr;
   CPalvorEx* m_pMapWnd = nullptr;
@@ -168,6 +184,3 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost {
   std::unique_ptr<CSearchReactions> m_pSearch;
   std::unique_ptr<CDownloadReactions> m_pDownloads;
 };
-
-// The process-wide controller (null before it is made and after it is gone).
-CCoreBridge* GetCoreBridge();

@@ -9,7 +9,7 @@ BEGIN_MESSAGE_MAP(CIMMainDlg, CDialog)
   ON_WM_WINDOWPOSCHANGING()
 END_MESSAGE_MAP()
 
-CIMMainDlg::CIMMainDlg(CWnd* pParent) : CDialog(IDD, pParent) {
+CIMMainDlg::CIMMainDlg(CCoreBridge* controller, CWnd* pParent) : CDialog(IDD, pParent), m_pController(controller) {
   m_hIcon = AfxGetApp() ? AfxGetApp()->LoadIcon(IDI_IMMAIN) : nullptr;
 }
 
@@ -34,7 +34,7 @@ BOOL CIMMainDlg::OnInitDialog() {
   ShowWindow(SW_HIDE);
   SetWindowPos(nullptr, -1000, -1000, 0, 0, SWP_NOZORDER);
 
-  CCoreBridge* bridge = GetCoreBridge();
+  CCoreBridge* bridge = m_pController;
   if (m_pMsgQueue) {
     m_pMsgQueue->SetHwnd(m_hWnd);
     if (bridge) m_pMsgQueue->SetUserEventSink(bridge->GetUserEventSink());
@@ -61,7 +61,7 @@ LRESULT CIMMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CIMMainDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == LOGIN_TIMER && GetCoreBridge()) GetCoreBridge()->SendLogin(0);
+  if (nIDEvent == LOGIN_TIMER && m_pController) m_pController->SendLogin(0);
   CDialog::OnTimer(nIDEvent);
 }
 

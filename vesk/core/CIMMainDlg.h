@@ -9,11 +9,14 @@
 #include "ISystemFacade.h"
 #include "resource.h"
 
+class CCoreBridge;
+
 class CIMMainDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_IMMAIN, LOGIN_TIMER = 1, LOGIN_TIMER_MS = 60000 };
-  explicit CIMMainDlg(CWnd* pParent = nullptr);
+  // The controller finishes start-up in the window's initialisation.
+  explicit CIMMainDlg(CCoreBridge* controller, CWnd* pParent = nullptr);
 
   void SetMsgQueue(IMsgQueueCtrl* queue, ISystemMain* systemMain);
   // On: timer 1 every 60 s resends the login; off: the timer is killed.
@@ -29,6 +32,7 @@ class CIMMainDlg : public CDialog {
   afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
 
  private:
+  CCoreBridge* m_pController = nullptr;
   IMsgQueueCtrl* m_pMsgQueue = nullptr;
   ISystemMain* m_pSystemMain = nullptr;  // kept, not used
   HICON m_hIcon = nullptr;

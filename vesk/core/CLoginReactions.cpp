@@ -9,6 +9,7 @@
 #include "IChatManager.h"
 #include "IShowOtherDlg.h"
 #include "ISystemFacade.h"
+#include "CClientApp.h"
 #include "CHistoryMsger.h"
 #include "CIMMainDlg.h"
 #include "CLoginDlg.h"
@@ -106,8 +107,18 @@ bool CLoginReactions::SendLogin(uint8_t status) {
   return true;
 }
 
+// The application keeps the account mutex of the last login; a new login
+// gives it up before asking whether another process holds that account.
+void CLoginReactions::CloseAccountMutex() {
+  CClientApp* app = GetClientApp();
+  if (!app || !app->m_hAccountMutex) return;
+  ::CloseHandle(app->m_hAccountMutex);
+  app->m_hAccountMutex = nullptr;
+  ::Sleep(0);
+}
+
 bool CLoginReactions::RunLoginDlg() {
-  if (!m_links.pLoginDlg) m_links.pLoginDlg = new (std::nothrow) CLoginDlg(nullptr);
+  if (!m_links.pLoginDlg) m_links.pLoginDlg = new (std::nothrow) CLoginDlg(nullptr, this);
   if (!m_links.pLoginDlg || m_links.pLoginDlg->GetSafeHwnd()) return false;
   INT_PTR result = m_links.pLoginDlg->DoModal();
   if (CCurrentUser* user = GetCurrentUser()) user->clear_All();
@@ -461,7 +472,7 @@ bool CLoginReactions::OnStatusCode(uint32_t code) {
     case 1403:
       if (own) own->SetStatus(0);
       if (m_links.pMainPanel) m_links.pMainPanel->SetStatus(0);
-      dsSkinMessageBox(mainwnd::MainPanelWindow(), TXT_FORCED_OFF_1403, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
+      dsSkinMessageBox(MainPanelWindow(m_links), TXT_FORCED_OFF_1403, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
       break;
     default:
       break;
@@ -477,7 +488,7 @@ bool CLoginReactions::OnForcedLogOff() {
   }
   if (m_links.pMainPanel) m_links.pMainPanel->SetStatus(0);
   OnStatusCode(1400);
-  dsSkinMessageBox(mainwnd::MainPanelWindow(), TXT_FORCED_OFF_1404, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
+  dsSkinMessageBox(MainPanelWindow(m_links), TXT_FORCED_OFF_1404, TXT_WARNING_CAPTION, MB_OK | MB_ICONSTOP);
   return true;
 }
 

@@ -7,11 +7,12 @@
 
 #include "CoreLinks.h"
 #include "ICoreEventSinks.h"
+#include "ILoginDlgHost.h"
 
 class IShowOtherDlg;
 class CFriendUser;
 
-class CLoginReactions : public IUserEventSink, public IFriendInfoEventSink {
+class CLoginReactions : public IUserEventSink, public IFriendInfoEventSink, public ILoginDlgHost {
  public:
   // The own face notice (1306) belongs to the picture reactions.
   CLoginReactions(tagCoreLinks& links, IShowOtherDlg& showOther, IFriendInfoEventSink& faceSink);
@@ -27,7 +28,11 @@ class CLoginReactions : public IUserEventSink, public IFriendInfoEventSink {
   // The main panel's going off-line.
   void LogOff();
   bool IsLoggedInOnce() const { return m_bLoggedInOnce; }
-  bool IsLoggedOff() const { return m_bLoggedOff; }
+  bool IsLoggedOff() const override { return m_bLoggedOff; }
+
+  // ILoginDlgHost (the rest)
+  HWND GetMainPanelWindow() const override { return MainPanelWindow(m_links); }
+  void CloseAccountMutex() override;
 
   // IUserEventSink
   bool OnLoginResult(int8_t code, const char* text) override;

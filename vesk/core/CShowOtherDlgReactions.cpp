@@ -78,7 +78,7 @@ void CShowOtherDlgReactions::AddAsFriend(int64_t userId) {
   if (p->GetAddPolicy() & 1) {
     m_links.pWindows->ShowAddFriendDlg(&info);
   } else if (p->GetAddPolicy() & 2) {
-    dsSkinMessageBox(mainwnd::MainPanelWindow(), TXT_NOBODY_MAY_ADD, TXT_ADD_USER_CAPTION, MB_OK);
+    dsSkinMessageBox(MainPanelWindow(m_links), TXT_NOBODY_MAY_ADD, TXT_ADD_USER_CAPTION, MB_OK);
   } else {
     m_links.pWindows->ShowGroupFriendDlg(&info, 1);
   }

@@ -14,18 +14,19 @@ namespace {
 
 class CCoreBridgePanelHost : public IMainPanelHost {
  public:
-  ISystemMain* GetSystemMain() override { return Bridge() ? Bridge()->GetSystemMain() : nullptr; }
-  ISystemCommunity* GetSystemCommunity() override { return Bridge() ? Bridge()->GetSystemCommunity() : nullptr; }
-  CTabPurview* GetTabPurview() override { return Bridge() ? Bridge()->GetTabPurview() : nullptr; }
+  explicit CCoreBridgePanelHost(CCoreBridge& bridge) : m_bridge(bridge) {}
+  ISystemMain* GetSystemMain() override { return m_bridge.GetSystemMain(); }
+  ISystemCommunity* GetSystemCommunity() override { return m_bridge.GetSystemCommunity(); }
+  CTabPurview* GetTabPurview() override { return m_bridge.GetTabPurview(); }
   void SendLogin(uint8_t status) override {
-    if (Bridge()) Bridge()->SendLogin(status);
+    m_bridge.SendLogin(status);
   }
   void LogOff() override {
-    if (Bridge()) Bridge()->LogOff();
+    m_bridge.LogOff();
   }
-  bool IsLoggedInOnce() override { return Bridge() && Bridge()->IsLoggedInOnce(); }
+  bool IsLoggedInOnce() override { return m_bridge.IsLoggedInOnce(); }
   bool IsLoginDialogOpen() override {
-    CLoginDlg* dlg = Bridge() ? Bridge()->GetLoginDlg() : nullptr;
+    CLoginDlg* dlg = m_bridge.GetLoginDlg();
     return dlg && dlg->GetSafeHwnd();
   }
   void QuitApplication() override {
@@ -34,116 +35,115 @@ class CCoreBridgePanelHost : public IMainPanelHost {
     ::PostMessageA(main ? main->GetSafeHwnd() : nullptr, WM_QUIT, 0, 0);
   }
   void ShowSetPersonalInfoDlg() override {
-    if (Bridge()) Bridge()->ShowSetPersonalInfoDlg();
+    m_bridge.ShowSetPersonalInfoDlg();
   }
   void ShowSetSysInfoDlg() override {
-    if (Bridge()) Bridge()->ShowSetSysInfoDlg();
+    m_bridge.ShowSetSysInfoDlg();
   }
   void ShowSetPerFace() override {
-    if (Bridge()) Bridge()->ShowSetPerFace();
+    m_bridge.ShowSetPerFace();
   }
   void ShowUserTipBar(int64_t userId, const RECT* item, int show) override {
-    if (Bridge()) Bridge()->ShowUserTipBar(userId, item, show);
+    m_bridge.ShowUserTipBar(userId, item, show);
   }
   void OpenChatWithUser(int64_t userId) override {
-    if (Bridge()) Bridge()->OpenChatWithUser(userId);
+    m_bridge.OpenChatWithUser(userId);
   }
   void OpenCommunityChat(int64_t groupId) override {
-    if (Bridge()) Bridge()->OpenCommunityChat(groupId);
+    m_bridge.OpenCommunityChat(groupId);
   }
   void StartVideoChat(int64_t userId) override {
-    if (Bridge()) Bridge()->StartVideoChat(userId);
+    m_bridge.StartVideoChat(userId);
   }
   void ShowFindMsgTipDlg(int64_t key, const char* text, int kind) override {
-    if (Bridge()) Bridge()->ShowFindMsgTipDlg(key, text, static_cast<uint8_t>(kind));
+    m_bridge.ShowFindMsgTipDlg(key, text, static_cast<uint8_t>(kind));
   }
   void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) override {
-    if (Bridge()) Bridge()->ShowRequestAddFrdDlg(user, text);
+    m_bridge.ShowRequestAddFrdDlg(user, text);
   }
   void ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) override {
-    if (Bridge()) Bridge()->ShowGroupFriendDlg(user, flag);
+    m_bridge.ShowGroupFriendDlg(user, flag);
   }
   void ShowAddBevyRSDlg(_STRU_COMMUNITY_JOIN_ASK_RQ* request) override {
-    if (Bridge()) Bridge()->ShowAddBevyRSDlg(request);
+    m_bridge.ShowAddBevyRSDlg(request);
   }
   void ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* invitation) override {
-    if (Bridge()) Bridge()->ShowFrdInviteDlg(invitation);
+    m_bridge.ShowFrdInviteDlg(invitation);
   }
   void ShowFindMainDlg() override {
-    if (Bridge()) Bridge()->ShowFindMainDlg();
+    m_bridge.ShowFindMainDlg();
   }
   void ShowMsgManagerDlg() override {
-    if (Bridge()) Bridge()->ShowMsgManagerDlg();
+    m_bridge.ShowMsgManagerDlg();
   }
   void ShowMsgManagerForUser(int64_t userId) override {
-    if (Bridge()) Bridge()->ShowMsgManagerForUser(userId);
+    m_bridge.ShowMsgManagerForUser(userId);
   }
   void ShowMsgManagerForGroup(int64_t groupId) override {
-    if (Bridge()) Bridge()->ShowMsgManagerForGroup(groupId);
+    m_bridge.ShowMsgManagerForGroup(groupId);
   }
   void ShowFindGroupPage() override {
-    if (Bridge()) Bridge()->ShowFindGroupPage();
+    m_bridge.ShowFindGroupPage();
   }
   void ShowCreateGroupDlg() override {
-    if (Bridge()) Bridge()->ShowCreateGroupDlg();
+    m_bridge.ShowCreateGroupDlg();
   }
   void OpenFileTransfer(int64_t userId) override {
-    if (Bridge()) Bridge()->OpenFileTransfer(userId);
+    m_bridge.OpenFileTransfer(userId);
   }
   void StartAudioChat(int64_t userId) override {
-    if (Bridge()) Bridge()->StartAudioChat(userId);
+    m_bridge.StartAudioChat(userId);
   }
   void ShowFriendInfoDlg(int64_t userId) override {
-    if (Bridge()) Bridge()->ShowFriendInfoDlg(userId);
+    m_bridge.ShowFriendInfoDlg(userId);
   }
   void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info) override {
-    if (Bridge()) Bridge()->ShowUserInfoDlg(userId, info);
+    m_bridge.ShowUserInfoDlg(userId, info);
   }
   void ShowGroupInfoDlg(int32_t groupId) override {
-    if (Bridge()) Bridge()->ShowGroupInfoDlg(groupId);
+    m_bridge.ShowGroupInfoDlg(groupId);
   }
   void ShowRequestMemberDlg(int32_t groupId) override {
-    if (Bridge()) Bridge()->ShowRequestMemberDlg(groupId);
+    m_bridge.ShowRequestMemberDlg(groupId);
   }
   void ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) override {
-    if (Bridge()) Bridge()->ShowAddFriendDlg(user);
+    m_bridge.ShowAddFriendDlg(user);
   }
   void RunLoginDlg() override {
-    if (Bridge()) Bridge()->RunLoginDlg();
+    m_bridge.RunLoginDlg();
   }
   void ToggleMapWnd() override {
-    if (Bridge()) Bridge()->ToggleMapWnd();
+    m_bridge.ToggleMapWnd();
   }
   void HideMapWnd() override {
-    if (Bridge()) Bridge()->HideMapWnd();
+    m_bridge.HideMapWnd();
   }
   void DockMapToMainPanel() override {
-    if (Bridge()) Bridge()->DockMapToMainPanel();
+    m_bridge.DockMapToMainPanel();
   }
   void DockMainPanelToMap() override {
-    if (Bridge()) Bridge()->DockMainPanelToMap();
+    m_bridge.DockMainPanelToMap();
   }
   void ShowUserOnMap(int64_t userId) override {
-    if (Bridge() && Bridge()->GetShowOtherDlg()) Bridge()->GetShowOtherDlg()->ShowUserOnMap(userId);
+    if (m_bridge.GetShowOtherDlg()) m_bridge.GetShowOtherDlg()->ShowUserOnMap(userId);
   }
-  bool HasChatManager() override { return Bridge() && Bridge()->GetChatManager(); }
+  bool HasChatManager() override { return m_bridge.GetChatManager() != nullptr; }
   void UpdateChatPeer(int64_t userId) override {
-    if (Bridge() && Bridge()->GetChatManager()) Bridge()->GetChatManager()->OnUpdataUserInfo(userId);
+    if (m_bridge.GetChatManager()) m_bridge.GetChatManager()->OnUpdataUserInfo(userId);
   }
   void OpenWebPage(const std::string& url) override {
     ::ShellExecuteA(nullptr, "open", "IEXPLORE", url.c_str(), nullptr, SW_SHOWDEFAULT);
   }
   void ShowColorDlg(int x, int y) override {
-    if (Bridge()) Bridge()->ShowColorDlg(x, y);
+    m_bridge.ShowColorDlg(x, y);
   }
 
  private:
-  static CCoreBridge* Bridge() { return GetCoreBridge(); }
+  CCoreBridge& m_bridge;
 };
 
 }  // namespace
 
-void InstallMainPanelHost() {
-  static CCoreBridgePanelHost host;
-  SetMainPanelHost(&host);
+std::unique_ptr<IMainPanelHost> MakeMainPanelHost(CCoreBridge& bridge) {
+  return std::unique_ptr<IMainPanelHost>(new CCoreBridgePanelHost(bridge));
 }

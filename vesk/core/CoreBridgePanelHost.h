@@ -2,5 +2,10 @@
 // page reach the controller's services through it.
 #pragma once
 
-// Makes the controller the panel windows' host (once; before the panel is made).
-void InstallMainPanelHost();
+#include <memory>
+
+class CCoreBridge;
+class IMainPanelHost;
+
+// A host that forwards to the controller; the controller outlives it.
+std::unique_ptr<IMainPanelHost> MakeMainPanelHost(CCoreBridge& bridge);

@@ -21,7 +21,7 @@ bool CCoreBridge::ShowMsgManagerDlg() {
     m_pMsgManager = nullptr;
   }
   if (!m_pMsgManager) {
-    m_pMsgManager = new (std::nothrow) CMSGManagerDlg(nullptr);
+    m_pMsgManager = new (std::nothrow) CMSGManagerDlg(m_social, nullptr);
     if (!m_pMsgManager) return false;
     if (!m_pMsgManager->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()) || !m_pMsgManager->GetSafeHwnd() ||
         !m_pMsgManager->IsReady()) {

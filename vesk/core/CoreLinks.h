@@ -4,6 +4,8 @@
 // the reactions read it at each call and never free what it points to.
 #pragma once
 
+#include <windows.h>
+
 class CAddFrdManageWnd;
 class CDownLoadManager;
 class CFindMainDlg;
@@ -41,3 +43,7 @@ struct tagCoreLinks {
   // The controller's window services.
   ICoreWindows* pWindows = nullptr;
 };
+
+// The main panel's window, owner of the reactions' message boxes (null
+// before the panel exists).
+HWND MainPanelWindow(const tagCoreLinks& links);

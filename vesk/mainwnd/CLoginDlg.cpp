@@ -71,7 +71,7 @@ BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CLoginDlg::CLoginDlg(CWnd* pParent) : CDialog(IDD, pParent) {
+CLoginDlg::CLoginDlg(CWnd* pParent, ILoginDlgHost* host) : CDialog(IDD, pParent), m_pHost(host) {
   memset(&m_server, 0, sizeof m_server);
   m_server.wPort = VESK_DEFAULT_LOGIN_PORT;
   gbk::CopyBounded(m_server.szAddress, sizeof m_server.szAddress, VESK_DEFAULT_LOGIN_SERVER);
@@ -126,7 +126,7 @@ void CLoginDlg::ApplySkinColour() {
   if (item >= 100 && item <= 107) {
     dsSkinAdjustColor(hue, saturation, lightness);
   } else if (item >= 200 && item <= 208) {
-    dsSkinSetDrawItemVisible(mainwnd::MainPanelWindow(), item - 99, item - 99, 1, 1);
+    dsSkinSetDrawItemVisible(m_pHost ? m_pHost->GetMainPanelWindow() : nullptr, item - 99, item - 99, 1, 1);
     dsSkinAdjustColor(hue, saturation, lightness);
   }
 }
@@ -174,7 +174,7 @@ void CLoginDlg::ApplySavedOptions() {
   // The invisible option is set before an automatic login presses OK, so an
   // account saved as invisible logs in invisibly.
   CheckDlgButton(IDC_LOGIN_HIDE, m_byHideLogin ? BST_CHECKED : BST_UNCHECKED);
-  if (!m_byAutoLogin || mainwnd::UserLoggedOffThisRun()) {
+  if (!m_byAutoLogin || (m_pHost && m_pHost->IsLoggedOff())) {
     CheckDlgButton(IDC_LOGIN_AUTO, BST_UNCHECKED);
   } else if (!m_strPassword.IsEmpty()) {
     CheckDlgButton(IDC_LOGIN_AUTO, BST_CHECKED);
@@ -209,12 +209,7 @@ void CLoginDlg::OnOK() {
 
   std::string number = login::AccountNumberText(m_i64AccountId);
   std::string mutexName = "IM$" + number;
-  HANDLE& own = mainwnd::AccountMutexSlot();
-  if (own) {
-    ::CloseHandle(own);
-    own = nullptr;
-    ::Sleep(0);
-  }
+  if (m_pHost) m_pHost->CloseAccountMutex();
   HANDLE other = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, mutexName.c_str());
   if (other) {
     ::CloseHandle(other);

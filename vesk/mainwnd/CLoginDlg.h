@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "CSoftKeyboardDlg.h"
+#include "ILoginDlgHost.h"
 #include "LoginTypes.h"
 #include "mainwnd_resource.h"
 
@@ -18,7 +19,7 @@ class CLoginDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_LOGIN };
-  explicit CLoginDlg(CWnd* pParent = nullptr);
+  explicit CLoginDlg(CWnd* pParent = nullptr, ILoginDlgHost* host = nullptr);
   ~CLoginDlg() override;
 
   // Writes "%s\Base.dat"; false when it could not be written.
@@ -78,4 +79,6 @@ class CLoginDlg : public CDialog {
   void ShowLoginAdvert();
   void ApplySkinColour();
   void ErrorBox(const char* text);
+
+  ILoginDlgHost* m_pHost = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "CCoreBridge.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
 #include "ImIdText.h"
@@ -66,7 +65,6 @@ bool IsItemChecked(CWnd* dialog, int id) {
 
 std::string IdText(int64_t id) { return ImIdText(id); }
 
-CCoreBridge* Bridge() { return GetCoreBridge(); }
 CCurrentUser* User() { return GetCurrentUser(); }
 
 CUserPrimaryInfo* OwnInfo() {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-class CCoreBridge;
 class CCurrentUser;
 class CUserPrimaryInfo;
 
@@ -51,8 +50,7 @@ void CheckItem(CWnd* dialog, int id, bool check);
 bool IsItemChecked(CWnd* dialog, int id);
 std::string IdText(int64_t id);  // "%I64d"
 
-// The controller and the data model of this process (null before start-up).
-CCoreBridge* Bridge();
+// The data model of this process (null before start-up).
 CCurrentUser* User();
 // The user's own primary information, or null.
 CUserPrimaryInfo* OwnInfo();

@@ -17,6 +17,7 @@
 
 #include "CClientApp.h"
 #include "CCoreBridge.h"
+#include "IMainPanelHost.h"
 #include "CSystemFacade.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
@@ -66,7 +67,7 @@ std::string ReadAll(const std::string& path) {
 bool LogIn(const char* account, const char* password) {
   if (!theApp.m_pSystemFacade) return false;
   theApp.m_pSystemFacade->Login(account, password, 0);
-  return testsupport::PumpUntil([] { return GetCoreBridge() && GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+  return testsupport::PumpUntil([] { return theApp.m_pCoreBridge && theApp.m_pCoreBridge->IsLoggedInOnce(); }, 10000);
 }
 
 bool BoxShown(const char* text, const char* caption) {
@@ -133,7 +134,7 @@ TEST(ClientApp, StartsLogsInAgainstTheBuiltInServiceAndShutsDown) {
   EXPECT_TRUE(seen.loggedIn);
   EXPECT_GE(seen.friends, 3);
   EXPECT_EQ(seen.echoNick, "回声");
-  ASSERT_NE(GetCoreBridge(), nullptr);
+  ASSERT_NE(theApp.m_pCoreBridge, nullptr);
   ASSERT_NE(theApp.m_hAccountMutex, nullptr);
   HANDLE mutex = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "IM$10001");
   EXPECT_NE(mutex, nullptr);
@@ -146,7 +147,7 @@ TEST(ClientApp, StartsLogsInAgainstTheBuiltInServiceAndShutsDown) {
   EXPECT_EQ(theApp.m_hCoreLibrary, nullptr);
   EXPECT_EQ(theApp.m_hAccountMutex, nullptr);
   EXPECT_EQ(theApp.m_pMsgQueue, nullptr);
-  EXPECT_EQ(GetCoreBridge(), nullptr);
+  EXPECT_EQ(GetMainPanelHost(), nullptr);  // no panel window reaches the controller that is gone
   mutex = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "IM$10001");
   EXPECT_EQ(mutex, nullptr);  // released at shut-down
 

@@ -225,7 +225,10 @@ TEST_F(LoginReactions, LogOffKeepsThePanelOnTheScreenAndSendsOffLine) {
     EXPECT_EQ(c.top, style->get_mlMainFormTop()) << c.y;
     // The server hears the user go off-line (the presence he had).
     EXPECT_EQ(Sent(), std::vector<std::string>{"1202 id=10001 second=3 status=0 value=255"}) << c.x;
-    EXPECT_TRUE(login.IsLoggedOff());
+    // The login dialog the reactions make hears of it: no automatic login.
+    const ILoginDlgHost& dialogHost = login;
+    EXPECT_TRUE(dialogHost.IsLoggedOff());
+    EXPECT_EQ(dialogHost.GetMainPanelWindow(), window.wnd.GetSafeHwnd());
   }
   links.pMainPanel = &panel;
 }

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "CCoreBridge.h"
 #include "CLoginDlg.h"
 #include "CSoftKeyboardDlg.h"
 #include "CXmlHelper.h"
@@ -216,11 +215,14 @@ TEST_F(LoginDialogTest, AutomaticLoginPressesOkItselfInvisiblyUnlessTheUserLogge
   EXPECT_EQ(automatic.m_byHideLogin, 1);
   EXPECT_TRUE(m_user->GetInvisibleLogin());
 
-  // After a log-off in this run the dialog stays up with 自动登陆 unticked.
-  CCoreBridge bridge;
-  bridge.LogOff();
-  ASSERT_TRUE(bridge.IsLoggedOff());
-  CLoginDlg afterLogOff;
+  // After a log-off in this run (as the application tells the dialog it
+  // makes) the dialog stays up with 自动登陆 unticked.
+  struct CLoggedOffHost : ILoginDlgHost {
+    bool IsLoggedOff() const override { return true; }
+    HWND GetMainPanelWindow() const override { return nullptr; }
+    void CloseAccountMutex() override {}
+  } loggedOff;
+  CLoginDlg afterLogOff(nullptr, &loggedOff);
   bool autoTicked = true;
   EXPECT_EQ(Run(afterLogOff, [&](HWND h) { autoTicked = testsupport::IsChecked(Item(h, IDC_LOGIN_AUTO)); }),
             IDCANCEL);

@@ -68,7 +68,7 @@ int IndexOf(const std::vector<int>& commands, int command, int from = 0) {
 }
 
 CMainPanelDlg* Panel() {
-  return GetCoreBridge() ? dynamic_cast<CMainPanelDlg*>(GetCoreBridge()->GetMainPanel()) : nullptr;
+  return theApp.m_pCoreBridge ? dynamic_cast<CMainPanelDlg*>(theApp.m_pCoreBridge->GetMainPanel()) : nullptr;
 }
 
 bool BoxShown(const char* text, const char* caption) {
@@ -201,7 +201,7 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   bool loggedIn = false, resent = false, repeated = false, box1403 = false, box1404 = false, friendsOffline = false;
   RunApp([&](int, HWND h) { TypeAndLogIn(h, "10001", "right-pw"); },
          [&] {
-           loggedIn = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+           loggedIn = testsupport::PumpUntil([] { return theApp.m_pCoreBridge->IsLoggedInOnce(); }, 10000);
            if (!loggedIn || !Panel()) return;
            // Bob comes on-line: the tree, a notice with its sound, and the
            // own signature announced to him.
@@ -281,7 +281,7 @@ TEST_F(LoginFlowTest, ALostConnectionBeforeTheFirstLoginReopensTheDialog) {
       [&] { testsupport::PumpUntil([&] { return m_loginShown >= 2; }, 10000); });
   EXPECT_EQ(m_loginShown, 2);
   EXPECT_TRUE(panelHidden);
-  EXPECT_FALSE(GetCoreBridge()->IsLoggedInOnce());
+  EXPECT_FALSE(theApp.m_pCoreBridge->IsLoggedInOnce());
   theApp.ExitInstance();
 }
 
@@ -372,13 +372,13 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
         TypeAndLogIn(h, "10001", "demo", true);
       },
       [&] {
-        loggedIn = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+        loggedIn = testsupport::PumpUntil([] { return theApp.m_pCoreBridge->IsLoggedInOnce(); }, 10000);
         testsupport::PumpUntil([] { return GetCurrentUser()->GetFriendCount() >= 3; }, 5000);
         if (CFriendUser* echo = GetCurrentUser()->GetAFriend("10002"))
           echoNick = echo->GetUserPrimaryInfo()->GetNickName();
         // The friend's profile, as the friend tree opens it, lists his groups
         // once the service answered.
-        GetCoreBridge()->ShowFriendInfoDlg(10002);
+        theApp.m_pCoreBridge->ShowFriendInfoDlg(10002);
         HWND profile = testsupport::WaitForTopWindow(nullptr, "好友资料", 5000);
         HWND text = profile ? testsupport::FindDescendant(profile, "Edit", nullptr) : nullptr;
         testsupport::PumpUntil([&] { return text && testsupport::GetText(text).find("(20001)") != std::string::npos; },
@@ -405,7 +405,7 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
   uint8_t ownStatus = 99;
   RunApp([&](int, HWND) { ADD_FAILURE() << "the automatic login showed the dialog"; },
          [&] {
-           again = testsupport::PumpUntil([] { return GetCoreBridge()->IsLoggedInOnce(); }, 10000);
+           again = testsupport::PumpUntil([] { return theApp.m_pCoreBridge->IsLoggedInOnce(); }, 10000);
            ownStatus = GetCurrentUser()->GetUserInfo()->GetUserPrimaryInfo()->GetStatus();
          });
   EXPECT_TRUE(again);

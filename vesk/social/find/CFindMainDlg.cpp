@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "CCoreBridge.h"
 #include "Dunmark.h"
 #include "ImIdText.h"
+#include "ISystemFacade.h"
 #include "OrnalSkin.h"
 
 using namespace social;
@@ -23,7 +23,8 @@ BEGIN_MESSAGE_MAP(CFindMainDlg, CSocialDialog)
   ON_BN_CLICKED(IDC_FIND_PREVIOUS, OnPrevStep)
 END_MESSAGE_MAP()
 
-CFindMainDlg::CFindMainDlg(CWnd* pParent) : CSocialDialog(IDD, pParent) {}
+CFindMainDlg::CFindMainDlg(const tagSocialLinks& links, CWnd* pParent)
+    : CSocialDialog(IDD, pParent), m_links(links), m_oBevyFind(links), m_oFindShow(links), m_oFindBevyShow(links) {}
 
 BOOL CFindMainDlg::OnInitDialog() {
   CSocialDialog::OnInitDialog();
@@ -155,7 +156,7 @@ bool CFindMainDlg::FindUser() {
     Box(this, UserSearchRefusal(check), kCaptionTip);
     return false;
   }
-  ISystemFind* find = Bridge() ? Bridge()->GetSystemFind() : nullptr;
+  ISystemFind* find = m_links.pSystemFind;
   if (!find) return false;
   _STRU_FIND_USER_RQ rq;
   FillUserRequest(criteria, 0, 0, rq);
@@ -172,7 +173,7 @@ bool CFindMainDlg::FindGroup() {
     Box(this, kBadGroupNumber, kCaptionTip);
     return false;
   }
-  if (ISystemFind* find = Bridge() ? Bridge()->GetSystemFind() : nullptr) find->FindCommunities(&rq);
+  if (ISystemFind* find = m_links.pSystemFind) find->FindCommunities(&rq);
   return true;
 }
 
@@ -190,10 +191,10 @@ void CFindMainDlg::AddSelectedUser() {
       Box(this, "他(她)已经是你的好友!    ", kCaptionAddUser);
       break;
     case ADD_PICK_GROUP:
-      if (Bridge()) Bridge()->ShowGroupFriendDlg(&copy, 2);  // no request was made: a neutral text
+      if (m_links.pWindows) m_links.pWindows->ShowGroupFriendDlg(&copy, 2);  // no request was made: a neutral text
       break;
     case ADD_ASK_TEXT:
-      if (Bridge()) Bridge()->ShowAddFriendDlg(&copy);
+      if (m_links.pWindows) m_links.pWindows->ShowAddFriendDlg(&copy);
       break;
     case ADD_REFUSED:
       Box(this, "该用户不允许任何人添加!    ", kCaptionAddUser);
@@ -212,7 +213,7 @@ void CFindMainDlg::JoinSelectedGroup() {
       Box(this, "你已经在该群里面了", kCaptionTip);
       break;
     case JOIN_DIRECT:
-      if (ISystemCommunity* community = Bridge() ? Bridge()->GetSystemCommunity() : nullptr) {
+      if (ISystemCommunity* community = m_links.pSystemCommunity) {
         CUserPrimaryInfo* own = OwnInfo();
         _STRU_COMMUNITY_JOIN_RQ rq;
         rq.nNumber = group->wTrailing;
@@ -225,7 +226,7 @@ void CFindMainDlg::JoinSelectedGroup() {
       break;
     case JOIN_ASK: {
       _STRU_FIND_COMMUNITY_INFO copy = *group;
-      if (Bridge()) Bridge()->ShowAddBevyDlg(&copy);
+      if (m_links.pWindows) m_links.pWindows->ShowAddBevyDlg(&copy);
       break;
     }
     case JOIN_REFUSED:
@@ -266,7 +267,7 @@ void CFindMainDlg::OnCreateGroup() {
     Box(this, CreateGroupRefusal(check), "警告", MB_ICONSTOP);
     return;
   }
-  ISystemCommunity* community = Bridge() ? Bridge()->GetSystemCommunity() : nullptr;
+  ISystemCommunity* community = m_links.pSystemCommunity;
   if (!community) return;
   community->CreateCommunity(&rq);
   OnCancel();

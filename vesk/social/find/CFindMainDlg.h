@@ -18,7 +18,7 @@ class CFindMainDlg : public social::CSocialDialog, public ITabCtrlEventSink, pub
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FIND_MAIN };
-  explicit CFindMainDlg(CWnd* pParent = nullptr);
+  explicit CFindMainDlg(const tagSocialLinks& links, CWnd* pParent = nullptr);
 
   // Opens the group tab on its search page.
   void ShowGroupPage();
@@ -61,6 +61,7 @@ class CFindMainDlg : public social::CSocialDialog, public ITabCtrlEventSink, pub
   void AddSelectedUser();
   void JoinSelectedGroup();
 
+  const tagSocialLinks& m_links;
   CPerFindModeDlg m_oModePage;
   CBevyFindDlg m_oBevyFind;
   CFindShowDlg m_oFindShow;

@@ -1,6 +1,5 @@
 #include "GroupPages.h"
 
-#include "CCoreBridge.h"
 #include "GroupCategories.h"
 #include "OrnalSkin.h"
 
@@ -87,7 +86,7 @@ BOOL CBevyFindDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CBevyFindDlg::OnCreateGroup() {
-  if (Bridge()) Bridge()->ShowCreateGroupDlg();
+  if (m_links.pWindows) m_links.pWindows->ShowCreateGroupDlg();
 }
 
 void CBevyFindDlg::Read(tagGroupSearchInput& in) {

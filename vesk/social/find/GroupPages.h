@@ -5,13 +5,14 @@
 
 #include "GroupRequests.h"
 #include "SocialCommon.h"
+#include "SocialLinks.h"
 #include "social_resource.h"
 
 class CBevyFindDlg : public social::CSocialPage {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_BEVY_FIND };
-  CBevyFindDlg() : CSocialPage(IDD) {}
+  explicit CBevyFindDlg(const tagSocialLinks& links) : CSocialPage(IDD), m_links(links) {}
   void Read(social::tagGroupSearchInput& in);
   int GetCategory() const { return m_nCategory; }
   afx_msg void OnExactMode();
@@ -26,6 +27,7 @@ class CBevyFindDlg : public social::CSocialPage {
  private:
   void RefreshCategories(bool enable);
 
+  const tagSocialLinks& m_links;
   bool m_bExact = true;
   bool m_bOnlineOnly = false;
   int m_nCategory = 11000;

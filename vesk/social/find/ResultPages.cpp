@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "CAreaManager.h"
-#include "CCoreBridge.h"
+#include "ISystemFacade.h"
 #include "OrnalSkin.h"
 
 using namespace social;
@@ -145,9 +145,9 @@ void CFindShowDlg::OnListDblClk(NMHDR*, LRESULT* pResult) {
 
 void CFindShowDlg::ShowUserInfo() {
   const _STRU_FIND_USER_INFO* user = GetSelUser();
-  if (!user || !Bridge()) return;
+  if (!user || !m_links.pWindows) return;
   _STRU_FIND_USER_INFO copy = *user;
-  Bridge()->ShowUserInfoDlg(copy.i64UserId, copy);
+  m_links.pWindows->ShowUserInfoDlg(copy.i64UserId, copy);
 }
 
 void CFindShowDlg::OnPrevPage() {
@@ -167,7 +167,7 @@ void CFindShowDlg::OnNextPage() {
     ShowRows(t.first, t.count);
     return;
   }
-  ISystemFind* find = Bridge() ? Bridge()->GetSystemFind() : nullptr;
+  ISystemFind* find = m_links.pSystemFind;
   if (!find) return;
   _STRU_FIND_USER_RQ rq;
   FillUserRequest(m_oCriteria, m_nCount, m_i64LastId, rq);
@@ -257,7 +257,7 @@ void CFindBevyShowDlg::OnNextPage() {
   bool failed = false;
   if (!t.request) {
     ShowRows(t.first, t.count);
-  } else if (ISystemFind* find = Bridge() ? Bridge()->GetSystemFind() : nullptr) {
+  } else if (ISystemFind* find = m_links.pSystemFind) {
     _STRU_FIND_COMMUNITY_RQ rq;
     rq.wPosition = m_wPosition;
     rq.byFlags = m_byEcho;
@@ -300,9 +300,9 @@ void CFindBevyShowDlg::OnListChanged(NMHDR*, LRESULT* pResult) {
 
 void CFindBevyShowDlg::ShowGroupInfo() {
   const _STRU_FIND_COMMUNITY_INFO* group = GetSelGroup();
-  if (!group || !Bridge()) return;
+  if (!group || !m_links.pWindows) return;
   _STRU_FIND_COMMUNITY_INFO copy = *group;
-  Bridge()->ShowFindCommunityInfo(copy);
+  m_links.pWindows->ShowFindCommunityInfo(copy);
 }
 
 void CFindBevyShowDlg::OnCreateGroup() {

@@ -10,6 +10,7 @@
 #include "ImFindRecords.h"
 #include "ResultPaging.h"
 #include "SocialCommon.h"
+#include "SocialLinks.h"
 #include "UserSearch.h"
 #include "social_resource.h"
 
@@ -28,7 +29,7 @@ class CFindShowDlg : public social::CSocialPage {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FIND_SHOW, kMaxUsers = 10000 };
-  CFindShowDlg() : CSocialPage(IDD) {}
+  explicit CFindShowDlg(const tagSocialLinks& links) : CSocialPage(IDD), m_links(links) {}
 
   // A find-user answer (the core's record): ignored for result 2 or none.
   void OnFindUserResult(const _STRU_FIND_USER_RS* answer);
@@ -57,6 +58,7 @@ class CFindShowDlg : public social::CSocialPage {
   void ShowRows(size_t first, size_t count);
   std::string ProvinceName(const CImString& areaText) const;
 
+  const tagSocialLinks& m_links;
   CImageListCtrl m_oList;
   CFont m_oFont;
   int32_t m_nCount = 0;
@@ -72,7 +74,7 @@ class CFindBevyShowDlg : public social::CSocialPage {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FIND_BEVY_SHOW, kMaxGroups = 10000 };
-  CFindBevyShowDlg() : CSocialPage(IDD) {}
+  explicit CFindBevyShowDlg(const tagSocialLinks& links) : CSocialPage(IDD), m_links(links) {}
 
   void SetCreateGroupStarter(ICreateGroupStarter* starter) { m_pStarter = starter; }
   // A find-group answer (the core's record): ignored for result 2.
@@ -99,6 +101,7 @@ class CFindBevyShowDlg : public social::CSocialPage {
   void InsertGroupRow(int row, const _STRU_FIND_COMMUNITY_INFO& group);
   void ShowRows(size_t first, size_t count);
 
+  const tagSocialLinks& m_links;
   CImageListCtrl m_oList;
   CFont m_oFont;
   uint16_t m_wPosition = 0;

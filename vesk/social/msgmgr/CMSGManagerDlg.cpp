@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "CCoreBridge.h"
 #include "CHistoryMsger.h"
 #include "CHtmlCtrlWnd.h"
 #include "CLocalData.h"
@@ -68,7 +67,7 @@ BEGIN_MESSAGE_MAP(CMSGManagerDlg, CDialog)
   ON_WM_GETMINMAXINFO()
 END_MESSAGE_MAP()
 
-CMSGManagerDlg::CMSGManagerDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CMSGManagerDlg::CMSGManagerDlg(const tagSocialLinks& links, CWnd* pParent) : CDialog(IDD, pParent), m_links(links) {}
 
 CMSGManagerDlg::~CMSGManagerDlg() {
   ClearRecords();
@@ -632,13 +631,13 @@ LRESULT CMSGManagerDlg::OnTreeMenu(WPARAM, LPARAM) {
 
 void CMSGManagerDlg::OnUserInfo() {
   const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
-  IShowOtherDlg* other = Bridge() ? Bridge()->GetShowOtherDlg() : nullptr;
+  IShowOtherDlg* other = m_links.pShowOther;
   if (node && node->kind == CHistoryTreeCtrl::NODE_USER && other) other->ShowFriendInfo(node->id);
 }
 
 void CMSGManagerDlg::OnGroupInfo() {
   const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
-  IShowOtherDlg* other = Bridge() ? Bridge()->GetShowOtherDlg() : nullptr;
+  IShowOtherDlg* other = m_links.pShowOther;
   if (node && node->kind == CHistoryTreeCtrl::NODE_GROUP && other) other->ShowGroupInfo(static_cast<int32_t>(node->id));
 }
 

@@ -16,6 +16,7 @@
 #include "CMsgViewListCtrl.h"
 #include "IHtmlCtrlWndSink.h"
 #include "ImChatRecords.h"
+#include "SocialLinks.h"
 #include "social_resource.h"
 
 class CHtmlCtrlWnd;
@@ -24,7 +25,7 @@ class CMSGManagerDlg : public CDialog, public IHistoryView, public IHtmlCtrlWndS
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_MSG_MANAGER };
-  explicit CMSGManagerDlg(CWnd* pParent = nullptr);
+  explicit CMSGManagerDlg(const tagSocialLinks& links, CWnd* pParent = nullptr);
   ~CMSGManagerDlg() override;
 
   // False when its initialisation failed (no own user data): the window is
@@ -102,6 +103,7 @@ class CMSGManagerDlg : public CDialog, public IHistoryView, public IHtmlCtrlWndS
   void Layout(int cx, int cy);
   bool Ask(const std::string& question);
 
+  const tagSocialLinks& m_links;
   bool m_bReady = false;
   int64_t m_i64OwnId = 0;
   std::string m_strAppFolder;

@@ -14,8 +14,9 @@ BEGIN_MESSAGE_MAP(CAddFrdManageWnd, CWnd)
   ON_MESSAGE(WM_INVITE_CLOSED, OnInviteClosed)
 END_MESSAGE_MAP()
 
-CAddFrdManageWnd::CAddFrdManageWnd()
-    : m_ptOrigin(::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 100, ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 50) {}
+CAddFrdManageWnd::CAddFrdManageWnd(const tagSocialLinks& links)
+    : m_links(links),
+      m_ptOrigin(::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 100, ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 50) {}
 
 CAddFrdManageWnd::~CAddFrdManageWnd() {
   for (std::vector<CRequestDlg*>& list : m_lists) {
@@ -53,7 +54,7 @@ void CAddFrdManageWnd::ShowAddFrdDlg(const _STRU_FIND_USER_INFO* user) {
   if (!user) return;
   CRequestDlg* dlg = Find(ADD_FRIEND, user->i64UserId, 0);
   if (!dlg) {
-    auto* made = new (std::nothrow) CAddFrdDlg;
+    auto* made = new (std::nothrow) CAddFrdDlg(m_links);
     if (made) made->SetKeys(user->i64UserId);
     if (!Open(ADD_FRIEND, made, CAddFrdDlg::IDD)) return;
     made->SetUser(*user);
@@ -66,7 +67,7 @@ int CAddFrdManageWnd::ShowGroupFrdDlg(const _STRU_FIND_USER_INFO* user, uint8_t 
   if (!user) return 0;
   CRequestDlg* dlg = Find(GROUP_FRIEND, user->i64UserId, 0);
   if (!dlg) {
-    auto* made = new (std::nothrow) CGroupFrdDlg;
+    auto* made = new (std::nothrow) CGroupFrdDlg(m_links);
     if (made) made->SetKeys(user->i64UserId);
     if (!Open(GROUP_FRIEND, made, CGroupFrdDlg::IDD)) return 0;
     made->SetUser(*user, flag);
@@ -79,7 +80,7 @@ void CAddFrdManageWnd::ShowRequestAddFrdDlg(const _STRU_FIND_USER_INFO* user, co
   if (!user) return;
   CRequestDlg* dlg = Find(REQUEST_ADD_FRIEND, user->i64UserId, 0);
   if (!dlg) {
-    auto* made = new (std::nothrow) CRequestAddFrdDlg;
+    auto* made = new (std::nothrow) CRequestAddFrdDlg(m_links);
     if (made) made->SetKeys(user->i64UserId);
     if (!Open(REQUEST_ADD_FRIEND, made, CRequestAddFrdDlg::IDD)) return;
     made->SetRequest(*user, text ? text : "");
@@ -92,7 +93,7 @@ void CAddFrdManageWnd::ShowAddBevyDlg(const _STRU_FIND_COMMUNITY_INFO* group) {
   if (!group) return;
   CRequestDlg* dlg = Find(ADD_BEVY, group->nCommunityId, 0);
   if (!dlg) {
-    auto* made = new (std::nothrow) CAddBevyDlg;
+    auto* made = new (std::nothrow) CAddBevyDlg(m_links);
     if (made) made->SetKeys(group->nCommunityId);
     if (!Open(ADD_BEVY, made, CAddBevyDlg::IDD)) return;
     made->SetGroup(*group);
@@ -107,7 +108,7 @@ int CAddFrdManageWnd::ShowAddBevyRSDlg(const _STRU_COMMUNITY_JOIN_ASK_RQ* reques
   // same group gets a dialog of its own.
   CRequestDlg* dlg = Find(ADD_BEVY_RS, request->nCommunityId, request->i64UserId);
   if (!dlg) {
-    auto* made = new (std::nothrow) CAddBevyRSDlg;
+    auto* made = new (std::nothrow) CAddBevyRSDlg(m_links);
     if (made) made->SetKeys(request->nCommunityId, request->i64UserId);
     if (!Open(ADD_BEVY_RS, made, CAddBevyRSDlg::IDD)) return 0;
     made->SetRequest(*request);
@@ -117,7 +118,7 @@ int CAddFrdManageWnd::ShowAddBevyRSDlg(const _STRU_COMMUNITY_JOIN_ASK_RQ* reques
 }
 
 void CAddFrdManageWnd::ShowFindMsgTipDlg(int64_t id, const char* text, uint8_t kind) {
-  auto* tip = new (std::nothrow) CFindMsgTipDlg;
+  auto* tip = new (std::nothrow) CFindMsgTipDlg(m_links);
   if (!Open(FIND_MSG_TIP, tip, CFindMsgTipDlg::IDD)) return;
   tip->SetInfo(text, id, kind);
   MoveToOrigin(tip);
@@ -127,7 +128,7 @@ int CAddFrdManageWnd::ShowFrdInviteDlg(const _STRU_COMMUNITY_ANSWER_RQ* invitati
   if (!invitation) return 0;
   CRequestDlg* dlg = Find(FRIEND_INVITE, invitation->nCommunityId, invitation->i64UserId);
   if (!dlg) {
-    auto* made = new (std::nothrow) CFrdInviteDlg;
+    auto* made = new (std::nothrow) CFrdInviteDlg(m_links);
     if (made) made->SetKeys(invitation->nCommunityId, invitation->i64UserId);
     if (!Open(FRIEND_INVITE, made, CFrdInviteDlg::IDD)) return 0;
     made->SetInvite(*invitation);

@@ -27,7 +27,7 @@ class CAddFrdManageWnd : public CWnd {
   enum EKind { ADD_FRIEND, GROUP_FRIEND, REQUEST_ADD_FRIEND, ADD_BEVY, ADD_BEVY_RS, FIND_MSG_TIP, FRIEND_INVITE,
                KIND_COUNT };
 
-  CAddFrdManageWnd();
+  explicit CAddFrdManageWnd(const tagSocialLinks& links);
   ~CAddFrdManageWnd() override;
 
   void ShowAddFrdDlg(const _STRU_FIND_USER_INFO* user);
@@ -66,6 +66,7 @@ class CAddFrdManageWnd : public CWnd {
   int MoveToOrigin(CRequestDlg* dlg);
   bool Forget(EKind kind, WPARAM address);
 
+  const tagSocialLinks& m_links;
   std::vector<CRequestDlg*> m_lists[KIND_COUNT];
   CPoint m_ptOrigin;
 };

@@ -10,6 +10,7 @@
 #include "CPesionalFace.h"
 #include "IFaceEvent.h"
 #include "SocialCommon.h"
+#include "SocialLinks.h"
 
 class CAddFrdManageWnd;
 
@@ -25,7 +26,8 @@ enum {
 
 class CRequestDlg : public social::CSocialDialog, public IFaceEvent {
  public:
-  CRequestDlg(UINT nIDTemplate, UINT closedMessage) : CSocialDialog(nIDTemplate, nullptr), m_nClosed(closedMessage) {}
+  CRequestDlg(UINT nIDTemplate, UINT closedMessage, const tagSocialLinks& links)
+      : CSocialDialog(nIDTemplate, nullptr), m_links(links), m_nClosed(closedMessage) {}
 
   void SetManager(CAddFrdManageWnd* manager) { m_pManager = manager; }
   // The person or group the dialog is about (the second key: the asking or
@@ -48,6 +50,8 @@ class CRequestDlg : public social::CSocialDialog, public IFaceEvent {
   // The face picture at (5, 35)-(55, 85) of the client area, on line.
   void MakeFace(int face);
   virtual void OnFaceClicked() {}
+
+  const tagSocialLinks& m_links;
 
  private:
   CAddFrdManageWnd* m_pManager = nullptr;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "CCoreBridge.h"
 #include "Dunmark.h"
 #include "ImIdText.h"
+#include "ISystemFacade.h"
 #include "OrnalSkin.h"
 
 using namespace social;
@@ -54,7 +54,7 @@ void CUserRequestDlg::TakeUser(const _STRU_FIND_USER_INFO& user) {
 
 void CUserRequestDlg::OnFaceClicked() {
   _STRU_FIND_USER_INFO copy = m_oUser;
-  if (Bridge()) Bridge()->ShowUserInfoDlg(copy.i64UserId, copy);
+  if (m_links.pWindows) m_links.pWindows->ShowUserInfoDlg(copy.i64UserId, copy);
 }
 
 // ---- asking a user for friendship ------------------------------------------
@@ -78,7 +78,7 @@ void CAddFrdDlg::OnOK() {
     return;
   }
   CUserPrimaryInfo* own = OwnInfo();
-  ISystemFriend* friends = Bridge() ? Bridge()->GetSystemFriend() : nullptr;
+  ISystemFriend* friends = m_links.pSystemFriend;
   if (!own || !friends) return;
   _STRU_ADD_FRIEND_RQ rq;
   rq.i64UserId = m_oUser.i64UserId;
@@ -109,7 +109,7 @@ void CGroupFrdDlg::SetUser(const _STRU_FIND_USER_INFO& user, uint8_t accepted) {
 }
 
 void CGroupFrdDlg::OnOK() {
-  ISystemFriend* friends = Bridge() ? Bridge()->GetSystemFriend() : nullptr;
+  ISystemFriend* friends = m_links.pSystemFriend;
   if (!friends) return;
   friends->AddFriendToGroup(m_oUser.i64UserId, SelectedText(this, IDC_GROUPFRD_GROUPS), 3, 0);
   Close();
@@ -159,7 +159,7 @@ void CRequestAddFrdDlg::SetRequest(const _STRU_FIND_USER_INFO& user, const std::
 
 bool CRequestAddFrdDlg::SendAnswer(uint8_t code, const std::string& refusal) {
   CUserPrimaryInfo* own = OwnInfo();
-  ISystemFriend* friends = Bridge() ? Bridge()->GetSystemFriend() : nullptr;
+  ISystemFriend* friends = m_links.pSystemFriend;
   if (!own || !friends) return false;
   _STRU_ADD_FRIEND_ANSWER_RQ rq;
   rq.byAnswer = code;
@@ -173,7 +173,7 @@ bool CRequestAddFrdDlg::SendAnswer(uint8_t code, const std::string& refusal) {
 }
 
 bool CRequestAddFrdDlg::PutIntoGroup() {
-  ISystemFriend* friends = Bridge() ? Bridge()->GetSystemFriend() : nullptr;
+  ISystemFriend* friends = m_links.pSystemFriend;
   if (!friends) return false;
   friends->AddFriendToGroup(m_oUser.i64UserId, SelectedText(this, IDC_REQFRD_GROUPS), 3, 1);
   return true;

@@ -27,7 +27,7 @@ class CUserRequestDlg : public CRequestDlg {
 class CAddFrdDlg : public CUserRequestDlg {
  public:
   enum { IDD = IDD_ADD_FRIEND, kMaxTextBytes = 50 };
-  CAddFrdDlg() : CUserRequestDlg(IDD, WM_ADDFRD_CLOSED) {}
+  explicit CAddFrdDlg(const tagSocialLinks& links) : CUserRequestDlg(IDD, WM_ADDFRD_CLOSED, links) {}
   void SetUser(const _STRU_FIND_USER_INFO& user);
 
  protected:
@@ -38,7 +38,7 @@ class CAddFrdDlg : public CUserRequestDlg {
 class CGroupFrdDlg : public CUserRequestDlg {
  public:
   enum { IDD = IDD_GROUP_FRIEND };
-  CGroupFrdDlg() : CUserRequestDlg(IDD, WM_GROUPFRD_CLOSED) {}
+  explicit CGroupFrdDlg(const tagSocialLinks& links) : CUserRequestDlg(IDD, WM_GROUPFRD_CLOSED, links) {}
   void SetUser(const _STRU_FIND_USER_INFO& user, uint8_t accepted);
 
  protected:
@@ -50,7 +50,7 @@ class CRequestAddFrdDlg : public CUserRequestDlg {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_REQUEST_ADD_FRIEND };
-  CRequestAddFrdDlg() : CUserRequestDlg(IDD, WM_REQUESTFRD_CLOSED) {}
+  explicit CRequestAddFrdDlg(const tagSocialLinks& links) : CUserRequestDlg(IDD, WM_REQUESTFRD_CLOSED, links) {}
   void SetRequest(const _STRU_FIND_USER_INFO& user, const std::string& text);
   afx_msg void OnAgreeAndAdd();
   afx_msg void OnAgree();

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "CCoreBridge.h"
 #include "Dunmark.h"
 #include "IShowOtherDlg.h"
 #include "ImIdText.h"
+#include "ISystemFacade.h"
 #include "OrnalSkin.h"
 
 using namespace social;
@@ -40,7 +40,7 @@ void CAddBevyDlg::SetGroup(const _STRU_FIND_COMMUNITY_INFO& group) {
 
 void CAddBevyDlg::OnOK() {
   CUserPrimaryInfo* own = OwnInfo();
-  ISystemCommunity* community = Bridge() ? Bridge()->GetSystemCommunity() : nullptr;
+  ISystemCommunity* community = m_links.pSystemCommunity;
   if (!own || !community) return;
   _STRU_COMMUNITY_JOIN_ASK_RQ rq;
   rq.nCommunityId = m_oGroup.nCommunityId;
@@ -94,7 +94,7 @@ void CAddBevyRSDlg::SetRequest(const _STRU_COMMUNITY_JOIN_ASK_RQ& request) {
 }
 
 void CAddBevyRSDlg::OnOK() {
-  ISystemCommunity* community = Bridge() ? Bridge()->GetSystemCommunity() : nullptr;
+  ISystemCommunity* community = m_links.pSystemCommunity;
   if (!community) return;
   _STRU_COMMUNITY_JOIN_ANSWER_RQ rq;
   rq.nNumber = m_nNumber;
@@ -150,7 +150,7 @@ void CFrdInviteDlg::SetInvite(const _STRU_COMMUNITY_ANSWER_RQ& invitation) {
 
 void CFrdInviteDlg::OnOK() {
   CUserPrimaryInfo* own = OwnInfo();
-  ISystemCommunity* community = Bridge() ? Bridge()->GetSystemCommunity() : nullptr;
+  ISystemCommunity* community = m_links.pSystemCommunity;
   if (!own || !community) return;
   bool accepted = IsItemChecked(this, IDC_INVITE_AGREE);
   _STRU_COMMUNITY_INVITE_ANSWER_RQ answer;
@@ -220,8 +220,7 @@ void CFindMsgTipDlg::SetInfo(const char* text, int64_t id, uint8_t kind) {
 }
 
 void CFindMsgTipDlg::OnOK() {
-  if (m_bTicked && m_byKind == 1 && Bridge()) Bridge()->ShowRequestMemberDlg(static_cast<int32_t>(m_i64Id));
-  if (m_bTicked && m_byKind == 2 && Bridge() && Bridge()->GetShowOtherDlg())
-    Bridge()->GetShowOtherDlg()->AddAsFriend(m_i64Id);
+  if (m_bTicked && m_byKind == 1 && m_links.pWindows) m_links.pWindows->ShowRequestMemberDlg(static_cast<int32_t>(m_i64Id));
+  if (m_bTicked && m_byKind == 2 && m_links.pShowOther) m_links.pShowOther->AddAsFriend(m_i64Id);
   Close();
 }

@@ -11,7 +11,7 @@
 class CAddBevyDlg : public CRequestDlg {
  public:
   enum { IDD = IDD_ADD_BEVY };
-  CAddBevyDlg() : CRequestDlg(IDD, WM_ADDBEVY_CLOSED) {}
+  explicit CAddBevyDlg(const tagSocialLinks& links) : CRequestDlg(IDD, WM_ADDBEVY_CLOSED, links) {}
   void SetGroup(const _STRU_FIND_COMMUNITY_INFO& group);
   const _STRU_FIND_COMMUNITY_INFO& GetGroup() const { return m_oGroup; }
 
@@ -27,7 +27,7 @@ class CAddBevyRSDlg : public CRequestDlg {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_ADD_BEVY_RS };
-  CAddBevyRSDlg() : CRequestDlg(IDD, WM_ADDBEVYRS_CLOSED) {}
+  explicit CAddBevyRSDlg(const tagSocialLinks& links) : CRequestDlg(IDD, WM_ADDBEVYRS_CLOSED, links) {}
   void SetRequest(const _STRU_COMMUNITY_JOIN_ASK_RQ& request);
   afx_msg void OnAgree();
   afx_msg void OnRefuse();
@@ -47,7 +47,7 @@ class CFrdInviteDlg : public CRequestDlg {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FRIEND_INVITE };
-  CFrdInviteDlg() : CRequestDlg(IDD, WM_INVITE_CLOSED) {}
+  explicit CFrdInviteDlg(const tagSocialLinks& links) : CRequestDlg(IDD, WM_INVITE_CLOSED, links) {}
   void SetInvite(const _STRU_COMMUNITY_ANSWER_RQ& invitation);
   afx_msg void OnAgree();
   afx_msg void OnRefuse();
@@ -68,7 +68,7 @@ class CFindMsgTipDlg : public CRequestDlg {
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_FIND_MSG_TIP };
-  CFindMsgTipDlg() : CRequestDlg(IDD, WM_INVITE_CLOSED) {}
+  explicit CFindMsgTipDlg(const tagSocialLinks& links) : CRequestDlg(IDD, WM_INVITE_CLOSED, links) {}
   void SetInfo(const char* text, int64_t id, uint8_t kind);
   uint8_t GetKind() const { return m_byKind; }
   afx_msg void OnTicked() { m_bTicked = !m_bTicked; social::CheckItem(this, IDC_TIP_CHECK, m_bTicked); }

@@ -85,7 +85,7 @@ class MsgManagerTest : public SocialTest {
     ASSERT_TRUE(CHistoryMsger::WriteChatHistoryMsg(10001, peer, &r));
   }
   void Open() {
-    m_dlg = new CMSGManagerDlg;
+    m_dlg = new CMSGManagerDlg(m_bridge->GetSocialLinks());
     ASSERT_TRUE(m_dlg->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()));
     ASSERT_TRUE(m_dlg->IsReady());
     m_dlg->ShowWindow(SW_SHOWNOACTIVATE);
