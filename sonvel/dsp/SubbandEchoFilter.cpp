@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define SONVEL_HAVE_SSE 1
+#endif
 
 SubbandEchoFilter::SubbandEchoFilter(int blockSize, double ratio, int tailSamples) : n_(blockSize) {
   ratio = std::min(2.0, std::max(1.25, ratio));
@@ -15,13 +19,18 @@ SubbandEchoFilter::SubbandEchoFilter(int blockSize, double ratio, int tailSample
   valid_ = blockSize > 0 && lattice_->Valid() && farAnalyzer_.Setup(k_, n_, h.data(), length) &&
            nearAnalyzer_.Setup(k_, n_, h.data(), length) &&
            synthesizer_.Setup(k_, n_, reversed.data(), length) && far_.Resize(k_) && near_.Resize(k_) &&
-           out_.Resize(k_);
-  cross_.assign(bands_, ComplexF(1e-10f, 0.0f));
-  residual_.assign(bands_, 1e-10f);
-  gain_.assign(bands_, ComplexF(1.0f, 1.0f));
+           out_.Resize(k_) && crossRe_.Resize(bands_) && crossIm_.Resize(bands_) && residual_.Resize(bands_) &&
+           gainRe_.Resize(bands_) && gainIm_.Resize(bands_);
+  if (!valid_) return;
+  for (int k = 0; k < bands_; ++k) {
+    crossRe_[k] = 1e-10f;
+    residual_[k] = 1e-10f;
+    gainRe_[k] = gainIm_[k] = 1.0f;
+  }
 }
 
 void SubbandEchoFilter::UseVectorPath(bool on) {
+  useVector_ = on;
   lattice_->UseVectorPath(on);
   farAnalyzer_.UseVectorPath(on);
   nearAnalyzer_.UseVectorPath(on);
@@ -62,16 +71,93 @@ ComplexF WienerGain(ComplexF c, float r) {
 // below -6 dB.
 void SubbandEchoFilter::PostFilter() {
   const float floorGain = static_cast<float>(std::pow(10.0, -0.3));
-  for (int k = 0; k < bands_; ++k) {
-    const ComplexF y = out_[k];
-    const ComplexF x = near_[k];
-    cross_[k] = 0.8f * cross_[k] + 0.2f * (y * std::conj(x));
-    residual_[k] = 0.8f * residual_[k] + 0.2f * std::norm(x - y);
-    ComplexF g = WienerGain(cross_[k], residual_[k]);
-    const float g2 = std::norm(g);
-    if (g2 < floorGain * floorGain) g = g * (floorGain / std::sqrt(g2 + 1e-10f));
-    gain_[k] = 0.4f * g + 0.6f * gain_[k];
-    out_[k] = gain_[k] * out_[k];
-    out_[k_ - 1 - k] = std::conj(out_[k]);
-  }
+  int k = 0;
+#ifdef SONVEL_HAVE_SSE
+  if (useVector_)
+    for (; k + 4 <= bands_; k += 4) PostFilterFour(k, floorGain);
+#endif
+  for (; k < bands_; ++k) PostFilterBand(k, floorGain);
+  for (k = 0; k < bands_; ++k) out_[k_ - 1 - k] = std::conj(out_[k]);
 }
+
+void SubbandEchoFilter::PostFilterBand(int k, float floorGain) {
+  const float yr = out_[k].real(), yi = out_[k].imag();
+  const float xr = near_[k].real(), xi = near_[k].imag();
+  // cross: y times the conjugate of x; residual: |x - y|^2.
+  crossRe_[k] = 0.8f * crossRe_[k] + 0.2f * (yr * xr + yi * xi);
+  crossIm_[k] = 0.8f * crossIm_[k] + 0.2f * (yi * xr - yr * xi);
+  const float dr = xr - yr, di = xi - yi;
+  residual_[k] = 0.8f * residual_[k] + 0.2f * (dr * dr + di * di);
+  ComplexF g = WienerGain(ComplexF(crossRe_[k], crossIm_[k]), residual_[k]);
+  const float g2 = std::norm(g);
+  if (g2 < floorGain * floorGain) g = g * (floorGain / std::sqrt(g2 + 1e-10f));
+  gainRe_[k] = 0.4f * g.real() + 0.6f * gainRe_[k];
+  gainIm_[k] = 0.4f * g.imag() + 0.6f * gainIm_[k];
+  out_[k] = ComplexF(gainRe_[k] * yr - gainIm_[k] * yi, gainRe_[k] * yi + gainIm_[k] * yr);
+}
+
+#ifdef SONVEL_HAVE_SSE
+// Bands k to k + 3 with the same operations in the same order as
+// PostFilterBand; a band whose gain's denominator is too small for the fast
+// division takes the general one, as there.
+void SubbandEchoFilter::PostFilterFour(int k, float floorGain) {
+  float* o = reinterpret_cast<float*>(out_.Data() + k);
+  const float* n = reinterpret_cast<const float*>(near_.Data() + k);
+  const __m128 o0 = _mm_loadu_ps(o), o1 = _mm_loadu_ps(o + 4);
+  const __m128 n0 = _mm_loadu_ps(n), n1 = _mm_loadu_ps(n + 4);
+  const __m128 yr = _mm_shuffle_ps(o0, o1, _MM_SHUFFLE(2, 0, 2, 0)), yi = _mm_shuffle_ps(o0, o1, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128 xr = _mm_shuffle_ps(n0, n1, _MM_SHUFFLE(2, 0, 2, 0)), xi = _mm_shuffle_ps(n0, n1, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128 keep = _mm_set1_ps(0.8f), take = _mm_set1_ps(0.2f);
+  const __m128 cr = _mm_add_ps(_mm_mul_ps(keep, _mm_load_ps(&crossRe_[k])),
+                               _mm_mul_ps(take, _mm_add_ps(_mm_mul_ps(yr, xr), _mm_mul_ps(yi, xi))));
+  const __m128 ci = _mm_add_ps(_mm_mul_ps(keep, _mm_load_ps(&crossIm_[k])),
+                               _mm_mul_ps(take, _mm_sub_ps(_mm_mul_ps(yi, xr), _mm_mul_ps(yr, xi))));
+  const __m128 dr = _mm_sub_ps(xr, yr), di = _mm_sub_ps(xi, yi);
+  const __m128 r = _mm_add_ps(_mm_mul_ps(keep, _mm_load_ps(&residual_[k])),
+                              _mm_mul_ps(take, _mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(di, di))));
+  _mm_store_ps(&crossRe_[k], cr);
+  _mm_store_ps(&crossIm_[k], ci);
+  _mm_store_ps(&residual_[k], r);
+  // The Wiener gain c / (c + r).
+  const __m128 er = _mm_add_ps(cr, r);
+  const __m128 dd = _mm_add_ps(_mm_mul_ps(er, er), _mm_mul_ps(ci, ci));
+  const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), dd);
+  __m128 gr = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(cr, er), _mm_mul_ps(ci, ci)), inv);
+  __m128 gi = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(ci, er), _mm_mul_ps(cr, ci)), inv);
+  const int fast = _mm_movemask_ps(_mm_cmpgt_ps(dd, _mm_set1_ps(kMinSquaredMagnitude)));
+  if (fast != 0xF) {
+    alignas(16) float re[4], im[4];
+    _mm_store_ps(re, gr);
+    _mm_store_ps(im, gi);
+    for (int lane = 0; lane < 4; ++lane)
+      if (!(fast & (1 << lane))) {
+        const ComplexF g = WienerGain(ComplexF(crossRe_[k + lane], crossIm_[k + lane]), residual_[k + lane]);
+        re[lane] = g.real();
+        im[lane] = g.imag();
+      }
+    gr = _mm_load_ps(re);
+    gi = _mm_load_ps(im);
+  }
+  // Never below the floor.
+  const __m128 g2 = _mm_add_ps(_mm_mul_ps(gr, gr), _mm_mul_ps(gi, gi));
+  const __m128 low = _mm_cmplt_ps(g2, _mm_set1_ps(floorGain * floorGain));
+  if (_mm_movemask_ps(low)) {
+    const __m128 lift = _mm_div_ps(_mm_set1_ps(floorGain), _mm_sqrt_ps(_mm_add_ps(g2, _mm_set1_ps(1e-10f))));
+    gr = _mm_or_ps(_mm_and_ps(low, _mm_mul_ps(gr, lift)), _mm_andnot_ps(low, gr));
+    gi = _mm_or_ps(_mm_and_ps(low, _mm_mul_ps(gi, lift)), _mm_andnot_ps(low, gi));
+  }
+  const __m128 now = _mm_set1_ps(0.4f), before = _mm_set1_ps(0.6f);
+  const __m128 ar = _mm_add_ps(_mm_mul_ps(now, gr), _mm_mul_ps(before, _mm_load_ps(&gainRe_[k])));
+  const __m128 ai = _mm_add_ps(_mm_mul_ps(now, gi), _mm_mul_ps(before, _mm_load_ps(&gainIm_[k])));
+  _mm_store_ps(&gainRe_[k], ar);
+  _mm_store_ps(&gainIm_[k], ai);
+  const __m128 zr = _mm_sub_ps(_mm_mul_ps(ar, yr), _mm_mul_ps(ai, yi));
+  const __m128 zi = _mm_add_ps(_mm_mul_ps(ar, yi), _mm_mul_ps(ai, yr));
+  _mm_storeu_ps(o, _mm_unpacklo_ps(zr, zi));
+  _mm_storeu_ps(o + 4, _mm_unpackhi_ps(zr, zi));
+}
+#else
+void SubbandEchoFilter::PostFilterFour(int k, float floorGain) {
+  for (int lane = 0; lane < 4; ++lane) PostFilterBand(k + lane, floorGain);
+}
+#endif

@@ -29,14 +29,19 @@ class SubbandEchoFilter {
 
  private:
   void PostFilter();
+  // The post filter for one band; the vector path gives the same results
+  // four bands at a time.
+  void PostFilterBand(int k, float floorGain);
+  void PostFilterFour(int k, float floorGain);
 
   int n_, k_, bands_, stages_;
   bool valid_ = false;
   bool bypassLattice_ = false;
+  bool useVector_ = true;
   SubbandAnalyzer farAnalyzer_, nearAnalyzer_;
   SubbandSynthesizer synthesizer_;
   std::unique_ptr<LatticeFilter> lattice_;
   AlignedArray<ComplexF> far_, near_, out_;
-  std::vector<ComplexF> cross_, gain_;
-  std::vector<float> residual_;
+  // The post filter's smoothed cross power, residual power and gain per band.
+  AlignedArray<float> crossRe_, crossIm_, residual_, gainRe_, gainIm_;
 };

@@ -156,6 +156,7 @@ bool SubbandAnalyzer::Setup(int transformSize, int blockSize, const float* windo
   n_ = blockSize;
   length_ = padded;
   folded_.assign(k_, ComplexF());
+  fold_.assign(k_, 0.0f);
   shift_.resize(k_);
   for (int m = 0; m < k_; ++m)
     shift_[m] = ComplexF(static_cast<float>(std::cos(kPi * m / k_)), static_cast<float>(std::sin(kPi * m / k_)));
@@ -177,12 +178,18 @@ bool SubbandAnalyzer::Analyze(const float* in, int blockSize, ComplexF* spectrum
 #endif
   for (; n < length_; ++n) u[n] = h[n] * s[n];
 
-  for (int m = 0; m < k_; ++m) {
-    float acc = 0.0f;
-    float sign = 1.0f;
-    for (int t = m; t < length_; t += k_, sign = -sign) acc += sign * u[t];
-    folded_[m] = acc * shift_[m];
+  // The products folded onto K values with alternating signs, row after
+  // row (each value summed in the order of its rows).
+  float* acc = fold_.data();
+  std::fill(fold_.begin(), fold_.end(), 0.0f);
+  for (int row = 0, sign = 1; row < length_; row += k_, sign = -sign) {
+    const float* r = u + row;
+    if (sign > 0)
+      for (int m = 0; m < k_; ++m) acc[m] += r[m];
+    else
+      for (int m = 0; m < k_; ++m) acc[m] -= r[m];
   }
+  for (int m = 0; m < k_; ++m) folded_[m] = acc[m] * shift_[m];
   dft_.Transform(folded_.data(), spectrum);
   return true;
 }
@@ -195,32 +202,51 @@ bool SubbandSynthesizer::Setup(int transformSize, int blockSize, const float* wi
   n_ = blockSize;
   length_ = padded;
   counter_ = 0;
-  window_.assign(length_, ComplexF());
-  for (int n = 0; n < length; ++n)
-    window_[n] = static_cast<float>(n_) * window[n] * std::polar(1.0f, static_cast<float>(kPi * n / k_));
+  windowRe_.assign(length_, 0.0f);
+  windowIm_.assign(length_, 0.0f);
+  for (int n = 0; n < length; ++n) {
+    const ComplexF w = static_cast<float>(n_) * window[n] * std::polar(1.0f, static_cast<float>(kPi * n / k_));
+    windowRe_[n] = w.real();
+    windowIm_[n] = w.imag();
+  }
+  twiceRe_.assign(2 * k_, 0.0f);
+  twiceIm_.assign(2 * k_, 0.0f);
   z_.assign(k_, ComplexF());
   rotated_.assign(k_, ComplexF());
   rotation_.resize(k_);
   for (int i = 0; i < k_; ++i) rotation_[i] = std::polar(1.0f, static_cast<float>(-2.0 * kPi * i / k_));
   accumulator_.assign(length_, 0.0f);
-  unrolled_.assign(length_, ComplexF());
   return true;
 }
 
 bool SubbandSynthesizer::Synthesize(const ComplexF* spectrum, int transformSize, float* out, int blockSize) {
   if (length_ == 0 || transformSize != k_ || blockSize != n_ || !spectrum || !out) return false;
   const int step = (n_ * counter_) % k_;
+  // On the values' parts: the compiler keeps them in registers then.
+  const float* a = reinterpret_cast<const float*>(spectrum);
+  const float* w = reinterpret_cast<const float*>(rotation_.data());
+  float* r = reinterpret_cast<float*>(rotated_.data());
   for (int k = 0, at = 0; k < k_; ++k, at = at + step >= k_ ? at + step - k_ : at + step) {
-    const ComplexF a = spectrum[k], w = rotation_[at];
-    rotated_[k] = ComplexF(a.real() * w.real() - a.imag() * w.imag(), a.real() * w.imag() + a.imag() * w.real());
+    const float ar = a[2 * k], ai = a[2 * k + 1], wr = w[2 * at], wi = w[2 * at + 1];
+    r[2 * k] = ar * wr - ai * wi;
+    r[2 * k + 1] = ar * wi + ai * wr;
   }
   dft_.Transform(rotated_.data(), z_.data());
-  // The transform rotated left by d, repeated over the window's length.
+  // The real part of the transform rotated left by d, repeated over the
+  // window's length, times the window.
   const int d = (counter_ * n_) % k_;
-  for (int m = 0; m < k_; ++m) unrolled_[m] = z_[m + d < k_ ? m + d : m + d - k_];
-  for (int n = k_; n < length_; ++n) unrolled_[n] = unrolled_[n - k_];
-  for (int n = 0; n < length_; ++n)
-    accumulator_[n] += unrolled_[n].real() * window_[n].real() - unrolled_[n].imag() * window_[n].imag();
+  for (int m = 0; m < k_; ++m) {
+    twiceRe_[m] = twiceRe_[m + k_] = z_[m].real();
+    twiceIm_[m] = twiceIm_[m + k_] = z_[m].imag();
+  }
+  const float* zr = twiceRe_.data() + d;
+  const float* zi = twiceIm_.data() + d;
+  for (int row = 0; row < length_; row += k_) {
+    float* acc = accumulator_.data() + row;
+    const float* wr = windowRe_.data() + row;
+    const float* wi = windowIm_.data() + row;
+    for (int m = 0; m < k_; ++m) acc[m] += zr[m] * wr[m] - zi[m] * wi[m];
+  }
   std::copy(accumulator_.begin(), accumulator_.begin() + n_, out);
   std::copy(accumulator_.begin() + n_, accumulator_.end(), accumulator_.begin());
   std::fill(accumulator_.end() - n_, accumulator_.end(), 0.0f);

@@ -51,6 +51,7 @@ class SubbandAnalyzer {
   bool useVector_ = true;
   AlignedArray<float> window_, history_, product_;
   std::vector<ComplexF> folded_, shift_;
+  std::vector<float> fold_;
   SmallDft dft_;
 };
 
@@ -62,7 +63,10 @@ class SubbandSynthesizer {
 
  private:
   int k_ = 0, n_ = 0, length_ = 0, counter_ = 0;
-  std::vector<ComplexF> window_, z_, rotated_, rotation_, unrolled_;
+  std::vector<ComplexF> z_, rotated_, rotation_;
+  // The window's real and imaginary parts, and the transform's twice over
+  // (so that a rotation of it is one run of values).
+  std::vector<float> windowRe_, windowIm_, twiceRe_, twiceIm_;
   std::vector<float> accumulator_;
   SmallDft dft_;
 };

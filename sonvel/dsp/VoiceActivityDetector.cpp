@@ -58,19 +58,35 @@ void VoiceActivityDetector::Reset() {
   prevPower_ = 0.0;
 }
 
-// 320 samples at 16 kHz -> 256 pre-emphasised samples at 12.8 kHz.
+namespace {
+// The decimation filter by tap and then phase, scaled from Q14 (by a power
+// of two, so every product is the same as dividing the sum afterwards).
+struct DecimTable {
+  double byTap[kDecimTaps][4];
+  DecimTable() {
+    for (int t = 0; t < kDecimTaps; ++t)
+      for (int p = 0; p < 4; ++p) byTap[t][p] = kDecimFilterQ14[p][t] / 16384.0;
+  }
+};
+const DecimTable kDecim;
+}  // namespace
+
+// 320 samples at 16 kHz -> 256 pre-emphasised samples at 12.8 kHz. Every
+// four outputs take the four phases of the filter, starting on four
+// neighbouring input samples, so they go together (a loop that vectorises),
+// each summed in the order of its taps.
 void VoiceActivityDetector::FrontEnd(const int16_t* samples, double* out) {
   const int half = kDecimHalf;
   double signal[320 + 2 * kDecimHalf];
   std::copy(std::begin(decimMemory_), std::end(decimMemory_), signal);
   for (int i = 0; i < 320; ++i) signal[2 * half + i] = samples[i];
   const double* sig = signal + half;
-  for (int j = 0, pos = 0; j < kFrame; ++j, pos += 5) {  // position in quarter samples
-    const int i = pos >> 2, frac = pos & 3;
+  for (int j = 0, i = 0; j < kFrame; j += 4, i += 5) {
     const double* x = sig + i - half + 1;
-    double sum = 0.0;
-    for (int t = 0; t < kDecimTaps; ++t) sum += x[t] * kDecimFilterQ14[frac][t];
-    out[j] = sum / 16384.0;
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int t = 0; t < kDecimTaps; ++t)
+      for (int p = 0; p < 4; ++p) sum[p] += x[t + p] * kDecim.byTap[t][p];
+    for (int p = 0; p < 4; ++p) out[j + p] = sum[p];
   }
   std::copy(signal + 320, signal + 320 + 2 * half, decimMemory_);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -100,4 +101,35 @@ TEST(SubbandEchoFilter, ReconstructsWhiteNoiseAfterTheBankDelay) {
   EXPECT_NEAR(0.0, 20.0 * std::log10(bestGain), 0.5);
   EXPECT_LT(bestDelay, 384);
   EXPECT_FALSE(bank.ProcessBlock(zeros.data(), in.data(), out.data(), 31, false));
+}
+
+// The post filter's four-wide path gives exactly the results of its
+// one-band loop: on echo and near noise, and through a long digital silence
+// that takes its smoothed powers so low that the gain needs the general
+// division.
+TEST(SubbandEchoFilter, VectorAndScalarPostFilterAgree) {
+  SubbandEchoFilter vector(32, 1.6, 2048), scalar(32, 1.6, 2048);
+  ASSERT_TRUE(vector.Valid() && scalar.Valid());
+  scalar.UseVectorPath(false);
+  scalar.Lattice().UseVectorPath(true);  // the lattice alike in both
+  const int blocks = 900;
+  const std::vector<double> far = testsig::WhiteNoise(32 * blocks, 0.1, 5);
+  const std::vector<double> noise = testsig::WhiteNoise(32 * blocks, 0.001, 6);
+  std::vector<float> farIn(far.size()), nearIn(far.size());
+  for (size_t i = 0; i < far.size(); ++i) {
+    const bool silent = i >= 32 * 300 && i < 32 * 600;
+    farIn[i] = silent ? 0.0f : static_cast<float>(far[i]);
+    nearIn[i] = silent ? 0.0f : static_cast<float>(0.5 * (i >= 40 ? far[i - 40] : 0.0) + noise[i]);
+  }
+  // The lattices share the library's forgetting factor and block counter:
+  // each runs the whole signal from the same shared state.
+  const LatticeShared start = GetLatticeShared();
+  std::vector<float> a(farIn.size()), b(farIn.size());
+  for (int block = 0; block < blocks; ++block)
+    ASSERT_TRUE(vector.ProcessBlock(&farIn[32 * block], &nearIn[32 * block], &a[32 * block], 32, true));
+  GetLatticeShared() = start;
+  for (int block = 0; block < blocks; ++block)
+    ASSERT_TRUE(scalar.ProcessBlock(&farIn[32 * block], &nearIn[32 * block], &b[32 * block], 32, true));
+  for (int block = 0; block < blocks; ++block)
+    ASSERT_TRUE(std::equal(&a[32 * block], &a[32 * block + 32], &b[32 * block])) << "block " << block;
 }
