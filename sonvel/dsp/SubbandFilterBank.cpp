@@ -42,6 +42,20 @@ bool SmallDft::Setup(int size) {
   for (int k2 = 0; k2 < odd_; ++k2)
     for (int m2 = 0; m2 < odd_; ++m2) oddKernel_[k2 * odd_ + m2] = twiddle_[(m2 * k2 * pow2_) % size];
   work_.assign(size, ComplexF());
+  rowsTogether_ = false;
+#ifdef SONVEL_HAVE_SSE
+  if (odd_ == 3 && pow2_ % 4 == 0 && laneRe_.Resize(4 * pow2_) && laneIm_.Resize(4 * pow2_) && laneTwiddleRe_.Resize(4 * pow2_) &&
+      laneTwiddleIm_.Resize(4 * pow2_)) {
+    for (int k1 = 0; k1 < pow2_; ++k1)
+      for (int m2 = 0; m2 < 4; ++m2) {
+        // Row 0 and the unused lane keep their values (factor 1).
+        const ComplexF w = m2 >= 1 && m2 < 3 && k1 >= 1 ? rowTwiddle_[m2 * pow2_ + k1] : ComplexF(1.0f, 0.0f);
+        laneTwiddleRe_[4 * k1 + m2] = w.real();
+        laneTwiddleIm_[4 * k1 + m2] = w.imag();
+      }
+    rowsTogether_ = true;
+  }
+#endif
   return true;
 }
 
@@ -102,6 +116,10 @@ void SmallDft::CombineOdd(ComplexF* out) const {
 // X[k1 + P k2] = sum over m2 of W_K^(m2 k1) W_Q^(m2 k2) x P-point transform of
 // x[Q m1 + m2] at k1.
 void SmallDft::Transform(const ComplexF* in, ComplexF* out) {
+  if (rowsTogether_) {
+    TransformRowsTogether(in, out);
+    return;
+  }
   const int p = pow2_, q = odd_;
   for (int m2 = 0; m2 < q; ++m2) {
     ComplexF* row = &work_[m2 * p];
@@ -117,6 +135,68 @@ void SmallDft::Transform(const ComplexF* in, ComplexF* out) {
   }
   CombineOdd(out);
 }
+
+#ifdef SONVEL_HAVE_SSE
+void SmallDft::TransformRowsTogether(const ComplexF* in, ComplexF* out) {
+  const int p = pow2_;
+  float* re = laneRe_.Data();
+  float* im = laneIm_.Data();
+  for (int m1 = 0; m1 < p; ++m1) {
+    const float* x = reinterpret_cast<const float*>(in + 3 * m1);
+    float* r = re + 4 * bitReverse_[m1];
+    float* i = im + 4 * bitReverse_[m1];
+    r[0] = x[0], i[0] = x[1], r[1] = x[2], i[1] = x[3], r[2] = x[4], i[2] = x[5];
+    r[3] = i[3] = 0.0f;
+  }
+  // The radix-2 stages, as Radix2 does them.
+  const ComplexF* factors = stageTwiddle_.data();
+  for (int half = 1; half < p; factors += half, half *= 2) {
+    for (int start = 0; start < p; start += 2 * half) {
+      for (int j = 0; j < half; ++j) {
+        float *loRe = re + 4 * (start + j), *loIm = im + 4 * (start + j);
+        float *hiRe = loRe + 4 * half, *hiIm = loIm + 4 * half;
+        const __m128 wr = _mm_set1_ps(factors[j].real()), wi = _mm_set1_ps(factors[j].imag());
+        const __m128 hr = _mm_load_ps(hiRe), hi = _mm_load_ps(hiIm);
+        const __m128 tr = _mm_sub_ps(_mm_mul_ps(hr, wr), _mm_mul_ps(hi, wi));
+        const __m128 ti = _mm_add_ps(_mm_mul_ps(hr, wi), _mm_mul_ps(hi, wr));
+        const __m128 ar = _mm_load_ps(loRe), ai = _mm_load_ps(loIm);
+        _mm_store_ps(hiRe, _mm_sub_ps(ar, tr));
+        _mm_store_ps(hiIm, _mm_sub_ps(ai, ti));
+        _mm_store_ps(loRe, _mm_add_ps(ar, tr));
+        _mm_store_ps(loIm, _mm_add_ps(ai, ti));
+      }
+    }
+  }
+  // The rows' factors W_K^(m2 k1), four places at a time turned so that each
+  // row is a vector over the places, then the radix-3 butterfly as in
+  // CombineOdd.
+  const __m128 s = _mm_set1_ps(0.866025403784438647f), half = _mm_set1_ps(0.5f);
+  for (int k1 = 0; k1 < p; k1 += 4) {
+    __m128 r[4], i[4];
+    for (int n = 0; n < 4; ++n) {
+      const int at = 4 * (k1 + n);
+      const __m128 vr = _mm_load_ps(re + at), vi = _mm_load_ps(im + at);
+      const __m128 fr = _mm_load_ps(laneTwiddleRe_.Data() + at), fi = _mm_load_ps(laneTwiddleIm_.Data() + at);
+      r[n] = _mm_sub_ps(_mm_mul_ps(vr, fr), _mm_mul_ps(vi, fi));
+      i[n] = _mm_add_ps(_mm_mul_ps(vr, fi), _mm_mul_ps(vi, fr));
+    }
+    _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+    _MM_TRANSPOSE4_PS(i[0], i[1], i[2], i[3]);
+    const __m128 tr = _mm_add_ps(r[1], r[2]), ti = _mm_add_ps(i[1], i[2]);
+    const __m128 dr = _mm_mul_ps(s, _mm_sub_ps(r[1], r[2])), di = _mm_mul_ps(s, _mm_sub_ps(i[1], i[2]));
+    const __m128 mr = _mm_sub_ps(r[0], _mm_mul_ps(half, tr)), mi = _mm_sub_ps(i[0], _mm_mul_ps(half, ti));
+    const __m128 outRe[3] = {_mm_add_ps(r[0], tr), _mm_sub_ps(mr, di), _mm_add_ps(mr, di)};
+    const __m128 outIm[3] = {_mm_add_ps(i[0], ti), _mm_add_ps(mi, dr), _mm_sub_ps(mi, dr)};
+    for (int k2 = 0; k2 < 3; ++k2) {
+      float* o = reinterpret_cast<float*>(out + k1 + p * k2);
+      _mm_storeu_ps(o, _mm_unpacklo_ps(outRe[k2], outIm[k2]));
+      _mm_storeu_ps(o + 4, _mm_unpackhi_ps(outRe[k2], outIm[k2]));
+    }
+  }
+}
+#else
+void SmallDft::TransformRowsTogether(const ComplexF*, ComplexF*) {}
+#endif
 
 std::vector<float> MakePrototypeWindow(int transformSize) {
   static const double kDesign[16] = {

@@ -17,8 +17,10 @@ class SmallDft {
 
  private:
   void Radix2(ComplexF* data) const;
-
   void CombineOdd(ComplexF* out) const;
+  // Sizes 3 x 4n: the three rows' transforms side by side,
+  // one row a lane of four-wide values, with the same operations per value.
+  void TransformRowsTogether(const ComplexF* in, ComplexF* out);
 
   int size_ = 0;
   int pow2_ = 1;
@@ -29,6 +31,10 @@ class SmallDft {
   std::vector<ComplexF> rowTwiddle_;    // W_K^(m2 k1), Q rows of P values
   std::vector<ComplexF> oddKernel_;     // W_Q^(m2 k2), Q x Q values
   std::vector<ComplexF> work_;      // Q rows of P values
+  // For TransformRowsTogether: per place in the rows, the rows' values (a
+  // fourth lane unused), and the factors of rows 1 and 2 likewise.
+  AlignedArray<float> laneRe_, laneIm_, laneTwiddleRe_, laneTwiddleIm_;
+  bool rowsTogether_ = false;
 };
 
 // The prototype low-pass window of the filter bank for transform size K

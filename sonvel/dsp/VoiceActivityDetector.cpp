@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SONVEL_HAVE_SSE2 1
+#endif
 
 using namespace amrwbvad;
 
@@ -62,7 +66,7 @@ namespace {
 // The decimation filter by tap and then phase, scaled from Q14 (by a power
 // of two, so every product is the same as dividing the sum afterwards).
 struct DecimTable {
-  double byTap[kDecimTaps][4];
+  alignas(16) double byTap[kDecimTaps][4];
   DecimTable() {
     for (int t = 0; t < kDecimTaps; ++t)
       for (int p = 0; p < 4; ++p) byTap[t][p] = kDecimFilterQ14[p][t] / 16384.0;
@@ -83,10 +87,20 @@ void VoiceActivityDetector::FrontEnd(const int16_t* samples, double* out) {
   const double* sig = signal + half;
   for (int j = 0, i = 0; j < kFrame; j += 4, i += 5) {
     const double* x = sig + i - half + 1;
+#ifdef SONVEL_HAVE_SSE2
+    __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+    for (int t = 0; t < kDecimTaps; ++t) {
+      low = _mm_add_pd(low, _mm_mul_pd(_mm_loadu_pd(x + t), _mm_load_pd(&kDecim.byTap[t][0])));
+      high = _mm_add_pd(high, _mm_mul_pd(_mm_loadu_pd(x + t + 2), _mm_load_pd(&kDecim.byTap[t][2])));
+    }
+    _mm_storeu_pd(out + j, low);
+    _mm_storeu_pd(out + j + 2, high);
+#else
     double sum[4] = {0.0, 0.0, 0.0, 0.0};
     for (int t = 0; t < kDecimTaps; ++t)
       for (int p = 0; p < 4; ++p) sum[p] += x[t + p] * kDecim.byTap[t][p];
     for (int p = 0; p < 4; ++p) out[j + p] = sum[p];
+#endif
   }
   std::copy(signal + 320, signal + 320 + 2 * half, decimMemory_);
 

@@ -14,7 +14,7 @@ TEST(SmallDft, MatchesDirectSumAndRefusesLargeSizes) {
   SmallDft dft;
   EXPECT_FALSE(dft.Setup(257));
   EXPECT_FALSE(dft.Setup(0));
-  for (int size : {1, 6, 8, 48, 250, 256}) {
+  for (int size : {1, 6, 8, 12, 48, 96, 250, 256}) {
     ASSERT_TRUE(dft.Setup(size));
     testsig::Lcg rng(size);
     std::vector<ComplexF> in(size), out(size);
