@@ -4,33 +4,27 @@
 
 #include <new>
 
-#include "CAddFrdManageWnd.h"
 #include "CChatReactions.h"
-#include "CColorDlg.h"
-#include "CCreateGroup.h"
-#include "CPalvorEx.h"
-#include "CUserTipBar.h"
 #include "CClientApp.h"
 #include "CDownLoadManager.h"
 #include "CDownloadReactions.h"
-#include "CFindMainDlg.h"
-#include "CIMChatManager.h"
 #include "CGroupReactions.h"
+#include "CIMChatManager.h"
 #include "CLoginDlg.h"
 #include "CLoginReactions.h"
-#include "CMSGManagerDlg.h"
 #include "CMainPanelDlg.h"
 #include "CPictureReactions.h"
 #include "CSearchReactions.h"
 #include "CSettingManager.h"
 #include "CShowOtherDlgReactions.h"
+#include "CSideWindows.h"
+#include "CSocialWindows.h"
 #include "CTabPurview.h"
 #include "CoreBridgePanelHost.h"
-#include "IMainPanelHost.h"
 #include "CoreGlobals.h"
 #include "IChatManager.h"
+#include "IMainPanelHost.h"
 #include "MainWndEnv.h"
-#include "Scrivel.h"
 
 namespace {
 
@@ -38,7 +32,6 @@ namespace {
 const UINT kSettingManagerId = 218;
 const UINT kDownloadManagerId = 218;
 const UINT kChatManagerId = 1001;
-const UINT kRequestManagerId = 221;
 
 // Deletes one owned object and forgets it.
 template <class T>
@@ -60,13 +53,12 @@ CCoreBridge::CCoreBridge() {
   m_pGroups.reset(new CGroupReactions(m_links, *m_pChat, *m_pSearch));
   m_pDownloads.reset(new CDownloadReactions(m_links, *m_pPictures));
   m_social.pShowOther = m_pShowOther.get();
+  // The find wizard and the request manager come first, their windows later.
+  m_pSocialWindows.reset(new CSocialWindows(m_links, m_social, *m_pGroups));
+  m_pSideWindows.reset(new CSideWindows(m_links));
   m_pPanelHost = MakeMainPanelHost(*this);
 
-  m_links.pFindMainDlg = new (std::nothrow) CFindMainDlg(m_social, nullptr);
-  m_links.pRequestManager = new (std::nothrow) CAddFrdManageWnd(m_social);
   m_links.pTabPurview = new (std::nothrow) CTabPurview;
-  m_nDialogX = ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 200;
-  m_nDialogY = ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 150;
   if (m_links.pTabPurview) {
     std::string folder = mainwnd::ProgramFolder() + "\\Images\\Advert\\";
     m_links.pTabPurview->ReadTabXML((folder + "TAB.XML").c_str());
@@ -78,19 +70,14 @@ CCoreBridge::~CCoreBridge() {
   // The panel windows ask nothing of a controller that is going away.
   if (GetMainPanelHost() == m_pPanelHost.get()) SetMainPanelHost(nullptr);
   // In the order the windows depend on each other.
-  DeleteOwned(m_pColorDlg);
-  DeleteOwned(m_pTipBar);
-  DeleteOwned(m_pMapWnd);
+  m_pSideWindows.reset();
   DeleteOwned(m_links.pMainPanel);
-  DeleteOwned(m_pMsgManager);
+  m_pSocialWindows.reset();
   DeleteOwned(m_links.pChatManager);
-  DeleteOwned(m_links.pFindMainDlg);
   DeleteOwned(m_links.pSettingManager);
-  DeleteOwned(m_links.pRequestManager);
   DeleteOwned(m_links.pLoginDlg);
   DeleteOwned(m_links.pDownloadManager);
   DeleteOwned(m_links.pTabPurview);
-  DeleteOwned(m_pCreateGroup);
 }
 
 IUserEventSink* CCoreBridge::GetUserEventSink() const { return m_pLogin.get(); }
@@ -111,11 +98,7 @@ bool CCoreBridge::CreateMainWindows() {
   if (!panel) return false;
   panel->Create(CMainPanelDlg::IDD, nullptr);
   m_links.pMainPanel = panel;
-  // The map window and the friend tip card, made once and kept hidden.
-  m_pMapWnd = new (std::nothrow) CPalvorEx(nullptr);
-  if (m_pMapWnd && !m_pMapWnd->Create(CPalvorEx::IDD, nullptr)) DeleteOwned(m_pMapWnd);
-  m_pTipBar = new (std::nothrow) CUserTipBar(nullptr);
-  if (m_pTipBar && !m_pTipBar->Create(CUserTipBar::IDD, nullptr)) DeleteOwned(m_pTipBar);
+  m_pSideWindows->Create();
   return true;
 }
 
@@ -148,12 +131,7 @@ bool CCoreBridge::CreateSettingManager() {
   return true;
 }
 
-bool CCoreBridge::CreateRequestManager() {
-  CAddFrdManageWnd* requests = m_links.pRequestManager;
-  if (!requests || requests->GetSafeHwnd()) return requests != nullptr;
-  return requests->Create(nullptr, nullptr, WS_CHILD | WS_DISABLED, CRect(0, 0, 20, 20),
-                          m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr, kRequestManagerId) != FALSE;
-}
+bool CCoreBridge::CreateRequestManager() { return m_pSocialWindows->CreateRequestManager(); }
 
 bool CCoreBridge::CreateDownloadManager() {
   if (m_links.pDownloadManager) return true;
@@ -167,6 +145,10 @@ bool CCoreBridge::CreateDownloadManager() {
   return true;
 }
 
+CMSGManagerDlg* CCoreBridge::GetMsgManager() const { return m_pSocialWindows->GetMsgManager(); }
+CCreateGroup* CCoreBridge::GetCreateGroupDlg() const { return m_pSocialWindows->GetCreateGroupDlg(); }
+int CCoreBridge::GetDialogX() const { return m_pSocialWindows->GetDialogX(); }
+
 bool CCoreBridge::RunLoginDlg() { return m_pLogin->RunLoginDlg(); }
 bool CCoreBridge::SendLogin(uint8_t status) { return m_pLogin->SendLogin(status); }
 void CCoreBridge::LogOff() { m_pLogin->LogOff(); }
@@ -178,6 +160,39 @@ void CCoreBridge::OpenFileTransfer(int64_t userId) { m_pChat->OpenFileTransfer(u
 void CCoreBridge::StartVideoChat(int64_t userId) { m_pChat->StartVideoChat(userId); }
 void CCoreBridge::StartAudioChat(int64_t userId) { m_pChat->StartAudioChat(userId); }
 CIMCommentDlg* CCoreBridge::OpenCommunityChat(int64_t groupId) { return m_pChat->OpenCommunityChat(groupId); }
+
+bool CCoreBridge::ShowMsgManagerDlg() { return m_pSocialWindows->ShowMsgManagerDlg(); }
+void CCoreBridge::ShowMsgManagerForUser(int64_t userId) { m_pSocialWindows->ShowMsgManagerForUser(userId); }
+void CCoreBridge::ShowMsgManagerForGroup(int64_t groupId) { m_pSocialWindows->ShowMsgManagerForGroup(groupId); }
+void CCoreBridge::ShowFindMainDlg() { m_pSocialWindows->ShowFindMainDlg(); }
+void CCoreBridge::ShowFindGroupPage() { m_pSocialWindows->ShowFindGroupPage(); }
+bool CCoreBridge::ShowCreateGroupDlg() { return m_pSocialWindows->ShowCreateGroupDlg(); }
+void CCoreBridge::ShowAddFriendDlg(_STRU_FIND_USER_INFO* user) { m_pSocialWindows->ShowAddFriendDlg(user); }
+int CCoreBridge::ShowGroupFriendDlg(_STRU_FIND_USER_INFO* user, uint8_t flag) {
+  return m_pSocialWindows->ShowGroupFriendDlg(user, flag);
+}
+void CCoreBridge::ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) {
+  m_pSocialWindows->ShowRequestAddFrdDlg(user, text);
+}
+void CCoreBridge::ShowAddBevyDlg(_STRU_FIND_COMMUNITY_INFO* card) { m_pSocialWindows->ShowAddBevyDlg(card); }
+int CCoreBridge::ShowAddBevyRSDlg(_STRU_COMMUNITY_JOIN_ASK_RQ* record) {
+  return m_pSocialWindows->ShowAddBevyRSDlg(record);
+}
+void CCoreBridge::ShowFindMsgTipDlg(int64_t userId, const char* text, uint8_t flag) {
+  m_pSocialWindows->ShowFindMsgTipDlg(userId, text, flag);
+}
+int CCoreBridge::ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record) { return m_pSocialWindows->ShowFrdInviteDlg(record); }
+
+bool CCoreBridge::ToggleMapWnd() { return m_pSideWindows->ToggleMapWnd(); }
+void CCoreBridge::UpdateMapOwnInfo() { m_pSideWindows->UpdateMapOwnInfo(); }
+void CCoreBridge::MapShowUser(int64_t userId) { m_pSideWindows->MapShowUser(userId); }
+void CCoreBridge::HideMapWnd() { m_pSideWindows->HideMapWnd(); }
+void CCoreBridge::DockMapToMainPanel() { m_pSideWindows->DockMapToMainPanel(); }
+void CCoreBridge::DockMainPanelToMap() { m_pSideWindows->DockMainPanelToMap(); }
+void CCoreBridge::ShowColorDlg(int x, int y) { m_pSideWindows->ShowColorDlg(x, y); }
+void CCoreBridge::ShowUserTipBar(int64_t userId, const RECT* item, int show) {
+  m_pSideWindows->ShowUserTipBar(userId, item, show);
+}
 
 void CCoreBridge::CreateAccountMutex(const char* name) {
   CClientApp* app = GetClientApp();
@@ -204,95 +219,4 @@ void CCoreBridge::UpdateCommentMemberNotify(int32_t communityId, int64_t memberI
 
 void CCoreBridge::ShowBombWnd(uint8_t kind, uint16_t first, uint16_t second, const char* text) {
   if (m_links.pMainPanel) m_links.pMainPanel->ShowBombWnd(kind, first, second, text);
-}
-
-bool CCoreBridge::ToggleMapWnd() {
-  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
-  if (!m_pMapWnd || !m_pMapWnd->GetSafeHwnd()) return false;
-  if (m_pMapWnd->IsWindowVisible()) {
-    m_pMapWnd->ShowWindow(SW_HIDE);
-    return true;
-  }
-  m_pMapWnd->LoadMap();
-  m_pMapWnd->ShowWindow(SW_SHOW);
-  CRect rect;
-  if (panel) panel->GetWindowRect(&rect);
-  // The map docks on the side facing the screen's centre.
-  m_pMapWnd->SetDockLeft(rect.left < ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 ? 1 : 0);
-  DockMapToMainPanel();
-  return true;
-}
-
-void CCoreBridge::UpdateMapOwnInfo() {
-  if (m_pMapWnd && m_pMapWnd->GetSafeHwnd()) m_pMapWnd->UpdateOwnInfo();
-}
-
-void CCoreBridge::MapShowUser(int64_t userId) {
-  if (m_pMapWnd && m_pMapWnd->GetSafeHwnd()) m_pMapWnd->ShowUser(userId);
-}
-
-void CCoreBridge::HideMapWnd() {
-  if (m_pMapWnd && m_pMapWnd->GetSafeHwnd() && m_pMapWnd->IsWindowVisible() && m_pMapWnd->IsFixed())
-    m_pMapWnd->ShowWindow(SW_HIDE);
-}
-
-namespace {
-
-// Both windows exist, the map follows, and neither is minimised or maximised.
-bool CanDock(CPalvorEx* map, CWnd* panel) {
-  if (!map || !map->GetSafeHwnd() || !panel || !panel->GetSafeHwnd() || !map->IsFixed()) return false;
-  return !map->IsIconic() && !panel->IsIconic() && !map->IsZoomed() && !panel->IsZoomed();
-}
-
-}  // namespace
-
-void CCoreBridge::DockMapToMainPanel() {
-  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
-  if (!CanDock(m_pMapWnd, panel) || !m_pMapWnd->IsWindowVisible()) return;
-  CRect p, m;
-  panel->GetWindowRect(&p);
-  m_pMapWnd->GetWindowRect(&m);
-  int x = m_pMapWnd->GetDockSide() ? p.right : p.left - m.Width();
-  m_pMapWnd->SetWindowPos(nullptr, x, p.top, m.Width(), p.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CCoreBridge::DockMainPanelToMap() {
-  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
-  if (!CanDock(m_pMapWnd, panel) || !m_pMapWnd->IsWindowVisible()) return;
-  CRect p, m, client;
-  panel->GetWindowRect(&p);
-  panel->GetClientRect(&client);
-  m_pMapWnd->GetWindowRect(&m);
-  // The map docked on the panel's right: the panel goes left of the map.
-  int x = m_pMapWnd->GetDockSide() ? m.left - p.Width() : m.right;
-  panel->SetWindowPos(nullptr, x, m.top, p.Width(), m.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CCoreBridge::ShowColorDlg(int x, int y) {
-  CWnd* panel = m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr;
-  if (!panel) return;
-  if (!m_pColorDlg) {
-    m_pColorDlg = new (std::nothrow) CColorDlg(panel);
-    if (!m_pColorDlg) return;
-    if (!m_pColorDlg->Create(CColorDlg::IDD, panel)) {
-      delete m_pColorDlg;
-      m_pColorDlg = nullptr;
-      return;
-    }
-  }
-  m_pColorDlg->ShowAt(x, y);
-}
-
-void CCoreBridge::ShowUserTipBar(int64_t userId, const RECT* item, int show) {
-  if (!m_pTipBar || !m_pTipBar->GetSafeHwnd()) return;
-  if (!show || !userId || !item) {
-    m_pTipBar->StartHideTimer();
-    return;
-  }
-  CRect client;
-  m_pTipBar->GetClientRect(&client);
-  int x = item->left - client.Width();
-  if (x < 0) x = item->right;
-  m_pTipBar->SetWindowPos(nullptr, x, item->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  m_pTipBar->ShowUser(userId);
 }

@@ -1,10 +1,12 @@
-// The application controller: joins the protocol side of the client to its
-// windows. It creates and owns the main windows and the outside managers,
-// offers the window services the panels and request windows call, and holds
-// one object per group of reactions, each implementing its sink interfaces:
-// login and contacts, chat, groups, search and requests, signature and
-// pictures, downloads, and the services of other dialogs. The application
-// registers those objects with the dispatcher. GUI thread only.
+// The application controller: creates the client's windows and outside
+// managers and wires them to the protocol side. Each concern lives in an
+// object of its own, which the controller makes and owns: one per group of
+// reactions, each implementing its sink interfaces (login and contacts,
+// chat, groups, search and requests, signature and pictures, downloads, the
+// services of other dialogs), the search, request and message windows, and
+// the windows beside the main panel. Its operations of the same names hand
+// over to those objects. Windows are given the interfaces they use when they
+// are made; none reaches the controller otherwise. GUI thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +21,7 @@
 #include "SocialLinks.h"
 
 class CChatReactions;
-class CColorDlg;
 class CCreateGroup;
-class CPalvorEx;
-class CUserTipBar;
 class CDownloadReactions;
 class CGroupReactions;
 class CIMCommentDlg;
@@ -31,6 +30,8 @@ class CMSGManagerDlg;
 class CPictureReactions;
 class CSearchReactions;
 class CShowOtherDlgReactions;
+class CSideWindows;
+class CSocialWindows;
 class IChatManager;
 class IDownloadSink;
 class IMainPanel;
@@ -87,13 +88,6 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWin
   bool CreateSettingManager();
   bool CreateRequestManager();
   bool CreateDownloadManager();
-  // The login: the dialog (modal; true when a login was started), sending
-  // it, and the main panel's going off-line.
-  bool RunLoginDlg();
-  bool SendLogin(uint8_t status);
-  void LogOff();
-  bool IsLoggedInOnce() const;
-  bool IsLoggedOff() const;
 
   IMainPanel* GetMainPanel() const { return m_links.pMainPanel; }
   IChatManager* GetChatManager() const { return m_links.pChatManager; }
@@ -103,18 +97,26 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWin
   CTabPurview* GetTabPurview() const { return m_links.pTabPurview; }
   CFindMainDlg* GetFindMainDlg() const { return m_links.pFindMainDlg; }
   CAddFrdManageWnd* GetRequestManager() const { return m_links.pRequestManager; }
-  CMSGManagerDlg* GetMsgManager() const { return m_pMsgManager; }
-  CCreateGroup* GetCreateGroupDlg() const { return m_pCreateGroup; }
-  int GetDialogX() const { return m_nDialogX; }
+  CMSGManagerDlg* GetMsgManager() const;
+  CCreateGroup* GetCreateGroupDlg() const;
+  int GetDialogX() const;
 
-  // Chat windows, calls and file transfers for the main panel and the lists.
+  // The login (login reactions): the dialog (modal; true when a login was
+  // started), sending it, and the main panel's going off-line.
+  bool RunLoginDlg();
+  bool SendLogin(uint8_t status);
+  void LogOff();
+  bool IsLoggedInOnce() const;
+  bool IsLoggedOff() const;
+
+  // Chat windows, calls and file transfers (chat reactions).
   void OpenChatWithUser(int64_t userId);
   void OpenFileTransfer(int64_t userId);
   void StartVideoChat(int64_t userId);
   void StartAudioChat(int64_t userId);
   CIMCommentDlg* OpenCommunityChat(int64_t groupId);
 
-  // Search, request and message windows.
+  // Search, request and message windows (CSocialWindows).
   bool ShowMsgManagerDlg();
   void ShowMsgManagerForUser(int64_t userId);
   void ShowMsgManagerForGroup(int64_t groupId);
@@ -129,12 +131,11 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWin
   void ShowFindMsgTipDlg(int64_t userId, const char* text, uint8_t flag);
   int ShowFrdInviteDlg(_STRU_COMMUNITY_ANSWER_RQ* record);
 
-  // Settings manager services for the windows.
+  // The settings manager's dialogs (nothing before it exists).
   void ShowSetPersonalInfoDlg();
   void ShowSetSysInfoDlg();
   void ShowSetPerFace();
   void UpdateOwnFace() override;
-  void UpdateMapOwnInfo() override;
   void ShowRequestMemberDlg(int32_t groupId) override;
   void ShowMemberManager(int32_t groupId);
   void ShowUserInfoDlg(int64_t userId, _STRU_FIND_USER_INFO& info) override;
@@ -144,16 +145,15 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWin
   void ShowCommunityCard(int32_t groupId) override;
   void ShowVideoSettingDlg() override;
   void ShowAudioSettingDlg() override;
-  // The map window: shown (loaded, docked) or hidden; false without one.
+
+  // The windows beside the main panel (CSideWindows).
   bool ToggleMapWnd() override;
+  void UpdateMapOwnInfo() override;
   void MapShowUser(int64_t userId) override;
   void HideMapWnd();
-  // Keeps the map window beside the main panel while its 跟随 box is set.
   void DockMapToMainPanel();
   void DockMainPanelToMap();
-  // The skin colour pop-up (made on first use) at a screen point.
   void ShowColorDlg(int x, int y);
-  // The friend tip window beside a friend-list item (show 0: hide it).
   void ShowUserTipBar(int64_t userId, const RECT* item, int show);
 
   // IDispatchHost
@@ -167,15 +167,6 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWin
  private:
   tagCoreLinks m_links;
   tagSocialLinks m_social;
-  // The panel windows' host: this controller's services for them.
-  std::unique_ptr<IMainPanelHost> m_pPanelHost;
-  CMSGManagerDlg* m_pMsgManager = nullptr;
-  CColorDlg* m_pColorDlg = nullptr;
-  CPalvorEx* m_pMapWnd = nullptr;
-  CUserTipBar* m_pTipBar = nullptr;
-  CCreateGroup* m_pCreateGroup = nullptr;
-  int m_nDialogX = 0;
-  int m_nDialogY = 0;
   std::unique_ptr<CChatReactions> m_pChat;
   std::unique_ptr<CShowOtherDlgReactions> m_pShowOther;
   std::unique_ptr<CPictureReactions> m_pPictures;
@@ -183,4 +174,8 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWin
   std::unique_ptr<CGroupReactions> m_pGroups;
   std::unique_ptr<CSearchReactions> m_pSearch;
   std::unique_ptr<CDownloadReactions> m_pDownloads;
+  std::unique_ptr<CSocialWindows> m_pSocialWindows;
+  std::unique_ptr<CSideWindows> m_pSideWindows;
+  // The panel windows' host: this controller's services for them.
+  std::unique_ptr<IMainPanelHost> m_pPanelHost;
 };
