@@ -32,9 +32,8 @@
 
 namespace {
 
-const UINT WM_SELECT_USER = WM_USER + 250;
+const UINT WM_SELECT_USER = CPanelFriendSearch::WM_SELECT_USER;
 const UINT WM_RELOGIN = WM_USER + 299;
-const UINT kTimerSlideUp = 10, kTimerSlideDown = 11, kTimerWatchTop = 12;
 const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
 
 CMainPanelDlg::ShellOpenHook& OpenHook() {
@@ -117,11 +116,9 @@ CMainPanelDlg::~CMainPanelDlg() {
     delete p;
     p = nullptr;
   };
-  ClearResults();
   release(m_pUserList);
   release(m_pTray);
-  if (m_pSearch && m_pSearch->GetSafeHwnd()) m_pSearch->DestroyWindow();
-  release(m_pSearch);
+  m_search.Destroy();
   release(m_pFace);
   if (m_pMainMenu && m_pMainMenu->GetSafeHwnd()) m_pMainMenu->DestroyWindow();
   release(m_pMainMenu);
@@ -202,8 +199,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   if (!rights) return FALSE;
   BuildWebTabs(*rights);
   m_pFriendTab->SetCheck(BST_CHECKED);
-  m_pSearch = new CSearchDlg(this);
-  m_pSearch->Create(IDD_SEARCH, this);
+  m_search.Create(this, IDC_SEARCH_EDIT);
   ::SendDlgItemMessageA(m_hWnd, IDC_SIGNATURE_EDIT, EM_LIMITTEXT, 100, 0);
   CCurrentUser* user = GetCurrentUser();
   if (user) user->GetTmpState()->SetWnd(this);
@@ -349,61 +345,7 @@ void CMainPanelDlg::RecalcLayout() {
 
 void CMainPanelDlg::OnSize(UINT, int cx, int cy) {
   if (::GetDlgItem(m_hWnd, IDC_MAIN_MENU)) LayoutControls(cx, cy);
-  HideSearch();
-}
-
-void CMainPanelDlg::HideSearch() {
-  if (m_pSearch && m_pSearch->IsInitialised() && m_pSearch->IsWindowVisible()) m_pSearch->ShowWindow(SW_HIDE);
-}
-
-void CMainPanelDlg::ClearResults() {
-  for (SearchResultEntry* entry : m_results) delete entry;
-  m_results.clear();
-}
-
-void CMainPanelDlg::SearchFriends(const char* text) {
-  ClearResults();
-  if (!text || !*text) return;
-  CCurrentUser* user = GetCurrentUser();
-  if (!user) return;
-  std::string wanted = text;
-  for (int i = 0; i < user->GetUserCount(); ++i) {
-    CUser* u = user->GetUserByIndex(i);
-    if (!u || !u->IsInUserGroup() || !u->GetFriendUser()) continue;
-    CUserPrimaryInfo* p = u->GetFriendUser()->GetUserPrimaryInfo();
-    char id[32];
-    snprintf(id, sizeof id, "%lld", static_cast<long long>(p->GetUserId()));
-    panel::SearchHit hit = panel::MatchFriend(wanted, id, p->GetLocalName(), p->GetNickName());
-    if (hit == panel::SearchHit::None) continue;
-    SearchResultEntry* entry = new SearchResultEntry;
-    entry->userId = p->GetUserId();
-    entry->name = panel::SearchShownName(hit, p->GetLocalName(), p->GetNickName());
-    entry->face = static_cast<int16_t>(p->GetFace());
-    entry->customFace = p->GetCustomFace();
-    entry->customFile = p->GetCustomFaceFile();
-    m_results.push_back(entry);
-  }
-}
-
-void CMainPanelDlg::OnSearchTextChanged() {
-  char text[128] = {0};
-  ::GetDlgItemTextA(m_hWnd, IDC_SEARCH_EDIT, text, sizeof text);
-  SearchFriends(text);
-  if (!m_pSearch || !m_pSearch->GetSafeHwnd()) return;
-  m_pSearch->Clear();
-  m_pSearch->ShowWindow(SW_HIDE);
-  if (m_results.empty()) return;
-  RECT box;
-  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_SEARCH_EDIT), &box);
-  m_pSearch->SetWindowPos(nullptr, box.left, box.bottom, box.right + 30 - box.left,
-                          panel::SearchListHeight(m_results.size()), SWP_NOZORDER | SWP_NOACTIVATE);
-  for (const SearchResultEntry* entry : m_results) m_pSearch->AddResult(*entry);
-  m_pSearch->FitTree();
-  m_pSearch->ShowWindow(SW_SHOWNOACTIVATE);
-  ::SetFocus(::GetDlgItem(m_hWnd, IDC_SEARCH_EDIT));
-  // The focus may have raised the panel over the list it owns: the list
-  // goes back on top.
-  ::SetWindowPos(m_pSearch->GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  m_search.Hide();
 }
 
 BOOL CMainPanelDlg::PreTranslateMessage(MSG* pMsg) {
@@ -411,17 +353,7 @@ BOOL CMainPanelDlg::PreTranslateMessage(MSG* pMsg) {
     MSG copy = *pMsg;
     ::SendMessageA(m_hToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
   }
-  HWND search = ::GetDlgItem(m_hWnd, IDC_SEARCH_EDIT);
-  bool dropped = m_pSearch && m_pSearch->IsInitialised() && m_pSearch->IsWindowVisible();
-  if (pMsg->message == WM_KEYDOWN && dropped && pMsg->wParam == VK_DOWN && pMsg->hwnd == search) {
-    m_pSearch->Activate();
-    return TRUE;
-  }
-  // Enter in the search box opens the chat with the first hit.
-  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && pMsg->hwnd == search && !m_results.empty()) {
-    PostMessage(WM_SELECT_USER, static_cast<WPARAM>(static_cast<uint32_t>(m_results.front()->userId)), 1);
-    return TRUE;
-  }
+  if (m_search.PreTranslateMessage(pMsg)) return TRUE;
   return CDialog::PreTranslateMessage(pMsg);
 }
 
@@ -505,14 +437,8 @@ void CMainPanelDlg::ApplyStyleConfig() {
   if (!style) return;
   m_bLeftHidden = style->Get_HideLeft();
   if (m_bLeftHidden) ::CheckDlgButton(m_hWnd, IDC_HIDE_LEFT, BST_CHECKED);
-  if (style->get_mbFormAutoHide()) {
-    SetTimer(kTimerWatchTop, 500, nullptr);
-  } else {
-    KillTimer(kTimerSlideUp);
-    KillTimer(kTimerSlideDown);
-    KillTimer(kTimerWatchTop);
-    OnTrayShowPanel();
-  }
+  m_autoHide.Enable(style->get_mbFormAutoHide());
+  if (!style->get_mbFormAutoHide()) OnTrayShowPanel();
   SetWindowPos(style->get_mbEnableWindowTop() ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   RecalcLayout();
@@ -686,55 +612,14 @@ void CMainPanelDlg::MinimizeToTray() {
 }
 
 void CMainPanelDlg::OnTimer(UINT_PTR id) {
-  CStyleConfig* style = StyleConfig();
-  if (!style) return;
-  CRect rc;
-  GetWindowRect(&rc);
-  if (id == kTimerWatchTop) {
-    POINT pt;
-    ::GetCursorPos(&pt);
-    if (panel::ShouldSlideUp(rc.PtInRect(pt) != FALSE, rc.top, m_bHiddenAtTop)) {
-      m_bSliding = true;
-      SetTimer(kTimerSlideUp, 10, nullptr);
-    }
-  } else if (id == kTimerSlideUp) {
-    if (IsZoomed()) {
-      KillTimer(kTimerSlideUp);
-      return;
-    }
-    panel::tagSlideStep step = panel::SlideUpStep(rc.top, rc.Height());
-    SetWindowPos(nullptr, rc.left, step.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (step.done) {
-      KillTimer(kTimerSlideUp);
-      m_bHiddenAtTop = true;
-      m_bSliding = false;
-    }
-  } else if (id == kTimerSlideDown) {
-    panel::tagSlideStep step = panel::SlideDownStep(rc.top);
-    SetWindowPos(nullptr, rc.left, step.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if (step.done) {
-      KillTimer(kTimerSlideDown);
-      m_bHiddenAtTop = false;
-      m_bSliding = false;
-    }
-  }
+  if (StyleConfig()) m_autoHide.OnTimer(id);
 }
 
 void CMainPanelDlg::OnNcMouseMoveAutoHide() {
   CStyleConfig* style = StyleConfig();
   if (!style || !style->get_mbFormAutoHide()) return;
-  if (m_bHiddenAtTop && !m_bSliding) {
-    m_bSliding = true;
-    SetTimer(kTimerSlideDown, 10, nullptr);
-  }
-  CRect rc;
-  GetWindowRect(&rc);
-  if (m_bCaptionPressed && rc.top <= 10 && !m_bSliding) {
+  if (m_autoHide.OnFrameMouseMove())
     if (IMainPanelHost* host = GetMainPanelHost()) host->HideMapWnd();
-    SetTimer(kTimerSlideUp, 10, nullptr);
-    m_bCaptionPressed = false;
-    m_bSliding = true;
-  }
 }
 
 // ---- own information, presence and signature ----
@@ -940,12 +825,10 @@ void CMainPanelDlg::OnTrayShowPanel() {
   int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
   CRect rc;
   GetWindowRect(&rc);
-  if (m_bHiddenAtTop || rc.left >= cx - 10 || rc.top >= cy - 10) {
-    m_bHiddenAtTop = false;
+  if (m_autoHide.TakeBackOnScreen() || rc.left >= cx - 10 || rc.top >= cy - 10) {
     if (panel::IsOffScreen(rc.left, rc.top, cx, cy)) rc = CRect(cx - rc.Width() - 10, 20, cx - rc.Width() + 240, 570);
     MoveWindow(&rc, TRUE);
   }
-  m_bSliding = false;
   ShowWindow(SW_RESTORE);
   ::SetForegroundWindow(m_hWnd);
 }
@@ -1022,14 +905,14 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == kTaskbarCreated) return 0;
   if (message == WM_NCLBUTTONDOWN) {
-    m_bCaptionPressed = true;
+    m_autoHide.OnFramePressed();
     OnSignatureKillFocus();
   }
   if (message == WM_NCMOUSEMOVE) OnNcMouseMoveAutoHide();
-  if (message == WM_LBUTTONUP) m_bHiddenAtTop = false;
+  if (message == WM_LBUTTONUP) m_autoHide.OnButtonUp();
   if (message == WM_MOVE || message == WM_SIZING) {
     LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-    if (message == WM_MOVE) HideSearch();
+    if (message == WM_MOVE) m_search.Hide();
     if (IMainPanelHost* host = GetMainPanelHost()) host->DockMapToMainPanel();
     return result;
   }
@@ -1037,7 +920,7 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SELECT_USER) {
     int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
     if (m_pUserList) m_pUserList->GetFriendTree()->SelectItem(id);
-    HideSearch();
+    m_search.Hide();
     // Chosen with Enter: the chat opens too.
     if (lParam == 1)
       if (IMainPanelHost* host = GetMainPanelHost()) host->OpenChatWithUser(id);

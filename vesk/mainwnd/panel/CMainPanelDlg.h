@@ -14,8 +14,9 @@
 
 #include "CBombWndDlg.h"
 #include "CMainMenuDlg.h"
+#include "CPanelAutoHide.h"
+#include "CPanelFriendSearch.h"
 #include "CPesionalFace.h"
-#include "CSearchDlg.h"
 #include "CSkinStatic.h"
 #include "CTabButton.h"
 #include "CToolTipStaticCtrl.h"
@@ -71,10 +72,8 @@ class CMainPanelDlg : public CDialog,
   bool IsOffline() const { return m_bOffline; }
 
   // The friend search of the search box: the hits, the drop-down.
-  void SearchFriends(const char* text);
-  const std::vector<SearchResultEntry*>& GetSearchResults() const { return m_results; }
-  CSearchDlg* GetSearchDlg() const { return m_pSearch; }
-  void OnSearchTextChanged();
+  const CPanelFriendSearch& GetFriendSearch() const { return m_search; }
+  afx_msg void OnSearchTextChanged() { m_search.OnTextChanged(); }
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   // Contact list feeding and notices.
@@ -138,7 +137,7 @@ class CMainPanelDlg : public CDialog,
   using ShellOpenHook = std::function<void(const std::string& program, const std::string& target)>;
   static void SetShellOpenHook(ShellOpenHook hook);
   // The auto-hide state at the top screen edge.
-  bool IsHiddenAtTop() const { return m_bHiddenAtTop; }
+  bool IsHiddenAtTop() const { return m_autoHide.IsHiddenAtTop(); }
 
   // ITrayNotifySink
   void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override;
@@ -211,16 +210,14 @@ class CMainPanelDlg : public CDialog,
   void OpenLink(const std::string& link, bool evenEmpty);
   void AnimateTo(bool toTray);
   void OnNcMouseMoveAutoHide();
-  void HideSearch();
-  void ClearResults();
 
   CUserListDlg* m_pUserList = nullptr;
   CPesionalFace* m_pFace = nullptr;
   CTrayNotifier* m_pTray = nullptr;
   CMainMenuDlg* m_pMainMenu = nullptr;
   CHtmlCtrlWnd* m_pHtmlView = nullptr;
-  CSearchDlg* m_pSearch = nullptr;
-  std::vector<SearchResultEntry*> m_results;
+  CPanelFriendSearch m_search;
+  CPanelAutoHide m_autoHide{*this};
   std::vector<CBombWndDlg*> m_bombs;
   CTabBtn* m_pFriendTab = nullptr;
   std::vector<CTabBtn*> m_webTabs;
@@ -240,8 +237,5 @@ class CMainPanelDlg : public CDialog,
   bool m_bLeftHidden = false;
   int m_nTabOffset = 0;
   bool m_bLoginView = false;
-  bool m_bCaptionPressed = false;
-  bool m_bHiddenAtTop = false;
-  bool m_bSliding = false;
   int64_t m_i64OwnId = 0;
 };

@@ -293,13 +293,13 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   ::SetWindowTextA(box, "12");
   PumpFor(100);
   // By id (shown with its remark), by remark, by nickname.
-  const auto& hits = panel.GetSearchResults();
+  const auto& hits = panel.GetFriendSearch().GetResults();
   ASSERT_EQ(2u, hits.size());
   EXPECT_EQ(20012, hits[0]->userId);
   EXPECT_EQ("同学12", hits[0]->name);
   EXPECT_EQ(30000, hits[1]->userId);
   EXPECT_EQ("12号", hits[1]->name);
-  CSearchDlg* drop = panel.GetSearchDlg();
+  CSearchDlg* drop = panel.GetFriendSearch().GetDropDown();
   ASSERT_TRUE(drop && drop->IsWindowVisible());
   RECT rc, edit;
   drop->GetWindowRect(&rc);
@@ -314,10 +314,10 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   EXPECT_EQ(RGB(255, 255, 255), testsupport::ScreenColour(rc.right - 6, rc.top + 6));
   // Nothing found hides the list.
   ::SetWindowTextA(box, "无此人");
-  EXPECT_TRUE(panel.GetSearchResults().empty());
+  EXPECT_TRUE(panel.GetFriendSearch().GetResults().empty());
   EXPECT_FALSE(drop->IsWindowVisible());
   ::SetWindowTextA(box, "小");
-  ASSERT_EQ(1u, panel.GetSearchResults().size());
+  ASSERT_EQ(1u, panel.GetFriendSearch().GetResults().size());
   // Choosing with Enter selects the friend and opens the chat.
   ::SetFocus(box);
   MSG enter = {box, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
@@ -350,7 +350,7 @@ TEST_F(PanelCommands, TheSearchListDrawsItsGlyphBeforeEachRow) {
   HWND box = ::GetDlgItem(panel.m_hWnd, IDC_SEARCH_EDIT);
   ::SetWindowTextA(box, "小");
   PumpFor(200);
-  CSearchDlg* drop = panel.GetSearchDlg();
+  CSearchDlg* drop = panel.GetFriendSearch().GetDropDown();
   ASSERT_TRUE(drop && drop->IsWindowVisible());
   ASSERT_EQ(2u, drop->Tree().GetCount());
   drop->Tree().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -404,7 +404,7 @@ TEST_F(PanelCommands, TheSearchListShowsPicturesOfEveryFormatAndResourceRows) {
   HWND box = ::GetDlgItem(panel.m_hWnd, IDC_SEARCH_EDIT);
   ::SetWindowTextA(box, "小绿");
   PumpFor(100);
-  CSearchDlg* drop = panel.GetSearchDlg();
+  CSearchDlg* drop = panel.GetFriendSearch().GetDropDown();
   ASSERT_TRUE(drop && drop->IsWindowVisible());
   CSearchTreeCtrl& tree = drop->Tree();
   HTREEITEM row = tree.GetRootItem();
