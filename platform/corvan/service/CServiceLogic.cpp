@@ -1,7 +1,6 @@
 #include "CServiceLogic.h"
 
 #include <memory>
-#include <set>
 
 #include "RecordCodec.h"
 #include "WireCodec.h"
@@ -27,12 +26,6 @@ _STRU_STATUS_LIST_RS* PresenceNotice(int64_t id, uint8_t status, int32_t communi
 
 namespace {
 
-// Kept notices handed to one client before it acknowledges them (one at
-// least, whatever its size): a slow reader is sent no more, and what waits
-// stays in the store, read a page at a time as he catches up.
-const size_t kWindowNotices = 64;
-const size_t kWindowBytes = 256 << 10;
-
 bool IsMessageRequest(int command) { return command == _STRU_TEXT_CHAT::SEND_COMMAND || command == 1262; }
 
 // Group notices come from a fellow member: his share of an inbox is a friend's.
@@ -41,10 +34,7 @@ bool IsGroupNotice(int command) { return command == 1262 || (command >= 500 && c
 }  // namespace
 
 CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
-    : m_store(store), m_outbox(outbox), m_queue(store, limits) {
-  // Without the sizes of what waits, the inboxes' bounds start from nothing.
-  std::string error;
-  m_queue.Load(error);
+    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits) {
   RegisterLoginHandlers();
   RegisterContactHandlers();
   RegisterChatHandlers();
@@ -77,7 +67,7 @@ bool CServiceLogic::HandleRequest(SessionId session, int command, const _STRU_BA
   (this->*(h->second))(s->second, *record);
   // A message of a group is taken when any member's inbox took it.
   if (request && IsMessageRequest(command)) {
-    if (m_request.kept) m_queue.AddTicket({session, request});
+    if (m_request.kept) m_delivery.AwaitCommit(session, request);
     else m_outbox.Receipt(session, request, m_request.refusal, m_request.retryMs);
   }
   m_request = tagRequest();
@@ -92,70 +82,8 @@ void CServiceLogic::Refuse(uint32_t code, uint32_t retryMs) {
 }
 
 void CServiceLogic::AckStored(SessionId session, int64_t upToNumber) {
-  auto it = m_sessions.find(session);
-  if (it == m_sessions.end() || upToNumber <= 0) return;
-  tagSession& s = it->second;
-  if (upToNumber > s.sentUpTo) upToNumber = s.sentUpTo;  // nothing beyond what was handed over
-  if (upToNumber <= s.ackedUpTo) return;                 // nothing new: a repeat costs nothing
-  s.ackedUpTo = upToNumber;
-  while (!s.unacked.empty() && s.unacked.front().first <= upToNumber) {
-    s.unackedBytes -= s.unacked.front().second;
-    s.unacked.pop_front();
-  }
-  m_queue.Acknowledge(s.account, upToNumber);
-  FillWindow(s);
+  m_delivery.Acknowledge(session, upToNumber);
   Finish();
-}
-
-bool CServiceLogic::HandOver(tagSession& s, int64_t number, const std::string& wire) {
-  bool room = s.unacked.empty() || (s.unacked.size() < kWindowNotices && s.unackedBytes + wire.size() <= kWindowBytes);
-  if (!room) return false;
-  s.sentUpTo = number;
-  if (m_outbox.DeliverStored(s.id, number, wire)) {
-    m_queue.Acknowledge(s.account, number);
-  } else {
-    s.unacked.emplace_back(number, wire.size());
-    s.unackedBytes += wire.size();
-  }
-  return true;
-}
-
-// Pages of what the store holds beyond what was handed over. The session
-// has caught up once nothing waits beyond it; notices still being written
-// follow when they are committed (DeliverCommitted).
-void CServiceLogic::FillWindow(tagSession& s) {
-  while (s.behind) {
-    std::vector<tagStoredRow> rows = m_queue.Page(s.account, s.sentUpTo, kWindowNotices);
-    for (const tagStoredRow& row : rows)
-      if (!HandOver(s, row.number, row.record)) return;
-    if (rows.size() < kWindowNotices) {
-      if (m_queue.LastNumber(s.account) <= s.sentUpTo) s.behind = false;
-      return;
-    }
-  }
-}
-
-void CServiceLogic::DeliverCommitted() {
-  std::set<SessionId> behind;
-  for (const CMessageQueue::tagBatch& batch : m_queue.TakeCommitted()) {
-    if (batch.committed)
-      for (const CMessageQueue::tagNotice& n : batch.notices) {
-        tagSession* s = SessionOfAccount(n.receiver);
-        if (s && s->behind) behind.insert(s->id);
-      }
-    for (const CMessageQueue::tagTicket& t : batch.tickets)
-      m_outbox.Receipt(t.session, t.request, batch.committed ? RECEIPT_TAKEN : RECEIPT_NOT_STORED, 0);
-  }
-  for (SessionId id : behind) {
-    auto s = m_sessions.find(id);
-    if (s != m_sessions.end()) FillWindow(s->second);
-  }
-  m_queue.Submit();  // acknowledgements of notices that reached their clients at once
-}
-
-void CServiceLogic::Finish() {
-  m_queue.Submit();
-  if (!m_queue.IsThreaded()) DeliverCommitted();
 }
 
 int64_t CServiceLogic::AccountOf(SessionId session) const {
@@ -193,8 +121,7 @@ bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t
     tagFriendRow row;
     friendly = m_store.Friend(account, sender, row) && row.group != kBlackListGroupName;
   }
-  CMessageQueue::EResult r = m_queue.Add(account, sender, friendly, command, std::move(wire));
-  switch (r) {
+  switch (m_delivery.Keep(account, sender, friendly, command, std::move(wire))) {
     case CMessageQueue::QUEUED:
       break;
     case CMessageQueue::INBOX_FULL:
@@ -211,10 +138,6 @@ bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t
       return false;
   }
   ++m_request.kept;
-  tagSession* s = SessionOfAccount(account);
-  // Handed over while it is being written: only its receipt waits for the disk.
-  const CMessageQueue::tagNotice& kept = m_queue.LastAdded();
-  if (s && !s->behind && !HandOver(*s, kept.number, kept.wire)) s->behind = true;
   return true;
 }
 

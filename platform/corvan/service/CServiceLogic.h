@@ -13,12 +13,11 @@
 // (group administration and a member's group settings), ServiceCommunityJoin.cpp
 // (joins, join requests, invitations and new groups), ServiceFiles.cpp (file
 // offers and answers relayed between clients), ServicePictures.cpp (the
-// pictures of chat messages). Single-threaded: the caller serialises the
-// calls. Portable.
+// pictures of chat messages). Kept notices travel to their clients through
+// CKeptDelivery. Single-threaded: the caller serialises the calls. Portable.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -26,7 +25,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CMessageQueue.h"
+#include "CCallRegister.h"
+#include "CKeptDelivery.h"
 #include "CServiceStore.h"
 #include "IServiceOutbox.h"
 
@@ -62,8 +62,8 @@ class CServiceLogic {
   // who were behind, and tells senders their messages were taken. Each call
   // of this class does it for a queue without a writer thread; the service
   // program calls it when its writer has committed.
-  void DeliverCommitted();
-  CMessageQueue& Queue() { return m_queue; }
+  void DeliverCommitted() { m_delivery.DeliverCommitted(); }
+  CMessageQueue& Queue() { return m_delivery.Queue(); }
 
   // The system messages of the settings: the latest number reaches every
   // login (657), and each message is answered by number (658 -> 659).
@@ -81,13 +81,6 @@ class CServiceLogic {
     uint8_t presence = 2;  // the state the user chose
     uint8_t shown = 0;     // what others were last told
     std::set<int32_t> greeted;  // groups whose demo member greeted this session
-    // Kept notices on their way to the client: the highest number handed
-    // over, those not acknowledged yet (number, bytes), and whether notices
-    // wait that were not handed over.
-    int64_t sentUpTo = 0, ackedUpTo = 0;
-    std::deque<std::pair<int64_t, size_t>> unacked;
-    size_t unackedBytes = 0;
-    bool behind = true;
     // The last group search, which continuations go on with (the client
     // sends only the position and flags of the answer before).
     struct {
@@ -214,13 +207,8 @@ class CServiceLogic {
   bool SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs = 0);
   // Keeps a notice in its wire form for account; sender 0 is the service.
   bool Keep(int64_t account, int command, std::string wire, int64_t sender);
-  // Hands a kept notice to the session's client; false when too many wait
-  // for his acknowledgement.
-  bool HandOver(tagSession& s, int64_t number, const std::string& wire);
-  // Hands over what waits in the store while the client has room.
-  void FillWindow(tagSession& s);
   // The end of each call from outside: what was kept goes to the store.
-  void Finish();
+  void Finish() { m_delivery.Finish(); }
   // The request being handled refuses what it was asked (the first reason counts).
   void Refuse(uint32_t code, uint32_t retryMs = 0);
   void Send(const tagSession& s, _STRU_BASE* record, int delayMs = 0) { m_outbox.Deliver(s.id, record, delayMs); }
@@ -228,7 +216,7 @@ class CServiceLogic {
 
   CServiceStore& m_store;
   IServiceOutbox& m_outbox;
-  CMessageQueue m_queue;
+  CKeptDelivery m_delivery;
   // The request being handled: its session, number and account, how many
   // notices it kept and why it refused.
   struct tagRequest {
@@ -243,12 +231,7 @@ class CServiceLogic {
   std::map<int32_t, tagSystemMessage> m_systemMessages;  // by number
   std::unordered_map<SessionId, tagSession> m_sessions;
   std::unordered_map<int64_t, SessionId> m_byAccount;
-  // Calls relayed, by the pair of accounts (smaller first).
-  struct tagCall {
-    int64_t caller = 0;
-    bool accepted = false;
-  };
-  std::map<std::pair<int64_t, int64_t>, tagCall> m_calls;
+  CCallRegister m_calls;  // the calls relayed
   // Pictures kept for off-line receivers whose first piece was kept:
   // (receiver, sender, group, name).
   std::set<std::tuple<int64_t, int64_t, int32_t, std::string>> m_picturesBeingKept;

@@ -11,8 +11,6 @@ namespace {
 
 const size_t kMaxAddress = 15;  // dotted IPv4
 
-std::pair<int64_t, int64_t> CallKey(int64_t a, int64_t b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); }
-
 }  // namespace
 
 void CServiceLogic::RegisterCallHandlers() {
@@ -42,7 +40,7 @@ void CServiceLogic::OnCallInvite(tagSession& s, const _STRU_BASE& record) {
   out->i64CalleeId = peer;
   out->byMedia1 = rq.byMedia1;
   out->byMedia2 = rq.byMedia2;
-  m_calls[CallKey(s.account, peer)] = tagCall{s.account, false};
+  m_calls.Ring(s.account, peer);
   SendToAccount(peer, 1280, out, false);
 }
 
@@ -50,11 +48,7 @@ void CServiceLogic::OnCallInvite(tagSession& s, const _STRU_BASE& record) {
 // accept his own call, nor anybody answer a call that was never made.
 void CServiceLogic::OnCallReply(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_AV_REPLY&>(record);
-  if (rq.i64PeerId == s.account) return;
-  auto call = m_calls.find(CallKey(s.account, rq.i64PeerId));
-  if (call == m_calls.end() || call->second.caller == s.account || call->second.accepted) return;
-  if (rq.byCode == _STRU_AV_REPLY::ACCEPTED) call->second.accepted = true;
-  else m_calls.erase(call);
+  if (!m_calls.Answer(s.account, rq.i64PeerId, rq.byCode == _STRU_AV_REPLY::ACCEPTED)) return;
   auto* out = new _STRU_AV_REPLY;
   out->i64OwnId = s.account;
   out->i64PeerId = rq.i64PeerId;
@@ -67,7 +61,7 @@ void CServiceLogic::OnCallReply(tagSession& s, const _STRU_BASE& record) {
 void CServiceLogic::OnCallHangUp(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_AV_HANGUP&>(record);
   // Either side ends a call there is; nothing else is relayed.
-  if (rq.i64PeerId == s.account || m_calls.erase(CallKey(s.account, rq.i64PeerId)) == 0) return;
+  if (!m_calls.HangUp(s.account, rq.i64PeerId)) return;
   auto* out = new _STRU_AV_HANGUP;
   out->i64OwnId = s.account;
   out->i64PeerId = rq.i64PeerId;
@@ -80,8 +74,7 @@ void CServiceLogic::OnCallMediaAddress(tagSession& s, const _STRU_BASE& record) 
   const auto& rq = static_cast<const _STRU_AV_MEDIA_ADDR&>(record);
   if (rq.byKind != _STRU_AV_MEDIA_ADDR::VOICE && rq.byKind != _STRU_AV_MEDIA_ADDR::VIDEO) return;
   if (rq.wPort == 0 || rq.strAddress.size() > kMaxAddress || rq.i64ToId == s.account) return;
-  auto call = m_calls.find(CallKey(s.account, rq.i64ToId));
-  if (call == m_calls.end() || !call->second.accepted) return;
+  if (!m_calls.IsAccepted(s.account, rq.i64ToId)) return;
   auto* out = new _STRU_AV_MEDIA_ADDR;
   out->byKind = rq.byKind;
   out->i64FromId = s.account;
@@ -96,13 +89,7 @@ void CServiceLogic::OnCallMediaAddress(tagSession& s, const _STRU_BASE& record) 
 // under way) hears a hang-up from the account that went away, so its page
 // does not wait for a peer that is gone.
 void CServiceLogic::EndCallsOf(int64_t account) {
-  for (auto it = m_calls.begin(); it != m_calls.end();) {
-    if (it->first.first != account && it->first.second != account) {
-      ++it;
-      continue;
-    }
-    const int64_t peer = it->first.first == account ? it->first.second : it->first.first;
-    it = m_calls.erase(it);
+  for (int64_t peer : m_calls.EndAllOf(account)) {
     auto* out = new _STRU_AV_HANGUP;
     out->i64OwnId = account;
     out->i64PeerId = peer;

@@ -146,7 +146,7 @@ void CServiceLogic::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
     if (a && a->canLogIn) receivers.push_back(m.id);
   }
   // A post goes to every member or, over the sender's budget, to none.
-  if (!m_queue.HasBudget(s.account, wire.size() * receivers.size())) {
+  if (!Queue().HasBudget(s.account, wire.size() * receivers.size())) {
     Refuse(RECEIPT_TOO_FAST, 1000);
     return;
   }

@@ -35,6 +35,7 @@ void CServiceLogic::OpenSession(SessionId session, int64_t account, uint8_t logi
     code->nCode = 1404;
     m_outbox.Deliver(gone, code, 0);
     m_sessions.erase(gone);
+    m_delivery.Close(gone);
     m_byAccount.erase(old);
     m_outbox.EndSession(gone);
   }
@@ -47,14 +48,10 @@ void CServiceLogic::OpenSession(SessionId session, int64_t account, uint8_t logi
   s.account = account;
   s.presence = loginStatus == 1 ? 1 : 2;
   s.shown = shownBefore;
-  // What waits for the account goes out from the oldest, a window at a time.
-  s.sentUpTo = s.ackedUpTo = 0;
-  s.unacked.clear();
-  s.unackedBytes = 0;
-  s.behind = true;
   m_byAccount[account] = session;
   SendLoginNotices(s, loginStatus);
-  FillWindow(s);
+  // What waits for the account goes out from the oldest, a window at a time.
+  m_delivery.Open(session, account);
   AnnouncePresence(s);
   Finish();
 }
@@ -64,6 +61,7 @@ void CServiceLogic::CloseSession(SessionId session) {
   if (it == m_sessions.end()) return;
   tagSession s = it->second;
   m_sessions.erase(it);
+  m_delivery.Close(session);
   auto a = m_byAccount.find(s.account);
   if (a != m_byAccount.end() && a->second == session) {
     m_byAccount.erase(a);

@@ -43,7 +43,7 @@ void CServiceLogic::RegisterPictureHandlers() {
 bool CServiceLogic::KeepPictureFor(int64_t receiver, int64_t from, const _STRU_PICTURE_CHUNK& piece) {
   if (IsOnline(receiver)) return false;
   auto key = std::make_tuple(receiver, from, piece.nCommunityId, piece.strName.str());
-  size_t kept = m_queue.Bytes(receiver, _STRU_PICTURE_CHUNK::COMMAND);
+  size_t kept = Queue().Bytes(receiver, _STRU_PICTURE_CHUNK::COMMAND);
   bool keep;
   if (piece.wIndex == 0) {
     keep = kept + piece.dwSize <= kMaxKeptPictureBytes;

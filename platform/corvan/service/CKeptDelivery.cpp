@@ -1,0 +1,124 @@
+#include "CKeptDelivery.h"
+
+#include <set>
+#include <vector>
+
+#include "WireCodec.h"
+
+namespace corvan {
+
+namespace {
+
+const size_t kWindowNotices = 64;
+const size_t kWindowBytes = 256 << 10;
+
+}  // namespace
+
+CKeptDelivery::CKeptDelivery(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
+    : m_outbox(outbox), m_queue(store, limits) {
+  // Without the sizes of what waits, the inboxes' bounds start from nothing.
+  std::string error;
+  m_queue.Load(error);
+}
+
+void CKeptDelivery::Open(SessionId session, int64_t account) {
+  Close(session);
+  tagWindow& w = m_windows[session];
+  w.id = session;
+  w.account = account;
+  m_byAccount[account] = session;
+  Fill(w);
+}
+
+void CKeptDelivery::Close(SessionId session) {
+  auto it = m_windows.find(session);
+  if (it == m_windows.end()) return;
+  auto a = m_byAccount.find(it->second.account);
+  if (a != m_byAccount.end() && a->second == session) m_byAccount.erase(a);
+  m_windows.erase(it);
+}
+
+CKeptDelivery::tagWindow* CKeptDelivery::WindowOfAccount(int64_t account) {
+  auto a = m_byAccount.find(account);
+  if (a == m_byAccount.end()) return nullptr;
+  auto w = m_windows.find(a->second);
+  return w == m_windows.end() ? nullptr : &w->second;
+}
+
+CMessageQueue::EResult CKeptDelivery::Keep(int64_t account, int64_t sender, bool friendly, int command,
+                                           std::string wire) {
+  CMessageQueue::EResult r = m_queue.Add(account, sender, friendly, command, std::move(wire));
+  if (r != CMessageQueue::QUEUED) return r;
+  // Handed over while it is being written: only its receipt waits for the disk.
+  tagWindow* w = WindowOfAccount(account);
+  const CMessageQueue::tagNotice& kept = m_queue.LastAdded();
+  if (w && !w->behind && !HandOver(*w, kept.number, kept.wire)) w->behind = true;
+  return r;
+}
+
+void CKeptDelivery::Acknowledge(SessionId session, int64_t upToNumber) {
+  auto it = m_windows.find(session);
+  if (it == m_windows.end() || upToNumber <= 0) return;
+  tagWindow& w = it->second;
+  if (upToNumber > w.sentUpTo) upToNumber = w.sentUpTo;  // nothing beyond what was handed over
+  if (upToNumber <= w.ackedUpTo) return;                 // nothing new: a repeat costs nothing
+  w.ackedUpTo = upToNumber;
+  while (!w.unacked.empty() && w.unacked.front().first <= upToNumber) {
+    w.unackedBytes -= w.unacked.front().second;
+    w.unacked.pop_front();
+  }
+  m_queue.Acknowledge(w.account, upToNumber);
+  Fill(w);
+}
+
+bool CKeptDelivery::HandOver(tagWindow& w, int64_t number, const std::string& wire) {
+  bool room = w.unacked.empty() || (w.unacked.size() < kWindowNotices && w.unackedBytes + wire.size() <= kWindowBytes);
+  if (!room) return false;
+  w.sentUpTo = number;
+  if (m_outbox.DeliverStored(w.id, number, wire)) {
+    m_queue.Acknowledge(w.account, number);
+  } else {
+    w.unacked.emplace_back(number, wire.size());
+    w.unackedBytes += wire.size();
+  }
+  return true;
+}
+
+// The session has caught up once nothing waits beyond it; notices still
+// being written follow when they are committed (DeliverCommitted).
+void CKeptDelivery::Fill(tagWindow& w) {
+  while (w.behind) {
+    std::vector<tagStoredRow> rows = m_queue.Page(w.account, w.sentUpTo, kWindowNotices);
+    for (const tagStoredRow& row : rows)
+      if (!HandOver(w, row.number, row.record)) return;
+    if (rows.size() < kWindowNotices) {
+      if (m_queue.LastNumber(w.account) <= w.sentUpTo) w.behind = false;
+      return;
+    }
+  }
+}
+
+void CKeptDelivery::DeliverCommitted() {
+  std::set<SessionId> behind;
+  for (const CMessageQueue::tagBatch& batch : m_queue.TakeCommitted()) {
+    if (batch.committed)
+      for (const CMessageQueue::tagNotice& n : batch.notices) {
+        tagWindow* w = WindowOfAccount(n.receiver);
+        if (w && w->behind) behind.insert(w->id);
+      }
+    for (const CMessageQueue::tagTicket& t : batch.tickets)
+      m_outbox.Receipt(t.session, t.request, batch.committed ? RECEIPT_TAKEN : RECEIPT_NOT_STORED, 0);
+  }
+  for (SessionId id : behind) {
+    auto w = m_windows.find(id);
+    if (w != m_windows.end()) Fill(w->second);
+  }
+  m_queue.Submit();  // acknowledgements of notices that reached their clients at once
+}
+
+void CKeptDelivery::Finish() {
+  m_queue.Submit();
+  if (!m_queue.IsThreaded()) DeliverCommitted();
+}
+
+}  // namespace corvan
