@@ -7,8 +7,8 @@ namespace glimra {
 void CGridSelection::Resize(int items) {
   m_marks.resize(static_cast<size_t>(std::max(0, items)), false);
   RebuildList();
-  if (m_current >= items) m_current = -1;
-  if (m_hot >= items) m_hot = -1;
+  if (m_nCurrent >= items) m_nCurrent = -1;
+  if (m_nHot >= items) m_nHot = -1;
 }
 
 void CGridSelection::RebuildList() {
@@ -36,28 +36,28 @@ void CGridSelection::ClearMarks() {
 void CGridSelection::Click(int index, bool ctrl) {
   if (index < 0 || index >= Count()) return;
   if (ctrl) {
-    m_current = -1;
+    m_nCurrent = -1;
     SetMarked(index, !IsMarked(index));
     return;
   }
   ClearMarks();
-  m_current = index;
+  m_nCurrent = index;
 }
 
 void CGridSelection::ClickNothing() {
-  m_hot = -1;
+  m_nHot = -1;
   ClearMarks();
 }
 
 bool CGridSelection::RightClick(int index) {
   if (index < 0 || index >= Count() || IsMarked(index)) return false;
   ClearMarks();
-  m_current = index;
+  m_nCurrent = index;
   return true;
 }
 
 void CGridSelection::SelectAll() {
-  m_current = -1;
+  m_nCurrent = -1;
   std::fill(m_marks.begin(), m_marks.end(), true);
   RebuildList();
 }
@@ -70,16 +70,16 @@ void CGridSelection::MarqueeMark(const std::vector<int>& indices) {
     any = true;
   }
   RebuildList();
-  if (any) m_current = -1;
+  if (any) m_nCurrent = -1;
 }
 
 void CGridSelection::Remove(int index) {
   if (index < 0 || index >= Count()) return;
   m_marks.erase(m_marks.begin() + index);
   RebuildList();
-  if (m_current == index) m_current = -1;
-  else if (m_current > index) --m_current;
-  m_hot = -1;
+  if (m_nCurrent == index) m_nCurrent = -1;
+  else if (m_nCurrent > index) --m_nCurrent;
+  m_nHot = -1;
 }
 
 void CGridSelection::RemoveMany(std::vector<int> indices) {

@@ -14,17 +14,17 @@ class CGridSelection {
   void Resize(int items);
   int Count() const { return static_cast<int>(m_marks.size()); }
 
-  int Current() const { return m_current; }
-  void SetCurrent(int index) { m_current = index; }  // no range check, as the grid's SetCurSel
-  int Hot() const { return m_hot; }
-  void SetHot(int index) { m_hot = index; }
+  int Current() const { return m_nCurrent; }
+  void SetCurrent(int index) { m_nCurrent = index; }  // no range check, as the grid's SetCurSel
+  int Hot() const { return m_nHot; }
+  void SetHot(int index) { m_nHot = index; }
 
   bool IsMarked(int index) const;
   bool SetMarked(int index, bool marked);
   // Ascending indices of the marked items.
   const std::vector<int>& List() const { return m_list; }
   // No current item and at least one marked item.
-  bool HasMultiSelection() const { return m_current == -1 && !m_list.empty(); }
+  bool HasMultiSelection() const { return m_nCurrent == -1 && !m_list.empty(); }
 
   // A left click on an item: with Ctrl it toggles the item's mark and clears
   // the current item; without, the item becomes the only selection.
@@ -51,8 +51,8 @@ class CGridSelection {
 
   std::vector<bool> m_marks;
   std::vector<int> m_list;
-  int m_current = -1;
-  int m_hot = -1;
+  int m_nCurrent = -1;
+  int m_nHot = -1;
 };
 
 }  // namespace glimra

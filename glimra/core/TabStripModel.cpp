@@ -12,79 +12,79 @@ const int kArrowWidth = 15;
 }  // namespace
 
 void CTabStripModel::SetCount(int count) {
-  m_count = std::max(0, count);
-  m_rects.resize(static_cast<size_t>(m_count));
-  if (m_selection >= m_count) m_selection = m_count - 1;
-  if (m_hover >= m_count) m_hover = -1;
-  if (m_firstVisible > std::max(0, m_count - 1)) m_firstVisible = std::max(0, m_count - 1);
+  m_nCount = std::max(0, count);
+  m_rects.resize(static_cast<size_t>(m_nCount));
+  if (m_nSelection >= m_nCount) m_nSelection = m_nCount - 1;
+  if (m_nHover >= m_nCount) m_nHover = -1;
+  if (m_nFirstVisible > std::max(0, m_nCount - 1)) m_nFirstVisible = std::max(0, m_nCount - 1);
 }
 
 void CTabStripModel::Erase(int index) {
-  if (index < 0 || index >= m_count) return;
+  if (index < 0 || index >= m_nCount) return;
   m_rects.erase(m_rects.begin() + index);
-  --m_count;
-  if (m_hover == index) m_hover = -1;
-  else if (m_hover > index) --m_hover;
-  if (m_selection == index) m_selection = -1;
-  else if (m_selection > index) --m_selection;
-  if (m_firstVisible > std::max(0, m_count - 1)) m_firstVisible = std::max(0, m_count - 1);
+  --m_nCount;
+  if (m_nHover == index) m_nHover = -1;
+  else if (m_nHover > index) --m_nHover;
+  if (m_nSelection == index) m_nSelection = -1;
+  else if (m_nSelection > index) --m_nSelection;
+  if (m_nFirstVisible > std::max(0, m_nCount - 1)) m_nFirstVisible = std::max(0, m_nCount - 1);
 }
 
 void CTabStripModel::Swap(int a, int b) {
-  if (a < 0 || b < 0 || a >= m_count || b >= m_count) return;
+  if (a < 0 || b < 0 || a >= m_nCount || b >= m_nCount) return;
   std::swap(m_rects[static_cast<size_t>(a)], m_rects[static_cast<size_t>(b)]);
 }
 
 void CTabStripModel::Reset() {
-  m_count = 0;
+  m_nCount = 0;
   m_rects.clear();
-  m_selection = m_hover = -1;
-  m_firstVisible = m_lastDrawn = m_offset = 0;
-  m_overflow = false;
-  m_addPressed = m_addHot = false;
+  m_nSelection = m_nHover = -1;
+  m_nFirstVisible = m_nLastDrawn = m_nOffset = 0;
+  m_bOverflow = false;
+  m_bAddPressed = m_bAddHot = false;
 }
 
 tagGridRect CTabStripModel::Shifted(int index) const {
-  if (index < 0 || index >= m_count) return tagGridRect();
-  return m_rects[static_cast<size_t>(index)].Offset(-m_offset, 0);
+  if (index < 0 || index >= m_nCount) return tagGridRect();
+  return m_rects[static_cast<size_t>(index)].Offset(-m_nOffset, 0);
 }
 
 void CTabStripModel::Layout(const std::vector<int>& captionWidths, const tagGridRect& client) {
   SetCount(static_cast<int>(captionWidths.size()));
   const int t = client.top, b = client.bottom, r = client.right;
   int x = 0;
-  for (int i = 0; i < m_count; ++i) {
+  for (int i = 0; i < m_nCount; ++i) {
     int w = std::max(0, captionWidths[static_cast<size_t>(i)]);
     m_rects[static_cast<size_t>(i)] = {x, t + 1, x + w + kTabPadding, b - 1};
     x += w + kTabPadding + kTabSpacing;
   }
-  if (m_count == 0 || m_rects.back().right < r - m_reserve) m_firstVisible = 0;
-  m_offset = 0;
-  for (int i = 0; i < m_firstVisible; ++i) m_offset += m_rects[static_cast<size_t>(i)].Width() + kTabSpacing;
+  if (m_nCount == 0 || m_rects.back().right < r - m_nReserve) m_nFirstVisible = 0;
+  m_nOffset = 0;
+  for (int i = 0; i < m_nFirstVisible; ++i) m_nOffset += m_rects[static_cast<size_t>(i)].Width() + kTabSpacing;
 
-  m_overflow = false;
-  m_lastDrawn = m_firstVisible;
-  for (int i = m_firstVisible; i < m_count; ++i) {
-    if (Shifted(i).right > r - m_reserve) {
-      m_overflow = true;
+  m_bOverflow = false;
+  m_nLastDrawn = m_nFirstVisible;
+  for (int i = m_nFirstVisible; i < m_nCount; ++i) {
+    if (Shifted(i).right > r - m_nReserve) {
+      m_bOverflow = true;
       break;
     }
-    m_lastDrawn = i + 1;
+    m_nLastDrawn = i + 1;
   }
-  if (m_firstVisible != 0) {
-    m_overflow = true;
+  if (m_nFirstVisible != 0) {
+    m_bOverflow = true;
     m_left.disabled = false;
   }
 
-  if (m_hasAddTab && m_overflow) {
+  if (m_bHasAddTab && m_bOverflow) {
     m_addRect = {r - 90, t, r - 60, b};
     m_leftRect = {r - 60, t, r - 60 + kArrowWidth, b};
     m_rightRect = {r - 45, t, r - 45 + kArrowWidth, b};
     return;
   }
-  if (m_hasAddTab) {
-    if (m_lastDrawn > 0) {
-      tagGridRect last = Shifted(m_lastDrawn - 1);
+  if (m_bHasAddTab) {
+    if (m_nLastDrawn > 0) {
+      tagGridRect last = Shifted(m_nLastDrawn - 1);
       m_addRect = {last.right + kAddTabGap, last.top, last.right + kAddTabGap + kAddTabWidth, last.bottom};
     } else {
       m_addRect = {kAddTabGap, 0, kAddTabGap + kAddTabWidth, 0};  // no height: never hit
@@ -95,28 +95,28 @@ void CTabStripModel::Layout(const std::vector<int>& captionWidths, const tagGrid
 }
 
 int CTabStripModel::TabAt(int x, int y) const {
-  for (int i = 0; i < m_count; ++i)
+  for (int i = 0; i < m_nCount; ++i)
     if (Shifted(i).Contains(x, y)) return i;
   return -1;
 }
 
 void CTabStripModel::ClickLeftArrow() {
-  --m_firstVisible;
+  --m_nFirstVisible;
   if (!m_left.disabled) m_left.Set(false, true, false, false);
-  if (m_firstVisible >= 0) {
+  if (m_nFirstVisible >= 0) {
     m_right.Set(true, false, false, false);
   } else {
-    m_firstVisible = 0;
+    m_nFirstVisible = 0;
     m_left.Set(false, false, false, true);
   }
 }
 
 void CTabStripModel::ClickRightArrow(int clientRight) {
   if (!m_right.disabled) m_right.Set(false, true, false, false);
-  for (int i = std::max(0, m_firstVisible); i < m_count; ++i) {
+  for (int i = std::max(0, m_nFirstVisible); i < m_nCount; ++i) {
     if (Shifted(i).right > clientRight - 90) {
-      if (++m_firstVisible > m_count - 1) {
-        m_firstVisible = std::max(0, m_count - 1);
+      if (++m_nFirstVisible > m_nCount - 1) {
+        m_nFirstVisible = std::max(0, m_nCount - 1);
         m_right.Set(false, false, false, true);
       }
       return;
@@ -127,28 +127,28 @@ void CTabStripModel::ClickRightArrow(int clientRight) {
 
 CTabStripModel::tagPress CTabStripModel::LeftDown(int x, int y, int clientRight) {
   tagPress press;
-  if (m_overflow && m_leftRect.Contains(x, y)) {
+  if (m_bOverflow && m_leftRect.Contains(x, y)) {
     ClickLeftArrow();
     press.redraw = true;
     return press;
   }
-  if (m_overflow && m_rightRect.Contains(x, y)) {
+  if (m_bOverflow && m_rightRect.Contains(x, y)) {
     ClickRightArrow(clientRight);
     press.redraw = true;
     return press;
   }
-  for (int i = 0; i < m_count; ++i) {
+  for (int i = 0; i < m_nCount; ++i) {
     tagGridRect tab = Shifted(i);
-    if (tab.Contains(x, y) && tab.right < clientRight - m_reserve && i != m_selection) {
-      press.previous = m_selection;
+    if (tab.Contains(x, y) && tab.right < clientRight - m_nReserve && i != m_nSelection) {
+      press.previous = m_nSelection;
       press.newTab = i;
       press.redraw = true;
-      m_selection = i;
+      m_nSelection = i;
       break;
     }
   }
-  if (m_hasAddTab && m_addRect.Contains(x, y)) {
-    m_addPressed = true;
+  if (m_bHasAddTab && m_addRect.Contains(x, y)) {
+    m_bAddPressed = true;
     press.redraw = true;
   }
   return press;
@@ -158,32 +158,32 @@ bool CTabStripModel::LeftUp(int x, int y, bool* addRequested) {
   *addRequested = false;
   if (!m_left.disabled) m_left.Set(true, false, false, false);
   if (!m_right.disabled) m_right.Set(true, false, false, false);
-  if (!m_hasAddTab) return false;
+  if (!m_bHasAddTab) return false;
   *addRequested = m_addRect.Contains(x, y);
-  bool redraw = m_addPressed;
-  m_addPressed = false;
+  bool redraw = m_bAddPressed;
+  m_bAddPressed = false;
   return redraw;
 }
 
 bool CTabStripModel::MouseMove(int x, int y) {
-  if (m_overflow && m_leftRect.Contains(x, y)) {
+  if (m_bOverflow && m_leftRect.Contains(x, y)) {
     if (!m_left.disabled) m_left.Set(false, false, true, false);
     return true;
   }
-  if (m_overflow && m_rightRect.Contains(x, y)) {
+  if (m_bOverflow && m_rightRect.Contains(x, y)) {
     if (!m_right.disabled) m_right.Set(false, false, true, false);
     return true;
   }
   bool redraw = false;
   int tab = TabAt(x, y);
   if (tab != -1) {
-    m_hover = tab;
-    m_addHot = false;
+    m_nHover = tab;
+    m_bAddHot = false;
     redraw = true;
   }
-  if (m_hasAddTab && m_addRect.Contains(x, y)) {
-    m_hover = -1;
-    m_addHot = true;
+  if (m_bHasAddTab && m_addRect.Contains(x, y)) {
+    m_nHover = -1;
+    m_bAddHot = true;
     redraw = true;
   }
   return redraw;
@@ -191,7 +191,7 @@ bool CTabStripModel::MouseMove(int x, int y) {
 
 bool CTabStripModel::Tick(int x, int y) {
   bool redraw = false;
-  if (m_overflow) {
+  if (m_bOverflow) {
     for (auto* arrow : {&m_left, &m_right}) {
       const tagGridRect& rect = arrow == &m_left ? m_leftRect : m_rightRect;
       if (!rect.Contains(x, y) && !arrow->disabled && !arrow->normal) {
@@ -200,15 +200,15 @@ bool CTabStripModel::Tick(int x, int y) {
       }
     }
   }
-  if (m_hover >= m_count) m_hover = -1;
-  if (m_hover != -1 && !m_addHot) {
-    if (!Shifted(m_hover).Contains(x, y)) {
-      m_hover = -1;
-      m_addHot = false;
+  if (m_nHover >= m_nCount) m_nHover = -1;
+  if (m_nHover != -1 && !m_bAddHot) {
+    if (!Shifted(m_nHover).Contains(x, y)) {
+      m_nHover = -1;
+      m_bAddHot = false;
       redraw = true;
     }
-  } else if (m_addHot && m_hover == -1 && !m_addRect.Contains(x, y)) {
-    m_addHot = false;
+  } else if (m_bAddHot && m_nHover == -1 && !m_addRect.Contains(x, y)) {
+    m_bAddHot = false;
     redraw = true;
   }
   return redraw;

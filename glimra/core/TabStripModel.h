@@ -23,19 +23,19 @@ class CTabStripModel {
  public:
   // reserve: pixels at the right end kept for the arrows (30 in the picker's
   // strip); the manager's strip reserves 90 and has an add-group tab.
-  CTabStripModel(int reserve, bool hasAddTab) : m_reserve(reserve), m_hasAddTab(hasAddTab) {}
+  CTabStripModel(int reserve, bool hasAddTab) : m_nReserve(reserve), m_bHasAddTab(hasAddTab) {}
 
   // ---- tabs ----
-  int Count() const { return m_count; }
+  int Count() const { return m_nCount; }
   void SetCount(int count);  // tabs appended or erased at the end
   void Erase(int index);     // one tab removed: selection and hover kept in range
   void Swap(int a, int b);   // rectangles follow their tabs until the next layout
   void Reset();
 
-  int Selection() const { return m_selection; }
-  void SetSelection(int index) { m_selection = index; }
-  int Hover() const { return m_hover; }
-  void SetHover(int index) { m_hover = index; }
+  int Selection() const { return m_nSelection; }
+  void SetSelection(int index) { m_nSelection = index; }
+  int Hover() const { return m_nHover; }
+  void SetHover(int index) { m_nHover = index; }
 
   // ---- layout, on every draw ----
   // Lays the tabs out over the client rectangle from their caption widths.
@@ -44,18 +44,18 @@ class CTabStripModel {
   const std::vector<tagGridRect>& TabRects() const { return m_rects; }
   tagGridRect Shifted(int index) const;
   // Tabs drawn by the last layout: [FirstVisible, LastDrawn).
-  int FirstVisible() const { return m_firstVisible; }
-  int LastDrawn() const { return m_lastDrawn; }
-  int ScrollOffset() const { return m_offset; }
-  bool Overflow() const { return m_overflow; }
+  int FirstVisible() const { return m_nFirstVisible; }
+  int LastDrawn() const { return m_nLastDrawn; }
+  int ScrollOffset() const { return m_nOffset; }
+  bool Overflow() const { return m_bOverflow; }
   tagGridRect LeftArrow() const { return m_leftRect; }
   tagGridRect RightArrow() const { return m_rightRect; }
   tagGridRect AddTab() const { return m_addRect; }
 
   tagArrowState& LeftState() { return m_left; }
   tagArrowState& RightState() { return m_right; }
-  bool AddPressed() const { return m_addPressed; }
-  bool AddHot() const { return m_addHot; }
+  bool AddPressed() const { return m_bAddPressed; }
+  bool AddHot() const { return m_bAddHot; }
 
   // ---- mouse ----
   struct tagPress {
@@ -82,17 +82,17 @@ class CTabStripModel {
   void ClickLeftArrow();
   void ClickRightArrow(int clientRight);
 
-  const int m_reserve;
-  const bool m_hasAddTab;
-  int m_count = 0;
-  int m_selection = -1;
-  int m_hover = -1;
-  int m_firstVisible = 0;
-  int m_lastDrawn = 0;
-  int m_offset = 0;
-  bool m_overflow = false;
-  bool m_addPressed = false;
-  bool m_addHot = false;
+  const int m_nReserve;
+  const bool m_bHasAddTab;
+  int m_nCount = 0;
+  int m_nSelection = -1;
+  int m_nHover = -1;
+  int m_nFirstVisible = 0;
+  int m_nLastDrawn = 0;
+  int m_nOffset = 0;
+  bool m_bOverflow = false;
+  bool m_bAddPressed = false;
+  bool m_bAddHot = false;
   std::vector<tagGridRect> m_rects;
   tagGridRect m_leftRect, m_rightRect, m_addRect;
   tagArrowState m_left, m_right;

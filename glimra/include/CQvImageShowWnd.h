@@ -65,5 +65,5 @@ class GLIMRA_API CQvImageShowWnd : public CQvImageGrid {
   int m_nTimerPeriod = 100;
   int m_nHover = -1;
   int m_nSelect = -1;
-  std::unique_ptr<glimra::CBackBuffer> m_buffer;
+  std::unique_ptr<glimra::CBackBuffer> m_pBuffer;
 };

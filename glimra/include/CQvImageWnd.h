@@ -79,11 +79,11 @@ class GLIMRA_API CQvImageWnd : public CQvImageGrid {
   int m_nHoverPeriod = 100;
   int m_nScroll = 0;
   int m_nContentHeight = 0;
-  std::unique_ptr<glimra::CGridSelection> m_selection;
+  std::unique_ptr<glimra::CGridSelection> m_pSelection;
   bool m_bButtonDown = false;
   bool m_bMarquee = false;
   CPoint m_ptPress;
   CPoint m_ptCurrent;
   int m_nPressScroll = 0;
-  std::unique_ptr<glimra::CBackBuffer> m_buffer;
+  std::unique_ptr<glimra::CBackBuffer> m_pBuffer;
 };

@@ -75,7 +75,7 @@ class GLIMRA_API CQvTabStrip : public CWnd {
   afx_msg void OnGroupCommand(UINT nID);
 
   std::vector<tagTabItem> m_tabs;
-  std::unique_ptr<glimra::CTabStripModel> m_model;
+  std::unique_ptr<glimra::CTabStripModel> m_pModel;
   int m_nTimerPeriod = 300;
   HBITMAP m_hBack = nullptr;       // 133, stretched over the strip
   HBITMAP m_hSelected = nullptr;   // 132, the selected tab

@@ -37,7 +37,7 @@ BEGIN_MESSAGE_MAP(CQvImageShowWnd, CQvImageGrid)
   ON_COMMAND_RANGE(ID_GRID_FIRST, ID_GRID_LAST, OnMenuCommand)
 END_MESSAGE_MAP()
 
-CQvImageShowWnd::CQvImageShowWnd() : CQvImageGrid("qv_show_image"), m_buffer(new glimra::CBackBuffer()) {}
+CQvImageShowWnd::CQvImageShowWnd() : CQvImageGrid("qv_show_image"), m_pBuffer(new glimra::CBackBuffer()) {}
 
 CQvImageShowWnd::~CQvImageShowWnd() {
   if (m_hWnd) DestroyWindow();
@@ -75,7 +75,7 @@ int CQvImageShowWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CQvImageShowWnd::OnDestroy() {
   KillTimer(GLIMRA_HOVER_TIMER);
-  m_buffer->Release();
+  m_pBuffer->Release();
   CQvImageGrid::OnDestroy();
 }
 
@@ -98,7 +98,7 @@ void CQvImageShowWnd::OnPaint() {
   CPaintDC paint(this);
   CRect client;
   GetClientRect(&client);
-  HDC dc = m_buffer->Prepare(paint.GetSafeHdc(), client.Width(), client.Height());
+  HDC dc = m_pBuffer->Prepare(paint.GetSafeHdc(), client.Width(), client.Height());
   glimra::FillColour(dc, client, m_crBack);
   for (int k = 0; k < pk::kPerPage; ++k) glimra::DrawOutline(dc, ToRect(pk::CellRect(k)), 1, kOutline);
   int first = 0, last = 0;
@@ -108,7 +108,7 @@ void CQvImageShowWnd::OnPaint() {
     m_group.items[static_cast<size_t>(i)].rcCell = cell;
     DrawImageItem(dc, i, cell, i == m_nSelect, i == m_nHover);
   }
-  m_buffer->Present(paint.GetSafeHdc());
+  m_pBuffer->Present(paint.GetSafeHdc());
 }
 
 // From the page's layout, not from the cells painting stored: a click that
@@ -156,7 +156,7 @@ void CQvImageShowWnd::OnMouseMove(UINT nFlags, CPoint point) {
     }
     // From the back buffer: the earlier hover outline goes without a redraw.
     HDC dc = ::GetDC(m_hWnd);
-    m_buffer->Present(dc);
+    m_pBuffer->Present(dc);
     if (hit != m_nSelect) glimra::DrawOutline(dc, item.rcCell, 1, RGB(0, 0, 0));
     ::ReleaseDC(m_hWnd, dc);
   }

@@ -47,7 +47,7 @@ BEGIN_MESSAGE_MAP(CQvImageWnd, CQvImageGrid)
 END_MESSAGE_MAP()
 
 CQvImageWnd::CQvImageWnd()
-    : CQvImageGrid("qv_image"), m_selection(new glimra::CGridSelection()), m_buffer(new glimra::CBackBuffer()) {}
+    : CQvImageGrid("qv_image"), m_pSelection(new glimra::CGridSelection()), m_pBuffer(new glimra::CBackBuffer()) {}
 
 CQvImageWnd::~CQvImageWnd() {
   if (m_hWnd) DestroyWindow();
@@ -56,31 +56,31 @@ CQvImageWnd::~CQvImageWnd() {
 BOOL CQvImageWnd::Create(CWnd* pParent, UINT nID) { return CreateGrid(pParent, nID, WS_VSCROLL); }
 
 void CQvImageWnd::OnItemsChanged() {
-  m_selection->Resize(GetItemCount());
+  m_pSelection->Resize(GetItemCount());
   SyncMarks();
   UpdateScrollRange();  // a new picture can be scrolled to at once
 }
 
-int CQvImageWnd::GetCurSel() const { return m_selection->Current(); }
-void CQvImageWnd::SetCurSel(int nIndex) { m_selection->SetCurrent(nIndex); }
-bool CQvImageWnd::HasMultiSelection() const { return m_selection->HasMultiSelection(); }
-bool CQvImageWnd::IsMarked(int nIndex) const { return m_selection->IsMarked(nIndex); }
-int CQvImageWnd::GetHot() const { return m_selection->Hot(); }
+int CQvImageWnd::GetCurSel() const { return m_pSelection->Current(); }
+void CQvImageWnd::SetCurSel(int nIndex) { m_pSelection->SetCurrent(nIndex); }
+bool CQvImageWnd::HasMultiSelection() const { return m_pSelection->HasMultiSelection(); }
+bool CQvImageWnd::IsMarked(int nIndex) const { return m_pSelection->IsMarked(nIndex); }
+int CQvImageWnd::GetHot() const { return m_pSelection->Hot(); }
 
 bool CQvImageWnd::SetMarked(int nIndex, bool bMarked) {
-  if (!m_selection->SetMarked(nIndex, bMarked)) return false;
+  if (!m_pSelection->SetMarked(nIndex, bMarked)) return false;
   SyncMarks();
   return true;
 }
 
-void CQvImageWnd::GetSelection(std::vector<int>& list) const { list = m_selection->List(); }
+void CQvImageWnd::GetSelection(std::vector<int>& list) const { list = m_pSelection->List(); }
 
 void CQvImageWnd::SyncMarks() {
-  for (int i = 0; i < GetItemCount(); ++i) m_group.items[static_cast<size_t>(i)].bMarked = m_selection->IsMarked(i);
+  for (int i = 0; i < GetItemCount(); ++i) m_group.items[static_cast<size_t>(i)].bMarked = m_pSelection->IsMarked(i);
 }
 
 void CQvImageWnd::SelectAll() {
-  m_selection->SelectAll();
+  m_pSelection->SelectAll();
   SyncMarks();
   Refresh();
 }
@@ -88,7 +88,7 @@ void CQvImageWnd::SelectAll() {
 int CQvImageWnd::RemoveItem(int nIndex) {
   if (!EraseItem(nIndex)) return -1;
   // Selection, marks and hover follow, so no index is left past the end.
-  m_selection->Remove(nIndex);
+  m_pSelection->Remove(nIndex);
   SyncMarks();
   UpdateScrollRange();
   return 0;
@@ -104,7 +104,7 @@ void CQvImageWnd::RemoveItems(const std::vector<int>& list) {
     char line[32];
     wsprintfA(line, "[QV]%d", index);
     ::OutputDebugStringA(line);
-    m_selection->Remove(index);
+    m_pSelection->Remove(index);
   }
   SyncMarks();
   UpdateScrollRange();
@@ -127,7 +127,7 @@ void CQvImageWnd::OnDestroy() {
   KillTimer(GLIMRA_HOVER_TIMER);
   KillTimer(GLIMRA_SCROLL_DOWN_TIMER);
   KillTimer(GLIMRA_SCROLL_UP_TIMER);
-  m_buffer->Release();
+  m_pBuffer->Release();
 }
 
 BOOL CQvImageWnd::OnEraseBkgnd(CDC*) { return TRUE; }
@@ -160,7 +160,7 @@ void CQvImageWnd::OnPaint() {
   CPaintDC paint(this);
   CRect client;
   GetClientRect(&client);
-  HDC dc = m_buffer->Prepare(paint.GetSafeHdc(), client.Width(), client.Height());
+  HDC dc = m_pBuffer->Prepare(paint.GetSafeHdc(), client.Width(), client.Height());
   glimra::FillColour(dc, client, m_crBack);
   LayoutCells();
   std::vector<tagGridRect> cells;
@@ -170,9 +170,9 @@ void CQvImageWnd::OnPaint() {
   for (int i = first; i < last; ++i) {
     CRect cell = m_group.items[static_cast<size_t>(i)].rcCell;
     cell.OffsetRect(0, -m_nScroll);
-    DrawImageItem(dc, i, cell, i == m_selection->Current(), i == m_selection->Hot());
+    DrawImageItem(dc, i, cell, i == m_pSelection->Current(), i == m_pSelection->Hot());
   }
-  m_buffer->Present(paint.GetSafeHdc());
+  m_pBuffer->Present(paint.GetSafeHdc());
 }
 
 void CQvImageWnd::UpdateScrollRange() {
@@ -239,14 +239,14 @@ void CQvImageWnd::OnLButtonDown(UINT nFlags, CPoint point) {
   m_bButtonDown = true;
   int hit = HitTest(point);
   if (hit != -1 && (nFlags & MK_CONTROL)) {
-    m_selection->Click(hit, true);
+    m_pSelection->Click(hit, true);
     std::string line;
-    for (int index : m_selection->List()) line += std::to_string(index) + " ,";
+    for (int index : m_pSelection->List()) line += std::to_string(index) + " ,";
     ::OutputDebugStringA(line.c_str());
   } else if (hit != -1) {
-    m_selection->Click(hit, false);
+    m_pSelection->Click(hit, false);
   } else {
-    m_selection->ClickNothing();
+    m_pSelection->ClickNothing();
   }
   SyncMarks();
   Refresh();
@@ -267,15 +267,15 @@ void CQvImageWnd::OnMouseMove(UINT nFlags, CPoint point) {
     KillTimer(GLIMRA_SCROLL_UP_TIMER);
     if (point.y > client.bottom) SetTimer(GLIMRA_SCROLL_DOWN_TIMER, kScrollTimerPeriod);
     else if (point.y < client.top) SetTimer(GLIMRA_SCROLL_UP_TIMER, kScrollTimerPeriod);
-    m_buffer->Present(dc);  // the last marquee outline goes
+    m_pBuffer->Present(dc);  // the last marquee outline goes
   }
   m_ptCurrent = point;
   if (m_bButtonDown && !m_bMarquee && mg::MarqueeStarts(m_ptPress.x, m_ptPress.y, point.x, point.y))
     m_bMarquee = true;
   if (!m_bMarquee) {
     int hit = HitTest(point);
-    if (hit != -1 && hit != m_selection->Hot()) {
-      m_selection->SetHot(hit);
+    if (hit != -1 && hit != m_pSelection->Hot()) {
+      m_pSelection->SetHot(hit);
       tagImageItem& item = m_group.items[static_cast<size_t>(hit)];
       if (item.nFrameCount >= 2) {
         CRect preview = item.rcCell;
@@ -302,7 +302,7 @@ void CQvImageWnd::OnLButtonUp(UINT nFlags, CPoint point) {
     std::vector<int> hits;
     for (int i = 0; i < GetItemCount(); ++i)
       if (mg::CornerInside(ToGrid(m_group.items[static_cast<size_t>(i)].rcCell), marquee)) hits.push_back(i);
-    m_selection->MarqueeMark(hits);
+    m_pSelection->MarqueeMark(hits);
     SyncMarks();
   }
   m_bMarquee = false;
@@ -328,15 +328,15 @@ void CQvImageWnd::OnTimer(UINT_PTR nIDEvent) {
     CWnd::OnTimer(nIDEvent);
     return;
   }
-  int hot = m_selection->Hot();
-  if (hot >= GetItemCount()) m_selection->SetHot(hot = -1);
+  int hot = m_pSelection->Hot();
+  if (hot >= GetItemCount()) m_pSelection->SetHot(hot = -1);
   if (hot == -1) return;
   CPoint cursor;
   ::GetCursorPos(&cursor);
   ScreenToClient(&cursor);
   cursor.y += m_nScroll;
   if (::PtInRect(&m_group.items[static_cast<size_t>(hot)].rcCell, cursor)) return;
-  m_selection->SetHot(-1);
+  m_pSelection->SetHot(-1);
   HidePreview();
   Refresh();
 }
@@ -353,7 +353,7 @@ void CQvImageWnd::OnRButtonDown(UINT nFlags, CPoint point) {
     CWnd::OnRButtonDown(nFlags, point);
     return;
   }
-  if (m_selection->RightClick(hit)) {
+  if (m_pSelection->RightClick(hit)) {
     SyncMarks();
     Refresh();
   }

@@ -26,17 +26,17 @@ CQvTabCtl::~CQvTabCtl() {
 
 void CQvTabCtl::DrawExtras(CDC& dc) {
   HBITMAP picture = m_hAdd[0];
-  if (m_model->AddPressed()) picture = m_hAdd[2];
-  else if (m_model->AddHot() && m_model->Hover() == -1) picture = m_hAdd[1];
-  glimra::tagGridRect add = m_model->AddTab();
+  if (m_pModel->AddPressed()) picture = m_hAdd[2];
+  else if (m_pModel->AddHot() && m_pModel->Hover() == -1) picture = m_hAdd[1];
+  glimra::tagGridRect add = m_pModel->AddTab();
   if (add.IsEmpty()) return;  // no tab at all: the add tab has no height
   glimra::DrawBitmapCentred(dc, picture, CRect(add.left, add.top, add.right, add.bottom), 5);
 }
 
 void CQvTabCtl::OnRButtonUp(UINT nFlags, CPoint point) {
   // Only the selected tab has a menu.
-  int selection = m_model->Selection();
-  glimra::tagGridRect tab = m_model->Shifted(selection);
+  int selection = m_pModel->Selection();
+  glimra::tagGridRect tab = m_pModel->Shifted(selection);
   if (selection < 0 || !tab.Contains(point.x, point.y)) {
     CQvTabStrip::OnRButtonUp(nFlags, point);
     return;

@@ -30,7 +30,7 @@ BEGIN_MESSAGE_MAP(CQvTabStrip, CWnd)
 END_MESSAGE_MAP()
 
 CQvTabStrip::CQvTabStrip(int nReserve, bool bAddTab, const char* lpszWindowName)
-    : m_model(new glimra::CTabStripModel(nReserve, bAddTab)), m_lpszWindowName(lpszWindowName) {
+    : m_pModel(new glimra::CTabStripModel(nReserve, bAddTab)), m_lpszWindowName(lpszWindowName) {
   // The pictures are the library's own, loaded before the window exists.
   m_hBack = glimra::LoadGlimraBitmap(IDB_TAB_BACK);
   m_hSelected = glimra::LoadGlimraBitmap(IDB_TAB_SELECTED);
@@ -61,25 +61,25 @@ BOOL CQvTabStrip::Create(CWnd* pParent, UINT nID) {
 
 bool CQvTabStrip::AddTab(const tagTabItem& item) {
   m_tabs.push_back(item);
-  m_model->SetCount(static_cast<int>(m_tabs.size()));
+  m_pModel->SetCount(static_cast<int>(m_tabs.size()));
   return true;
 }
 
 bool CQvTabStrip::DeleteTab(int nIndex) {
   if (nIndex < 0 || nIndex >= GetTabCount()) return false;
   m_tabs.erase(m_tabs.begin() + nIndex);
-  m_model->Erase(nIndex);
+  m_pModel->Erase(nIndex);
   return true;
 }
 
 int CQvTabStrip::GetTabCount() const { return static_cast<int>(m_tabs.size()); }
 
 int CQvTabStrip::SetCurSel(int nIndex) {
-  m_model->SetSelection(nIndex);
+  m_pModel->SetSelection(nIndex);
   return 0;
 }
 
-int CQvTabStrip::GetCurSel() const { return m_model->Selection(); }
+int CQvTabStrip::GetCurSel() const { return m_pModel->Selection(); }
 
 bool CQvTabStrip::SetTabText(int nIndex, const CString& text) {
   if (nIndex < 0 || nIndex >= GetTabCount()) return false;
@@ -102,7 +102,7 @@ int CQvTabStrip::FindTab(const CString& text) const {
 bool CQvTabStrip::SwapTabs(int a, int b) {
   if (a < 0 || b < 0 || a >= GetTabCount() || b >= GetTabCount()) return false;
   std::swap(m_tabs[static_cast<size_t>(a)], m_tabs[static_cast<size_t>(b)]);
-  m_model->Swap(a, b);
+  m_pModel->Swap(a, b);
   return true;
 }
 
@@ -113,7 +113,7 @@ void CQvTabStrip::GetBitmapSize(int& width, int& height) const {
 
 bool CQvTabStrip::ResetTabs() {
   m_tabs.clear();
-  m_model->Reset();
+  m_pModel->Reset();
   m_nTimerPeriod = 300;
   return true;
 }
@@ -124,13 +124,13 @@ void CQvTabStrip::Refresh() {
   UpdateWindow();
 }
 
-int CQvTabStrip::GetHover() const { return m_model->Hover(); }
-CRect CQvTabStrip::GetTabRect(int nIndex) const { return ToRect(m_model->Shifted(nIndex)); }
-int CQvTabStrip::GetFirstVisible() const { return m_model->FirstVisible(); }
-bool CQvTabStrip::HasOverflow() const { return m_model->Overflow(); }
-CRect CQvTabStrip::GetLeftArrowRect() const { return ToRect(m_model->LeftArrow()); }
-CRect CQvTabStrip::GetRightArrowRect() const { return ToRect(m_model->RightArrow()); }
-CRect CQvTabStrip::GetAddTabRect() const { return ToRect(m_model->AddTab()); }
+int CQvTabStrip::GetHover() const { return m_pModel->Hover(); }
+CRect CQvTabStrip::GetTabRect(int nIndex) const { return ToRect(m_pModel->Shifted(nIndex)); }
+int CQvTabStrip::GetFirstVisible() const { return m_pModel->FirstVisible(); }
+bool CQvTabStrip::HasOverflow() const { return m_pModel->Overflow(); }
+CRect CQvTabStrip::GetLeftArrowRect() const { return ToRect(m_pModel->LeftArrow()); }
+CRect CQvTabStrip::GetRightArrowRect() const { return ToRect(m_pModel->RightArrow()); }
+CRect CQvTabStrip::GetAddTabRect() const { return ToRect(m_pModel->AddTab()); }
 
 CRect CQvTabStrip::ClientRect() const {
   CRect client;
@@ -168,16 +168,16 @@ void CQvTabStrip::DrawTabs(CDC& dc, const CRect& client) {
   glimra::StretchBitmap(dc, m_hBack, client);
   std::vector<int> widths;
   for (const tagTabItem& tab : m_tabs) widths.push_back(dc.GetTextExtent(tab.caption).cx);
-  m_model->Layout(widths, ToGrid(client));
-  for (size_t i = 0; i < m_tabs.size(); ++i) m_tabs[i].rect = ToRect(m_model->TabRects()[i]);
+  m_pModel->Layout(widths, ToGrid(client));
+  for (size_t i = 0; i < m_tabs.size(); ++i) m_tabs[i].rect = ToRect(m_pModel->TabRects()[i]);
 
-  const int selection = m_model->Selection(), hover = m_model->Hover();
-  for (int i = m_model->FirstVisible(); i < m_model->LastDrawn(); ++i) {
-    bool hot = i == hover && !m_model->AddHot() && i != selection;
-    DrawTab(dc, m_tabs[static_cast<size_t>(i)], ToRect(m_model->Shifted(i)), i == selection, hot, client);
+  const int selection = m_pModel->Selection(), hover = m_pModel->Hover();
+  for (int i = m_pModel->FirstVisible(); i < m_pModel->LastDrawn(); ++i) {
+    bool hot = i == hover && !m_pModel->AddHot() && i != selection;
+    DrawTab(dc, m_tabs[static_cast<size_t>(i)], ToRect(m_pModel->Shifted(i)), i == selection, hot, client);
   }
   DrawExtras(dc);
-  if (!m_model->Overflow()) return;
+  if (!m_pModel->Overflow()) return;
   // Arrow pictures by state, in this priority: disabled, normal, hot, pressed.
   auto pick = [](const glimra::tagArrowState& s, HBITMAP const* set) -> HBITMAP {
     if (s.disabled) return set[3];
@@ -186,8 +186,8 @@ void CQvTabStrip::DrawTabs(CDC& dc, const CRect& client) {
     if (s.pressed) return set[2];
     return nullptr;
   };
-  glimra::DrawBitmapCentred(dc, pick(m_model->LeftState(), m_hLeft), ToRect(m_model->LeftArrow()), 5);
-  glimra::DrawBitmapCentred(dc, pick(m_model->RightState(), m_hRight), ToRect(m_model->RightArrow()), 5);
+  glimra::DrawBitmapCentred(dc, pick(m_pModel->LeftState(), m_hLeft), ToRect(m_pModel->LeftArrow()), 5);
+  glimra::DrawBitmapCentred(dc, pick(m_pModel->RightState(), m_hRight), ToRect(m_pModel->RightArrow()), 5);
 }
 
 void CQvTabStrip::DrawTab(CDC& dc, const tagTabItem& tab, const CRect& rect, bool bSelected, bool bHot,
@@ -208,7 +208,7 @@ void CQvTabStrip::DrawExtras(CDC&) {}
 
 void CQvTabStrip::OnLButtonDown(UINT nFlags, CPoint point) {
   SetCapture();
-  auto press = m_model->LeftDown(point.x, point.y, ClientRect().right);
+  auto press = m_pModel->LeftDown(point.x, point.y, ClientRect().right);
   if (press.newTab != -1) {
     CWnd* parent = GetParent();
     if (parent) parent->PostMessage(WM_GROUPTAB_CHANGED, static_cast<WPARAM>(press.previous),
@@ -220,11 +220,11 @@ void CQvTabStrip::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CQvTabStrip::OnLButtonUp(UINT nFlags, CPoint point) {
   bool addRequested = false;
-  bool redraw = m_model->LeftUp(point.x, point.y, &addRequested);
+  bool redraw = m_pModel->LeftUp(point.x, point.y, &addRequested);
   ::ReleaseCapture();
   if (addRequested) {
     CWnd* parent = GetParent();
-    if (parent) parent->PostMessage(WM_GROUPTAB_CHANGED, static_cast<WPARAM>(m_model->Selection()),
+    if (parent) parent->PostMessage(WM_GROUPTAB_CHANGED, static_cast<WPARAM>(m_pModel->Selection()),
                                     static_cast<LPARAM>(-1));
   }
   if (redraw) Refresh();
@@ -232,7 +232,7 @@ void CQvTabStrip::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CQvTabStrip::OnMouseMove(UINT nFlags, CPoint point) {
-  if (m_model->MouseMove(point.x, point.y)) Refresh();
+  if (m_pModel->MouseMove(point.x, point.y)) Refresh();
   CWnd::OnMouseMove(nFlags, point);
 }
 
@@ -244,7 +244,7 @@ void CQvTabStrip::OnTimer(UINT_PTR nIDEvent) {
   CPoint cursor;
   ::GetCursorPos(&cursor);
   ScreenToClient(&cursor);
-  if (m_model->Tick(cursor.x, cursor.y)) Refresh();
+  if (m_pModel->Tick(cursor.x, cursor.y)) Refresh();
 }
 
 BOOL CQvTabStrip::OnSetCursor(CWnd*, UINT, UINT) {

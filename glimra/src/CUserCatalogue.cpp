@@ -51,13 +51,13 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-CUserCatalogue::CUserCatalogue(const char* lpszUserId) { m_valid = CataloguePathsOf(lpszUserId, &m_paths); }
+CUserCatalogue::CUserCatalogue(const char* lpszUserId) { m_bValid = CataloguePathsOf(lpszUserId, &m_paths); }
 
-bool CUserCatalogue::Prepare() { return m_valid && EnsureCatalogue(WindowsCatalogueFiles(), m_paths); }
+bool CUserCatalogue::Prepare() { return m_bValid && EnsureCatalogue(WindowsCatalogueFiles(), m_paths); }
 
 tagRecv CUserCatalogue::Read() const {
   tagRecv recv;
-  if (!m_valid) return recv;
+  if (!m_bValid) return recv;
   CXmlConfig config;
   config.Load(m_paths.file.c_str());
   config.ReadFile(recv);
@@ -66,7 +66,7 @@ tagRecv CUserCatalogue::Read() const {
 
 std::string CUserCatalogue::GroupFolder(const std::string& group) const {
   CCatalogueDocument doc;
-  if (!m_valid || !LoadCatalogue(WindowsCatalogueFiles(), m_paths.file, &doc)) return std::string();
+  if (!m_bValid || !LoadCatalogue(WindowsCatalogueFiles(), m_paths.file, &doc)) return std::string();
   return JoinPath(m_paths.catalogueFolder, doc.GetImagePath(IsDefaultGroup(group)));
 }
 
@@ -93,7 +93,7 @@ CUserCatalogue::Result CUserCatalogue::AddImage(const std::string& source, const
                                                 std::string* stored) {
   stored->clear();
   if (source.empty() || !FileExists(source)) return Result::NoFile;
-  if (!m_valid || Trimmed(group).empty() || IsDefaultGroup(group)) return Result::Refused;
+  if (!m_bValid || Trimmed(group).empty() || IsDefaultGroup(group)) return Result::Refused;
   CCatalogueDocument doc;
   if (!LoadCatalogue(WindowsCatalogueFiles(), m_paths.file, &doc) || !doc.HasGroup(group)) return Result::Refused;
   std::string folder = JoinPath(m_paths.catalogueFolder, doc.GetImagePath(false));
@@ -114,7 +114,7 @@ std::vector<std::string> CUserCatalogue::MoveImages(const std::string& from, con
                                                      const std::vector<std::string>& names) {
   std::vector<std::string> moved(names.size());
   // "默认" is neither emptied nor a target, and a group is no target of itself.
-  if (!m_valid || IsDefaultGroup(from) || IsDefaultGroup(to) || Trimmed(to).empty() ||
+  if (!m_bValid || IsDefaultGroup(from) || IsDefaultGroup(to) || Trimmed(to).empty() ||
       Trimmed(from) == Trimmed(to))
     return moved;
   CCatalogueDocument doc;
@@ -158,7 +158,7 @@ std::vector<std::string> CUserCatalogue::MoveImages(const std::string& from, con
 
 std::vector<bool> CUserCatalogue::DeleteImages(const std::string& group, const std::vector<std::string>& names) {
   std::vector<bool> removed(names.size(), false);
-  if (!m_valid || IsDefaultGroup(group)) return removed;
+  if (!m_bValid || IsDefaultGroup(group)) return removed;
   std::vector<bool> result(names.size(), false);
   bool saved = EditCatalogue(WindowsCatalogueFiles(), m_paths.file, [&](CCatalogueDocument& d) {
     bool any = false;

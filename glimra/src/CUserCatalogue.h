@@ -17,7 +17,7 @@ class CUserCatalogue {
  public:
   explicit CUserCatalogue(const char* lpszUserId);
 
-  bool IsValid() const { return m_valid; }
+  bool IsValid() const { return m_bValid; }
   const tagCataloguePaths& Paths() const { return m_paths; }
   // Folders, and the default catalogue when missing or damaged.
   bool Prepare();
@@ -44,7 +44,7 @@ class CUserCatalogue {
                         bool* copied) const;
 
   tagCataloguePaths m_paths;
-  bool m_valid = false;
+  bool m_bValid = false;
 };
 
 }  // namespace glimra

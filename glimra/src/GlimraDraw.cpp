@@ -4,16 +4,16 @@ namespace glimra {
 
 HDC CBackBuffer::Prepare(HDC reference, int w, int h) {
   Release();
-  m_w = w > 0 ? w : 1;
-  m_h = h > 0 ? h : 1;
+  m_nWidth = w > 0 ? w : 1;
+  m_nHeight = h > 0 ? h : 1;
   m_hDC = ::CreateCompatibleDC(reference);
-  m_hBitmap = ::CreateCompatibleBitmap(reference, m_w, m_h);
+  m_hBitmap = ::CreateCompatibleBitmap(reference, m_nWidth, m_nHeight);
   m_hOld = ::SelectObject(m_hDC, m_hBitmap);
   return m_hDC;
 }
 
 void CBackBuffer::Present(HDC target) const {
-  if (m_hDC) ::BitBlt(target, 0, 0, m_w, m_h, m_hDC, 0, 0, SRCCOPY);
+  if (m_hDC) ::BitBlt(target, 0, 0, m_nWidth, m_nHeight, m_hDC, 0, 0, SRCCOPY);
 }
 
 void CBackBuffer::Release() {

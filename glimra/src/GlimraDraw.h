@@ -28,7 +28,7 @@ class CBackBuffer {
   HDC m_hDC = nullptr;
   HBITMAP m_hBitmap = nullptr;
   HGDIOBJ m_hOld = nullptr;
-  int m_w = 0, m_h = 0;
+  int m_nWidth = 0, m_nHeight = 0;
 };
 
 bool BitmapSize(HBITMAP hBitmap, int* w, int* h);

@@ -93,8 +93,8 @@ class GlimraRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     m_vesk.ForgetSettings("10001");
-    m_recv = m_vesk.Folder() + "\\Users\\10001\\Recv";
-    testsupport::RemoveTree(m_recv);
+    m_strRecv = m_vesk.Folder() + "\\Users\\10001\\Recv";
+    testsupport::RemoveTree(m_strRecv);
     CHistoryMsger::SetBaseFolder(m_vesk.Folder().c_str());
     CHistoryMsger::DeleteChatHistoryMsg(kOwn, kEcho);
     CHistoryMsger::CloseAll();
@@ -102,13 +102,13 @@ class GlimraRoad : public ::testing::Test {
   void TearDown() override {
     m_vesk.End();
     CHistoryMsger::CloseAll();
-    testsupport::RemoveTree(m_recv);
+    testsupport::RemoveTree(m_strRecv);
   }
 
   tagDiskCatalogue Catalogue() const {
     tagDiskCatalogue c;
     glimra::CCatalogueDocument doc;
-    if (doc.Parse(ReadAll(m_recv + "\\Recv_Info.xml")) && doc.IsSound()) {
+    if (doc.Parse(ReadAll(m_strRecv + "\\Recv_Info.xml")) && doc.IsSound()) {
       c.sound = true;
       c.groups = doc.ReadGroups();
     }
@@ -198,7 +198,7 @@ class GlimraRoad : public ::testing::Test {
   }
 
   CVeskRoad m_vesk;
-  std::string m_recv;
+  std::string m_strRecv;
 };
 
 TEST_F(GlimraRoad, AFacePickedInTheChatWindowIsSentAndComesBackMoving) {
@@ -280,7 +280,7 @@ TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
   ASSERT_TRUE(AddPicture(manager, cat));
   ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("旅行").size() == 1; }, 5000));
   const std::string stored = Catalogue().Files("旅行")[0];
-  EXPECT_TRUE(Exists(m_recv + "\\Images\\" + stored)) << stored;
+  EXPECT_TRUE(Exists(m_strRecv + "\\Images\\" + stored)) << stored;
   testsupport::WaitUntilPictureSettles(manager, 500, 5000);
   testsupport::SaveScreenshot(manager, "glimra_road_manager");
 
@@ -290,9 +290,9 @@ TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
   AnswerNameDialog(dialog, "半途", [] { return true; });
   m_vesk.Kill();
   tagDiskCatalogue afterKill = Catalogue();
-  EXPECT_TRUE(afterKill.sound) << ReadAll(m_recv + "\\Recv_Info.xml");
+  EXPECT_TRUE(afterKill.sound) << ReadAll(m_strRecv + "\\Recv_Info.xml");
   EXPECT_EQ(afterKill.Files("旅行"), std::vector<std::string>{stored});
-  EXPECT_FALSE(Exists(m_recv + "\\Recv_Info.xml.bak"));
+  EXPECT_FALSE(Exists(m_strRecv + "\\Recv_Info.xml.bak"));
 
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   chat = OpenEcho();

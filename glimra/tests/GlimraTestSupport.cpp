@@ -77,7 +77,7 @@ const CMenuProbe::Item* FindIn(const std::vector<CMenuProbe::Item>& items, const
 
 }  // namespace
 
-CMenuProbe::CMenuProbe(UINT choose) : m_choose(choose) {
+CMenuProbe::CMenuProbe(UINT choose) : m_nChoose(choose) {
   g_probe = this;
   m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, ::GetCurrentThreadId());
 }
@@ -95,7 +95,7 @@ LRESULT CALLBACK CMenuProbe::Hook(int code, WPARAM wParam, LPARAM lParam) {
       !HIWORD(cwp->lParam)) {
     g_probe->opened = true;
     g_probe->items = ReadMenu(reinterpret_cast<HMENU>(cwp->wParam));
-    g_probe->m_owner = cwp->hwnd;
+    g_probe->m_hOwner = cwp->hwnd;
     ::SetTimer(nullptr, 0, 50, Close);
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
@@ -104,7 +104,7 @@ LRESULT CALLBACK CMenuProbe::Hook(int code, WPARAM wParam, LPARAM lParam) {
 VOID CALLBACK CMenuProbe::Close(HWND, UINT, UINT_PTR id, DWORD) {
   ::KillTimer(nullptr, id);
   ::EndMenu();
-  if (g_probe && g_probe->m_choose) ::PostMessageA(g_probe->m_owner, WM_COMMAND, g_probe->m_choose, 0);
+  if (g_probe && g_probe->m_nChoose) ::PostMessageA(g_probe->m_hOwner, WM_COMMAND, g_probe->m_nChoose, 0);
 }
 
 // ---- folders and files ----

@@ -49,8 +49,8 @@ class CMenuProbe {
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
   static VOID CALLBACK Close(HWND, UINT, UINT_PTR, DWORD);
   HHOOK m_hook = nullptr;
-  UINT m_choose;
-  HWND m_owner = nullptr;
+  UINT m_nChoose;
+  HWND m_hOwner = nullptr;
 };
 
 // The test program's folder (the program folder the library sees).

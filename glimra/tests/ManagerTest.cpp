@@ -87,7 +87,7 @@ class ManagerTest : public ::testing::Test {
     RemoveUser(kUser);
   }
   void TearDown() override {
-    m_picker.reset();
+    m_pPicker.reset();
     AfxTestSetModalResponder(nullptr);
     AfxTestHooksEnable(false);
     RemoveUser(kUser);
@@ -95,18 +95,18 @@ class ManagerTest : public ::testing::Test {
 
   // The picker opened by a chat window, then its "表情管理" link.
   CExpressionManagerDlg& OpenManager() {
-    if (!m_picker) m_picker.reset(new CExpressionShow());
-    m_picker->SetId(kUser);
-    if (m_picker->GetSafeHwnd()) m_picker->DestroyWindow();
-    m_picker->CreateGlimra(CWnd::FromHandle(m_host.Handle()));
-    m_picker->ShowWindow(SW_SHOW);
-    HWND link = ::GetDlgItem(m_picker->GetSafeHwnd(), IDC_SHOW_MANAGE);
-    ::SendMessageA(m_picker->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SHOW_MANAGE, STN_CLICKED),
+    if (!m_pPicker) m_pPicker.reset(new CExpressionShow());
+    m_pPicker->SetId(kUser);
+    if (m_pPicker->GetSafeHwnd()) m_pPicker->DestroyWindow();
+    m_pPicker->CreateGlimra(CWnd::FromHandle(m_host.Handle()));
+    m_pPicker->ShowWindow(SW_SHOW);
+    HWND link = ::GetDlgItem(m_pPicker->GetSafeHwnd(), IDC_SHOW_MANAGE);
+    ::SendMessageA(m_pPicker->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SHOW_MANAGE, STN_CLICKED),
                    reinterpret_cast<LPARAM>(link));
     PumpFor(50);  // the posted layout
-    return m_picker->GetManager();
+    return m_pPicker->GetManager();
   }
-  CExpressionManagerDlg& Manager() { return m_picker->GetManager(); }
+  CExpressionManagerDlg& Manager() { return m_pPicker->GetManager(); }
   HWND ManagerWnd() { return Manager().GetSafeHwnd(); }
   void Press(int button) {
     ::SendMessageA(ManagerWnd(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
@@ -151,7 +151,7 @@ class ManagerTest : public ::testing::Test {
   }
 
   CHostWindow m_host;
-  std::unique_ptr<CExpressionShow> m_picker;
+  std::unique_ptr<CExpressionShow> m_pPicker;
 };
 
 TEST_F(ManagerTest, OpensAsItsOwnWindowAndLeavesTheDefaultGroupAlone) {

@@ -51,7 +51,7 @@ class PickerTest : public ::testing::Test {
     RemoveUser(kUser);
   }
   void TearDown() override {
-    m_picker.reset();
+    m_pPicker.reset();
     AfxTestSetModalResponder(nullptr);
     AfxTestHooksEnable(false);
     RemoveUser(kUser);
@@ -59,24 +59,24 @@ class PickerTest : public ::testing::Test {
 
   // As a chat window opens it: id, create owned by the host, place and show.
   CExpressionShow& Open(bool show = true) {
-    if (!m_picker) m_picker.reset(new CExpressionShow());
-    m_picker->SetId(kUser);
-    if (m_picker->GetSafeHwnd()) m_picker->DestroyWindow();
-    m_picker->CreateGlimra(CWnd::FromHandle(m_host.Handle()));
+    if (!m_pPicker) m_pPicker.reset(new CExpressionShow());
+    m_pPicker->SetId(kUser);
+    if (m_pPicker->GetSafeHwnd()) m_pPicker->DestroyWindow();
+    m_pPicker->CreateGlimra(CWnd::FromHandle(m_host.Handle()));
     if (show) {
-      m_picker->SetWindowPos(nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+      m_pPicker->SetWindowPos(nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
       PumpFor(50);  // the posted layout
     }
-    return *m_picker;
+    return *m_pPicker;
   }
-  HWND Grid(int i) { return m_picker->GetGrid(i)->GetSafeHwnd(); }
-  std::string Label() { return GetText(::GetDlgItem(m_picker->GetSafeHwnd(), IDC_SHOW_PAGE)); }
+  HWND Grid(int i) { return m_pPicker->GetGrid(i)->GetSafeHwnd(); }
+  std::string Label() { return GetText(::GetDlgItem(m_pPicker->GetSafeHwnd(), IDC_SHOW_PAGE)); }
   void ClickLink(int id) {
-    HWND link = ::GetDlgItem(m_picker->GetSafeHwnd(), id);
-    ::SendMessageA(m_picker->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(link));
+    HWND link = ::GetDlgItem(m_pPicker->GetSafeHwnd(), id);
+    ::SendMessageA(m_pPicker->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(link));
   }
   void SelectTab(int i) {
-    CQvShowTabCtl& tabs = m_picker->GetTabCtl();
+    CQvShowTabCtl& tabs = m_pPicker->GetTabCtl();
     tabs.Refresh();
     CRect r = tabs.GetTabRect(i);
     Click(tabs.GetSafeHwnd(), r.CenterPoint().x, r.CenterPoint().y);
@@ -84,7 +84,7 @@ class PickerTest : public ::testing::Test {
   }
 
   CHostWindow m_host;
-  std::unique_ptr<CExpressionShow> m_picker;
+  std::unique_ptr<CExpressionShow> m_pPicker;
 };
 
 TEST_F(PickerTest, NewUserGetsTheDefaultFacesOnTwoPages) {
@@ -234,7 +234,7 @@ TEST_F(PickerTest, LosingActivationTellsTheOwnerAndDoubleClickCloses) {
   EXPECT_EQ(picker.GetSafeHwnd(), nullptr);
   // The chat window opens it again later: all there as before.
   Open();
-  EXPECT_EQ(m_picker->GetGrid(0)->GetItemCount(), 124);
+  EXPECT_EQ(m_pPicker->GetGrid(0)->GetItemCount(), 124);
 }
 
 TEST_F(PickerTest, ContextMenuOfTheDefaultGroupOffersNothing) {
@@ -252,7 +252,7 @@ TEST_F(PickerTest, ContextMenuOfTheDefaultGroupOffersNothing) {
   ASSERT_NE(move, nullptr);
   ASSERT_EQ(move->sub.size(), 1u);
   EXPECT_TRUE(move->sub[0].grayed);
-  EXPECT_EQ(m_picker->GetGrid(0)->GetCurSel(), 2);  // the right click selected the face
+  EXPECT_EQ(m_pPicker->GetGrid(0)->GetCurSel(), 2);  // the right click selected the face
 }
 
 TEST_F(PickerTest, OwnGroupsTakeDeleteMoveAndAdd) {
@@ -361,8 +361,8 @@ TEST_F(PickerTest, OwnGroupsTakeDeleteMoveAndAdd) {
 TEST_F(PickerTest, DamagedOrHostileCataloguesNeverReachOutside) {
   WriteCatalogue(kUser, "<RecvInfo><Groups><Group><GroupName>x");  // cut short
   Open(false);
-  ASSERT_EQ(m_picker->GetGridCount(), 1);
-  EXPECT_EQ(m_picker->GetGrid(0)->GetItemCount(), 124);
+  ASSERT_EQ(m_pPicker->GetGridCount(), 1);
+  EXPECT_EQ(m_pPicker->GetGrid(0)->GetItemCount(), 124);
   EXPECT_EQ(ReadAll(CatalogueFile(kUser) + ".bak"), "<RecvInfo><Groups><Group><GroupName>x");
 
   WriteCatalogue(kUser, std::string("<RecvInfo><DefaultPath>..\\..\\..\\Face</DefaultPath><RelativePath>"
@@ -371,17 +371,17 @@ TEST_F(PickerTest, DamagedOrHostileCataloguesNeverReachOutside) {
                             "<FileName>7.gif</FileName></FileInfo></Group><Group><GroupName>g</GroupName>"
                             "<FileInfo><FileName>C:\\boot.ini</FileName></FileInfo></Group></Groups></RecvInfo>");
   Open(false);
-  ASSERT_EQ(m_picker->GetGridCount(), 2);
-  EXPECT_EQ(m_picker->GetGrid(0)->GetItemCount(), 1);
-  EXPECT_EQ(m_picker->GetGrid(0)->GetItemName(0), "7.gif");
-  EXPECT_EQ(m_picker->GetGrid(1)->GetItemCount(), 0);
-  EXPECT_EQ(m_picker->GetGrid(1)->GetFolder(), UserFolder(kUser) + "\\Recv\\.\\Images");
+  ASSERT_EQ(m_pPicker->GetGridCount(), 2);
+  EXPECT_EQ(m_pPicker->GetGrid(0)->GetItemCount(), 1);
+  EXPECT_EQ(m_pPicker->GetGrid(0)->GetItemName(0), "7.gif");
+  EXPECT_EQ(m_pPicker->GetGrid(1)->GetItemCount(), 0);
+  EXPECT_EQ(m_pPicker->GetGrid(1)->GetFolder(), UserFolder(kUser) + "\\Recv\\.\\Images");
 
   // An id that is not an account number opens no catalogue anywhere.
-  m_picker->SetId("..\\..\\x");
-  m_picker->DestroyWindow();
-  m_picker->CreateGlimra(CWnd::FromHandle(m_host.Handle()));
-  EXPECT_EQ(m_picker->GetGridCount(), 0);
+  m_pPicker->SetId("..\\..\\x");
+  m_pPicker->DestroyWindow();
+  m_pPicker->CreateGlimra(CWnd::FromHandle(m_host.Handle()));
+  EXPECT_EQ(m_pPicker->GetGridCount(), 0);
   EXPECT_FALSE(FileExists(ProgramFolder() + "\\x"));
 }
 

@@ -13,7 +13,7 @@ CAVChatControl::CAVChatControl() = default;
 template <class F>
 auto CAVChatControl::WithObject(F f, decltype(f(static_cast<IAVCallObject*>(nullptr))) none)
     -> decltype(f(static_cast<IAVCallObject*>(nullptr))) {
-  if (m_bVideoType) return m_pAudioVideo ? f(m_pAudioVideo) : none;
+  if (m_byVideoType) return m_pAudioVideo ? f(m_pAudioVideo) : none;
   return m_pCallObject ? f(m_pCallObject) : none;
 }
 
@@ -21,8 +21,8 @@ void CAVChatControl::Init(IMsgtoIM* core) {
   m_pCore = core;
   if (!core) return;
   std::string ini = TolvanFolder() + "\\AudioVideo.ini";
-  m_bVideoType = ::GetPrivateProfileIntA("video", "VideoType", 0, ini.c_str()) != 0 ? 1 : 0;
-  if (m_bVideoType) m_pAudioVideo = core->GetAudioVideo();
+  m_byVideoType = ::GetPrivateProfileIntA("video", "VideoType", 0, ini.c_str()) != 0 ? 1 : 0;
+  if (m_byVideoType) m_pAudioVideo = core->GetAudioVideo();
   else m_pCallObject = core->GetAVCallObject();
   WithObject([this](auto* o) { return o->SetEventCallback(&CAVChatControl::OnCallEvent, this), 0; }, 0);
 }

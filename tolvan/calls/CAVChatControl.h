@@ -55,7 +55,7 @@ class TOLVAN_API CAVChatControl {
   CPlayerLibrary* GetPlayer();
   void SetMediaMode(int mode);
   void GetMediaFormat(uint8_t kind, void* out);
-  bool IsVideoType() const { return m_bVideoType != 0; }
+  bool IsVideoType() const { return m_byVideoType != 0; }
   bool SetVideoWindows(HWND first, HWND second);
   void EnableVoice(int on);
   // The page of the current call; a page clears it when it goes away.
@@ -79,7 +79,7 @@ class TOLVAN_API CAVChatControl {
   void PostToPage(UINT code, const char* text);
 
   std::atomic<bool> m_bInCall{false};
-  uint8_t m_bVideoType = 0;
+  uint8_t m_byVideoType = 0;
   CWnd* m_pOwner = nullptr;
   IAVCallObject* m_pCallObject = nullptr;
   ITAudioVideo* m_pAudioVideo = nullptr;

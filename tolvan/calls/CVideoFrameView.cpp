@@ -41,7 +41,7 @@ RECT MakeRect(int left, int top, int right, int bottom) {
 }  // namespace
 
 CVideoFrameView::~CVideoFrameView() {
-  if (m_drawDib) DrawDibClose(static_cast<HDRAWDIB>(m_drawDib));
+  if (m_pDrawDib) DrawDibClose(static_cast<HDRAWDIB>(m_pDrawDib));
   FreeSection();
 }
 
@@ -59,7 +59,7 @@ void CVideoFrameView::SetTargetRect(const RECT& rect) {
   black->nHeight = std::abs(rect.bottom - rect.top);
   black->nBits = 24;
   black->pixels.assign(CVideoFrameQueue::Stride(black->nWidth, 24) * size_t(black->nHeight), 0);
-  m_current = std::move(black);
+  m_pCurrent = std::move(black);
 }
 
 int CVideoFrameView::OnFrame(void* user, VideoFrameInfo* frame) {
@@ -75,9 +75,9 @@ int CVideoFrameView::OnFrame(void* user, VideoFrameInfo* frame) {
 bool CVideoFrameView::Paint(HDC dc) {
   const int width = std::abs(m_target.right - m_target.left), height = std::abs(m_target.bottom - m_target.top);
   if (!m_bEnabled || width == 0 || height == 0 || !dc) return false;
-  if (std::unique_ptr<tagVideoFrame> newest = m_queue.TakeNewest()) m_current = std::move(newest);
-  if (!m_current || m_current->pixels.empty() || m_current->nWidth <= 0 || m_current->nHeight == 0) return false;
-  const int w = m_current->nWidth, rows = std::abs(m_current->nHeight);
+  if (std::unique_ptr<tagVideoFrame> newest = m_queue.TakeNewest()) m_pCurrent = std::move(newest);
+  if (!m_pCurrent || m_pCurrent->pixels.empty() || m_pCurrent->nWidth <= 0 || m_pCurrent->nHeight == 0) return false;
+  const int w = m_pCurrent->nWidth, rows = std::abs(m_pCurrent->nHeight);
   const RECT whole = MakeRect(0, 0, w, rows);
   const int insetW = m_wInsetWidth < width ? m_wInsetWidth : width;
   const int insetH = m_wInsetHeight < height ? m_wInsetHeight : height;
@@ -97,24 +97,24 @@ bool CVideoFrameView::Paint(HDC dc) {
 }
 
 bool CVideoFrameView::Draw(HDC dc, const RECT& source, const RECT& dest) {
-  return m_current->nHeight >= 0 ? DrawBottomUp(dc, source, dest) : DrawTopDown(dc, source, dest);
+  return m_pCurrent->nHeight >= 0 ? DrawBottomUp(dc, source, dest) : DrawTopDown(dc, source, dest);
 }
 
 // Bottom-up rows: DrawDib stretches them; its source rectangle counts rows
 // from the picture's top.
 bool CVideoFrameView::DrawBottomUp(HDC dc, const RECT& source, const RECT& dest) {
-  if (!m_drawDib) m_drawDib = DrawDibOpen();
-  if (!m_drawDib) return false;
-  tagFrameBitmap bitmap = HeaderOf(*m_current);
-  return DrawDibDraw(static_cast<HDRAWDIB>(m_drawDib), dc, dest.left, dest.top, dest.right - dest.left,
-                     dest.bottom - dest.top, &bitmap.header, m_current->pixels.data(), source.left, source.top,
+  if (!m_pDrawDib) m_pDrawDib = DrawDibOpen();
+  if (!m_pDrawDib) return false;
+  tagFrameBitmap bitmap = HeaderOf(*m_pCurrent);
+  return DrawDibDraw(static_cast<HDRAWDIB>(m_pDrawDib), dc, dest.left, dest.top, dest.right - dest.left,
+                     dest.bottom - dest.top, &bitmap.header, m_pCurrent->pixels.data(), source.left, source.top,
                      source.right - source.left, source.bottom - source.top, DDF_HALFTONE) != FALSE;
 }
 
 // Top-down rows: copied into a DIB section of that format (made again for
 // another one) and stretched from a memory device context.
 bool CVideoFrameView::DrawTopDown(HDC dc, const RECT& source, const RECT& dest) {
-  const tagVideoFrame& f = *m_current;
+  const tagVideoFrame& f = *m_pCurrent;
   if (!m_hSection || m_nSectionWidth != f.nWidth || m_nSectionHeight != f.nHeight || m_nSectionBits != f.nBits) {
     FreeSection();
     tagFrameBitmap bitmap = HeaderOf(f);

@@ -47,7 +47,7 @@ class TOLVAN_API CVideoFrameView {
   }
   size_t Waiting() { return m_queue.Count(); }
   // The frame last painted (the black one before the first).
-  const tagVideoFrame* Current() const { return m_current.get(); }
+  const tagVideoFrame* Current() const { return m_pCurrent.get(); }
   // Frames that arrived, unsound ones not counted.
   unsigned Received() const { return m_nReceived; }
 
@@ -61,9 +61,9 @@ class TOLVAN_API CVideoFrameView {
 
   CWnd* m_pOwner = nullptr;
   CVideoFrameQueue m_queue;
-  std::unique_ptr<tagVideoFrame> m_current;
+  std::unique_ptr<tagVideoFrame> m_pCurrent;
   RECT m_target = {0, 0, 0, 0};
-  void* m_drawDib = nullptr;
+  void* m_pDrawDib = nullptr;
   // The DIB section top-down frames are copied into, and its geometry.
   HBITMAP m_hSection = nullptr;
   void* m_pSectionBits = nullptr;

@@ -16,76 +16,76 @@ size_t CImageResampler::Stride(int width, int format) {
 }
 
 void CImageResampler::SetSourceSize(int width, int height) {
-  if (width == m_sourceWidth && height == m_sourceHeight) return;
-  m_sourceWidth = width;
-  m_sourceHeight = height;
-  m_stale = true;
+  if (width == m_nSourceWidth && height == m_nSourceHeight) return;
+  m_nSourceWidth = width;
+  m_nSourceHeight = height;
+  m_bStale = true;
 }
 
 void CImageResampler::SetDestSize(int width, int height) {
-  if (width == m_destWidth && height == m_destHeight) return;
-  m_destWidth = width;
-  m_destHeight = height;
-  m_stale = true;
+  if (width == m_nDestWidth && height == m_nDestHeight) return;
+  m_nDestWidth = width;
+  m_nDestHeight = height;
+  m_bStale = true;
 }
 
 void CImageResampler::SetFormat(int format) {
-  if (format == m_format) return;
-  m_format = format;
-  m_stale = true;
+  if (format == m_nFormat) return;
+  m_nFormat = format;
+  m_bStale = true;
 }
 
 // Columns and rows of the source each destination pixel lies between, with
 // the weight of the second one (of 65536).
 void CImageResampler::BuildTables() {
-  int bpp = BytesPerPixel(m_format);
-  m_columnOffset.assign(size_t(m_destWidth), 0);
-  m_columnWeight.assign(size_t(m_destWidth), 0);
-  m_lastColumn = m_destWidth;  // no column repeats unless the source's last is reached
-  for (int x = 0; x < m_destWidth; ++x) {
-    int64_t p = int64_t(x) * m_sourceWidth;
-    int i = int(p / m_destWidth);
+  int bpp = BytesPerPixel(m_nFormat);
+  m_columnOffset.assign(size_t(m_nDestWidth), 0);
+  m_columnWeight.assign(size_t(m_nDestWidth), 0);
+  m_nLastColumn = m_nDestWidth;  // no column repeats unless the source's last is reached
+  for (int x = 0; x < m_nDestWidth; ++x) {
+    int64_t p = int64_t(x) * m_nSourceWidth;
+    int i = int(p / m_nDestWidth);
     m_columnOffset[size_t(x)] = i * bpp;
-    if (i >= m_sourceWidth - 1) {
-      m_lastColumn = x;  // from here on the last source column repeats
+    if (i >= m_nSourceWidth - 1) {
+      m_nLastColumn = x;  // from here on the last source column repeats
       break;
     }
-    m_columnWeight[size_t(x)] = int(((p - int64_t(i) * m_destWidth) * 65536) / m_destWidth);
+    m_columnWeight[size_t(x)] = int(((p - int64_t(i) * m_nDestWidth) * 65536) / m_nDestWidth);
   }
-  size_t destStride = Stride(m_destWidth, m_format == FORMAT_24 ? FORMAT_24 : FORMAT_32);
-  m_upperRow.assign(size_t(m_destHeight), 0);
-  m_lowerRow.assign(size_t(m_destHeight), 0);
-  m_rowWeight.assign(size_t(m_destHeight), 0);
-  for (int y = 0; y < m_destHeight; ++y) {
-    int64_t p = int64_t(y) * m_sourceHeight;
-    int j = int(p / m_destHeight);
+  size_t destStride = Stride(m_nDestWidth, m_nFormat == FORMAT_24 ? FORMAT_24 : FORMAT_32);
+  m_upperRow.assign(size_t(m_nDestHeight), 0);
+  m_lowerRow.assign(size_t(m_nDestHeight), 0);
+  m_rowWeight.assign(size_t(m_nDestHeight), 0);
+  for (int y = 0; y < m_nDestHeight; ++y) {
+    int64_t p = int64_t(y) * m_nSourceHeight;
+    int j = int(p / m_nDestHeight);
     m_upperRow[size_t(y)] = size_t(j) * destStride;
-    m_rowWeight[size_t(y)] = int(((p - int64_t(j) * m_destHeight) * 65536) / m_destHeight);
-    m_lowerRow[size_t(y)] = j < m_sourceHeight - 1 ? m_upperRow[size_t(y)] + destStride : m_upperRow[size_t(y)];
+    m_rowWeight[size_t(y)] = int(((p - int64_t(j) * m_nDestHeight) * 65536) / m_nDestHeight);
+    m_lowerRow[size_t(y)] = j < m_nSourceHeight - 1 ? m_upperRow[size_t(y)] + destStride : m_upperRow[size_t(y)];
   }
-  m_horizontal.assign(destStride * size_t(m_sourceHeight), 0);
-  if (m_format == FORMAT_565 || m_format == FORMAT_555) {
-    m_expanded.assign(Stride(m_sourceWidth, FORMAT_32) * size_t(m_sourceHeight), 0);
-    m_result.assign(destStride * size_t(m_destHeight), 0);
+  m_horizontal.assign(destStride * size_t(m_nSourceHeight), 0);
+  if (m_nFormat == FORMAT_565 || m_nFormat == FORMAT_555) {
+    m_expanded.assign(Stride(m_nSourceWidth, FORMAT_32) * size_t(m_nSourceHeight), 0);
+    m_result.assign(destStride * size_t(m_nDestHeight), 0);
   }
-  m_stale = false;
+  m_bStale = false;
 }
 
 void CImageResampler::ScaleRows(const uint8_t* source, uint8_t* dest, int bpp, size_t sourceStride,
                                 size_t destStride) {
   // Horizontal pass: every source row to the destination width.
-  for (int y = 0; y < m_sourceHeight; ++y) {
+  for (int y = 0; y < m_nSourceHeight; ++y) {
     const uint8_t* in = source + size_t(y) * sourceStride;
     uint8_t* out = m_horizontal.data() + size_t(y) * destStride;
-    if (bpp == 4 && m_sourceWidth == m_destWidth) {
-      memcpy(out, in, size_t(m_destWidth) * 4);
+    if (bpp == 4 && m_nSourceWidth == m_nDestWidth) {
+      memcpy(out, in, size_t(m_nDestWidth) * 4);
       continue;
     }
-    for (int x = 0; x < m_destWidth; ++x) {
-      int column = x < m_lastColumn ? x : m_lastColumn;
+    for (int x = 0; x < m_nDestWidth; ++x) {
+      int column = x < m_nLastColumn ? x : m_nLastColumn;
       const uint8_t* c0 = in + m_columnOffset[size_t(column)];
       uint8_t* o = out + size_t(x) * size_t(bpp);
-      if (x < m_lastColumn) {
+      if (x < m_nLastColumn) {
         for (int k = 0; k < 3; ++k) o[k] = Mix(c0[k], c0[bpp + k], m_columnWeight[size_t(x)]);
       } else {
         for (int k = 0; k < 3; ++k) o[k] = c0[k];
@@ -94,16 +94,16 @@ void CImageResampler::ScaleRows(const uint8_t* source, uint8_t* dest, int bpp, s
     }
   }
   // Vertical pass: between the upper and lower row of each destination row.
-  for (int y = 0; y < m_destHeight; ++y) {
+  for (int y = 0; y < m_nDestHeight; ++y) {
     const uint8_t* a = m_horizontal.data() + m_upperRow[size_t(y)];
     const uint8_t* b = m_horizontal.data() + m_lowerRow[size_t(y)];
     uint8_t* out = dest + size_t(y) * destStride;
-    if (bpp == 4 && m_sourceHeight == m_destHeight) {
-      memcpy(out, a, size_t(m_destWidth) * 4);
+    if (bpp == 4 && m_nSourceHeight == m_nDestHeight) {
+      memcpy(out, a, size_t(m_nDestWidth) * 4);
       continue;
     }
     int w = m_rowWeight[size_t(y)];
-    for (int x = 0; x < m_destWidth * bpp; ++x) out[x] = Mix(a[x], b[x], w);
+    for (int x = 0; x < m_nDestWidth * bpp; ++x) out[x] = Mix(a[x], b[x], w);
   }
 }
 
@@ -134,20 +134,20 @@ void CImageResampler::Pack16(const uint8_t* in, uint8_t* out, int w, int h, size
 }
 
 bool CImageResampler::Resample(const uint8_t* source, uint8_t* dest) {
-  if (!source || !dest || m_sourceWidth <= 0 || m_sourceHeight <= 0 || m_destWidth <= 0 || m_destHeight <= 0)
+  if (!source || !dest || m_nSourceWidth <= 0 || m_nSourceHeight <= 0 || m_nDestWidth <= 0 || m_nDestHeight <= 0)
     return false;
-  if (m_format < FORMAT_32 || m_format > FORMAT_555) return false;
-  if (m_stale) BuildTables();
-  if (m_format == FORMAT_32 || m_format == FORMAT_24) {
-    ScaleRows(source, dest, BytesPerPixel(m_format), Stride(m_sourceWidth, m_format), Stride(m_destWidth, m_format));
+  if (m_nFormat < FORMAT_32 || m_nFormat > FORMAT_555) return false;
+  if (m_bStale) BuildTables();
+  if (m_nFormat == FORMAT_32 || m_nFormat == FORMAT_24) {
+    ScaleRows(source, dest, BytesPerPixel(m_nFormat), Stride(m_nSourceWidth, m_nFormat), Stride(m_nDestWidth, m_nFormat));
     return true;
   }
-  bool is565 = m_format == FORMAT_565;
-  size_t wideSource = Stride(m_sourceWidth, FORMAT_32), wideDest = Stride(m_destWidth, FORMAT_32);
-  Expand16(source, m_expanded.data(), m_sourceWidth, m_sourceHeight, Stride(m_sourceWidth, m_format), wideSource,
+  bool is565 = m_nFormat == FORMAT_565;
+  size_t wideSource = Stride(m_nSourceWidth, FORMAT_32), wideDest = Stride(m_nDestWidth, FORMAT_32);
+  Expand16(source, m_expanded.data(), m_nSourceWidth, m_nSourceHeight, Stride(m_nSourceWidth, m_nFormat), wideSource,
            is565);
   ScaleRows(m_expanded.data(), m_result.data(), 4, wideSource, wideDest);
-  Pack16(m_result.data(), dest, m_destWidth, m_destHeight, wideDest, Stride(m_destWidth, m_format), is565);
+  Pack16(m_result.data(), dest, m_nDestWidth, m_nDestHeight, wideDest, Stride(m_nDestWidth, m_nFormat), is565);
   return true;
 }
 

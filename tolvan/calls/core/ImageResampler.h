@@ -32,12 +32,12 @@ class CImageResampler {
   static void Expand16(const uint8_t* in, uint8_t* out, int w, int h, size_t inStride, size_t outStride, bool is565);
   static void Pack16(const uint8_t* in, uint8_t* out, int w, int h, size_t inStride, size_t outStride, bool is565);
 
-  int m_format = FORMAT_32;
-  int m_sourceWidth = 0, m_sourceHeight = 0, m_destWidth = 0, m_destHeight = 0;
-  bool m_stale = true;
+  int m_nFormat = FORMAT_32;
+  int m_nSourceWidth = 0, m_nSourceHeight = 0, m_nDestWidth = 0, m_nDestHeight = 0;
+  bool m_bStale = true;
   // The first destination column on the source's last column: it and the
   // columns after it repeat that pixel (the width when none does).
-  int m_lastColumn = 0;
+  int m_nLastColumn = 0;
   std::vector<int> m_columnOffset, m_columnWeight;
   std::vector<size_t> m_upperRow, m_lowerRow;
   std::vector<int> m_rowWeight, m_rowSource;

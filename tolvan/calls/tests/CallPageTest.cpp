@@ -59,19 +59,19 @@ void Settle() { testsupport::PumpUntilHandled(); }
 // call controller reads it when the chat manager gets the core.
 class CVideoTypeSetting {
  public:
-  explicit CVideoTypeSetting(const char* value) : m_ini(LibraryFolder() + "\\AudioVideo.ini") {
+  explicit CVideoTypeSetting(const char* value) : m_strIni(LibraryFolder() + "\\AudioVideo.ini") {
     char old[32] = {};
-    m_had = ::GetPrivateProfileStringA("video", "VideoType", "", old, sizeof old, m_ini.c_str()) > 0;
-    m_old = old;
-    ::WritePrivateProfileStringA("video", "VideoType", value, m_ini.c_str());
+    m_bHad = ::GetPrivateProfileStringA("video", "VideoType", "", old, sizeof old, m_strIni.c_str()) > 0;
+    m_strOld = old;
+    ::WritePrivateProfileStringA("video", "VideoType", value, m_strIni.c_str());
   }
   ~CVideoTypeSetting() {
-    ::WritePrivateProfileStringA("video", "VideoType", m_had ? m_old.c_str() : nullptr, m_ini.c_str());
+    ::WritePrivateProfileStringA("video", "VideoType", m_bHad ? m_strOld.c_str() : nullptr, m_strIni.c_str());
   }
 
  private:
-  std::string m_ini, m_old;
-  bool m_had = false;
+  std::string m_strIni, m_strOld;
+  bool m_bHad = false;
 };
 
 // Records what the controller asks of the call object; the test raises the
@@ -192,7 +192,7 @@ class CallPage : public ChatWindowTest {
     AfxTestHooksReset();
     AfxTestHooksEnable(false);
   }
-  CIMChatDlg* Window(int64_t peer) { return m_manager->FindIMChatDlg(peer); }
+  CIMChatDlg* Window(int64_t peer) { return m_pManager->FindIMChatDlg(peer); }
   static bool HasTip(CIMChatDlg* dlg, const std::string& text) {
     for (const std::string& l : Lines(dlg))
       if (l.rfind("tip|", 0) == 0 && l.find(text) != std::string::npos) return true;
@@ -211,7 +211,7 @@ class CallPage : public ChatWindowTest {
     Settle();
     return dlg;
   }
-  CAVChatControl* Control() { return m_manager->GetAVChatControl(); }
+  CAVChatControl* Control() { return m_pManager->GetAVChatControl(); }
   // The configuration's flag of a call page that is up.
   bool AVChatting() { return m_user.GetConfig()->get_moChatCfg()->get_mbAVChatting(); }
   static void ClickIn(HWND page, int id) {
@@ -471,14 +471,14 @@ struct tagBars {
 // and on disk beside the chat library while it lives.
 class CVideoAdvert {
  public:
-  explicit CVideoAdvert(CCurrentUser& user) : m_path(LibraryFolder() + "\\Images\\Advert\\" + kName) {
+  explicit CVideoAdvert(CCurrentUser& user) : m_strPath(LibraryFolder() + "\\Images\\Advert\\" + kName) {
     static const unsigned char kRedGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0xf0, 0x00,
                                             0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
                                             0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00,
                                             0x00, 0x02, 0x04, 0x84, 0x8f, 0x09, 0x05, 0x00, 0x3b};
     ::CreateDirectoryA((LibraryFolder() + "\\Images").c_str(), nullptr);
     ::CreateDirectoryA((LibraryFolder() + "\\Images\\Advert").c_str(), nullptr);
-    if (FILE* f = fopen(m_path.c_str(), "wb")) {
+    if (FILE* f = fopen(m_strPath.c_str(), "wb")) {
       fwrite(kRedGif, 1, sizeof kRedGif, f);
       fclose(f);
     }
@@ -499,12 +499,12 @@ class CVideoAdvert {
     list->Add(video);
     list->Add(missing);
   }
-  ~CVideoAdvert() { ::DeleteFileA(m_path.c_str()); }
+  ~CVideoAdvert() { ::DeleteFileA(m_strPath.c_str()); }
   static constexpr const char* kName = "call_page_video_advert.gif";
   static constexpr const char* kLink = "http://127.0.0.1/video-advert";
 
  private:
-  std::string m_path;
+  std::string m_strPath;
 };
 
 // Whether the window lies above every sibling at its middle (not covered).

@@ -137,32 +137,32 @@ class CCanvas {
  public:
   CCanvas() {
     BITMAPINFO info = testsupport::TopDownBitmapInfo(kWidth, kHeight);
-    m_dc = ::CreateCompatibleDC(nullptr);
-    m_bitmap = ::CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-    m_old = ::SelectObject(m_dc, m_bitmap);
+    m_hDc = ::CreateCompatibleDC(nullptr);
+    m_hBitmap = ::CreateDIBSection(m_hDc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_pBits), nullptr, 0);
+    m_hOld = ::SelectObject(m_hDc, m_hBitmap);
   }
   ~CCanvas() {
-    ::SelectObject(m_dc, m_old);
-    ::DeleteObject(m_bitmap);
-    ::DeleteDC(m_dc);
+    ::SelectObject(m_hDc, m_hOld);
+    ::DeleteObject(m_hBitmap);
+    ::DeleteDC(m_hDc);
   }
   void Fill(COLORREF c) {
     ::GdiFlush();
-    for (int i = 0; i < kWidth * kHeight; ++i) m_bits[i] = RGB(GetBValue(c), GetGValue(c), GetRValue(c));
+    for (int i = 0; i < kWidth * kHeight; ++i) m_pBits[i] = RGB(GetBValue(c), GetGValue(c), GetRValue(c));
   }
   COLORREF At(int x, int y) {
     ::GdiFlush();
-    const uint32_t v = m_bits[y * kWidth + x];
+    const uint32_t v = m_pBits[y * kWidth + x];
     return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
   }
-  HDC Dc() const { return m_dc; }
+  HDC Dc() const { return m_hDc; }
   static const int kWidth = 200, kHeight = 100;
 
  private:
-  HDC m_dc = nullptr;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_old = nullptr;
-  uint32_t* m_bits = nullptr;
+  HDC m_hDc = nullptr;
+  HBITMAP m_hBitmap = nullptr;
+  HGDIOBJ m_hOld = nullptr;
+  uint32_t* m_pBits = nullptr;
 };
 
 // A frame of one colour (24 bits; height negative for top-down rows).

@@ -37,10 +37,10 @@ using namespace chattest;
 // Records what a row asks of its transfer object.
 class CFakeTransfer : public IFileTransfer {
  public:
-  explicit CFakeTransfer(int64_t id) : m_id(id) {}
+  explicit CFakeTransfer(int64_t id) : m_i64Id(id) {}
   int64_t Open(int64_t peer, bool send) override {
     calls.push_back("Open " + std::to_string(peer) + (send ? " send" : " receive"));
-    return m_id;
+    return m_i64Id;
   }
   void SetFile(const char* p, int size) override { calls.push_back(std::string("SetFile ") + p + " " + std::to_string(size)); }
   void Start() override { calls.push_back("Start"); }
@@ -62,7 +62,7 @@ class CFakeTransfer : public IFileTransfer {
   }
   void Close() override { calls.push_back("Close"); }
   // As the core reports a status (from any thread).
-  int Report(int code, const char* text = "") { return callback ? callback(user, int(m_id), code, text) : -1; }
+  int Report(int code, const char* text = "") { return callback ? callback(user, int(m_i64Id), code, text) : -1; }
   bool Called(const std::string& what) const {
     for (const auto& c : calls)
       if (c == what) return true;
@@ -75,7 +75,7 @@ class CFakeTransfer : public IFileTransfer {
   int lastError = 0;
 
  private:
-  int64_t m_id;
+  int64_t m_i64Id;
 };
 
 std::string MakeFile(const std::string& name, size_t size) {

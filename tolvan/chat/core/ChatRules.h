@@ -71,12 +71,12 @@ class CTypingThrottle {
  public:
   static constexpr long long kTypingSeconds = 5;
   // True when a notice may go out now.
-  bool Ready(long long now) const { return now - m_last >= kTypingSeconds; }
+  bool Ready(long long now) const { return now - m_llLast >= kTypingSeconds; }
   // Takes now as the last notice time.
-  void Touch(long long now) { m_last = now; }
+  void Touch(long long now) { m_llLast = now; }
 
  private:
-  long long m_last = 0;
+  long long m_llLast = 0;
 };
 
 // Shakes: at most one sent every kShakeSeconds by a window; an animation of

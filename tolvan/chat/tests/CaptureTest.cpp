@@ -74,14 +74,14 @@ class CaptureTest : public ChatWindowTest {
  protected:
   void SetUp() override {
     ChatWindowTest::SetUp();
-    m_pattern = MakePatternWindow();
+    m_hPattern = MakePatternWindow();
     testsupport::PumpFor(100);
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
   }
   void TearDown() override {
     Gdiplus::GdiplusShutdown(m_gdiplus);
-    ::DestroyWindow(m_pattern);
+    ::DestroyWindow(m_hPattern);
     ChatWindowTest::TearDown();
   }
 
@@ -121,7 +121,7 @@ class CaptureTest : public ChatWindowTest {
     return out;
   }
 
-  HWND m_pattern = nullptr;
+  HWND m_hPattern = nullptr;
   ULONG_PTR m_gdiplus = 0;
 };
 

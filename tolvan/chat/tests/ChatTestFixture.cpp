@@ -46,22 +46,22 @@ void ChatWindowTest::SetUp() {
 
   TolvanTypingThrottle().Touch(0);
   ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "chat test host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
-  m_manager.reset(new CIMChatManager);
-  ASSERT_TRUE(m_manager->CreateManagerWnd(m_host.GetSafeHwnd(), 1001));
-  m_manager->SetSystemChat(&m_chat, nullptr);
-  m_manager->SetCurrentUser(&m_user);
-  m_manager->SetMsgtoIM(&m_core);
-  m_manager->SetShowOtherDlg(&m_show);
+  m_pManager.reset(new CIMChatManager);
+  ASSERT_TRUE(m_pManager->CreateManagerWnd(m_host.GetSafeHwnd(), 1001));
+  m_pManager->SetSystemChat(&m_chat, nullptr);
+  m_pManager->SetCurrentUser(&m_user);
+  m_pManager->SetMsgtoIM(&m_core);
+  m_pManager->SetShowOtherDlg(&m_show);
 }
 
 void ChatWindowTest::TearDown() {
-  m_manager.reset();
+  m_pManager.reset();
   m_host.DestroyWindow();
   CHistoryMsger::CloseAll();
 }
 
 CIMChatDlg* ChatWindowTest::Open(int64_t peer) {
-  CIMChatDlg* dlg = m_manager->OnShowChatDlg(peer);
+  CIMChatDlg* dlg = m_pManager->OnShowChatDlg(peer);
   if (!dlg) return nullptr;
   EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
   EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg->IsSavedFontApplied(); }, 5000));

@@ -126,7 +126,7 @@ class ChatWindowTest : public ::testing::Test {
   CFakeCore m_core;
   CFakeShowOther m_show;
   CWnd m_host;
-  std::unique_ptr<CIMChatManager> m_manager;
+  std::unique_ptr<CIMChatManager> m_pManager;
 };
 
 }  // namespace chattest

@@ -29,7 +29,7 @@ namespace {
 HWND Child(CIMChatDlg* dlg, int id) { return ::GetDlgItem(dlg->GetSafeHwnd(), id); }
 
 TEST_F(ChatWindowTest, AWindowShowsOnceBothViewsLoadedAndIsOpenedOnce) {
-  CIMChatDlg* dlg = m_manager->OnShowChatDlg(kEcho);
+  CIMChatDlg* dlg = m_pManager->OnShowChatDlg(kEcho);
   ASSERT_NE(dlg, nullptr);
   EXPECT_FALSE(dlg->IsWindowVisible()) << "hidden until its pages have loaded";
   ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
@@ -48,9 +48,9 @@ TEST_F(ChatWindowTest, AWindowShowsOnceBothViewsLoadedAndIsOpenedOnce) {
   EXPECT_EQ(Lines(dlg)[0].rfind("tip|1|", 0), 0u);
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_empty");
 
-  EXPECT_EQ(m_manager->OnShowChatDlg(kEcho), dlg) << "one window per peer";
-  EXPECT_EQ(m_manager->GetChatDlgCount(), 1u);
-  EXPECT_EQ(m_manager->OnShowChatDlg(777), nullptr) << "not in the data model: no window";
+  EXPECT_EQ(m_pManager->OnShowChatDlg(kEcho), dlg) << "one window per peer";
+  EXPECT_EQ(m_pManager->GetChatDlgCount(), 1u);
+  EXPECT_EQ(m_pManager->OnShowChatDlg(777), nullptr) << "not in the data model: no window";
   // A friend without details is asked for them; a stranger is not.
   EXPECT_EQ(m_chat.infoRequests, std::vector<int64_t>{kEcho});
   Open(kStranger);
@@ -65,7 +65,7 @@ TEST_F(ChatWindowTest, AWindowShowsOnceBothViewsLoadedAndIsOpenedOnce) {
   // Each window opened stands a step away from those already open.
   CRect echoAt, strangerAt, qingAt;
   dlg->GetWindowRect(&echoAt);
-  m_manager->FindIMChatDlg(kStranger)->GetWindowRect(&strangerAt);
+  m_pManager->FindIMChatDlg(kStranger)->GetWindowRect(&strangerAt);
   qing->GetWindowRect(&qingAt);
   EXPECT_EQ(strangerAt.TopLeft(), echoAt.TopLeft() + CPoint(24, 24));
   EXPECT_EQ(qingAt.TopLeft(), echoAt.TopLeft() + CPoint(48, 48));
@@ -76,14 +76,14 @@ TEST_F(ChatWindowTest, ClosingTellsTheManagerWhichDeletesTheWindow) {
   ASSERT_NE(dlg, nullptr);
   HWND hWnd = dlg->GetSafeHwnd();
   ::SendMessageA(hWnd, WM_COMMAND, IDCANCEL, 0);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pManager->GetChatDlgCount() == 0; }, 5000));
   EXPECT_FALSE(::IsWindow(hWnd));
   // A close message for a window that is gone changes nothing.
-  ::SendMessageA(m_manager->GetSafeHwnd(), WM_CHAT_CLOSED, reinterpret_cast<WPARAM>(dlg), 0);
+  ::SendMessageA(m_pManager->GetSafeHwnd(), WM_CHAT_CLOSED, reinterpret_cast<WPARAM>(dlg), 0);
   // From outside: the manager closes the peer's window.
   Open(kEcho);
-  m_manager->ExitChatDlg(kEcho);
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000));
+  m_pManager->ExitChatDlg(kEcho);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_pManager->GetChatDlgCount() == 0; }, 5000));
 }
 
 TEST_F(ChatWindowTest, EnterSendsShowsAndKeepsTheMessage) {
@@ -172,9 +172,9 @@ TEST_F(ChatWindowTest, MessagesForAClosedWindowWaitAndComeInOrder) {
   _STRU_TEXT_CHAT first, second;
   Incoming(first, kEcho, "one");
   Incoming(second, kEcho, "two");
-  EXPECT_FALSE(m_manager->OnResvChatMsg(&first)) << "stored, not shown: the controller announces it";
-  EXPECT_FALSE(m_manager->OnResvChatMsg(&second));
-  EXPECT_EQ(m_manager->GetChatDlgCount(), 0u);
+  EXPECT_FALSE(m_pManager->OnResvChatMsg(&first)) << "stored, not shown: the controller announces it";
+  EXPECT_FALSE(m_pManager->OnResvChatMsg(&second));
+  EXPECT_EQ(m_pManager->GetChatDlgCount(), 0u);
   EXPECT_TRUE(CHistoryMsger::FindChatTempMsg(kOwn, kEcho));
   EXPECT_TRUE(m_user.GetTmpState()->GetActiveState(kEcho));
   CIMChatDlg* dlg = Open(kEcho);
@@ -191,33 +191,33 @@ TEST_F(ChatWindowTest, MessagesForAClosedWindowWaitAndComeInOrder) {
   CIMChatDlg* qing = Open(kQing);
   _STRU_TEXT_CHAT third;
   Incoming(third, kQing, "three");
-  EXPECT_TRUE(m_manager->OnResvChatMsg(&third));
+  EXPECT_TRUE(m_pManager->OnResvChatMsg(&third));
   EXPECT_EQ(LastLine(qing), "peer|Q|three");
 
   // Automatic pop-up: the window opens for a message.
   m_user.GetConfig()->get_moChatCfg()->set_mbEnableAutoPopWnd(true);
   _STRU_TEXT_CHAT fourth;
   Incoming(fourth, kStranger, "four");
-  EXPECT_TRUE(m_manager->OnResvChatMsg(&fourth));
-  ASSERT_NE(m_manager->FindIMChatDlg(kStranger), nullptr);
+  EXPECT_TRUE(m_pManager->OnResvChatMsg(&fourth));
+  ASSERT_NE(m_pManager->FindIMChatDlg(kStranger), nullptr);
 }
 
 TEST_F(ChatWindowTest, AwayOrBusyAnswersAutomaticallyButNeverAnAutomaticAnswer) {
   Own()->SetStatus(3);
   _STRU_TEXT_CHAT message;
   Incoming(message, kEcho, "there?");
-  m_manager->OnResvChatMsg(&message);
+  m_pManager->OnResvChatMsg(&message);
   ASSERT_EQ(m_chat.texts.size(), 1u);
   EXPECT_EQ(m_chat.texts[0].autoReply, 1);
   EXPECT_EQ(m_chat.texts[0].peer, kEcho);
   EXPECT_EQ(m_chat.texts[0].text.rfind("[\xD7\xD4\xB6\xAF\xBB\xD8\xB8\xB4]", 0), 0u);  // [自动回复]
   EXPECT_TRUE(m_chat.texts[0].font);
   message.byAutoReply = 1;
-  m_manager->OnResvChatMsg(&message);
+  m_pManager->OnResvChatMsg(&message);
   EXPECT_EQ(m_chat.texts.size(), 1u) << "an automatic answer is not answered";
   m_user.GetConfig()->get_moChatCfg()->set_FastResponse(false);
   message.byAutoReply = 0;
-  m_manager->OnResvChatMsg(&message);
+  m_pManager->OnResvChatMsg(&message);
   EXPECT_EQ(m_chat.texts.size(), 1u) << "quick answers off";
 }
 
@@ -235,7 +235,7 @@ TEST_F(ChatWindowTest, TypingNoticesAndShakesBothWays) {
   _STRU_CHAT_COMMAND_ID typing;
   typing.i64SenderId = kEcho;
   typing.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_TYPING;
-  m_manager->OnRecvCommand(&typing);
+  m_pManager->OnRecvCommand(&typing);
   EXPECT_TRUE(::IsWindowVisible(Child(dlg, IDC_CHAT_TYPING)));
   EXPECT_FALSE(::IsWindowVisible(Child(dlg, IDC_CHAT_STATUS)));
 
@@ -259,8 +259,8 @@ TEST_F(ChatWindowTest, TypingNoticesAndShakesBothWays) {
   _STRU_CHAT_COMMAND_ID shake;
   shake.i64SenderId = kQing;
   shake.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
-  m_manager->OnRecvCommand(&shake);
-  CIMChatDlg* qing = m_manager->FindIMChatDlg(kQing);
+  m_pManager->OnRecvCommand(&shake);
+  CIMChatDlg* qing = m_pManager->FindIMChatDlg(kQing);
   ASSERT_NE(qing, nullptr);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return qing->IsWindowVisible() != FALSE; }, 5000));
   EXPECT_NE(Lines(qing).back().find("\xB6\xD4\xB7\xBD\xB8\xF8\xC4\xE3\xB7\xA2\xC1\xCB\xD2\xBB\xB8\xF6\xD5\xF0\xB6\xAF"),
@@ -411,7 +411,7 @@ TEST_F(ChatWindowTest, TheAdvertPictureIsLaidOutAtItsOwnSize) {
       EXPECT_EQ(rc.top, 38);
     }
     ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pManager->GetChatDlgCount() == 0; }, 5000));
   }
 }
 
@@ -513,7 +513,7 @@ TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
 
   // A window opened later applies the saved font and effect.
   ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, IDCANCEL, 0);
-  testsupport::PumpUntil([&] { return m_manager->GetChatDlgCount() == 0; }, 5000);
+  testsupport::PumpUntil([&] { return m_pManager->GetChatDlgCount() == 0; }, 5000);
   CIMChatDlg* again = Open(kEcho);
   EXPECT_TRUE(again->GetFontBar().m_bBold);
   EXPECT_EQ(again->GetFontBar().m_nSize, 16);
@@ -536,7 +536,7 @@ TEST_F(ChatWindowTest, AConversationWithPictures) {
   EXPECT_EQ(Messages(dlg)->GetContent().back().pictures.size(), 2u);
   _STRU_TEXT_CHAT reply;
   Incoming(reply, kEcho, "\xBB\xD8\xC9\xF9\xA3\xBA\xCA\xD5\xB5\xBD");  // 回声：收到
-  m_manager->OnResvChatMsg(&reply);
+  m_pManager->OnResvChatMsg(&reply);
   testsupport::PumpFor(300);
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_conversation");
 }

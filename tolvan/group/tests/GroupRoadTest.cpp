@@ -66,9 +66,9 @@ class GroupRoad : public ::testing::Test {
     HWND tab = testsupport::FindDescendantById(m_vesk.Panel(), IDC_TAB_GROUPS);
     ASSERT_NE(tab, nullptr);
     testsupport::Click(tab);
-    m_tree = testsupport::FindDescendantById(m_vesk.Panel(), IDC_GROUP_TREE);
-    ASSERT_NE(m_tree, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(m_tree) != FALSE; }, 5000));
+    m_hTree = testsupport::FindDescendantById(m_vesk.Panel(), IDC_GROUP_TREE);
+    ASSERT_NE(m_hTree, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(m_hTree) != FALSE; }, 5000));
   }
 
   // The group's window, once its member list is filled.
@@ -83,9 +83,9 @@ class GroupRoad : public ::testing::Test {
   // first rows' heights until the window opens).
   HWND OpenGroupFromTheTab() {
     for (int y = 10; y <= 70; y += 12) {
-      ::PostMessageA(m_tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
-      ::PostMessageA(m_tree, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
-      ::PostMessageA(m_tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, y));
+      ::PostMessageA(m_hTree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+      ::PostMessageA(m_hTree, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+      ::PostMessageA(m_hTree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, y));
       if (HWND window = GroupWindow(2500)) return window;
     }
     return nullptr;
@@ -95,7 +95,7 @@ class GroupRoad : public ::testing::Test {
   // the program has handled the command.
   void SetReceiveMode(UINT command) {
     DWORD_PTR result = 0;
-    ASSERT_NE(0, ::SendMessageTimeoutA(::GetParent(m_tree), WM_COMMAND, command, 0, SMTO_NORMAL, 10000, &result))
+    ASSERT_NE(0, ::SendMessageTimeoutA(::GetParent(m_hTree), WM_COMMAND, command, 0, SMTO_NORMAL, 10000, &result))
         << "the group tab takes the command " << command;
   }
 
@@ -151,7 +151,7 @@ class GroupRoad : public ::testing::Test {
   }
 
   CVeskRoad m_vesk;
-  HWND m_tree = nullptr;
+  HWND m_hTree = nullptr;
 };
 
 TEST_F(GroupRoad, ChatInTheDemoGroup) {

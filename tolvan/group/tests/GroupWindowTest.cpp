@@ -111,8 +111,8 @@ class GroupWindowTest : public ChatWindowTest {
       if (id == kQing) m->Card(0) = "qcard";
       group->AddMember(m);
     }
-    m_manager->SetSystemChat(&m_chat, &m_community);
-    m_manager->SetShowOtherDlg(&m_groupShow);
+    m_pManager->SetSystemChat(&m_chat, &m_community);
+    m_pManager->SetShowOtherDlg(&m_groupShow);
     _STRU_CMM_CHAT_CM drain;
     while (CHistoryMsger::PopCommTempMsg(kOwn, kGroup, &drain)) {
     }
@@ -121,7 +121,7 @@ class GroupWindowTest : public ChatWindowTest {
   }
   CCommunity* Group() { return m_user.GetCommunityByID(kGroup); }
   CIMCommentDlg* OpenGroup() {
-    CIMCommentDlg* dlg = m_manager->OnShowCommentDlg(kGroup);
+    CIMCommentDlg* dlg = m_pManager->OnShowCommentDlg(kGroup);
     if (!dlg) return nullptr;
     dlg->SetTickSource(&TestTick);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
@@ -178,15 +178,15 @@ class GroupWindowTest : public ChatWindowTest {
 
 TEST_F(GroupWindowTest, OpensForCompleteDataWithNameIntroductionBulletinAndMembers) {
   Group()->SetClass(10005);
-  EXPECT_EQ(m_manager->OnShowCommentDlg(kGroup), nullptr);
+  EXPECT_EQ(m_pManager->OnShowCommentDlg(kGroup), nullptr);
   EXPECT_EQ(m_community.dataRequests, std::vector<int32_t>{kGroup}) << "incomplete data are asked for";
   Group()->SetClass(11000);
-  EXPECT_EQ(m_manager->OnShowCommentDlg(777), nullptr);
+  EXPECT_EQ(m_pManager->OnShowCommentDlg(777), nullptr);
 
   CIMCommentDlg* dlg = OpenGroup();
   ASSERT_NE(dlg, nullptr);
-  EXPECT_EQ(m_manager->OnShowCommentDlg(kGroup), dlg) << "one window per group";
-  EXPECT_EQ(m_manager->GetCommentDlgCount(), 1u);
+  EXPECT_EQ(m_pManager->OnShowCommentDlg(kGroup), dlg) << "one window per group";
+  EXPECT_EQ(m_pManager->GetCommentDlgCount(), 1u);
   HWND hwnd = dlg->GetSafeHwnd();
   EXPECT_EQ(testsupport::GetText(hwnd), TXT_GROUP);
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(hwnd, IDC_COMMENT_NAME)), TXT_GROUP);
@@ -208,7 +208,7 @@ TEST_F(GroupWindowTest, OpensForCompleteDataWithNameIntroductionBulletinAndMembe
 
   // The whole introduction after a data change, and the new bulletin.
   Group()->SetCommunityBulletin("");
-  m_manager->UpdateCommentInfo(kGroup);
+  m_pManager->UpdateCommentInfo(kGroup);
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(hwnd, IDC_COMMENT_INTRO)), TXT_INTRO);
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(dlg->GetSidePanel().GetSafeHwnd(), IDC_COMMENT_BULLETIN)),
             "\xD4\xDD\xCE\xDE\xB9\xAB\xB8\xE6!!!");  // 暂无公告!!!
@@ -241,8 +241,8 @@ TEST_F(GroupWindowTest, TheAdvertPictureIsLaidOutAtItsOwnSize) {
     EXPECT_EQ(rc.Height(), c.height);
     EXPECT_EQ(rc.left, client.Width() - c.width - 10);
     EXPECT_EQ(rc.top, 38);
-    m_manager->ExitCommentDlg(kGroup);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetCommentDlgCount() == 0; }, 5000));
+    m_pManager->ExitCommentDlg(kGroup);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pManager->GetCommentDlgCount() == 0; }, 5000));
   }
 }
 
@@ -421,12 +421,12 @@ TEST_F(GroupWindowTest, IncomingMessagesAreRoutedBySettingModeAndWindow) {
     for (const char* text : {"one", "two"}) {
       _STRU_CMM_CHAT_CM record;
       Incoming(record, kEcho, text);
-      EXPECT_EQ(m_manager->OnResvCmmMsg(&record), c.result);
+      EXPECT_EQ(m_pManager->OnResvCmmMsg(&record), c.result);
     }
     EXPECT_EQ(CHistoryMsger::CountCommTempMsg(kOwn, kGroup), c.stored);
     EXPECT_EQ(Group()->GetUnreadCount(), c.stored);
     EXPECT_EQ(m_groupShow.calls, c.calls);
-    CIMCommentDlg* open = m_manager->FindIMCommentDlg(kGroup);
+    CIMCommentDlg* open = m_pManager->FindIMCommentDlg(kGroup);
     EXPECT_EQ(open != nullptr, c.window || c.shown);
     if (open) {
       if (!c.window) testsupport::PumpUntil([&] { return open->IsWindowVisible() != FALSE; }, 5000);
@@ -436,8 +436,8 @@ TEST_F(GroupWindowTest, IncomingMessagesAreRoutedBySettingModeAndWindow) {
       if (c.shown) {
         EXPECT_EQ(LastLine(open), "peer|" TXT_ECHO "(10002)|two");
       }
-      m_manager->ExitCommentDlg(kGroup);
-      testsupport::PumpUntil([&] { return m_manager->GetCommentDlgCount() == 0; }, 2000);
+      m_pManager->ExitCommentDlg(kGroup);
+      testsupport::PumpUntil([&] { return m_pManager->GetCommentDlgCount() == 0; }, 2000);
     }
     // What waited is shown when the window opens; the item text goes back.
     if (c.stored) {
@@ -448,8 +448,8 @@ TEST_F(GroupWindowTest, IncomingMessagesAreRoutedBySettingModeAndWindow) {
       EXPECT_EQ(CHistoryMsger::CountCommTempMsg(kOwn, kGroup), 0);
       EXPECT_EQ(m_groupShow.calls, std::vector<std::string>{"SetGroupItemText 20001 " TXT_GROUP});
       EXPECT_EQ(Group()->GetUnreadCount(), 0);
-      m_manager->ExitCommentDlg(kGroup);
-      testsupport::PumpUntil([&] { return m_manager->GetCommentDlgCount() == 0; }, 2000);
+      m_pManager->ExitCommentDlg(kGroup);
+      testsupport::PumpUntil([&] { return m_pManager->GetCommentDlgCount() == 0; }, 2000);
     }
     CHistoryMsger::DeleteCommHistoryMsgByCommunityID(kOwn, kGroup);
   }
@@ -465,10 +465,10 @@ TEST_F(GroupWindowTest, ABlockedMembersMessagesAreNeitherShownNorKept) {
   EXPECT_EQ(LastLine(dlg), "tip|1|\xC4\xFA\xC6\xC1\xB1\xCE\xC1\xCB " TXT_ECHO "(10002) \xB5\xC4\xB7\xA2\xD1\xD4");
   _STRU_CMM_CHAT_CM record;
   Incoming(record, kEcho, "hidden");
-  EXPECT_TRUE(m_manager->OnResvCmmMsg(&record));
+  EXPECT_TRUE(m_pManager->OnResvCmmMsg(&record));
   EXPECT_TRUE(GroupHistory().empty());
   // Listed again (a member refresh), he stays blocked.
-  m_manager->InsertCommentMemberNotify(kGroup, kEcho);
+  m_pManager->InsertCommentMemberNotify(kGroup, kEcho);
   EXPECT_TRUE(side.IsMemberBlocked(kEcho));
   EXPECT_EQ(dlg->GetSidePanel().GetUserList().GetMemberCount(), 5);
 
@@ -476,7 +476,7 @@ TEST_F(GroupWindowTest, ABlockedMembersMessagesAreNeitherShownNorKept) {
   EXPECT_EQ(LastLine(dlg), "tip|1|\xC4\xFA\xBB\xD6\xB8\xB4\xC1\xCB " TXT_ECHO "(10002) \xB5\xC4\xB7\xA2\xD1\xD4");
   _STRU_CMM_CHAT_CM again;
   Incoming(again, kEcho, "seen");
-  m_manager->OnResvCmmMsg(&again);
+  m_pManager->OnResvCmmMsg(&again);
   EXPECT_EQ(LastLine(dlg), "peer|" TXT_ECHO "(10002)|seen");
   EXPECT_EQ(GroupHistory(), std::vector<std::string>{"seen"});
 }
@@ -520,26 +520,26 @@ TEST_F(GroupWindowTest, MembersJoiningChangingAndLeaving) {
   auto* newbie = new CFriendUser(10040, "newbie", 3);
   newbie->GetUserPrimaryInfo()->SetStatus(2);
   m_user.AddUser(newbie, new CCommunityMemberInfo(kGroup, 10040), true);
-  m_manager->InsertCommentMemberNotify(kGroup, 10040);
+  m_pManager->InsertCommentMemberNotify(kGroup, 10040);
   EXPECT_EQ(dlg->GetSidePanel().GetUserList().GetMemberCount(), 6);
   EXPECT_EQ(Caption(dlg), caption);
   // A presence change refreshes the row and the caption with full counts.
   Friend(kOffline)->SetStatus(2);
-  m_manager->UpdateCommentMemberNotity(kOffline);
+  m_pManager->UpdateCommentMemberNotity(kOffline);
   EXPECT_EQ(Caption(dlg), "\xC8\xBA\xB3\xC9\xD4\xB1(6/5)");
   std::vector<std::string> rows = Rows(dlg);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "zhou"), rows.end());
   // A leaving member's row goes; the caption stays.
   Group()->DeleteMember(kQing);
-  m_manager->DelCommentMemberNotify(kGroup, kQing);
+  m_pManager->DelCommentMemberNotify(kGroup, kQing);
   EXPECT_EQ(dlg->GetSidePanel().GetUserList().GetMemberCount(), 5);
   // Another group's notices leave this window alone.
-  m_manager->DelCommentMemberNotify(kGroup + 1, kEcho);
+  m_pManager->DelCommentMemberNotify(kGroup + 1, kEcho);
   EXPECT_EQ(dlg->GetSidePanel().GetUserList().GetMemberCount(), 5);
 
   // Closing: the manager deletes the window when it reports.
-  m_manager->ExitCommentDlg(kGroup);
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_manager->GetCommentDlgCount() == 0; }, 2000));
+  m_pManager->ExitCommentDlg(kGroup);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return m_pManager->GetCommentDlgCount() == 0; }, 2000));
 }
 
 TEST_F(GroupWindowTest, TheHistoryButtonShowsTheGroupsMessagesInTheSidePanel) {
@@ -591,7 +591,7 @@ TEST_F(GroupWindowTest, ChangedDataRemarkTheMembersRoles) {
   ASSERT_NE(dlg, nullptr);
   Group()->Managers().assign(1, kQing);
   Group()->SetOwnerIdText("10002");
-  m_manager->UpdateCommentInfo(kGroup);
+  m_pManager->UpdateCommentInfo(kGroup);
   std::vector<std::string> rows = Rows(dlg);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "[\xC8\xBA\xD6\xF7]" TXT_ECHO), rows.end());   // [群主]回声
   EXPECT_NE(std::find(rows.begin(), rows.end(), "[\xB9\xDC\xC0\xED\xD4\xB1]qcard(\xC0\xEB\xBF\xAA)"),
