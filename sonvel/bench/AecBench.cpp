@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -172,25 +173,44 @@ void Print(const std::string& name, double value, const char* format = "%.2f") {
   std::printf("\n");
 }
 
-// The lattice's eight-wide path against its four-wide path on the same room:
-// the cost of each and how many output samples differ (0: bit-identical).
+// The lattice's eight-wide paths against its four-wide path on the same
+// room: the cost of each and how many output samples differ from the
+// four-wide path's (0: bit-identical; the fused path rounds differently).
 void ComparePaths(const room::Signals& sig, double frames) {
   LatticeFilter probe(64, 24);
   Print("aec.sonvel.eight_wide_path_available", probe.WidePathAvailable() ? 1 : 0, "%.0f");
+  Print("aec.sonvel.fused_path_available", probe.FusedPathAvailable() ? 1 : 0, "%.0f");
   if (!probe.WidePathAvailable()) return;
-  std::vector<int16_t> outputs[2];
-  for (int wide = 0; wide < 2; ++wide) {
+  struct Path {
+    const char* name;
+    bool wide, fused;
+  };
+  std::vector<Path> paths = {{"four_wide", false, false}, {"eight_wide", true, false}};
+  if (probe.FusedPathAvailable()) paths.push_back({"eight_wide_fused", true, true});
+  std::vector<std::vector<int16_t>> outputs;
+  for (const Path& path : paths) {
+    // Every lattice of the run takes the path (also those a new alignment
+    // is tried with), from the same block counter (its parity decides which
+    // blocks adapt the forgetting factor) and the same dither.
+    LatticeShared& shared = GetLatticeShared();
+    const LatticeShared before = shared;
+    shared.blockCounter = 0;
+    std::srand(1);
+    shared.widePath = path.wide;
+    shared.fusedPath = path.fused;
     const double start = CpuSeconds();
-    outputs[wide] = room::RunPipeline(sig, true, [wide](EchoCanceller& canceller) {
-                      canceller.Core().Filter()->Lattice().UseWidePath(wide == 1);
-                    }).out;
+    outputs.push_back(room::RunPipeline(sig).out);
     const double cpu = CpuSeconds() - start;
-    Print(std::string("aec.sonvel.") + (wide ? "eight" : "four") + "_wide.cpu_per_20ms_frame_us", cpu / frames * 1e6,
-          "%.1f");
+    shared.widePath = before.widePath;
+    shared.fusedPath = before.fusedPath;
+    Print(std::string("aec.sonvel.") + path.name + ".cpu_per_20ms_frame_us", cpu / frames * 1e6, "%.1f");
   }
-  size_t differing = 0;
-  for (size_t i = 0; i < outputs[0].size() && i < outputs[1].size(); ++i) differing += outputs[0][i] != outputs[1][i];
-  Print("aec.sonvel.eight_vs_four_wide.samples_differing", static_cast<double>(differing), "%.0f");
+  for (size_t p = 1; p < paths.size(); ++p) {
+    size_t differing = 0;
+    for (size_t i = 0; i < outputs[0].size() && i < outputs[p].size(); ++i) differing += outputs[0][i] != outputs[p][i];
+    Print(std::string("aec.sonvel.") + paths[p].name + "_vs_four_wide.samples_differing", static_cast<double>(differing),
+          "%.0f");
+  }
 }
 
 void RunCancellers(const std::vector<double>& farSpeech, const std::vector<double>& nearSpeech, bool cpuOnly) {

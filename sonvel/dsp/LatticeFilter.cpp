@@ -57,7 +57,8 @@ LatticeFilter::LatticeFilter(int stages, int bands) {
     Row(eb_, stages_)[k] = e0;
   }
   useVector_ = VectorPathAvailable();
-  useWide_ = WidePathAvailable();
+  useWide_ = shared.widePath && WidePathAvailable();
+  useFused_ = shared.fusedPath && FusedPathAvailable();
 }
 
 bool LatticeFilter::VectorPathAvailable() const {
@@ -71,6 +72,8 @@ bool LatticeFilter::VectorPathAvailable() const {
 bool LatticeFilter::WidePathAvailable() const {
   return VectorPathAvailable() && bands_ >= 8 && LatticeWidePassSupported();
 }
+
+bool LatticeFilter::FusedPathAvailable() const { return WidePathAvailable() && LatticeFusedPassSupported(); }
 
 int LatticeFilter::Process(const Complex* far, const Complex* near, Complex* out, int bands) {
   if (!valid_ || bands != bands_ || !far || !near || !out) return 0;
@@ -167,7 +170,7 @@ struct SseOps {
 
 #include "LatticeKernel.h"
 
-// Bands in whole groups of eight go to the eight-wide pass where it runs;
+// Bands in whole groups of eight go to an eight-wide pass where it runs;
 // the rest (and everything elsewhere) four at a time.
 void LatticeFilter::RunStagesVector() {
   const LatticeShared& shared = GetLatticeShared();
@@ -177,9 +180,12 @@ void LatticeFilter::RunStagesVector() {
                             eIm_.Data(),  gamma_.Data(), stages_,     stride_};
   int done = 0;
   const int wide = bands_ - bands_ % 8;
-  if (useWide_ && wide > 0 && RunLatticeWidePass(rows, wide, shared.lambda, shared.sqrtLambda, kMinEnergy))
-    done = wide;
-  LatticeKernel<SseOps>::Run(rows, done, bands_, shared.lambda, shared.sqrtLambda, kMinEnergy);
+  if (useWide_ && wide > 0) {
+    if (useFused_ ? RunLatticeFusedPass(rows, wide, shared.lambda, shared.sqrtLambda, kMinEnergy)
+                  : RunLatticeWidePass(rows, wide, shared.lambda, shared.sqrtLambda, kMinEnergy))
+      done = wide;
+  }
+  LatticeKernel<UnfusedOps<SseOps>>::Run(rows, done, bands_, shared.lambda, shared.sqrtLambda, kMinEnergy);
 }
 #else
 void LatticeFilter::RunStagesVector() { RunStagesScalar(); }

@@ -4,13 +4,16 @@
 #include "AlignedArray.h"
 
 // Values shared by every lattice of the library: the forgetting factor, its
-// square root, the starting energy and the block counter that makes the
-// adaptation run on every second block.
+// square root, the starting energy, the block counter that makes the
+// adaptation run on every second block, and the paths a new lattice takes
+// where the processor has them (a choice for comparisons).
 struct LatticeShared {
   float lambda = 0.998f;
   float sqrtLambda = 0.998999f;
   float startEnergy = 0.1f;
   int blockCounter = 0;
+  bool widePath = true;
+  bool fusedPath = true;
 };
 LatticeShared& GetLatticeShared();
 
@@ -47,6 +50,11 @@ class LatticeFilter {
   bool WidePathAvailable() const;
   // Within the vector paths, chooses eight-wide (when available) or four-wide alone.
   void UseWidePath(bool on) { useWide_ = on && WidePathAvailable(); }
+  // Whether the eight-wide path can fuse its multiply-adds (a processor with
+  // FMA too): a third fewer operations, results that differ in the last bits.
+  bool FusedPathAvailable() const;
+  // Within the eight-wide path, chooses fused (when available) or not.
+  void UseFusedPath(bool on) { useFused_ = on && FusedPathAvailable(); }
 
  private:
   void RunStagesScalar();
@@ -60,6 +68,7 @@ class LatticeFilter {
   bool valid_ = false;
   bool useVector_ = false;
   bool useWide_ = false;
+  bool useFused_ = false;
   bool adapting_ = true;
 
   // Per stage and band ((P + 1) rows of stride_ floats each).

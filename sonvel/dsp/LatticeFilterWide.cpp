@@ -36,7 +36,7 @@ struct AvxOps {
 
 namespace {
 void RunEightWide(const LatticeRows& rows, int end, float lambda, float sqrtLambda, float minEnergy) {
-  LatticeKernel<AvxOps>::Run(rows, 0, end, lambda, sqrtLambda, minEnergy);
+  LatticeKernel<UnfusedOps<AvxOps>>::Run(rows, 0, end, lambda, sqrtLambda, minEnergy);
   _mm256_zeroupper();  // no AVX-to-SSE transition penalty in the caller's code
 }
 }  // namespace

@@ -4,17 +4,30 @@
 // AVX, compiled there under the AVX target): everything here has internal
 // linkage, so no copy built for one instruction set is ever shared with the
 // other. Ops supplies the vector type V, its width kWidth and the operations
-// Load, Store, Set1, Add, Sub, Mul, Max and Rsqrt. An includer includes its
-// standard headers first, never inside a target region.
+// Load, Store, Set1, Add, Sub, Mul, Max, Rsqrt, MulAdd (a b + c), MulSub
+// (a b - c) and NegMulAdd (c - a b). An includer includes its standard
+// headers first, never inside a target region.
 //
-// Both widths do the same operations in the same order, so their outputs are
+// Where the three last are a product and a sum apart (UnfusedOps), both
+// widths do the same operations in the same order, so their outputs are
 // bit-identical on one processor; they differ from the scalar loop only by
-// the refined reciprocal square root.
+// the refined reciprocal square root. Fused (one rounding instead of two),
+// the results differ in the last bits and the pass takes a third fewer
+// operations.
 #include <cstddef>
 
 #include "LatticeRows.h"
 
 namespace {
+
+// The product-and-sum operations from a product and a sum.
+template <class Base>
+struct UnfusedOps : Base {
+  using V = typename Base::V;
+  static V MulAdd(V a, V b, V c) { return Base::Add(Base::Mul(a, b), c); }
+  static V MulSub(V a, V b, V c) { return Base::Sub(Base::Mul(a, b), c); }
+  static V NegMulAdd(V a, V b, V c) { return Base::Sub(c, Base::Mul(a, b)); }
+};
 
 template <class Ops>
 struct LatticeKernel {
@@ -24,10 +37,10 @@ struct LatticeKernel {
   // z' = c z + conj(s) x, both from the old values.
   static inline void Cell(V c, V sRe, V sIm, V sl, V& xRe, V& xIm, V& zRe, V& zIm) {
     const V zr = Ops::Mul(sl, zRe), zi = Ops::Mul(sl, zIm);
-    const V nxRe = Ops::Sub(Ops::Mul(c, xRe), Ops::Sub(Ops::Mul(sRe, zr), Ops::Mul(sIm, zi)));
-    const V nxIm = Ops::Sub(Ops::Mul(c, xIm), Ops::Add(Ops::Mul(sRe, zi), Ops::Mul(sIm, zr)));
-    zRe = Ops::Add(Ops::Mul(c, zr), Ops::Add(Ops::Mul(sRe, xRe), Ops::Mul(sIm, xIm)));
-    zIm = Ops::Add(Ops::Mul(c, zi), Ops::Sub(Ops::Mul(sRe, xIm), Ops::Mul(sIm, xRe)));
+    const V nxRe = Ops::MulSub(c, xRe, Ops::MulSub(sRe, zr, Ops::Mul(sIm, zi)));
+    const V nxIm = Ops::MulSub(c, xIm, Ops::MulAdd(sRe, zi, Ops::Mul(sIm, zr)));
+    zRe = Ops::MulAdd(c, zr, Ops::MulAdd(sRe, xRe, Ops::Mul(sIm, xIm)));
+    zIm = Ops::MulAdd(c, zi, Ops::MulSub(sRe, xIm, Ops::Mul(sIm, xRe)));
     xRe = nxRe;
     xIm = nxIm;
   }
@@ -36,13 +49,13 @@ struct LatticeKernel {
   static inline V InvSqrt(V x) {
     const V y = Ops::Rsqrt(x);
     const V half = Ops::Set1(0.5f), three = Ops::Set1(3.0f);
-    return Ops::Mul(Ops::Mul(half, y), Ops::Sub(three, Ops::Mul(Ops::Mul(x, y), y)));
+    return Ops::Mul(Ops::Mul(half, y), Ops::NegMulAdd(Ops::Mul(x, y), y, three));
   }
 
   // The rotation that an error x makes against an energy e: e becomes r.
   // Below the minimum energy the rotation uses the minimum, as the scalar path.
   static inline void Rotation(V xRe, V xIm, V lambda, V sl, V minE, V& e, V& c, V& sRe, V& sIm) {
-    const V r2 = Ops::Add(Ops::Mul(lambda, Ops::Mul(e, e)), Ops::Add(Ops::Mul(xRe, xRe), Ops::Mul(xIm, xIm)));
+    const V r2 = Ops::MulAdd(lambda, Ops::Mul(e, e), Ops::MulAdd(xRe, xRe, Ops::Mul(xIm, xIm)));
     const V safe = Ops::Max(r2, Ops::Mul(minE, minE));
     const V inv = InvSqrt(safe);
     const V r = Ops::Max(Ops::Mul(safe, inv), minE);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "LatticeFilter.h"
@@ -126,8 +127,9 @@ TEST(LatticeFilter, VectorPathMatchesScalarPath) {
   EXPECT_LT(testsig::Db(diff / ref), -60.0);
 }
 
-// The eight-wide path does the four-wide path's operations in the same order,
-// so on one processor their outputs are bit-identical, also where the bands
+// The eight-wide path without fused multiply-adds does the four-wide path's
+// operations in the same order, so on one processor their outputs are
+// bit-identical, also where the bands
 // do not fill whole groups of eight (the last four then go four-wide).
 TEST(LatticeFilter, WidePathEqualsFourWidePath) {
   for (int bands : {8, 12, 24}) {
@@ -143,6 +145,7 @@ TEST(LatticeFilter, WidePathEqualsFourWidePath) {
       ResetShared();
       LatticeFilter lattice(64, bands);
       lattice.UseWidePath(wide == 1);
+      lattice.UseFusedPath(false);
       std::vector<Complex> near(bands), out(bands);
       for (int b = 0; b < blocks; ++b) {
         for (int k = 0; k < bands; ++k)
@@ -158,4 +161,40 @@ TEST(LatticeFilter, WidePathEqualsFourWidePath) {
     EXPECT_EQ(0, differing);
     EXPECT_EQ(estimates[0], estimates[1]);
   }
+}
+
+// Fused multiply-adds round once where the other paths round twice: the
+// outputs agree as closely as the four-wide path's and the scalar loop's,
+// and the delay estimate is the same.
+TEST(LatticeFilter, FusedPathMatchesUnfusedPath) {
+  LatticeFilter probe(64, 24);
+  if (!probe.FusedPathAvailable()) GTEST_SKIP() << "no fused path in this build or on this processor";
+  const int blocks = 3000;
+  const auto far = RandomBlocks(blocks, 24, 9);
+  const auto noise = RandomBlocks(blocks, 24, 10);
+  std::vector<std::vector<Complex>> outputs[2];
+  int estimates[2] = {-1, -1};
+  for (int fused = 0; fused < 2; ++fused) {
+    ResetShared();
+    LatticeFilter lattice(64, 24);
+    lattice.UseFusedPath(fused == 1);
+    std::vector<Complex> near(24), out(24);
+    for (int b = 0; b < blocks; ++b) {
+      for (int k = 0; k < 24; ++k)
+        near[k] = (b >= 6 ? far[b - 6][k] * Complex(0.5f, 0.4f) : Complex()) + noise[b][k] * 0.01f;
+      lattice.Process(far[b].data(), near.data(), out.data(), 24);
+      outputs[fused].push_back(out);
+    }
+    estimates[fused] = lattice.DelayEstimate(nullptr);
+  }
+  double diff = 0.0, ref = 0.0;
+  for (int b = 0; b < blocks; ++b)
+    for (int k = 0; k < 24; ++k) {
+      diff += std::norm(outputs[0][b][k] - outputs[1][b][k]);
+      ref += std::norm(outputs[0][b][k]);
+    }
+  std::printf("fused against unfused path: %.1f dB\n", testsig::Db(diff / ref));
+  EXPECT_LT(testsig::Db(diff / ref), -60.0);
+  EXPECT_EQ(6, estimates[0]);
+  EXPECT_EQ(estimates[0], estimates[1]);
 }
