@@ -24,17 +24,13 @@ LatticeShared& GetLatticeShared() {
 LatticeFilter::LatticeFilter(int stages, int bands) {
   stages_ = stages > 0 ? stages : 512;
   bands_ = (bands >= 1 && bands <= 1024) ? bands : 8;
-  stride_ = (bands_ + 3) & ~3;
+  stride_ = (bands_ + lattice::kGroup - 1) / lattice::kGroup * lattice::kGroup;
 
   LatticeShared& shared = GetLatticeShared();
   shared.lambda = static_cast<float>(std::pow(0.998, 128.0 / stages_));
   shared.sqrtLambda = std::sqrt(shared.lambda);
 
-  const size_t cells = static_cast<size_t>(stages_ + 1) * stride_;
-  bool ok = true;
-  for (AlignedArray<float>* a : {&sfRe_, &sfIm_, &sbRe_, &sbIm_, &sjRe_, &sjIm_, &dRe_, &dIm_, &rc_,
-                                 &rsRe_, &rsIm_, &ef_, &eb_})
-    ok = a->Resize(cells) && ok;
+  bool ok = state_.Resize(static_cast<size_t>(stages_ + 1) * (stride_ / lattice::kGroup) * lattice::kRecord);
   for (AlignedArray<float>* a : {&bRe_, &bIm_, &fRe_, &fIm_, &eRe_, &eIm_, &gamma_})
     ok = a->Resize(stride_) && ok;
   valid_ = ok;
@@ -45,16 +41,16 @@ LatticeFilter::LatticeFilter(int stages, int bands) {
   const float rotSine = std::sqrt(1.0f - lambda);
   for (int i = 0; i < stages_; ++i) {
     for (int k = 0; k < bands_; ++k) {
-      Row(rc_, i)[k] = shared.sqrtLambda;
-      Row(rsRe_, i)[k] = rotSine;
-      Row(ef_, i)[k] = e0;
-      Row(eb_, i)[k] = e0;
-      Row(dRe_, i)[k] = 0.1f * rotSine;
+      At(lattice::kRc, i, k) = shared.sqrtLambda;
+      At(lattice::kRsRe, i, k) = rotSine;
+      At(lattice::kEf, i, k) = e0;
+      At(lattice::kEb, i, k) = e0;
+      At(lattice::kDRe, i, k) = 0.1f * rotSine;
     }
   }
   for (int k = 0; k < bands_; ++k) {
-    Row(ef_, stages_)[k] = e0;
-    Row(eb_, stages_)[k] = e0;
+    At(lattice::kEf, stages_, k) = e0;
+    At(lattice::kEb, stages_, k) = e0;
   }
   useVector_ = VectorPathAvailable();
   useWide_ = shared.widePath && WidePathAvailable();
@@ -128,24 +124,24 @@ inline void Rotation(float xRe, float xIm, float lambda, float sl, float& e, flo
 void LatticeFilter::RunStagesScalar() {
   const LatticeShared& shared = GetLatticeShared();
   const float lambda = shared.lambda, sl = shared.sqrtLambda;
+  using namespace lattice;
   for (int i = 0; i < stages_; ++i) {
-    float *sfr = Row(sfRe_, i), *sfi = Row(sfIm_, i), *sbr = Row(sbRe_, i), *sbi = Row(sbIm_, i);
-    float *sjr = Row(sjRe_, i), *sji = Row(sjIm_, i), *dr = Row(dRe_, i), *di = Row(dIm_, i);
-    float *rc = Row(rc_, i), *rsr = Row(rsRe_, i), *rsi = Row(rsIm_, i), *ef = Row(ef_, i), *eb = Row(eb_, i);
     for (int k = 0; k < bands_; ++k) {
+      float* f = &At(0, i, k);  // field n at f[n * kGroup]
       float cb, sbRe, sbIm, cf, sfRe, sfIm;
-      Rotation(bRe_[k], bIm_[k], lambda, sl, eb[k], cb, sbRe, sbIm);
-      Rotation(fRe_[k], fIm_[k], lambda, sl, ef[k], cf, sfRe, sfIm);
-      Cell(rc[k], rsr[k], rsi[k], sl, fRe_[k], fIm_[k], sfr[k], sfi[k]);
-      Cell(cf, sfRe, sfIm, sl, dr[k], di[k], sbr[k], sbi[k]);
-      Cell(cb, sbRe, sbIm, sl, eRe_[k], eIm_[k], sjr[k], sji[k]);
+      Rotation(bRe_[k], bIm_[k], lambda, sl, f[kEb * kGroup], cb, sbRe, sbIm);
+      Rotation(fRe_[k], fIm_[k], lambda, sl, f[kEf * kGroup], cf, sfRe, sfIm);
+      Cell(f[kRc * kGroup], f[kRsRe * kGroup], f[kRsIm * kGroup], sl, fRe_[k], fIm_[k], f[kSfRe * kGroup],
+           f[kSfIm * kGroup]);
+      Cell(cf, sfRe, sfIm, sl, f[kDRe * kGroup], f[kDIm * kGroup], f[kSbRe * kGroup], f[kSbIm * kGroup]);
+      Cell(cb, sbRe, sbIm, sl, eRe_[k], eIm_[k], f[kSjRe * kGroup], f[kSjIm * kGroup]);
       gamma_[k] *= cb;
-      rc[k] = cb;
-      rsr[k] = sbRe;
-      rsi[k] = sbIm;
-      const float nbRe = dr[k], nbIm = di[k];
-      dr[k] = bRe_[k];
-      di[k] = bIm_[k];
+      f[kRc * kGroup] = cb;
+      f[kRsRe * kGroup] = sbRe;
+      f[kRsIm * kGroup] = sbIm;
+      const float nbRe = f[kDRe * kGroup], nbIm = f[kDIm * kGroup];
+      f[kDRe * kGroup] = bRe_[k];
+      f[kDIm * kGroup] = bIm_[k];
       bRe_[k] = nbRe;
       bIm_[k] = nbIm;
     }
@@ -174,10 +170,8 @@ struct SseOps {
 // the rest (and everything elsewhere) four at a time.
 void LatticeFilter::RunStagesVector() {
   const LatticeShared& shared = GetLatticeShared();
-  const LatticeRows rows = {sfRe_.Data(), sfIm_.Data(), sbRe_.Data(), sbIm_.Data(), sjRe_.Data(), sjIm_.Data(),
-                            dRe_.Data(),  dIm_.Data(),  rc_.Data(),   rsRe_.Data(), rsIm_.Data(), ef_.Data(),
-                            eb_.Data(),   bRe_.Data(),  bIm_.Data(),  fRe_.Data(),  fIm_.Data(),  eRe_.Data(),
-                            eIm_.Data(),  gamma_.Data(), stages_,     stride_};
+  const LatticeRows rows = {state_.Data(), bRe_.Data(), bIm_.Data(), fRe_.Data(), fIm_.Data(),
+                            eRe_.Data(),   eIm_.Data(), gamma_.Data(), stages_};
   int done = 0;
   const int wide = bands_ - bands_ % 8;
   if (useWide_ && wide > 0) {
@@ -199,8 +193,8 @@ void LatticeFilter::Adapt() {
     double sum = 0.0, largest = -1.0;
     int peak = 0;
     for (int i = 0; i < stages_; ++i) {
-      const double re = Row(sjRe_, i)[1], im = Row(sjIm_, i)[1];
-      const double eb = Row(eb_, i)[1];
+      const double re = At(lattice::kSjRe, i, 1), im = At(lattice::kSjIm, i, 1);
+      const double eb = At(lattice::kEb, i, 1);
       const double m = (re * re + im * im) / (eb * eb);
       sum += m;
       if (m > largest) {

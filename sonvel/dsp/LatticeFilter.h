@@ -2,6 +2,7 @@
 #include <complex>
 
 #include "AlignedArray.h"
+#include "LatticeRows.h"
 
 // Values shared by every lattice of the library: the forgetting factor, its
 // square root, the starting energy, the block counter that makes the
@@ -60,7 +61,12 @@ class LatticeFilter {
   void RunStagesScalar();
   void RunStagesVector();
   void Adapt();
-  float* Row(AlignedArray<float>& a, int stage) { return a.Data() + static_cast<size_t>(stage) * stride_; }
+  // A field of the state (lattice::Field) at a stage and band.
+  float& At(int field, int stage, int band) {
+    using namespace lattice;
+    return state_[(static_cast<size_t>(band / kGroup) * (stages_ + 1) + stage) * kRecord + field * kGroup +
+                  band % kGroup];
+  }
 
   int stages_;
   int bands_;
@@ -71,10 +77,9 @@ class LatticeFilter {
   bool useFused_ = false;
   bool adapting_ = true;
 
-  // Per stage and band ((P + 1) rows of stride_ floats each).
-  AlignedArray<float> sfRe_, sfIm_, sbRe_, sbIm_, sjRe_, sjIm_, dRe_, dIm_;
-  AlignedArray<float> rc_, rsRe_, rsIm_, ef_, eb_;
-  // Per band, for the block being processed.
+  // Per stage and band, by groups of eight bands (LatticeRows.h).
+  AlignedArray<float> state_;
+  // Per band (stride_ of them: whole groups), for the block being processed.
   AlignedArray<float> bRe_, bIm_, fRe_, fIm_, eRe_, eIm_, gamma_;
 
   float flatness_ = 0.1f;

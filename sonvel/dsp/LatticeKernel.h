@@ -66,45 +66,48 @@ struct LatticeKernel {
   }
 
   // Runs every stage for bands [begin, end), Ops::kWidth bands at a time;
-  // end - begin must be a multiple of the width.
+  // end - begin must be a multiple of the width, and a run of the width
+  // must not cross a group of eight.
   static void Run(const LatticeRows& a, int begin, int end, float lambdaValue, float slValue, float minEnergy) {
+    using namespace lattice;
     const V lambda = Ops::Set1(lambdaValue), sl = Ops::Set1(slValue), minE = Ops::Set1(minEnergy);
     for (int k = begin; k < end; k += Ops::kWidth) {
       V bRe = Ops::Load(a.bRe + k), bIm = Ops::Load(a.bIm + k);
       V fRe = Ops::Load(a.fRe + k), fIm = Ops::Load(a.fIm + k);
       V eRe = Ops::Load(a.eRe + k), eIm = Ops::Load(a.eIm + k);
       V gamma = Ops::Load(a.gamma + k);
-      for (int i = 0; i < a.stages; ++i) {
-        const size_t at = static_cast<size_t>(i) * a.stride + k;
-        V eb = Ops::Load(a.eb + at), ef = Ops::Load(a.ef + at);
+      float* at = a.state + static_cast<size_t>(k / kGroup) * (a.stages + 1) * kRecord + k % kGroup;
+      for (int i = 0; i < a.stages; ++i, at += kRecord) {
+        V eb = Ops::Load(at + kEb * kGroup), ef = Ops::Load(at + kEf * kGroup);
         V cb, sbRe, sbIm, cf, sfRe, sfIm;
         Rotation(bRe, bIm, lambda, sl, minE, eb, cb, sbRe, sbIm);
         Rotation(fRe, fIm, lambda, sl, minE, ef, cf, sfRe, sfIm);
-        Ops::Store(a.eb + at, eb);
-        Ops::Store(a.ef + at, ef);
+        Ops::Store(at + kEb * kGroup, eb);
+        Ops::Store(at + kEf * kGroup, ef);
 
-        V sfr = Ops::Load(a.sfRe + at), sfi = Ops::Load(a.sfIm + at);
-        Cell(Ops::Load(a.rc + at), Ops::Load(a.rsRe + at), Ops::Load(a.rsIm + at), sl, fRe, fIm, sfr, sfi);
-        Ops::Store(a.sfRe + at, sfr);
-        Ops::Store(a.sfIm + at, sfi);
+        V sfr = Ops::Load(at + kSfRe * kGroup), sfi = Ops::Load(at + kSfIm * kGroup);
+        Cell(Ops::Load(at + kRc * kGroup), Ops::Load(at + kRsRe * kGroup), Ops::Load(at + kRsIm * kGroup), sl, fRe,
+             fIm, sfr, sfi);
+        Ops::Store(at + kSfRe * kGroup, sfr);
+        Ops::Store(at + kSfIm * kGroup, sfi);
 
-        V dr = Ops::Load(a.dRe + at), di = Ops::Load(a.dIm + at);
-        V sbr = Ops::Load(a.sbRe + at), sbi = Ops::Load(a.sbIm + at);
+        V dr = Ops::Load(at + kDRe * kGroup), di = Ops::Load(at + kDIm * kGroup);
+        V sbr = Ops::Load(at + kSbRe * kGroup), sbi = Ops::Load(at + kSbIm * kGroup);
         Cell(cf, sfRe, sfIm, sl, dr, di, sbr, sbi);
-        Ops::Store(a.sbRe + at, sbr);
-        Ops::Store(a.sbIm + at, sbi);
+        Ops::Store(at + kSbRe * kGroup, sbr);
+        Ops::Store(at + kSbIm * kGroup, sbi);
 
-        V sjr = Ops::Load(a.sjRe + at), sji = Ops::Load(a.sjIm + at);
+        V sjr = Ops::Load(at + kSjRe * kGroup), sji = Ops::Load(at + kSjIm * kGroup);
         Cell(cb, sbRe, sbIm, sl, eRe, eIm, sjr, sji);
-        Ops::Store(a.sjRe + at, sjr);
-        Ops::Store(a.sjIm + at, sji);
+        Ops::Store(at + kSjRe * kGroup, sjr);
+        Ops::Store(at + kSjIm * kGroup, sji);
 
         gamma = Ops::Mul(gamma, cb);
-        Ops::Store(a.rc + at, cb);
-        Ops::Store(a.rsRe + at, sbRe);
-        Ops::Store(a.rsIm + at, sbIm);
-        Ops::Store(a.dRe + at, bRe);
-        Ops::Store(a.dIm + at, bIm);
+        Ops::Store(at + kRc * kGroup, cb);
+        Ops::Store(at + kRsRe * kGroup, sbRe);
+        Ops::Store(at + kRsIm * kGroup, sbIm);
+        Ops::Store(at + kDRe * kGroup, bRe);
+        Ops::Store(at + kDIm * kGroup, bIm);
         bRe = dr;
         bIm = di;
       }
