@@ -60,6 +60,14 @@ function(vesk_test name)
                        ENVIRONMENT "VESK_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
 endfunction()
 
+# A test that drives windows (focus, keyboard, the foreground window, the
+# screen) or runs the program from its folder: it runs on a test desktop of
+# its own (display, Wine prefix and wineserver, program folder; see
+# scripts/wine-session.sh), so such tests run side by side without meeting.
+function(vesk_desktop_test)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS "desktop:1")
+endfunction()
+
 # Gives libraries that fuzz targets drive libFuzzer's coverage hooks in the
 # host build, so a fuzzer learns from the paths its input reaches inside them
 # (tests linking them run unchanged: the sanitizer runtime holds the hooks).

@@ -53,6 +53,7 @@ else
   echo "== 32-bit build under Wine =="
 fi
 vesk_phase "Wine session start" wine_session_start "$route"
+vesk_phase "test desktops start" wine_desktops_start
 # Tests labelled win32 only make sense for the 32-bit binaries.
 skip=()
 [ "$route" = x64 ] && skip=(-LE '^win32$')

@@ -3,6 +3,7 @@
 # call wine_session_start [route], and wine_session_stop when done. The route
 # ("x86" or "x64", default: what this machine can run, see env.sh) picks the
 # build folder and the Wine loader; "$VESK_WINE" then runs a Windows program.
+# Running the tests needs wine_desktops_start [count] as well (see there).
 wine_session_start() {
   local route="${1:-$(vesk_win_route)}"
   VESK_WIN_ROUTE="$route"
@@ -29,8 +30,9 @@ wine_session_start() {
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
   mkdir -p "$VESK_WIN_BUILD"
-  wineserver -p -f >/dev/null 2>&1 &
-  VESK_WINESERVER_PID=$!
+  # A wineserver an ended session left on the prefix (one killed before it
+  # could stop it) would keep the session's settings from being written out.
+  wineserver -k >/dev/null 2>&1 || true
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating the prefix in $WINEPREFIX"
   fi
@@ -45,13 +47,111 @@ wine_session_start() {
   if [ -f "$marlett" ] && [ -d "$WINEPREFIX/drive_c/windows/Fonts" ]; then
     ln -sf "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
   fi
-  # Without a window manager, unmanaged X windows hide and close at once
-  # instead of waiting about two seconds each for one that never answers.
+  # The prefix is written out when its wineserver ends, so that the desktops'
+  # copies (wine_desktops_start) find it whole; then one persistent
+  # wineserver serves the session.
+  wineserver -w >/dev/null 2>&1 || true
+  # It goes to the background once it takes clients.
+  wineserver -p >/dev/null 2>&1 && VESK_WINESERVER_STARTED=1
+  wine_prefix_settings
+}
+
+# Without a window manager, unmanaged X windows hide and close at once
+# instead of waiting about two seconds each for one that never answers. This
+# also starts the prefix's Wine services, away from the output of the first
+# test (which ctest would otherwise wait on until they end).
+wine_prefix_settings() {
   "$VESK_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
 }
 
+# Desktops for the tests that drive windows, so that several of them run side
+# by side: each desktop has its own Xvfb display, its own copy of the prefix
+# with its own wineserver (focus, the foreground window and named objects
+# belong to a wineserver), and its own copies of the program folder (bin/)
+# and the test programs' folder (tests/), which the programs write into.
+# ctest hands the desktops out: tests with RESOURCE_GROUPS "desktop:1" (see
+# vesk_desktop_test in cmake/VeskHelpers.cmake) get one each, through the
+# resource file desktops.json that the Windows build names; the build's
+# wine-run.sh then runs them there. Count: $VESK_DESKTOPS, else $VESK_JOBS.
+wine_desktops_start() {  # [count]
+  local count="${1:-${VESK_DESKTOPS:-$VESK_JOBS}}" base="$VESK_WIN_BUILD/desktops" i
+  [ "$count" -ge 1 ] 2>/dev/null || count=1
+  wine_desktops_stop
+  rm -rf "$base"
+  mkdir -p "$base"
+  local pids=() pid ok=1
+  for i in $(seq "$count"); do
+    wine_desktop_make "$base/$i" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || ok=0; done
+  [ "$ok" = 1 ] || { echo "wine: a test desktop did not start" >&2; wine_desktops_stop; return 1; }
+  { printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktop": ['
+    for i in $(seq "$count"); do
+      printf '%s{"id": "%d", "slots": 1}' "$([ "$i" = 1 ] || echo ', ')" "$i"
+    done
+    printf ']}]}\n'; } > "$VESK_WIN_BUILD/desktops.json"
+}
+
+wine_desktop_make() {  # folder
+  local place="$1" build="$VESK_WIN_BUILD"
+  mkdir -p "$place/wineprefix/drive_c/users"
+  # Xvfb picks a free display itself and says which once it takes clients.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$place/display.n" >/dev/null 2>&1 &
+  echo $! > "$place/xvfb.pid"
+  # The prefix: Wine's own files are linked (nothing writes them), the
+  # registry and the user's folders are copied (the temporary folder empty).
+  local prefix="$WINEPREFIX" copy="$place/wineprefix" entry
+  cp -a "$prefix"/*.reg "$prefix/.update-timestamp" "$prefix/dosdevices" "$copy/"
+  for entry in "$prefix"/drive_c/*; do
+    case "${entry##*/}" in
+      users) ;;
+      ProgramData) cp -a "$entry" "$copy/drive_c/" ;;
+      *) cp -a --link "$entry" "$copy/drive_c/" ;;
+    esac
+  done
+  for entry in "$prefix"/drive_c/users/*; do
+    mkdir -p "$copy/drive_c/users/${entry##*/}"
+    tar -C "$entry" --exclude=./Temp -cf - . | tar -C "$copy/drive_c/users/${entry##*/}" -xf -
+  done
+  mkdir -p "$copy/drive_c/users/$(id -un)/Temp"
+  # The program folder is copied whole (the updater rewrites programs in it);
+  # the test programs are linked, the files beside them copied.
+  cp -a "$build/bin" "$place/bin"
+  mkdir -p "$place/tests"
+  (cd "$build/tests" && find . -name CMakeFiles -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) -print0 |
+     xargs -0r cp -l --parents -t "$place/tests")
+  tar -C "$build/tests" --exclude=CMakeFiles --exclude='*.exe' --exclude='*.dll' -cf - . | tar -C "$place/tests" -xf -
+  local n=""
+  for _ in $(seq 100); do
+    n="$(head -n1 "$place/display.n" 2>/dev/null)"
+    [ -n "$n" ] && break
+    sleep 0.1
+  done
+  [ -n "$n" ] || { echo "wine: no display for $place" >&2; return 1; }
+  echo ":$n" > "$place/display"
+  WINEPREFIX="$copy" wineserver -p >/dev/null 2>&1 || { echo "wine: no wineserver for $place" >&2; return 1; }
+  DISPLAY=":$n" WINEPREFIX="$copy" wine_prefix_settings
+}
+
+wine_desktops_stop() {
+  local build="${VESK_WIN_BUILD:-}" place pid
+  if [ -z "$build" ] || [ ! -d "$build/desktops" ]; then return 0; fi
+  rm -f "$build/desktops.json"
+  for place in "$build"/desktops/*/; do
+    if [ -f "$place/display" ]; then WINEPREFIX="$place/wineprefix" wineserver -k >/dev/null 2>&1 || true; fi
+    pid="$(cat "$place/xvfb.pid" 2>/dev/null || true)"
+    if [ -n "$pid" ] && grep -q Xvfb "/proc/$pid/cmdline" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+    fi
+    rm -f "$place/xvfb.pid" "$place/display"
+  done
+  return 0
+}
+
 wine_session_stop() {
-  [ -n "${VESK_WINESERVER_PID:-}" ] && { wineserver -k >/dev/null 2>&1 || true; kill "$VESK_WINESERVER_PID" 2>/dev/null || true; wait "$VESK_WINESERVER_PID" 2>/dev/null || true; }
+  wine_desktops_stop
+  [ "${VESK_WINESERVER_STARTED:-0}" = 1 ] && { wineserver -k >/dev/null 2>&1 || true; VESK_WINESERVER_STARTED=0; }
   [ -n "${VESK_XVFB_PID:-}" ] && { kill "$VESK_XVFB_PID" 2>/dev/null || true; wait "$VESK_XVFB_PID" 2>/dev/null || true; }
   return 0
 }

@@ -9,9 +9,14 @@
 namespace vesktest {
 namespace {
 
+// The descriptions are named by process ids, which are unique only within
+// one wineserver: they go to the Wine prefix's temporary folder, which tests
+// on other test desktops (other prefixes) do not share.
 std::string ProbeFolder() {
-  std::string folder = testoutput::Path("layout");
-  if (!folder.empty()) ::CreateDirectoryA(folder.c_str(), nullptr);
+  char temp[MAX_PATH] = "";
+  if (!::GetTempPathA(MAX_PATH, temp)) return testoutput::Path("layout");
+  std::string folder = std::string(temp) + "vesk-layout-probe";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
 }
 
