@@ -64,8 +64,11 @@ endfunction()
 # screen) or runs the program from its folder: it runs on a test desktop of
 # its own (display, Wine prefix and wineserver, program folder; see
 # scripts/wine-session.sh), so such tests run side by side without meeting.
+# It counts as two jobs: the program, Wine and X work beside the test, and
+# on a loaded machine one such test per job starved them (timed steps of
+# roads and calls failed).
 function(vesk_desktop_test)
-  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS "desktop:1")
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS "desktop:1" PROCESSORS 2)
 endfunction()
 
 # Gives libraries that fuzz targets drive libFuzzer's coverage hooks in the
