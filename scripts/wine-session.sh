@@ -73,11 +73,12 @@ wine_prefix_settings() {
 # vesk_desktop_test in cmake/VeskHelpers.cmake) get one each, through the
 # resource file desktops.json that the Windows build names; the build's
 # wine-run.sh then runs them there. Such a test counts as two of ctest's
-# jobs (the program, Wine and X are busy beside it), so half of $VESK_JOBS
-# desktops are used; $VESK_DESKTOPS sets the count.
+# jobs (the program, Wine and X are busy beside it); a quarter of $VESK_JOBS
+# desktops are started (at least one), so that on a loaded machine such
+# tests hold at most half of the jobs. $VESK_DESKTOPS sets the count.
 wine_desktops_start() {  # [count]
-  local half=$(( ${VESK_JOBS:-2} / 2 ))
-  local count="${1:-${VESK_DESKTOPS:-$(( half > 1 ? half : 1 ))}}" base="$VESK_WIN_BUILD/desktops" i
+  local quarter=$(( ${VESK_JOBS:-2} / 4 ))
+  local count="${1:-${VESK_DESKTOPS:-$(( quarter > 1 ? quarter : 1 ))}}" base="$VESK_WIN_BUILD/desktops" i
   [ "$count" -ge 1 ] 2>/dev/null || count=1
   wine_desktops_stop
   rm -rf "$base"
