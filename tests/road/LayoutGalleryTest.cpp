@@ -162,7 +162,10 @@ TEST_F(LayoutGallery, TheFindWizard) {
     Check(ask, "add_friend");
     Close(ask);
   }
+  // The closed wizard is made anew for the group page: until it is hidden
+  // its title would find the old window, which the new one then replaces.
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(wizard); }, kWait));
 
   ::PostMessageA(::GetParent(FindDescendantById(panel, IDC_FRIEND_TREE)), WM_COMMAND, 0x80BA, 0);  // 查找群
   wizard = Title("查找联系人/群");
