@@ -45,7 +45,6 @@ CStyleConfig* StyleConfig() {
   CCurrentUser* user = GetCurrentUser();
   return user && user->GetConfig() ? user->GetConfig()->get_moStyleCfg() : nullptr;
 }
-const int kButtonMargin = 2;  // a push button's edge around its caption
 
 
 bool FileExists(const std::string& path) {
@@ -123,8 +122,7 @@ CMainPanelDlg::~CMainPanelDlg() {
   if (m_pMainMenu && m_pMainMenu->GetSafeHwnd()) m_pMainMenu->DestroyWindow();
   release(m_pMainMenu);
   release(m_pFriendTab);
-  for (CTabBtn*& tab : m_webTabs) release(tab);
-  m_webTabs.clear();
+  m_webTabs.Destroy();
   release(m_pHtmlView);
   for (CBombWndDlg* bomb : m_bombs) {
     if (bomb->GetSafeHwnd()) bomb->DestroyWindow();
@@ -197,7 +195,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   IMainPanelHost* host = GetMainPanelHost();
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   if (!rights) return FALSE;
-  BuildWebTabs(*rights);
+  m_webTabs.Build(this, *rights, m_strFolder);
   m_pFriendTab->SetCheck(BST_CHECKED);
   m_search.Create(this, IDC_SEARCH_EDIT);
   ::SendDlgItemMessageA(m_hWnd, IDC_SIGNATURE_EDIT, EM_LIMITTEXT, 100, 0);
@@ -236,8 +234,8 @@ void CMainPanelDlg::SkinControls() {
   auto item = [this](int id) { return ::GetDlgItem(m_hWnd, id); };
   panel::FitButtonFonts({item(IDC_SYSTEM_BUTTON), item(IDC_PERSONAL_BUTTON), item(IDC_MESSAGE_BUTTON),
                          item(IDC_MAP_BUTTON), item(IDC_COLOR_BUTTON)},
-                        kButtonMargin, kButtonMargin);
-  panel::FitButtonFonts({m_pFriendTab->m_hWnd}, kButtonMargin, kButtonMargin);
+                        panel::kPushButtonMargin, panel::kPushButtonMargin);
+  panel::FitButtonFonts({m_pFriendTab->m_hWnd}, panel::kPushButtonMargin, panel::kPushButtonMargin);
 }
 
 int CMainPanelDlg::UserLevel(bool& have) const {
@@ -268,11 +266,12 @@ void CMainPanelDlg::LayoutControls(int width, int height) {
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   in.haveTabRights = rights != nullptr;
   in.userLevel = UserLevel(in.haveUserLevel);
-  for (size_t i = 0; rights && i < m_webTabs.size(); ++i) {
+  const std::vector<CTabBtn*>& webTabs = m_webTabs.GetButtons();
+  for (size_t i = 0; rights && i < webTabs.size(); ++i) {
     const tagTabPurview* entry = rights->GetTabPur(static_cast<int>(i));
     in.tabMinLevels.push_back(entry ? atoi(entry->level.c_str()) : -1);
     RECT rc;
-    ::GetClientRect(m_webTabs[i]->m_hWnd, &rc);
+    ::GetClientRect(webTabs[i]->m_hWnd, &rc);
     in.tabHeights.push_back(rc.bottom);
   }
   HDWP batch = ::BeginDeferWindowPos(32);
@@ -289,52 +288,12 @@ void CMainPanelDlg::LayoutControls(int width, int height) {
   if (batch) ::EndDeferWindowPos(batch);
 }
 
-// One tab button per tab right, with the right's caption and, when the right
-// says so, its own picture (a file of the advert folder; the default picture
-// when it names none there).
-void CMainPanelDlg::BuildWebTabs(const CTabPurview& rights) {
-  for (CTabBtn*& tab : m_webTabs) {
-    if (tab->GetSafeHwnd()) tab->DestroyWindow();
-    delete tab;
-  }
-  m_webTabs.clear();
-  m_webTabRights.clear();
-  const std::string advertFolder = m_strFolder + "\\Images\\Advert\\";
-  for (int i = 0; i < rights.GetCount(); ++i) {
-    const tagTabPurview* entry = rights.GetTabPur(i);
-    CTabBtn* tab = new CTabBtn;
-    tab->Create(entry ? entry->caption.c_str() : "", WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE | BS_MULTILINE,
-                CRect(2, 10, 30, 38), this, IDC_WEB_TAB_FIRST + i);
-    std::string own = entry && entry->ownImage ? gbk::FileNameOf(entry->image) : std::string();
-    bool ownPicture = gbk::IsBareFileName(own) && ::GetFileAttributesA((advertFolder + own).c_str()) != INVALID_FILE_ATTRIBUTES;
-    tab->SetImgPath((advertFolder + (ownPicture ? own : std::string("mainpage.png"))).c_str());
-    dsSkinWindowEx(tab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
-    dsSkinSetSelfPaint(tab->m_hWnd, 1);
-    panel::FitButtonFonts({tab->m_hWnd}, kButtonMargin, kButtonMargin);
-    m_webTabs.push_back(tab);
-    m_webTabRights.push_back(entry ? entry->caption + "|" + entry->url + "|" + entry->image + "|" +
-                                         std::to_string(entry->ownImage)
-                                   : std::string());
-  }
-}
-
-// Tab rights read again (a new "TAB.XML"): the tab column follows them.
-bool CMainPanelDlg::WebTabsMatch(const CTabPurview& rights) const {
-  if (static_cast<size_t>(rights.GetCount()) != m_webTabRights.size()) return false;
-  for (size_t i = 0; i < m_webTabRights.size(); ++i) {
-    const tagTabPurview* entry = rights.GetTabPur(static_cast<int>(i));
-    std::string now = entry ? entry->caption + "|" + entry->url + "|" + entry->image + "|" + std::to_string(entry->ownImage)
-                            : std::string();
-    if (now != m_webTabRights[i]) return false;
-  }
-  return true;
-}
-
 void CMainPanelDlg::RecalcLayout() {
   IMainPanelHost* host = GetMainPanelHost();
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
-  if (rights && m_pFriendTab && m_pFriendTab->GetSafeHwnd() && !WebTabsMatch(*rights)) {
-    BuildWebTabs(*rights);
+  // Tab rights read again (a new "TAB.XML"): the tab column follows them.
+  if (rights && m_pFriendTab && m_pFriendTab->GetSafeHwnd() && !m_webTabs.Matches(*rights)) {
+    m_webTabs.Build(this, *rights, m_strFolder);
     if (m_nTabOffset > std::max(0, rights->GetCount() - 5)) m_nTabOffset = 0;
     ShowWebTabs(m_bLoginView ? SW_HIDE : SW_SHOW);
   }
@@ -390,15 +349,10 @@ BOOL CMainPanelDlg::OnEraseBkgnd(CDC* pDC) {
 void CMainPanelDlg::ShowWebTabs(int show) {
   bool have = false;
   int level = UserLevel(have);
-  if (!have || m_webTabs.empty()) return;
+  if (!have || m_webTabs.GetButtons().empty()) return;
   IMainPanelHost* host = GetMainPanelHost();
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
-  if (!rights) return;
-  for (size_t i = 0; i < m_webTabs.size(); ++i) {
-    const tagTabPurview* entry = rights->GetTabPur(static_cast<int>(i));
-    if (entry && atoi(entry->level.c_str()) <= level)
-      m_webTabs[i]->ShowWindow(m_bLeftHidden ? SW_HIDE : show);
-  }
+  if (rights) m_webTabs.Show(*rights, level, m_bLeftHidden ? SW_HIDE : show);
 }
 
 void CMainPanelDlg::ShowLoginView(int show, const char*) {
@@ -522,7 +476,7 @@ void CMainPanelDlg::OnTabClicked(UINT id) {
   IMainPanelHost* host = GetMainPanelHost();
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   size_t index = id - IDC_WEB_TAB_FIRST;
-  if (!rights || !m_pHtmlView || index >= m_webTabs.size()) return;
+  if (!rights || !m_pHtmlView || index >= m_webTabs.GetButtons().size()) return;
   CCurrentUser* user = GetCurrentUser();
   CUserPrimaryInfo* own = OwnInfo();
   if (!user || !own) return;
@@ -864,7 +818,7 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
   }
-  if (message == WM_COMMAND && LOWORD(wParam) >= IDC_FRIEND_TAB && LOWORD(wParam) < IDC_WEB_TAB_FIRST + static_cast<UINT>(m_webTabs.size()))
+  if (message == WM_COMMAND && LOWORD(wParam) >= IDC_FRIEND_TAB && LOWORD(wParam) < IDC_WEB_TAB_FIRST + static_cast<UINT>(m_webTabs.GetButtons().size()))
     OnTabClicked(LOWORD(wParam));
   if (message == WM_COMMAND && LOWORD(wParam) == ID_APP_ABOUT_CMD && lParam == 0) {
     ShowAboutBox();

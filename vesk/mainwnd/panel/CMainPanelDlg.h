@@ -16,6 +16,7 @@
 #include "CMainMenuDlg.h"
 #include "CPanelAutoHide.h"
 #include "CPanelFriendSearch.h"
+#include "CPanelWebTabs.h"
 #include "CPesionalFace.h"
 #include "CSkinStatic.h"
 #include "CTabButton.h"
@@ -152,7 +153,7 @@ class CMainPanelDlg : public CDialog,
   bool OnFontSet() override { return false; }
   bool OnBeforeEdit(MSG*) override { return false; }
   CHtmlCtrlWnd* GetHtmlView() const { return m_pHtmlView; }
-  const std::vector<CTabBtn*>& GetWebTabs() const { return m_webTabs; }
+  const std::vector<CTabBtn*>& GetWebTabs() const { return m_webTabs.GetButtons(); }
   int GetTabOffset() const { return m_nTabOffset; }
   bool IsLeftHidden() const { return m_bLeftHidden; }
   // A click on a tab button: 3000 the friend list, 3001 + i web tab i.
@@ -202,8 +203,6 @@ class CMainPanelDlg : public CDialog,
 
  private:
   void SkinControls();
-  void BuildWebTabs(const CTabPurview& rights);
-  bool WebTabsMatch(const CTabPurview& rights) const;
   void ShowWebTabs(int show);
   int UserLevel(bool& have) const;
   ISystemMain* SystemMain() const;
@@ -220,8 +219,7 @@ class CMainPanelDlg : public CDialog,
   CPanelAutoHide m_autoHide{*this};
   std::vector<CBombWndDlg*> m_bombs;
   CTabBtn* m_pFriendTab = nullptr;
-  std::vector<CTabBtn*> m_webTabs;
-  std::vector<std::string> m_webTabRights;  // what each web tab was made from
+  CPanelWebTabs m_webTabs;
   CSkinStatic m_nickname;
   CToolTipStaticCtrl m_advert;
   std::vector<std::string> m_advertTexts;  // what LoadAdvertLine added

@@ -14,6 +14,10 @@ namespace panel {
 // Draws an owner-drawn glyph button; false when the id has no glyph.
 bool DrawGlyphButton(const DRAWITEMSTRUCT& item);
 
+// A push button's edge around its caption (pixels), the margins the panel's
+// text buttons and tabs are fitted with.
+const int kPushButtonMargin = 2;
+
 // Gives a row of buttons one font: the largest, from the dialog's font down,
 // that fits every caption into its button's client area less the given
 // margins (pixels) and left of a drop-down part the button holds.
