@@ -229,13 +229,14 @@ std::vector<float> MakePrototypeWindow(int transformSize) {
 bool SubbandAnalyzer::Setup(int transformSize, int blockSize, const float* window, int length) {
   if (transformSize % 2 != 0 || transformSize < blockSize || blockSize < 1 || !window || length < 1) return false;
   const int padded = transformSize * ((length + transformSize - 1) / transformSize);
-  if (padded % 4 != 0 || !dft_.Setup(transformSize)) return false;
+  if (padded % 4 != 0 || !dft_.Setup(transformSize / 2)) return false;
   if (!window_.Resize(padded) || !history_.Resize(padded) || !product_.Resize(padded)) return false;
   std::copy(window, window + length, window_.Data());
   k_ = transformSize;
   n_ = blockSize;
   length_ = padded;
-  folded_.assign(k_, ComplexF());
+  folded_.assign(k_ / 2, ComplexF());
+  evenBands_.assign(k_ / 2, ComplexF());
   fold_.assign(k_, 0.0f);
   shift_.resize(k_);
   for (int m = 0; m < k_; ++m)
@@ -269,8 +270,21 @@ bool SubbandAnalyzer::Analyze(const float* in, int blockSize, ComplexF* spectrum
     else
       for (int m = 0; m < k_; ++m) acc[m] -= r[m];
   }
-  for (int m = 0; m < k_; ++m) folded_[m] = acc[m] * shift_[m];
-  dft_.Transform(folded_.data(), spectrum);
+  // The folded values are real, so the spectrum is its own mirror: band
+  // K - 1 - k is the conjugate of band k. The even bands are the K/2-point
+  // transform of the two halves taken as one complex sequence (the second
+  // half's shift is j), and the odd ones their mirrors.
+  const int half = k_ / 2;
+  for (int m = 0; m < half; ++m) {
+    const float a = acc[m], b = acc[m + half];
+    const float c = shift_[m].real(), d = shift_[m].imag();
+    folded_[m] = ComplexF(a * c - b * d, a * d + b * c);
+  }
+  dft_.Transform(folded_.data(), evenBands_.data());
+  for (int l = 0; l < half; ++l) {
+    spectrum[2 * l] = evenBands_[l];
+    spectrum[k_ - 1 - 2 * l] = std::conj(evenBands_[l]);
+  }
   return true;
 }
 

@@ -56,7 +56,7 @@ class SubbandAnalyzer {
   int k_ = 0, n_ = 0, length_ = 0;
   bool useVector_ = true;
   AlignedArray<float> window_, history_, product_;
-  std::vector<ComplexF> folded_, shift_;
+  std::vector<ComplexF> folded_, shift_, evenBands_;
   std::vector<float> fold_;
   SmallDft dft_;
 };
