@@ -1,5 +1,7 @@
 // One Win32 thread that runs a library's code: started once, joined by its
-// owner, started anew after a join. While the thread exists it holds a
+// owner, started anew after a join. Every thread of the Windows libraries
+// starts through it (portable cores ask their machine layer for threads,
+// which the Windows layers make with it). While the thread exists it holds a
 // reference to the module its entry belongs to, so a caller that unloads the
 // library with the thread still running never leaves it executing freed code.
 // The thread base classes of the libraries wrap it. Windows only.
@@ -27,7 +29,10 @@ class CModuleThread {
   bool Start(Entry entry, void* argument) {
     if (m_handle) return true;
     HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(entry), &module);
+    // The entry's address names its module (through an integer: a function
+    // pointer does not convert to a data pointer directly).
+    const LPCSTR address = reinterpret_cast<LPCSTR>(reinterpret_cast<uintptr_t>(entry));
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module);
     // Created suspended so that the thread finds its own handle and id set.
     unsigned id = 0;
     HANDLE handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, entry, argument, CREATE_SUSPENDED, &id));
@@ -54,6 +59,9 @@ class CModuleThread {
     }
     m_id = 0;
   }
+
+  // True once the thread has ended (or when there is none) within ms.
+  bool WaitFor(DWORD ms) const { return !m_handle || WaitForSingleObject(m_handle, ms) == WAIT_OBJECT_0; }
 
   HANDLE Handle() const { return m_handle; }
   DWORD Id() const { return m_id; }

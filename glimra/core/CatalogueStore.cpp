@@ -1,8 +1,18 @@
 #include "CatalogueStore.h"
 
 #include "CatalogueNames.h"
+#include "Scrivel.h"
 
 namespace glimra {
+
+namespace {
+
+bool Failed(ICatalogueFiles& files, const std::string& file, const char* step) {
+  WriteLog(LOG_ERROR, "glimra", "catalogue %s: %s failed (error %lu)", file.c_str(), step, files.LastError());
+  return false;
+}
+
+}  // namespace
 
 bool MakeCataloguePaths(const std::string& programFolder, const std::string& userId,
                         tagCataloguePaths* paths) {
@@ -17,8 +27,11 @@ bool MakeCataloguePaths(const std::string& programFolder, const std::string& use
 
 bool LoadCatalogue(ICatalogueFiles& files, const std::string& file, CCatalogueDocument* doc) {
   std::string text;
-  if (file.empty() || !files.ReadText(file, &text)) return false;
-  return doc->Parse(text);
+  if (file.empty()) return false;
+  if (!files.ReadText(file, &text)) return Failed(files, file, "reading");
+  if (doc->Parse(text)) return true;
+  WriteLog(LOG_ERROR, "glimra", "catalogue %s: not well-formed", file.c_str());
+  return false;
 }
 
 bool EnsureCatalogue(ICatalogueFiles& files, const tagCataloguePaths& paths) {
@@ -31,13 +44,18 @@ bool EnsureCatalogue(ICatalogueFiles& files, const tagCataloguePaths& paths) {
   if (files.Exists(paths.file)) {
     std::string text;
     // A file that cannot be read now (locked, no access) is left alone.
-    if (!files.ReadText(paths.file, &text)) return false;
+    if (!files.ReadText(paths.file, &text)) return Failed(files, paths.file, "reading (the file is left alone)");
     CCatalogueDocument doc;
-    if (doc.Parse(text) && doc.IsSound()) return true;
+    const bool wellFormed = doc.Parse(text);
+    if (wellFormed && doc.IsSound()) return true;
     // Damaged: keep it for the user, then start again from the default.
-    if (!files.MoveReplacing(paths.file, paths.file + ".bak")) return false;
+    WriteLog(LOG_ERROR, "glimra", "catalogue %s: %s; kept as .bak and written anew", paths.file.c_str(),
+             wellFormed ? "it lacks RecvInfo, Groups or the default group" : "not well-formed");
+    if (!files.MoveReplacing(paths.file, paths.file + ".bak"))
+      return Failed(files, paths.file, "keeping the damaged file as .bak");
   }
-  if (!files.WriteText(paths.file, CCatalogueDocument::DefaultText())) return false;
+  if (!files.WriteText(paths.file, CCatalogueDocument::DefaultText()))
+    return Failed(files, paths.file, "writing the default catalogue");
   CCatalogueDocument check;
   return LoadCatalogue(files, paths.file, &check) && check.IsSound();
 }
@@ -47,7 +65,7 @@ bool EditCatalogue(ICatalogueFiles& files, const std::string& file,
   CCatalogueDocument doc;
   if (!LoadCatalogue(files, file, &doc)) return false;
   if (!edit(doc)) return false;
-  return files.WriteText(file, doc.Text());
+  return files.WriteText(file, doc.Text()) || Failed(files, file, "saving");
 }
 
 }  // namespace glimra

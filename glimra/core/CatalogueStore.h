@@ -25,6 +25,9 @@ class ICatalogueFiles {
   virtual bool WriteText(const std::string& path, const std::string& text) = 0;
   // Renames a file, replacing the target.
   virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
+  // The system's code of the calling thread's latest failed call above
+  // (GetLastError, errno); 0 when none is known.
+  virtual unsigned long LastError() { return 0; }
 };
 
 // Where one user's catalogue lives, under the program folder:
@@ -44,7 +47,9 @@ bool MakeCataloguePaths(const std::string& programFolder, const std::string& use
 // Makes the user's folders and, when the catalogue is missing, writes the
 // default one in a single save. A catalogue that is readable but not well-formed,
 // or lacks RecvInfo, Groups or the group "默认", is kept as "Recv_Info.xml.bak"
-// and written anew. true when a sound catalogue is there afterwards.
+// and written anew. true when a sound catalogue is there afterwards. The log
+// (channel "glimra") says why a catalogue was replaced, and which step
+// failed with the system's code.
 bool EnsureCatalogue(ICatalogueFiles& files, const tagCataloguePaths& paths);
 
 // Reads the catalogue file; false when it is missing, unreadable or not

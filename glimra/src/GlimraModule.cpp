@@ -43,28 +43,40 @@ class CWindowsCatalogueFiles : public ICatalogueFiles {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
   bool CreateFolder(const std::string& path) override {
-    return ::CreateDirectoryA(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+    return ::CreateDirectoryA(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS || Keep();
   }
   bool ReadText(const std::string& path, std::string* text) override {
-    return ReadWhole(path, text, 64u * 1024u * 1024u);
+    return ReadWhole(path, text, 64u * 1024u * 1024u) || Keep();
   }
   bool WriteText(const std::string& path, const std::string& text) override {
     std::string temp = path + ".tmp";
     HANDLE file = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) return Keep();
     DWORD written = 0;
     bool ok = text.empty() || (::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
                                written == text.size());
     ok = ok && ::FlushFileBuffers(file);
+    if (!ok) Keep();
     ::CloseHandle(file);
-    ok = ok && ::MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ok = ok && (::MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Keep());
     if (!ok) ::DeleteFileA(temp.c_str());
     return ok;
   }
   bool MoveReplacing(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Keep();
   }
+  unsigned long LastError() override { return t_error; }
+
+ private:
+  // Keeps the failed call's code for LastError; false, the failure.
+  static bool Keep() {
+    t_error = ::GetLastError();
+    return false;
+  }
+  static thread_local DWORD t_error;
 };
+
+thread_local DWORD CWindowsCatalogueFiles::t_error = 0;
 
 // GDI+ is started once for the process and left running: pictures may be
 // drawn until the very end.

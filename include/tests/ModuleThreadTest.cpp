@@ -28,12 +28,15 @@ TEST(ModuleThread, StartsOnceKnowsItselfAndStartsAnewAfterAJoin) {
   CModuleThread thread;
   tagProbe probe = {&thread, 0, 0, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
   thread.Join();  // nothing to wait for
+  EXPECT_TRUE(thread.WaitFor(0));
   ASSERT_TRUE(thread.Start(&ProbeEntry, &probe));
   HANDLE first = thread.Handle();
   ASSERT_TRUE(thread.Start(&ProbeEntry, &probe));
   EXPECT_EQ(first, thread.Handle());
   EXPECT_FALSE(thread.IsCurrent());
+  EXPECT_FALSE(thread.WaitFor(0));  // held by the probe
   SetEvent(probe.release);
+  EXPECT_TRUE(thread.WaitFor(5000));
   thread.Join();
   EXPECT_EQ(1, probe.runs);
   EXPECT_EQ(1, probe.sawItself);

@@ -26,6 +26,9 @@ class IRtpSocket {
   // did not fit: only capacity bytes are stored), 0 for an empty datagram,
   // RTP_RECV_NONE or RTP_RECV_ERROR. ip and port are the sender's.
   virtual int ReceiveFrom(uint8_t* buffer, int capacity, uint32_t* ip, uint16_t* port) = 0;
+  // The system's code (WSAGetLastError, errno) of a call that just failed on
+  // this thread; 0 when the socket gives none.
+  virtual int LastError() { return 0; }
 };
 
 // Makes a socket object (not yet opened); null when out of memory.

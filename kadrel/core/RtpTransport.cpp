@@ -38,16 +38,20 @@ int RtpTransport::Bind(uint16_t port) {
   uint32_t candidate = port;
   for (;;) {
     m_socket.reset(m_factory ? m_factory() : nullptr);
+    m_lastSocketError = 0;
     if (!m_socket || !m_socket->Open()) {
+      if (m_socket) m_lastSocketError = m_socket->LastError();
       m_socket.reset();
       return RTP_ERR_NO_SOCKET;
     }
     if (!m_socket->SetReceiveBuffer(kReceiveBufferBytes)) {
+      m_lastSocketError = m_socket->LastError();
       m_socket.reset();
       return RTP_ERR_RECEIVE_BUFFER;
     }
     if (m_socket->Bind(static_cast<uint16_t>(candidate))) break;
     if (++candidate >= 65536 || port == 0) {
+      m_lastSocketError = m_socket->LastError();
       m_socket.reset();
       return RTP_ERR_NO_PORT;
     }

@@ -91,6 +91,8 @@ class RtpTransport {
   void AddDatagram(const uint8_t* bytes, int length, uint32_t ip, uint16_t port);
 
   bool IsOpen() const { return m_open.load(); }
+  // The socket's system code behind the latest failed Bind (0: none given).
+  int LastSocketError() const { return m_lastSocketError.load(); }
   uint16_t BoundPort() const { return m_boundPort.load(); }
   void SetSelfDataEntry(SelfDataEntry entry, void* context);
   tagRtpTransportStats Stats() const;
@@ -134,6 +136,7 @@ class RtpTransport {
   void* m_selfDataContext = nullptr;
 
   std::atomic<bool> m_open{false};
+  std::atomic<int> m_lastSocketError{0};
   std::atomic<uint16_t> m_boundPort{0};
 
   struct tagCounters {

@@ -5,7 +5,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
+
+#include "Scrivel.h"
 
 namespace {
 
@@ -55,7 +58,10 @@ class CStdKadrelThread : public IKadrelThread {
 IKadrelThread* StartStdKadrelThread(void (*entry)(void*), void* argument) {
   try {
     return new CStdKadrelThread(entry, argument);
-  } catch (...) {
-    return nullptr;
+  } catch (const std::system_error& e) {
+    WriteLog(LOG_ERROR, "kadrel", "a session thread could not be started: %s (error %d)", e.what(), e.code().value());
+  } catch (const std::bad_alloc&) {
+    WriteLog(LOG_ERROR, "kadrel", "a session thread could not be started: out of memory");
   }
+  return nullptr;
 }

@@ -6,9 +6,18 @@
 #include <thread>
 #include <vector>
 
+#include "Scrivel.h"
+
 using namespace rtp;
 
 namespace {
+
+// A start the caller asked for that failed, with why, in the program's log;
+// returns the exports' failure result (0).
+int StartFailed(const char* what) {
+  WriteLog(LOG_ERROR, "kadrel", "session: %s", what);
+  return 0;
+}
 
 // The inner header in front of every frame in the RTP payload.
 const uint8_t kInnerHeader[12] = {0x80, 102, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -128,7 +137,11 @@ int VideoSession::StartCapture(void* previewWindow) {
   ApplyPendingRate(true);  // a change made while no call ran: the new capture starts with it
   m_params.nEncoderIndex = m_host->ReadEncoderIndex();
   void* capture = m_host->CapCreate(m_params, this, FrameCallback);
-  if (!capture) return 0;
+  if (!capture) {
+    WriteLog(LOG_ERROR, "kadrel", "session: the capture of device %d at %dx%d could not start",
+             static_cast<int>(m_params.nDeviceIndex), static_cast<int>(m_params.nWidth), static_cast<int>(m_params.nHeight));
+    return 0;
+  }
   m_capture = capture;
   m_host->CapEnableDataCallback(capture, 1);
   unsigned int inputs = m_host->CapGetInputCount(capture);
@@ -140,7 +153,7 @@ int VideoSession::StartCapture(void* previewWindow) {
   m_host->RenderEnableOverlay(1);
   unsigned long preview = m_host->RenderCreate(previewWindow);
   m_previewRender = preview;
-  return preview ? 1 : 0;
+  return preview ? 1 : StartFailed("the preview picture could not be made");
 }
 
 void VideoSession::StopCapture() {
@@ -243,7 +256,7 @@ void VideoSession::ApplyPendingRate(bool wait) {
 // ---- sending ----
 
 int VideoSession::SendVideo(uint32_t ip, uint16_t port) {
-  if (m_transport.AddDestination(ip, port) != RTP_OK) return 0;
+  if (m_transport.AddDestination(ip, port) != RTP_OK) return StartFailed("the destination could not be kept (out of memory)");
   std::lock_guard<std::mutex> guard(m_sendLock);
   m_queue.SignalStop();
   StopWorker(m_sendWorker);
@@ -253,7 +266,7 @@ int VideoSession::SendVideo(uint32_t ip, uint16_t port) {
   // The call sends with what the rate control chose before it (the thread
   // tries again while a property page holds the lock).
   ApplyPendingRate(false);
-  return StartWorker(m_sendWorker, SendThreadEntry, 9090) ? 1 : 0;
+  return StartWorker(m_sendWorker, SendThreadEntry, 9090) ? 1 : StartFailed("the send thread could not be started");
 }
 
 void VideoSession::StopSend() {
@@ -293,14 +306,14 @@ void VideoSession::SendThread(tagWorker* worker) {
 // ---- receiving ----
 
 int VideoSession::StartReceive(void* window) {
-  if (!m_rtpInitialised) return 0;
+  if (!m_rtpInitialised) return StartFailed("receiving was asked for before the receive port was opened");
   StopReceive();
   std::lock_guard<std::mutex> guard(m_receiveLock);
   unsigned long render = m_host->RenderCreate(window);
-  if (!render) return 0;
+  if (!render) return StartFailed("the received picture could not be made");
   m_receiveRender = render;
   ApplyPendingRate(false);
-  return StartWorker(m_receiveWorker, ReceiveThreadEntry, 10013) ? 1 : 0;
+  return StartWorker(m_receiveWorker, ReceiveThreadEntry, 10013) ? 1 : StartFailed("the receive thread could not be started");
 }
 
 void VideoSession::StopReceive() {
@@ -359,7 +372,12 @@ void VideoSession::HandleReceived(const RtpPacket& packet) {
 
 unsigned int VideoSession::InitRTP(uint16_t port) {
   m_transport.Close();
-  if (m_transport.Bind(port) != RTP_OK) return 0;
+  const int result = m_transport.Bind(port);
+  if (result != RTP_OK) {
+    WriteLog(LOG_ERROR, "kadrel", "session: the receive port could not be opened from %u: result %d (error %d)",
+             static_cast<unsigned>(port), result, m_transport.LastSocketError());
+    return 0;
+  }
   m_rtpInitialised = true;
   m_receivePort = m_transport.BoundPort();
   return m_receivePort;

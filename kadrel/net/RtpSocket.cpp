@@ -58,6 +58,14 @@ ReadError LastReadError() {
 
 }  // namespace
 
+int CRtpSocket::LastError() {
+#ifdef _WIN32
+  return WSAGetLastError();
+#else
+  return errno;
+#endif
+}
+
 IRtpSocket* CreateNativeRtpSocket() { return new (std::nothrow) CRtpSocket(); }
 
 CRtpSocket::CRtpSocket() : m_socket(kNoSocket), m_netStarted(true) {

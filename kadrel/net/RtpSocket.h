@@ -18,6 +18,7 @@ class CRtpSocket : public IRtpSocket {
   bool SendTo(const uint8_t* data, int length, uint32_t ip, uint16_t port) override;
   bool WaitReadable(uint32_t ms) override;
   int ReceiveFrom(uint8_t* buffer, int capacity, uint32_t* ip, uint16_t* port) override;
+  int LastError() override;
 
  private:
   void CloseNative();

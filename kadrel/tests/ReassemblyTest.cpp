@@ -3,7 +3,7 @@
 // sequence order, the sender filter, self data, and datagrams that are
 // dropped (too long, empty, not RTP).
 #include "CMemoryNet.h"
-#include "KadrelTrace.h"
+#include "LogCapture.h"
 #include "RtpBytes.h"
 #include "RtpTransport.h"
 
@@ -22,17 +22,12 @@ namespace {
 
 const uint16_t kPeerPort = 7000;
 
-std::vector<std::string> g_trace;
-void CaptureTrace(const char* line) { g_trace.push_back(line); }
 
 class RtpReceiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CMemoryNet::Instance().Reset();
-    g_trace.clear();
-    KadrelSetTraceSink(CaptureTrace);
   }
-  void TearDown() override { KadrelSetTraceSink(nullptr); }
 
   void Feed(const std::vector<uint8_t>& d, uint32_t ip = kLoopback, uint16_t port = kPeerPort) {
     m_transport.AddDatagram(d.data(), static_cast<int>(d.size()), ip, port);
@@ -44,10 +39,10 @@ class RtpReceiveTest : public ::testing::Test {
       out.emplace_back(p->Payload(), p->Payload() + p->PayloadLength());
     return out;
   }
-  bool Traced(const char* ending) {
-    return std::any_of(g_trace.begin(), g_trace.end(),
-                       [&](const std::string& l) { return l.find(ending) != std::string::npos; });
-  }
+  // The session's trace lines go to the program's log on the channel "kadrel".
+  bool Traced(const char* text) { return m_log.Has("kadrel", {text}); }
+
+  CLogCapture m_log;
 
   RtpTransport m_transport{CMemoryNet::CreateSocket};
 };
@@ -103,15 +98,15 @@ TEST_F(RtpReceiveTest, FragmentsWithFieldsThatDoNotFitAreDropped) {
       {"total above 614400", [] { tagFragmentSpec s; s.total = 614401; return s; }(), "totallen"},
       {"total 0", [] { tagFragmentSpec s; s.total = 0; s.count = 0; s.payload = 0; return s; }(), "totallen"},
       {"count not ceil(total/500)", [] { tagFragmentSpec s; s.count = 2; return s; }(), "totallen"},
-      {"index beyond the count", [] { tagFragmentSpec s; s.index = 3; s.payload = 500; return s; }(), "2\n"},
-      {"index 65535", [] { tagFragmentSpec s; s.index = 65535; s.payload = 500; return s; }(), "2\n"},
-      {"short middle fragment", [] { tagFragmentSpec s; s.index = 1; s.payload = 499; return s; }(), "3\n"},
-      {"long last fragment", [] { tagFragmentSpec s; s.index = 2; s.payload = 201; return s; }(), "1\n"},
-      {"1000-byte frame, short last", [] { tagFragmentSpec s; s.total = 1000; s.index = 1; s.payload = 499; return s; }(), "1\n"},
+      {"index beyond the count", [] { tagFragmentSpec s; s.index = 3; s.payload = 500; return s; }(), "错误2"},
+      {"index 65535", [] { tagFragmentSpec s; s.index = 65535; s.payload = 500; return s; }(), "错误2"},
+      {"short middle fragment", [] { tagFragmentSpec s; s.index = 1; s.payload = 499; return s; }(), "错误3"},
+      {"long last fragment", [] { tagFragmentSpec s; s.index = 2; s.payload = 201; return s; }(), "错误1"},
+      {"1000-byte frame, short last", [] { tagFragmentSpec s; s.total = 1000; s.index = 1; s.payload = 499; return s; }(), "错误1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    g_trace.clear();
+    m_log.Clear();
     uint64_t before = m_transport.Stats().invalidFragments;
     Feed(MakeFragment(c.spec));
     EXPECT_EQ(before + 1, m_transport.Stats().invalidFragments);

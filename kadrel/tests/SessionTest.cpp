@@ -5,6 +5,7 @@
 // callback, destinations and keep-alives, self data and arrival notices.
 #include "CFakeMiradelHost.h"
 #include "CMemoryNet.h"
+#include "LogCapture.h"
 #include "RtpBytes.h"
 #include "VideoSession.h"
 
@@ -90,6 +91,43 @@ TEST_F(VideoSessionTest, BeforeTheNetworkIsUpTheExportsRefuse) {
   const VIDEO_CAPENC_PARAM defaults = {0, 320, 240, 0, 2, 0, 15, 80, 256000, 15};
   EXPECT_EQ(0, memcmp(&defaults, &p, sizeof(p)));
   EXPECT_EQ(0, m_session.SetLocalParam(defaults));  // stored, but no capture runs
+}
+
+// A socket the system refuses (Winsock not started).
+class CRefusedSocket : public IRtpSocket {
+ public:
+  static IRtpSocket* Create() { return new CRefusedSocket(); }
+  bool Open() override { return false; }
+  bool SetReceiveBuffer(int) override { return false; }
+  bool Bind(uint16_t) override { return false; }
+  uint16_t LocalPort() override { return 0; }
+  bool SendTo(const uint8_t*, int, uint32_t, uint16_t) override { return false; }
+  bool WaitReadable(uint32_t) override { return false; }
+  int ReceiveFrom(uint8_t*, int, uint32_t*, uint16_t*) override { return RTP_RECV_ERROR; }
+  int LastError() override { return 10093; }
+};
+
+// Every start that fails leaves a line in the log saying which start and
+// why, with the system's code where the system gave one.
+TEST_F(VideoSessionTest, EachFailedStartIsLoggedWithWhy) {
+  CLogCapture log;
+  EXPECT_EQ(0, m_session.StartReceive(kReceiveWindow));
+  m_host.refuseCapture = true;
+  EXPECT_EQ(0, m_session.StartCapture(kPreview));
+  m_host.refuseCapture = false;
+  m_host.refuseRender = true;
+  EXPECT_EQ(0, m_session.StartCapture(kPreview));
+  ASSERT_NE(0u, m_session.InitRTP(6000));
+  EXPECT_EQ(0, m_session.StartReceive(kReceiveWindow));
+  VideoSession refused{&m_host, CRefusedSocket::Create};
+  EXPECT_EQ(0u, refused.InitRTP(7000));
+
+  for (const char* line : {"session: receiving was asked for before the receive port was opened",
+                           "session: the capture of device 0 at 320x240 could not start",
+                           "session: the preview picture could not be made",
+                           "session: the received picture could not be made",
+                           "session: the receive port could not be opened from 7000: result -4 (error 10093)"})
+    EXPECT_TRUE(log.Has("kadrel", {line})) << line << "\n" << log.Lines();
 }
 
 TEST_F(VideoSessionTest, InitRtpBindsFromThePortUpwardAndReceivingOutlivesClose) {

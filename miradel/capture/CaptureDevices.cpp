@@ -73,7 +73,7 @@ unsigned int GetCaptureDeviceName(unsigned int index, char* buffer, unsigned int
   return copied;
 }
 
-BOOL FindCaptureFilter(unsigned int index, IBaseFilter** filter) {
+BOOL FindCaptureFilter(unsigned int index, IBaseFilter** filter, HRESULT* result) {
   if (!filter) return FALSE;
   *filter = nullptr;
   unsigned int position = 0;
@@ -87,6 +87,7 @@ BOOL FindCaptureFilter(unsigned int index, IBaseFilter** filter) {
     (*filter)->Release();
     *filter = nullptr;
   }
+  if (result) *result = hr;
   return hr == S_OK;
 }
 

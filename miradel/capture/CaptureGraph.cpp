@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GbkText.h"
+#include "Scrivel.h"
 
 namespace {
 
@@ -17,6 +18,13 @@ const DWORD kFourccUyvy = MAKEFOURCC('U', 'Y', 'V', 'Y');
 // The DV video subtypes (FOURCC dvsd and DVSD).
 const GUID kSubtypeDvsdLower = {MAKEFOURCC('d', 'v', 's', 'd'), 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 const GUID kSubtypeDvsdUpper = {MAKEFOURCC('D', 'V', 'S', 'D'), 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// A step of building the graph that failed, with the system's code, in the
+// program's log; returns the step's failure.
+BOOL GraphFailed(const char* step, HRESULT hr) {
+  WriteLog(LOG_ERROR, "miradel", "capture graph: %s failed (HRESULT 0x%08lX)", step, static_cast<unsigned long>(hr));
+  return FALSE;
+}
 
 bool IsPlanar(DWORD c) { return c == kFourccYv12 || c == kFourccI420 || c == kFourccIyuv; }
 bool IsPacked(DWORD c) { return c == kFourccYuy2 || c == kFourccYuyv || c == kFourccUyvy; }
@@ -114,28 +122,37 @@ void CCaptureGraph::TakeRequest(const tagCaptureRequest& request) {
 
 BOOL CCaptureGraph::OpenGraph(const tagCaptureRequest& request) {
   TakeRequest(request);
-  if (!CreateGraph() || !BuildGraph() || !m_mediaControl) return FALSE;
-  return SUCCEEDED(m_mediaControl->Run());
+  if (!CreateGraph() || !BuildGraph()) return FALSE;
+  if (!m_mediaControl) return GraphFailed("finding the media control", E_NOINTERFACE);
+  const HRESULT hr = m_mediaControl->Run();
+  return SUCCEEDED(hr) ? TRUE : GraphFailed("running the graph", hr);
 }
 
 BOOL CCaptureGraph::CreateGraph() {
-  if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, kServer, IID_IGraphBuilder,
-                              reinterpret_cast<void**>(&m_graph))))
+  HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, kServer, IID_IGraphBuilder,
+                                reinterpret_cast<void**>(&m_graph));
+  if (FAILED(hr)) return GraphFailed("creating the filter graph", hr);
+  if (!FindCaptureFilter(m_request.deviceIndex, &m_captureFilter, &hr)) {
+    WriteLog(LOG_ERROR, "miradel", "capture graph: no capture device %d could be bound (HRESULT 0x%08lX)",
+             m_request.deviceIndex, static_cast<unsigned long>(hr));
     return FALSE;
-  if (!FindCaptureFilter(m_request.deviceIndex, &m_captureFilter)) return FALSE;
-  if (FAILED(m_graph->AddFilter(m_captureFilter, L"Cap"))) return FALSE;
-  if (FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_ICaptureGraphBuilder2, reinterpret_cast<void**>(&m_builder))))
-    return FALSE;
-  return SUCCEEDED(m_builder->SetFiltergraph(m_graph));
+  }
+  hr = m_graph->AddFilter(m_captureFilter, L"Cap");
+  if (FAILED(hr)) return GraphFailed("adding the capture filter", hr);
+  hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
+                        reinterpret_cast<void**>(&m_builder));
+  if (FAILED(hr)) return GraphFailed("creating the capture graph builder", hr);
+  hr = m_builder->SetFiltergraph(m_graph);
+  return SUCCEEDED(hr) ? TRUE : GraphFailed("giving the builder its graph", hr);
 }
 
 BOOL CCaptureGraph::BuildGraph() {
-  if (FAILED(CoCreateInstance(CLSID_VeskSampleGrabber, nullptr, kServer, IID_ISampleGrabber,
-                              reinterpret_cast<void**>(&m_grabber))))
-    return FALSE;
+  HRESULT hr = CoCreateInstance(CLSID_VeskSampleGrabber, nullptr, kServer, IID_ISampleGrabber,
+                                reinterpret_cast<void**>(&m_grabber));
+  if (FAILED(hr)) return GraphFailed("creating the sample grabber", hr);
   IBaseFilter* grabberFilter = nullptr;
-  if (FAILED(m_grabber->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&grabberFilter)))) return FALSE;
+  hr = m_grabber->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&grabberFilter));
+  if (FAILED(hr)) return GraphFailed("asking the grabber for its filter", hr);
 
   m_formatPass = kNoPass;
   if (SetYuvFormat() || SetRgb24Format() || ForceFormat()) {
@@ -143,20 +160,33 @@ BOOL CCaptureGraph::BuildGraph() {
     m_formatPass = kDvDecoder;
   } else {
     grabberFilter->Release();
+    WriteLog(LOG_ERROR, "miradel", "capture graph: device %d offers no usable format for %dx%d",
+             m_request.deviceIndex, m_request.width, m_request.height);
     return FALSE;
   }
   SetupCrossbar();
 
   BOOL ok = FALSE;
   IPin* grabberInput = nullptr;
-  if (SUCCEEDED(m_graph->AddFilter(grabberFilter, L"Grabber")) &&
-      (grabberInput = GetPin(grabberFilter, PINDIR_INPUT, 1)) != nullptr && ConnectToGrabber(grabberInput)) {
+  hr = m_graph->AddFilter(grabberFilter, L"Grabber");
+  if (FAILED(hr)) {
+    GraphFailed("adding the grabber", hr);
+  } else if ((grabberInput = GetPin(grabberFilter, PINDIR_INPUT, 1)) == nullptr) {
+    GraphFailed("finding the grabber's input", E_NOINTERFACE);
+  } else if (!ConnectToGrabber(grabberInput, &hr)) {
+    GraphFailed("connecting the device to the grabber", hr);
+  } else {
     AM_MEDIA_TYPE connected = {};
-    if (SUCCEEDED(m_grabber->GetConnectedMediaType(&connected))) {
+    hr = m_grabber->GetConnectedMediaType(&connected);
+    if (FAILED(hr)) {
+      GraphFailed("reading the connected format", hr);
+    } else {
       // The bitmap header follows the rectangles, bit rates and frame interval.
       if (VIDEOINFOHEADER* info = VideoInfo(&connected)) {
         m_frameFormat = info->bmiHeader;
         ok = TRUE;
+      } else {
+        GraphFailed("reading the connected format", VFW_E_INVALIDMEDIATYPE);
       }
       FreeMediaTypeContents(connected);
     }
@@ -168,22 +198,24 @@ BOOL CCaptureGraph::BuildGraph() {
   m_grabber->SetBufferSamples(FALSE);
   m_grabber->SetOneShot(FALSE);
   m_grabber->SetCallback(this, 1);
-  if (FAILED(m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_mediaControl)))) return FALSE;
+  hr = m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&m_mediaControl));
+  if (FAILED(hr)) return GraphFailed("asking the graph for its media control", hr);
   SetProcAmpAuto();
   SetAnalogStandard();
   return TRUE;
 }
 
-bool CCaptureGraph::ConnectToGrabber(IPin* grabberInput) {
+bool CCaptureGraph::ConnectToGrabber(IPin* grabberInput, HRESULT* result) {
   const GUID* categories[] = {&PIN_CATEGORY_PREVIEW, &PIN_CATEGORY_CAPTURE};
+  *result = VFW_E_NOT_FOUND;
   for (const GUID* category : categories) {
     IPin* output = nullptr;
     if (SUCCEEDED(m_builder->FindPin(m_captureFilter, PINDIR_OUTPUT, category, &MEDIATYPE_Video, TRUE, 0,
                                      &output)) &&
         output) {
-      HRESULT hr = m_graph->ConnectDirect(output, grabberInput, nullptr);
+      *result = m_graph->ConnectDirect(output, grabberInput, nullptr);
       output->Release();
-      if (SUCCEEDED(hr)) return true;
+      if (SUCCEEDED(*result)) return true;
     }
   }
   IBaseFilter* decoder = nullptr;
@@ -191,9 +223,9 @@ bool CCaptureGraph::ConnectToGrabber(IPin* grabberInput) {
   IPin* output = GetPin(decoder, PINDIR_OUTPUT, 1);
   decoder->Release();
   if (!output) return false;
-  HRESULT hr = m_graph->ConnectDirect(output, grabberInput, nullptr);
+  *result = m_graph->ConnectDirect(output, grabberInput, nullptr);
   output->Release();
-  return SUCCEEDED(hr);
+  return SUCCEEDED(*result);
 }
 
 IAMStreamConfig* CCaptureGraph::FindStreamConfig(bool captureOnly) {

@@ -24,7 +24,8 @@ unsigned int CountCaptureDevices();
 // The name in the ANSI code page, copied only when shorter than size;
 // returns its length, else 0.
 unsigned int GetCaptureDeviceName(unsigned int index, char* buffer, unsigned int size);
-BOOL FindCaptureFilter(unsigned int index, IBaseFilter** filter);
+// *result (when given): the binding's HRESULT, E_FAIL when there is no such device.
+BOOL FindCaptureFilter(unsigned int index, IBaseFilter** filter, HRESULT* result = nullptr);
 
 class CCaptureGraph : public ISampleGrabberCB {
  public:
@@ -81,7 +82,8 @@ class CCaptureGraph : public ISampleGrabberCB {
   void SetupCrossbar();
   void SetProcAmpAuto();
   void SetAnalogStandard();
-  bool ConnectToGrabber(IPin* grabberInput);
+  // *result: the last connection's HRESULT (VFW_E_NOT_FOUND when no pin was found).
+  bool ConnectToGrabber(IPin* grabberInput, HRESULT* result);
   void ShowPages(IUnknown* object, HWND owner);
   void TakeRequest(const tagCaptureRequest& request);
 

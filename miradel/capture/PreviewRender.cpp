@@ -6,6 +6,7 @@
 #include "common/ScopedLock.h"
 #include "overlay/ImageSwitch.h"
 #include "render/BmpSnapshotFile.h"
+#include "common/CaughtException.h"
 
 // Lock order: the list lock before a preview's lock.
 
@@ -93,6 +94,8 @@ void CPreviewRender::Render(const uint8_t* frame, uint32_t length, const tagRawF
       m_renderer.Draw(m_picture.get());
     }
   } catch (...) {
+    static CCaughtException caught("preview: drawing a picture");
+    caught.Note();
   }
   if (raw && raw->buffer) MakeRawFrame(*raw);
 }

@@ -3,6 +3,7 @@
 
 #include "CodecAdapters.h"
 #include "CodexaApi.h"
+#include "common/CaughtException.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ bool CCodexaDecoder::Process(CodecFrame* frame) {
   try {
     if (CodexaDecFrame(m_handle, frame->input, frame->inputLength, frame->output, &length) == 0) return false;
   } catch (...) {
+    static CCaughtException caught("Codexa decoder: decoding a frame");
+    caught.Note();
     return false;
   }
   if (length > room) return false;

@@ -3,6 +3,7 @@
 
 #include "CodecAdapters.h"
 #include "DrexoLibrary.h"
+#include "common/CaughtException.h"
 
 bool CDrexoEncoder::Open(const DIBHEADER* input, const tagEncoderParams* params) {
   DREXO_ENCORE encore = DrexoEncore();
@@ -81,6 +82,8 @@ bool CDrexoDecoder::Process(CodecFrame* frame) {
   try {
     if (decore(m_handle, DREXO_DEC_FRAME, &record, nullptr) != 0) return false;
   } catch (...) {
+    static CCaughtException caught("Drexo decoder: decoding a frame");
+    caught.Note();
     return false;
   }
   frame->outputLength = OutputBytes();

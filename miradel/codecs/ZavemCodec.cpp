@@ -9,6 +9,7 @@
 #include "CodecAdapters.h"
 #include "ZavedApi.h"
 #include "ZavemApi.h"
+#include "common/CaughtException.h"
 
 struct CZavemEncoder::tagState {
   ZAVEM_CONTEXT context;
@@ -175,6 +176,8 @@ bool CZavedDecoder::Process(CodecFrame* frame) {
   try {
     result = video_dec_frame(&c);
   } catch (...) {
+    static CCaughtException caught("Zaved decoder: decoding a frame");
+    caught.Note();
     return false;
   }
   c.frameCounter++;

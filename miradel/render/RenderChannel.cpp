@@ -7,6 +7,7 @@
 #include "BmpSnapshotFile.h"
 #include "common/ScopedLock.h"
 #include "overlay/ImageSwitch.h"
+#include "common/CaughtException.h"
 
 // Lock order: the settings lock before the decoder lock; Stop takes them one
 // after the other.
@@ -135,6 +136,8 @@ void CRenderChannel::OnPicture(uint8_t* picture, size_t length, int codecId) {
   try {
     m_renderer.Draw(picture);
   } catch (...) {
+    static CCaughtException caught("render channel: drawing a picture");
+    caught.Note();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "LogCapture.h"
 #include "WindowDriver.h"
 #include "camera/TestCameraApi.h"
 #include "capture/CaptureSession.h"
@@ -143,10 +144,14 @@ TEST_F(CaptureGraph, StopRestartAndUnknownDevices) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return counter.calls >= stopped + 2; }, 10000));
 
   // Another device index that has no device: the restart fails and leaves
-  // the session stopped; a later change to a real device starts it again.
+  // the session stopped, the log saying why; a later change to a real
+  // device starts it again.
+  CLogCapture log;
   p.nDeviceIndex = 9;
   EXPECT_FALSE(session.SetParam(p));
   EXPECT_FALSE(session.HasEncoder());
+  EXPECT_TRUE(log.Has("miradel", {"capture graph: no capture device 9 could be bound (HRESULT 0x80004005)"}))
+      << log.Lines();
   p = Param("Vesk Test Camera", 176, 144);
   EXPECT_TRUE(session.SetParam(p));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return counter.lastSizeCode == 1; }, 10000));

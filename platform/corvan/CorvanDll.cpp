@@ -18,6 +18,7 @@
 #include "CFrameCallVideo.h"
 #include "CKadrelCallVideo.h"
 #include "CSonvelCallAudio.h"
+#include "Scrivel.h"
 #include "ModuleFolder.h"
 #include "ProcAddress.h"
 #include "ServiceSettings.h"
@@ -26,10 +27,10 @@ namespace {
 
 std::string OwnFolder() { return gbk::ModuleFolder(gbk::ModuleOfAddress(reinterpret_cast<const void*>(&OwnFolder))); }
 
-// A setting error is kept where a tester looks: the capture file, or the
-// debugger output.
+// A setting error goes to the program's log, and is kept where a tester
+// looks: the capture file.
 void Report(corvan::CCorvanCore* core, const std::string& capture, const std::string& error) {
-  OutputDebugStringA(("Corvan: " + error + "\n").c_str());
+  WriteLog(LOG_ERROR, "corvan", "%s", error.c_str());
   if (capture.empty()) return;
   if (FILE* f = fopen(capture.c_str(), "ab")) {
     fprintf(f, "# error: %s\n", error.c_str());

@@ -1,17 +1,31 @@
 // The log writer; portable (the program folder comes from ScrivelFolder).
-#include "Scrivel.h"
+#include "LogSinks.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 std::string ScrivelProgramFolder();
 
 namespace {
+
+struct tagSink {
+  int id;
+  std::string channel;  // empty: every channel
+  bool everyChannel;
+  LOG_SINK sink;
+  void* context;
+};
+
 std::mutex g_lock;
 FILE* g_file = nullptr;
+std::vector<tagSink> g_sinks;
+int g_lastSinkId = 0;
+
 }  // namespace
 
 bool InitLogAt(const char* path) {
@@ -33,9 +47,28 @@ const char* BaseName(const char* file) {
   return base;
 }
 
+// Hands the line to the sinks; true when a sink of its own channel took it.
+bool ToSinks(int level, const char* channel, const char* text) {
+  bool taken = false;
+  for (const tagSink& s : g_sinks) {
+    if (!s.everyChannel && s.channel != channel) continue;
+    s.sink(s.context, level, channel, text);
+    taken = taken || !s.everyChannel;
+  }
+  return taken;
+}
+
 void Write(int level, const char* channel, const char* file, int line, const char* format, va_list args) {
   char text[2048];
-  vsnprintf(text, sizeof text, format, args);
+  if (vsnprintf(text, sizeof text, format, args) < 0) return;
+  // The log ends each line itself: a line end the text brings is dropped.
+  size_t end = strlen(text);
+  while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) text[--end] = '\0';
+  if (!channel) channel = "";
+  if (file) {
+    const size_t room = sizeof text - end;
+    if (room > 1) snprintf(text + end, room, " (%s:%d)", BaseName(file), line);
+  }
   time_t now = time(nullptr);
   struct tm local = {};
 #if defined(_WIN32)
@@ -46,11 +79,8 @@ void Write(int level, const char* channel, const char* file, int line, const cha
   char stamp[32];
   strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   std::lock_guard<std::mutex> guard(g_lock);
-  if (!g_file) return;
-  if (file)
-    fprintf(g_file, "%s [%d] %s: %s (%s:%d)\n", stamp, level, channel ? channel : "", text, BaseName(file), line);
-  else
-    fprintf(g_file, "%s [%d] %s: %s\n", stamp, level, channel ? channel : "", text);
+  if (ToSinks(level, channel, text) || !g_file) return;
+  fprintf(g_file, "%s [%d] %s: %s\n", stamp, level, channel, text);
   fflush(g_file);
 }
 
@@ -76,4 +106,20 @@ void UnInitLog() {
   std::lock_guard<std::mutex> guard(g_lock);
   if (g_file) fclose(g_file);
   g_file = nullptr;
+}
+
+int AddLogSink(const char* channel, LOG_SINK sink, void* context) {
+  if (!sink) return 0;
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_sinks.push_back(tagSink{++g_lastSinkId, channel ? channel : "", channel == nullptr, sink, context});
+  return g_lastSinkId;
+}
+
+void RemoveLogSink(int id) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  for (auto it = g_sinks.begin(); it != g_sinks.end(); ++it)
+    if (it->id == id) {
+      g_sinks.erase(it);
+      return;
+    }
 }

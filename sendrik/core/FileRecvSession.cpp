@@ -167,7 +167,7 @@ bool FileRecvSession::RenamePrefixed() {
 bool FileRecvSession::AskOverwrite(const char* path) {
   IFtFile* probe = m_owner->System()->OpenFile(path, FT_OPEN_READ);
   if (!probe) {
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_TARGET);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_TARGET, "opening the existing file", path);
     return false;
   }
   delete probe;
@@ -225,14 +225,14 @@ bool FileRecvSession::CreateFiles(const char* path, FtOpenMode mode) {
   IFtSystem* system = m_owner->System();
   IFtFile* file = system->OpenFile(path, mode);
   if (!file) {
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET, "creating the file", path);
     return false;
   }
   delete file;
   IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_CREATE_ALWAYS);
   if (!resume) {
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET, "creating the resume file", path);
     if (mode == FT_OPEN_CREATE_NEW) system->RemoveFile(path);
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
     return false;
   }
   delete resume;
@@ -245,9 +245,10 @@ bool FileRecvSession::OpenFileHandles(const std::string& path) {
   IFtFile* file = system->OpenFile(path.c_str(), FT_OPEN_UPDATE);
   IFtFile* resume = system->OpenFile((path + FtResumeFile::kSuffix).c_str(), FT_OPEN_UPDATE);
   if (!file || !resume) {
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET,
+                              file ? "opening the resume file" : "opening the file", path.c_str());
     delete file;
     delete resume;
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET);
     return false;
   }
   m_file = file;
@@ -482,7 +483,7 @@ bool FileRecvSession::WriteAt(int64_t position, const void* data, int length) {
   CFtLockGuard guard(m_fileLock);
   if (!m_file) return false;
   FtIoResult result = m_file->Seek(position) ? m_file->Write(data, length) : FT_IO_FAILED;
-  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result));
+  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result), "writing a block", nullptr);
   return result == FT_IO_OK;
 }
 
@@ -517,7 +518,7 @@ bool FileRecvSession::RecordResumePoint(bool now) {
       m_resumeTextLength = std::max(m_resumeTextLength, length);
     }
   }
-  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result));
+  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result), "recording the resume point", nullptr);
   return result == FT_IO_OK;
 }
 
@@ -650,7 +651,7 @@ void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
   if (written) {
     CFtLockGuard guard(m_fileLock);
     FtIoResult result = m_file ? m_file->Flush() : FT_IO_FAILED;
-    if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result));
+    if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result), "flushing the last block", nullptr);
     written = result == FT_IO_OK;
   }
   if (!ClaimFinish()) {

@@ -81,7 +81,7 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   if (!system->PathExists(path)) return false;
   IFtFile* file = system->OpenFile(path, FT_OPEN_READ);
   if (!file) {
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_SOURCE);
+    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_SOURCE, "opening the source file", path);
     return false;
   }
   if (file->Size() != size || !ReadIdentities(file, size)) {

@@ -12,7 +12,9 @@ CFtThreadSlot::~CFtThreadSlot() {
   delete m_lock;
 }
 
+// A slot whose lock could not be made (IsReady false) holds no thread.
 bool CFtThreadSlot::Start(void (*entry)(void*), void* argument) {
+  if (!m_lock) return false;
   CFtLockGuard guard(m_lock);
   if (m_thread) return false;
   m_thread = m_system->StartThread(entry, argument);
@@ -20,6 +22,7 @@ bool CFtThreadSlot::Start(void (*entry)(void*), void* argument) {
 }
 
 bool CFtThreadSlot::Join() {
+  if (!m_lock) return false;
   IFtThread* thread = nullptr;
   {
     CFtLockGuard guard(m_lock);

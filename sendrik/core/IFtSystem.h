@@ -98,4 +98,7 @@ class IFtSystem {
   virtual bool LoadSystemLibrary() = 0;
   virtual void UnloadLibraries() = 0;
   virtual uint32_t NewObjectId() = 0;
+  // The system's code of the calling thread's latest failed call above
+  // (GetLastError, errno); 0 when the system gave none.
+  virtual uint32_t LastError() { return 0; }
 };

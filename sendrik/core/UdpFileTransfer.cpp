@@ -7,6 +7,7 @@
 #include "FtPacket.h"
 #include "GbkText.h"
 #include "IUdpSocket.h"
+#include "Scrivel.h"
 
 #include <cstring>
 #include <new>
@@ -82,25 +83,38 @@ UdpFileTransfer::~UdpFileTransfer() {
   delete m_system;
 }
 
+int UdpFileTransfer::InitFailed(const char* step) {
+  VESK_LOG(LOG_ERROR, "sendrik", "init: %s (error %lu)", step, static_cast<unsigned long>(m_system->LastError()));
+  return 0;
+}
+
+void UdpFileTransfer::SetLastErrorCode(int code, const char* step, const char* path) {
+  const unsigned long error = m_system->LastError();
+  m_lastError = code;
+  WriteLog(LOG_ERROR, "sendrik", "transfer %d: %s failed for %s: result %d (error %lu)", m_id, step,
+           path && *path ? path : "the current file", code, error);
+}
+
 int UdpFileTransfer::Init() {
   if (m_socket) return m_id;
-  if (!m_sendLock || !m_callbackLock || !m_peerLock || !m_keepAliveThread.IsReady()) return 0;
+  if (!m_sendLock || !m_callbackLock || !m_peerLock) return InitFailed("the locks could not be made");
+  if (!m_keepAliveThread.IsReady()) return InitFailed("the keep-alive thread could not be prepared");
   if (!m_libraryLoaded) {
-    if (!m_system->LoadSocketLibrary()) return 0;
+    if (!m_system->LoadSocketLibrary()) return InitFailed("the socket library could not be loaded");
     m_libraryLoaded = true;
   }
   m_socket = m_system->CreateSocket();
-  if (!m_socket) return 0;
+  if (!m_socket) return InitFailed("no socket could be made");
   if (!m_worker) {
     m_worker = new (std::nothrow) FtNetWorker(this);
     if (m_worker && !m_worker->IsReady()) {
       delete m_worker;
       m_worker = nullptr;
     }
-    if (!m_worker) return 0;
+    if (!m_worker) return InitFailed("the network worker could not be made");
   }
   if (!m_systemLibraryLoaded) {
-    if (!m_system->LoadSystemLibrary()) return 0;
+    if (!m_system->LoadSystemLibrary()) return InitFailed("the system library could not be loaded");
     m_systemLibraryLoaded = true;
   }
   m_id = static_cast<int>(m_system->NewObjectId());
@@ -152,6 +166,8 @@ bool UdpFileTransfer::Open(const char* bindAddress, unsigned short port, bool is
   if (m_open.load()) return true;
   m_open = true;
   if (!PrepareSocket(m_socket) || !BindPorts(m_socket, bindAddress, port, 4500)) {
+    WriteLog(LOG_ERROR, "sendrik", "transfer %d: opening the socket on port %u failed (socket error %d)", m_id,
+             static_cast<unsigned>(port), m_socket->GetLastSocketError());
     Close();
     return false;
   }
@@ -454,9 +470,16 @@ bool UdpFileTransfer::OpenSecondChannel(unsigned short port) {
 bool UdpFileTransfer::OpenSecondSocket(const char* bindAddress, unsigned short port) {
   if (!m_secondSocket || !m_worker) return false;
   if (m_secondOpen.load()) return true;
-  if (!PrepareSocket(m_secondSocket) || !BindPorts(m_secondSocket, bindAddress, port, 6200) ||
-      !m_worker->StartSecond(m_secondSocket))
+  if (!PrepareSocket(m_secondSocket) || !BindPorts(m_secondSocket, bindAddress, port, 6200)) {
+    WriteLog(LOG_ERROR, "sendrik", "transfer %d: opening the second socket on port %u failed (socket error %d)", m_id,
+             static_cast<unsigned>(port), m_secondSocket->GetLastSocketError());
     return false;
+  }
+  if (!m_worker->StartSecond(m_secondSocket)) {
+    WriteLog(LOG_ERROR, "sendrik", "transfer %d: the second socket's thread could not be started (error %lu)", m_id,
+             static_cast<unsigned long>(m_system->LastError()));
+    return false;
+  }
   m_secondOpen = true;
   return true;
 }

@@ -81,8 +81,9 @@ class UdpFileTransfer final : public IUdpFileTransfer {
 
   // Why this object's last file could not be started or went wrong (3110
   // to 3140); each object keeps its own, so two objects of one process do
-  // not overwrite each other's.
-  void SetLastErrorCode(int code) { m_lastError = code; }
+  // not overwrite each other's. The log gets the step that failed, the file
+  // and the system's code of that failure.
+  void SetLastErrorCode(int code, const char* step, const char* path);
 
  private:
   ~UdpFileTransfer();
@@ -96,6 +97,8 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   void OnKeepAliveFailure();
   uint32_t NextRandom();
   int EncodeUserData(const void* data, int len, uint8_t* packet);
+  // Logs why Init could not make the object ready; returns Init's failure (0).
+  int InitFailed(const char* step);
 
   IFtSystem* m_system;
   std::atomic<bool> m_open{false};

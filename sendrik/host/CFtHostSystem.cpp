@@ -7,10 +7,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <random>
 #include <string>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -19,6 +21,14 @@
 namespace {
 
 std::atomic<uint32_t> g_clockOffset{0};
+
+// errno of this thread's latest failure (IFtSystem::LastError).
+thread_local int t_lastError = 0;
+
+int KeepError() {
+  t_lastError = errno;
+  return t_lastError;
+}
 
 std::string NativePath(const char* path) {
   std::string p(path ? path : "");
@@ -55,31 +65,39 @@ class CHostSignal : public IFtSignal {
   bool m_raised = false;
 };
 
+// A thread object deleted while its thread still runs lets the thread run
+// on: what the thread touches after its entry returns is shared with it, so
+// it never writes into a deleted object.
 class CHostThread : public IFtThread {
  public:
-  CHostThread(void (*entry)(void*), void* argument)
-      : m_thread([this, entry, argument] {
-          entry(argument);
-          std::lock_guard<std::mutex> lock(m_mutex);
-          m_done = true;
-          m_ended.notify_all();
-        }) {}
+  CHostThread(void (*entry)(void*), void* argument) : m_end(std::make_shared<tagEnd>()) {
+    std::shared_ptr<tagEnd> end = m_end;
+    m_thread = std::thread([end, entry, argument] {
+      entry(argument);
+      std::lock_guard<std::mutex> lock(end->mutex);
+      end->done = true;
+      end->ended.notify_all();
+    });
+  }
   ~CHostThread() override {
     if (!m_thread.joinable()) return;
     if (IsCurrent() || !WaitExit(0)) m_thread.detach();
     else m_thread.join();
   }
   bool WaitExit(uint32_t ms) override {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    return m_ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; });
+    std::unique_lock<std::mutex> lock(m_end->mutex);
+    return m_end->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_end->done; });
   }
   bool IsCurrent() override { return std::this_thread::get_id() == m_thread.get_id(); }
 
  private:
-  std::mutex m_mutex;
-  std::condition_variable m_ended;
-  bool m_done = false;
-  std::thread m_thread;  // last: starts once the members above exist
+  struct tagEnd {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  std::shared_ptr<tagEnd> m_end;
+  std::thread m_thread;
 };
 
 class CHostFile : public IFtFile {
@@ -96,7 +114,10 @@ class CHostFile : public IFtFile {
     int total = 0;
     while (total < length) {
       ssize_t got = read(m_fd, static_cast<char*>(buffer) + total, length - total);
-      if (got < 0) return -1;
+      if (got < 0) {
+        KeepError();
+        return -1;
+      }
       if (got == 0) break;
       total += static_cast<int>(got);
     }
@@ -106,14 +127,14 @@ class CHostFile : public IFtFile {
     int total = 0;
     while (total < length) {
       ssize_t put = write(m_fd, static_cast<const char*>(data) + total, length - total);
-      if (put <= 0) return errno == ENOSPC ? FT_IO_DISK_FULL : FT_IO_FAILED;
+      if (put <= 0) return KeepError() == ENOSPC ? FT_IO_DISK_FULL : FT_IO_FAILED;
       total += static_cast<int>(put);
     }
     return FT_IO_OK;
   }
   FtIoResult Flush() override {
     if (fdatasync(m_fd) == 0) return FT_IO_OK;
-    return errno == ENOSPC ? FT_IO_DISK_FULL : FT_IO_FAILED;
+    return KeepError() == ENOSPC ? FT_IO_DISK_FULL : FT_IO_FAILED;
   }
   int64_t Size() override {
     struct stat st;
@@ -142,7 +163,14 @@ uint32_t CFtHostSystem::NowMs() {
 void CFtHostSystem::SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 IFtThread* CFtHostSystem::StartThread(void (*entry)(void*), void* argument) {
-  return new (std::nothrow) CHostThread(entry, argument);
+  try {
+    return new CHostThread(entry, argument);
+  } catch (const std::system_error& e) {
+    t_lastError = e.code().value();
+  } catch (const std::bad_alloc&) {
+    t_lastError = ENOMEM;
+  }
+  return nullptr;
 }
 
 IFtLock* CFtHostSystem::CreateLock() { return new (std::nothrow) CHostLock(); }
@@ -159,15 +187,20 @@ IFtFile* CFtHostSystem::OpenFile(const char* path, FtOpenMode mode) {
     case FT_OPEN_CREATE_ALWAYS: flags = O_RDWR | O_CREAT | O_TRUNC; break;
   }
   int fd = open(p.c_str(), flags | O_CLOEXEC, 0644);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    KeepError();
+    return nullptr;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    t_lastError = errno ? errno : EISDIR;
     close(fd);
     return nullptr;
   }
   // Advisory lock: stands in for Windows' share modes among the library's users.
   int lock = (mode == FT_OPEN_UPDATE_ALONE) ? LOCK_EX : LOCK_SH;
   if (flock(fd, lock | LOCK_NB) != 0) {
+    KeepError();
     close(fd);
     return nullptr;
   }
@@ -189,6 +222,8 @@ bool CFtHostSystem::FolderExists(const char* path) {
 bool CFtHostSystem::RemoveFile(const char* path) { return unlink(NativePath(path).c_str()) == 0; }
 
 IUdpSocket* CFtHostSystem::CreateSocket() { return PortlyCreateUdpSocket(); }
+
+uint32_t CFtHostSystem::LastError() { return static_cast<uint32_t>(t_lastError); }
 
 uint32_t CFtHostSystem::NewObjectId() {
   std::random_device device;

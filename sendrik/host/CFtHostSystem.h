@@ -22,6 +22,7 @@ class CFtHostSystem : public IFtSystem {
   bool LoadSystemLibrary() override { return true; }
   void UnloadLibraries() override {}
   uint32_t NewObjectId() override;
+  uint32_t LastError() override;
 
   // Moves the clock of every host system in the process forward.
   static void AdvanceClock(uint32_t ms);

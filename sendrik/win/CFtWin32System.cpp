@@ -1,12 +1,23 @@
 #include "CFtWin32System.h"
 
 #include "IUdpSocket.h"
+#include "ModuleThread.h"
 #include "ProcAddress.h"
 
+#include <memory>
 #include <new>
 #include <objbase.h>
 
 namespace {
+
+// The system's code of this thread's latest failure (IFtSystem::LastError).
+thread_local DWORD t_lastError = 0;
+
+// Keeps GetLastError for LastError; returns it.
+DWORD KeepError() {
+  t_lastError = ::GetLastError();
+  return t_lastError;
+}
 
 class CWin32Lock : public IFtLock {
  public:
@@ -35,23 +46,30 @@ struct tagThreadStart {
   void* argument;
 };
 
-DWORD WINAPI ThreadTrampoline(LPVOID parameter) {
+unsigned __stdcall ThreadTrampoline(void* parameter) {
   tagThreadStart start = *static_cast<tagThreadStart*>(parameter);
   delete static_cast<tagThreadStart*>(parameter);
   start.entry(start.argument);
   return 0;
 }
 
+// A thread object deleted while its thread still runs lets the thread run
+// on; the thread keeps the library loaded until it has returned.
 class CWin32Thread : public IFtThread {
  public:
-  CWin32Thread(HANDLE handle, DWORD id) : m_handle(handle), m_id(id) {}
-  ~CWin32Thread() override { CloseHandle(m_handle); }
-  bool WaitExit(uint32_t ms) override { return WaitForSingleObject(m_handle, ms) == WAIT_OBJECT_0; }
-  bool IsCurrent() override { return GetCurrentThreadId() == m_id; }
+  ~CWin32Thread() override {
+    if (!m_thread.IsCurrent() && m_thread.WaitFor(0)) m_thread.Join();
+  }
+  bool Start(tagThreadStart* start) {
+    if (m_thread.Start(ThreadTrampoline, start)) return true;
+    KeepError();
+    return false;
+  }
+  bool WaitExit(uint32_t ms) override { return m_thread.WaitFor(ms); }
+  bool IsCurrent() override { return m_thread.IsCurrent(); }
 
  private:
-  HANDLE m_handle;
-  DWORD m_id;
+  CModuleThread m_thread;
 };
 
 class CWin32File : public IFtFile {
@@ -61,11 +79,15 @@ class CWin32File : public IFtFile {
   bool Seek(int64_t position) override {
     LARGE_INTEGER to;
     to.QuadPart = position;
-    return position >= 0 && SetFilePointerEx(m_handle, to, nullptr, FILE_BEGIN);
+    if (position >= 0 && SetFilePointerEx(m_handle, to, nullptr, FILE_BEGIN)) return true;
+    KeepError();
+    return false;
   }
   int Read(void* buffer, int length) override {
     DWORD got = 0;
-    return ReadFile(m_handle, buffer, static_cast<DWORD>(length), &got, nullptr) ? static_cast<int>(got) : -1;
+    if (ReadFile(m_handle, buffer, static_cast<DWORD>(length), &got, nullptr)) return static_cast<int>(got);
+    KeepError();
+    return -1;
   }
   FtIoResult Write(const void* data, int length) override {
     DWORD put = 0;
@@ -87,7 +109,7 @@ class CWin32File : public IFtFile {
 
  private:
   static FtIoResult Failure() {
-    DWORD error = ::GetLastError();
+    DWORD error = KeepError();
     return (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) ? FT_IO_DISK_FULL : FT_IO_FAILED;
   }
   HANDLE m_handle;
@@ -102,20 +124,13 @@ uint32_t CFtWin32System::NowMs() { return GetTickCount(); }
 void CFtWin32System::SleepMs(uint32_t ms) { Sleep(ms); }
 
 IFtThread* CFtWin32System::StartThread(void (*entry)(void*), void* argument) {
+  std::unique_ptr<CWin32Thread> thread(new (std::nothrow) CWin32Thread());
   tagThreadStart* start = new (std::nothrow) tagThreadStart{entry, argument};
-  if (!start) return nullptr;
-  DWORD id = 0;
-  HANDLE handle = CreateThread(nullptr, 0, ThreadTrampoline, start, 0, &id);
-  if (!handle) {
+  if (!thread || !start || !thread->Start(start)) {
     delete start;
     return nullptr;
   }
-  IFtThread* thread = new (std::nothrow) CWin32Thread(handle, id);
-  if (!thread) {
-    // The thread runs on; only its handle is let go.
-    CloseHandle(handle);
-  }
-  return thread;
+  return thread.release();
 }
 
 IFtLock* CFtWin32System::CreateLock() { return new (std::nothrow) CWin32Lock(); }
@@ -141,7 +156,10 @@ IFtFile* CFtWin32System::OpenFile(const char* path, FtOpenMode mode) {
     case FT_OPEN_CREATE_ALWAYS: disposition = CREATE_ALWAYS; break;
   }
   HANDLE handle = CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    KeepError();
+    return nullptr;
+  }
   IFtFile* file = new (std::nothrow) CWin32File(handle);
   if (!file) CloseHandle(handle);
   return file;
@@ -159,6 +177,7 @@ bool CFtWin32System::RemoveFile(const char* path) { return DeleteFileA(path) != 
 bool CFtWin32System::LoadSocketLibrary() {
   if (m_socketLibrary) return true;
   m_socketLibrary = LoadLibraryA("Portly.dll");
+  if (!m_socketLibrary) KeepError();
   if (!m_socketLibrary) MessageBoxA(nullptr, "缺少DLL , 请重新安装", "错误", MB_OK);
   return m_socketLibrary != nullptr;
 }
@@ -168,6 +187,8 @@ IUdpSocket* CFtWin32System::CreateSocket() {
   if (!m_socketLibrary) return nullptr;
   CreateObjectFn create = ProcAddress<CreateObjectFn>(m_socketLibrary, "CreateObject");
   void* socket = nullptr;
+  if (!create) KeepError();
+  else t_lastError = 0;  // the library's own refusal carries no code
   if (!create || !create("UDP", &socket)) return nullptr;
   return static_cast<IUdpSocket*>(socket);
 }
@@ -181,6 +202,7 @@ bool CFtWin32System::LoadSystemLibrary() {
     m_compressionEntries[i] = GetProcAddress(m_systemLibrary, kEntries[i]);
     ok = m_compressionEntries[i] != nullptr;
   }
+  if (!ok) KeepError();
   if (!ok) MessageBoxA(nullptr, "加载失败 , 请重试", "错误", MB_OK);
   return ok;
 }
@@ -190,6 +212,8 @@ void CFtWin32System::UnloadLibraries() {
   if (m_systemLibrary) FreeLibrary(m_systemLibrary);
   m_socketLibrary = m_systemLibrary = nullptr;
 }
+
+uint32_t CFtWin32System::LastError() { return t_lastError; }
 
 uint32_t CFtWin32System::NewObjectId() {
   GUID guid;

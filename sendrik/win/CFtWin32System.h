@@ -24,6 +24,7 @@ class CFtWin32System : public IFtSystem {
   bool LoadSystemLibrary() override;
   void UnloadLibraries() override;
   uint32_t NewObjectId() override;
+  uint32_t LastError() override;
 
  private:
   HMODULE m_socketLibrary = nullptr;

@@ -8,9 +8,9 @@
 class ComApartment {
  public:
   ComApartment() {
-    const HRESULT hr = CoInitialize(nullptr);
-    initialised_ = SUCCEEDED(hr);
-    usable_ = initialised_ || hr == RPC_E_CHANGED_MODE;
+    result_ = CoInitialize(nullptr);
+    initialised_ = SUCCEEDED(result_);
+    usable_ = initialised_ || result_ == RPC_E_CHANGED_MODE;
   }
   ~ComApartment() {
     if (initialised_) CoUninitialize();
@@ -19,8 +19,10 @@ class ComApartment {
   ComApartment& operator=(const ComApartment&) = delete;
 
   bool Usable() const { return usable_; }
+  HRESULT Result() const { return result_; }
 
  private:
+  HRESULT result_ = S_OK;
   bool initialised_ = false;
   bool usable_ = false;
 };

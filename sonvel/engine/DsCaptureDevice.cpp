@@ -4,9 +4,11 @@
 
 #include "AudioFrame.h"
 #include "ComApartment.h"
+#include "DeviceFailure.h"
 #include "DsDeviceList.h"
 
 namespace {
+const char kDevice[] = "capture (DirectSound)";
 // A notification that never comes (a driver without position events) only
 // slows the thread down: it looks at the buffer at least this often.
 const DWORD kPollMs = 100;
@@ -36,11 +38,12 @@ int DsCaptureDevice::Open(int index, const WAVEFORMATEX* format, int frameBytes)
   counter_ = 0;
 
   ComApartment com;
-  if (!com.Usable()) return 0;
+  if (!com.Usable()) return DeviceFailedHr(kDevice, "starting COM", com.Result());
   const bool byDefault = IsEqualGUID(guid, GUID_NULL) != 0;
-  if (FAILED(DirectSoundCaptureCreate(byDefault ? nullptr : &guid, &capture_, nullptr))) {
+  const HRESULT hr = DirectSoundCaptureCreate(byDefault ? nullptr : &guid, &capture_, nullptr);
+  if (FAILED(hr)) {
     capture_ = nullptr;
-    return 0;
+    return DeviceFailedHr(kDevice, "creating the device", hr);
   }
   format_ = *format;
   if (FAILED(StartCapture())) {
@@ -53,7 +56,10 @@ int DsCaptureDevice::Open(int index, const WAVEFORMATEX* format, int frameBytes)
 HRESULT DsCaptureDevice::StartCapture() {
   block_ = format_.nSamplesPerSec * 20 * format_.wBitsPerSample / 8000;
   bufferSize_ = block_ * kBlocks;
-  if (block_ == 0) return E_INVALIDARG;
+  if (block_ == 0) {
+    DeviceFailedHr(kDevice, "taking the format", E_INVALIDARG);
+    return E_INVALIDARG;
+  }
   DSCBUFFERDESC1 desc = {};
   desc.dwSize = sizeof(desc);
   desc.dwBufferBytes = bufferSize_;
@@ -61,21 +67,30 @@ HRESULT DsCaptureDevice::StartCapture() {
   HRESULT hr = capture_->CreateCaptureBuffer(reinterpret_cast<DSCBUFFERDESC*>(&desc), &buffer_, nullptr);
   if (FAILED(hr)) {
     buffer_ = nullptr;
+    DeviceFailedHr(kDevice, "creating the buffer", hr);
     return hr;
   }
   readOffset_ = 0;
   hr = buffer_->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify_));
   if (FAILED(hr)) {
     notify_ = nullptr;
+    DeviceFailedHr(kDevice, "asking for notifications", hr);
     return hr;
   }
   hr = NotifyAtBlockEnds(notify_, block_, signals_.notify, positions_, kBlocks);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    DeviceFailedHr(kDevice, "placing the notifications", hr);
+    return hr;
+  }
   hr = buffer_->Start(DSCBSTART_LOOPING);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) {
+    DeviceFailedHr(kDevice, "starting the capture", hr);
+    return hr;
+  }
   capturing_ = 1;
   ResetEvent(signals_.stop);
   if (!StartThread()) {
+    DeviceFailedOs(kDevice, "starting the thread");
     buffer_->Stop();
     capturing_ = 0;
     return E_FAIL;

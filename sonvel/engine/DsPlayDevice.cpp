@@ -4,6 +4,7 @@
 
 #include "AudioFrame.h"
 #include "ComApartment.h"
+#include "DeviceFailure.h"
 #include "DsDeviceList.h"
 
 namespace {
@@ -32,23 +33,26 @@ void DsPlayDevice::SetEntry(FrameEntry entry, void* engine) {
 }
 
 int DsPlayDevice::Open(HWND window, const WAVEFORMATEX* format, int index) {
+  static const char kDevice[] = "playback (DirectSound)";
   Close();
   if (!format) return 0;
   format_ = *format;
   ComApartment com;
-  if (!com.Usable()) return 0;
+  if (!com.Usable()) return DeviceFailedHr(kDevice, "starting COM", com.Result());
 
   const GUID guid = DsDeviceList::Guid(DsDeviceList::kPlayback, index);
   const bool byDefault = IsEqualGUID(guid, GUID_NULL) != 0;
-  if (FAILED(DirectSoundCreate8(byDefault ? nullptr : &guid, &sound_, nullptr))) {
+  HRESULT hr = DirectSoundCreate8(byDefault ? nullptr : &guid, &sound_, nullptr);
+  if (FAILED(hr)) {
     sound_ = nullptr;
-    return 0;
+    return DeviceFailedHr(kDevice, "creating the device", hr);
   }
-  if (FAILED(sound_->SetCooperativeLevel(window, DSSCL_PRIORITY))) return 0;
+  hr = sound_->SetCooperativeLevel(window, DSSCL_PRIORITY);
+  if (FAILED(hr)) return DeviceFailedHr(kDevice, "setting the cooperative level", hr);
 
   block_ = format_.nSamplesPerSec * 20 * format_.wBitsPerSample / 8000;
   bufferSize_ = block_ * kBlocks;
-  if (block_ == 0) return 0;
+  if (block_ == 0) return DeviceFailedHr(kDevice, "taking the format", E_INVALIDARG);
   delete frame_;
   frame_ = new AudioFrame(static_cast<int>(block_));
   writeOffset_ = readBackOffset_ = 0;
@@ -60,19 +64,23 @@ int DsPlayDevice::Open(HWND window, const WAVEFORMATEX* format, int index) {
   desc.dwBufferBytes = bufferSize_;
   desc.lpwfxFormat = &format_;
   IDirectSoundBuffer* first = nullptr;
-  if (FAILED(sound_->CreateSoundBuffer(&desc, &first, nullptr))) return 0;
+  hr = sound_->CreateSoundBuffer(&desc, &first, nullptr);
+  if (FAILED(hr)) return DeviceFailedHr(kDevice, "creating the buffer", hr);
   first->SetFormat(&format_);  // refused for secondary buffers; harmless
-  const HRESULT hr = first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&buffer_));
+  hr = first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&buffer_));
   first->Release();
   if (FAILED(hr)) {
     buffer_ = nullptr;
-    return 0;
+    return DeviceFailedHr(kDevice, "asking for the buffer interface", hr);
   }
-  if (FAILED(buffer_->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify_)))) {
+  hr = buffer_->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify_));
+  if (FAILED(hr)) {
     notify_ = nullptr;
-    return 0;
+    return DeviceFailedHr(kDevice, "asking for notifications", hr);
   }
-  const bool positionsSet = SUCCEEDED(NotifyAtBlockEnds(notify_, block_, signals_.notify, positions_, kBlocks));
+  hr = NotifyAtBlockEnds(notify_, block_, signals_.notify, positions_, kBlocks);
+  const bool positionsSet = SUCCEEDED(hr);
+  if (!positionsSet) DeviceFailedHr(kDevice, "placing the notifications", hr);
   void* part1 = nullptr;
   void* part2 = nullptr;
   DWORD size1 = 0, size2 = 0;
@@ -86,12 +94,19 @@ int DsPlayDevice::Open(HWND window, const WAVEFORMATEX* format, int index) {
 
 int DsPlayDevice::Start() {
   EnterCriticalSection(&signals_.lock);
+  static const char kDevice[] = "playback (DirectSound)";
   int started = 0;
-  if (buffer_ && SUCCEEDED(buffer_->SetCurrentPosition(0))) {
+  HRESULT hr = buffer_ ? buffer_->SetCurrentPosition(0) : E_POINTER;
+  if (FAILED(hr)) {
+    DeviceFailedHr(kDevice, "rewinding the buffer", hr);
+  } else {
     ResetEvent(signals_.stop);
-    if (StartThread()) {
+    if (!StartThread()) {
+      DeviceFailedOs(kDevice, "starting the thread");
+    } else {
       SetThreadPriority(THREAD_PRIORITY_HIGHEST);
-      started = SUCCEEDED(buffer_->Play(0, 0, DSBPLAY_LOOPING)) ? 1 : 0;
+      hr = buffer_->Play(0, 0, DSBPLAY_LOOPING);
+      started = SUCCEEDED(hr) ? 1 : DeviceFailedHr(kDevice, "playing", hr);
     }
   }
   LeaveCriticalSection(&signals_.lock);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DeviceFailure.h"
 #include "MixerDetails.h"
 
 InputVolumeControl::~InputVolumeControl() { Close(); }
@@ -67,10 +68,11 @@ int InputVolumeControl::Open(int device) {
   Close();
   device_ = device;
   if (mixerGetNumDevs() == 0) return 0;
-  if (mixerOpen(&mixer_, static_cast<UINT>(device), 0, 0, MIXER_OBJECTF_WAVEIN) != MMSYSERR_NOERROR) {
+  const MMRESULT result = mixerOpen(&mixer_, static_cast<UINT>(device), 0, 0, MIXER_OBJECTF_WAVEIN);
+  if (result != MMSYSERR_NOERROR) {
     mixer_ = nullptr;
     Close();
-    return 0;
+    return DeviceFailedMm("microphone mixer", "opening the mixer device", result);
   }
   MIXERLINEA destination = {};
   destination.cbStruct = sizeof(destination);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "DeviceFailure.h"
 #include "MixerDetails.h"
 
 namespace {
@@ -90,7 +91,7 @@ int OutputVolumeControl::OpenLine(DWORD componentType) {
     result = mixerOpen(&mixer_, 0, callback, 0, flags);
   if (result != MMSYSERR_NOERROR) {
     mixer_ = nullptr;
-    return 0;
+    return DeviceFailedMm("speaker mixer", "opening the mixer device", result);
   }
   MIXERLINEA line = {};
   line.cbStruct = sizeof(line);

@@ -1,7 +1,5 @@
 #include "WaveBufferPump.h"
 
-#include <process.h>
-
 WaveBufferPump::WaveBufferPump() {
   InitializeCriticalSection(&lock_);
   ready_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -18,22 +16,21 @@ WaveBufferPump::~WaveBufferPump() {
 }
 
 bool WaveBufferPump::Start(Handler handler, void* device) {
-  if (thread_ || !ready_ || !quit_ || !allBack_) return false;
+  if (thread_.Handle() || !ready_ || !quit_ || !allBack_) return false;
   handler_ = handler;
   device_ = device;
   head_ = count_ = 0;
   ResetEvent(quit_);
-  thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &WaveBufferPump::ThreadBody, this, 0, nullptr));
-  if (thread_) SetThreadPriority(thread_, THREAD_PRIORITY_HIGHEST);
-  return thread_ != nullptr;
+  if (!thread_.Start(&WaveBufferPump::ThreadBody, this)) return false;
+  SetThreadPriority(thread_.Handle(), THREAD_PRIORITY_HIGHEST);
+  return true;
 }
 
 void WaveBufferPump::Stop(DWORD timeoutMs) {
-  if (!thread_) return;
+  if (!thread_.Handle()) return;
   SetEvent(quit_);
-  if (WaitForSingleObject(thread_, timeoutMs) != WAIT_OBJECT_0) TerminateThread(thread_, 1);
-  CloseHandle(thread_);
-  thread_ = nullptr;
+  if (!thread_.WaitFor(timeoutMs)) TerminateThread(thread_.Handle(), 1);
+  thread_.Join();
 }
 
 void WaveBufferPump::Queued() {

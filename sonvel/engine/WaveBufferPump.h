@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include "ModuleThread.h"
+
 // The thread of a wave device. The driver's callback function may not call
 // the wave functions, so it only posts each returned buffer here; this
 // thread hands them to the device, which processes and queues them again.
@@ -44,6 +46,6 @@ class WaveBufferPump {
   HANDLE ready_ = nullptr;    // auto-reset: buffers are waiting
   HANDLE quit_ = nullptr;     // manual reset
   HANDLE allBack_ = nullptr;  // manual reset: signalled while no buffer is out
-  HANDLE thread_ = nullptr;
+  CModuleThread thread_;
   volatile LONG outstanding_ = 0;
 };

@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "AudioFrame.h"
+#include "DeviceFailure.h"
 #include "Resampler.h"
 #include "WaveFormat.h"
+
+namespace {
+const char kDevice[] = "capture (wave)";
+}  // namespace
 
 WaveInDevice::WaveInDevice() : deviceFormat_(MonoPcm16(kWaveDeviceRate)), engineFormat_(deviceFormat_) {
   std::memset(headers_, 0, sizeof(headers_));
@@ -36,12 +41,14 @@ int WaveInDevice::Open(UINT deviceId, const WAVEFORMATEX* engineFormat, int fram
   counter_ = 0;
   stopping_ = 0;
 
-  if (waveInOpen(&handle_, deviceId, &deviceFormat_, reinterpret_cast<DWORD_PTR>(&WaveInDevice::OnDriverMessage),
-                 reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+  MMRESULT result = waveInOpen(&handle_, deviceId, &deviceFormat_, reinterpret_cast<DWORD_PTR>(&WaveInDevice::OnDriverMessage),
+                 reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
+  if (result != MMSYSERR_NOERROR) {
     handle_ = nullptr;
-    return 0;
+    return DeviceFailedMm(kDevice, "opening the device", result);
   }
   if (!pump_.Start(&WaveInDevice::OnReturned, this)) {
+    DeviceFailedOs(kDevice, "starting the buffer thread");
     Release();
     return 0;
   }
@@ -50,21 +57,24 @@ int WaveInDevice::Open(UINT deviceId, const WAVEFORMATEX* engineFormat, int fram
     std::memset(&h, 0, sizeof(h));
     h.lpData = blocks_[i];
     h.dwBufferLength = kBufferBytes;
-    if (waveInPrepareHeader(handle_, &h, sizeof(h)) != MMSYSERR_NOERROR) {
+    result = waveInPrepareHeader(handle_, &h, sizeof(h));
+    if (result != MMSYSERR_NOERROR) {
       Release();
-      return 0;
+      return DeviceFailedMm(kDevice, "preparing a buffer", result);
     }
     prepared_[i] = true;
     pump_.Queued();
-    if (waveInAddBuffer(handle_, &h, sizeof(h)) != MMSYSERR_NOERROR) {
+    result = waveInAddBuffer(handle_, &h, sizeof(h));
+    if (result != MMSYSERR_NOERROR) {
       pump_.Unqueued();
       Release();
-      return 0;
+      return DeviceFailedMm(kDevice, "adding a buffer", result);
     }
   }
-  if (waveInStart(handle_) != MMSYSERR_NOERROR) {
+  result = waveInStart(handle_);
+  if (result != MMSYSERR_NOERROR) {
     Release();
-    return 0;
+    return DeviceFailedMm(kDevice, "starting", result);
   }
   return 1;
 }

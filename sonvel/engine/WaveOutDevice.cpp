@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "AudioFrame.h"
+#include "DeviceFailure.h"
 #include "Resampler.h"
 #include "WaveFormat.h"
+
+namespace {
+const char kDevice[] = "playback (wave)";
+}  // namespace
 
 WaveOutDevice::WaveOutDevice() : deviceFormat_(MonoPcm16(kWaveDeviceRate)), callerFormat_(deviceFormat_) {
   std::memset(headers_, 0, sizeof(headers_));
@@ -41,12 +46,14 @@ int WaveOutDevice::Open(UINT deviceId, const WAVEFORMATEX* callerFormat, int fra
   }
   stopping_ = 0;
   counter_ = 0;
-  if (waveOutOpen(&handle_, deviceId, &deviceFormat_, reinterpret_cast<DWORD_PTR>(&WaveOutDevice::OnDriverMessage),
-                  reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+  MMRESULT result = waveOutOpen(&handle_, deviceId, &deviceFormat_, reinterpret_cast<DWORD_PTR>(&WaveOutDevice::OnDriverMessage),
+                  reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION);
+  if (result != MMSYSERR_NOERROR) {
     handle_ = nullptr;
-    return 0;
+    return DeviceFailedMm(kDevice, "opening the device", result);
   }
   if (!pump_.Start(&WaveOutDevice::OnReturned, this)) {
+    DeviceFailedOs(kDevice, "starting the buffer thread");
     Release();
     return 0;
   }
@@ -57,9 +64,10 @@ int WaveOutDevice::Open(UINT deviceId, const WAVEFORMATEX* callerFormat, int fra
     std::memset(blocks_[i], 0, kBufferBytes);
     h.lpData = blocks_[i];
     h.dwBufferLength = kBufferBytes;
-    if (waveOutPrepareHeader(handle_, &h, sizeof(h)) != MMSYSERR_NOERROR) {
+    result = waveOutPrepareHeader(handle_, &h, sizeof(h));
+    if (result != MMSYSERR_NOERROR) {
       Release();
-      return 0;
+      return DeviceFailedMm(kDevice, "preparing a buffer", result);
     }
     prepared_[i] = true;
     if (!Write(&h)) {
@@ -119,8 +127,12 @@ bool WaveOutDevice::Write(WAVEHDR* header) {
   EnterCriticalSection(&queueLock_);
   if (!stopping_ && handle_) {
     pump_.Queued();
-    written = waveOutWrite(handle_, header, sizeof(*header)) == MMSYSERR_NOERROR;
-    if (!written) pump_.Unqueued();
+    const MMRESULT result = waveOutWrite(handle_, header, sizeof(*header));
+    written = result == MMSYSERR_NOERROR;
+    if (!written) {
+      pump_.Unqueued();
+      DeviceFailedMm(kDevice, "writing a buffer", result);
+    }
   }
   LeaveCriticalSection(&queueLock_);
   return written;

@@ -146,12 +146,12 @@ uint8_t CFileTransItemDlg::Init(IMsgtoIM* core, int64_t peer, const char* path, 
   }
   if (m_pTransfer) {
     m_hStopEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    m_hProgressThread = ::CreateThread(nullptr, 0, &CFileTransItemDlg::ProgressThread, this, 0, nullptr);
+    m_progressThread.Start(&CFileTransItemDlg::ProgressThread, this);
   }
   return 0;
 }
 
-DWORD WINAPI CFileTransItemDlg::ProgressThread(LPVOID param) {
+unsigned __stdcall CFileTransItemDlg::ProgressThread(void* param) {
   auto* row = static_cast<CFileTransItemDlg*>(param);
   HWND window = row->m_hWnd;
   while (!row->m_byStop) {
@@ -277,14 +277,12 @@ void CFileTransItemDlg::Teardown(uint8_t reason) {
   m_byStop = 1;
   // A question of this row still up has nobody to answer for any more.
   CFileTipDlg::Instance().CloseIfAskedBy(this);
-  if (m_hProgressThread) {
+  if (m_progressThread.Handle()) {
     if (m_hStopEvent) ::SetEvent(m_hStopEvent);
     // The thread only waits on the event or asks the transfer for its
-    // progress, so it ends at once; it is never killed inside the transfer.
-    if (::WaitForSingleObject(m_hProgressThread, 50) != WAIT_OBJECT_0)
-      ::WaitForSingleObject(m_hProgressThread, 5000);
-    ::CloseHandle(m_hProgressThread);
-    m_hProgressThread = nullptr;
+    // progress, so it ends at once; it is never killed inside the transfer,
+    // and never outlives the row it reads.
+    m_progressThread.Join();
   }
   if (m_pTransfer) {
     m_pTransfer->Close();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../res/tolvan_resource.h"
+#include "ModuleThread.h"
 #include "TolvanApi.h"
 
 class IMsgtoIM;
@@ -61,7 +62,7 @@ class TOLVAN_API CFileTransItemDlg : public CDialog {
  private:
   static int __cdecl StatusCallback(void* user, int id, int code, const char* text);
   static int __cdecl SecondCallback(void* user, int id, int code, const char* text);
-  static DWORD WINAPI ProgressThread(LPVOID row);
+  static unsigned __stdcall ProgressThread(void* row);
   void StartAccepted(const std::string& folder);
   void ShowErrorBox(const std::string& text);
 
@@ -77,7 +78,7 @@ class TOLVAN_API CFileTransItemDlg : public CDialog {
   int32_t m_nFileSize = 0;
   int64_t m_i64Peer = 0;
   volatile uint8_t m_byStop = 0;
-  HANDLE m_hProgressThread = nullptr;
+  CModuleThread m_progressThread;
   HANDLE m_hStopEvent = nullptr;  // wakes the progress thread at once
   IMsgtoIM* m_pCore = nullptr;
   HWND m_hMsgOwner = nullptr;

@@ -65,7 +65,7 @@ BOOL CIMChatManager::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD
                             CWnd* pParentWnd, UINT nID, void* pContext) {
   m_strFolder = TolvanFolder();
   m_pFilter = CreateFilterObject();
-  if (!m_pFilter) WriteLog(2, "system", "chat: no word filter");
+  if (!m_pFilter) WriteLog(LOG_INFO, "system", "chat: no word filter");
   BOOL created = CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext);
   if (created) m_pAVControl->SetManagerWnd(this);
   return created;
@@ -173,7 +173,7 @@ bool CIMChatManager::StoreChatMessage(_STRU_TEXT_CHAT* record) {
   CUserPrimaryInfo* own = OwnPrimary();
   if (!own) return false;
   if (!CHistoryMsger::WriteChatTempMsg(own->GetUserId(), record))
-    WriteLog(2, "system", "chat: a message from %lld could not be stored", static_cast<long long>(record->i64UserId));
+    WriteLog(LOG_INFO, "system", "chat: a message from %lld could not be stored", static_cast<long long>(record->i64UserId));
   return false;
 }
 
@@ -189,7 +189,7 @@ bool CIMChatManager::OnResvChatMsg(_STRU_TEXT_CHAT* record) {
   facts.haveOwnData = OwnPrimary() != nullptr;
   chat::EChatRoute route = chat::RouteChatMessage(facts);
   if (route == chat::ROUTE_DROP) {
-    WriteLog(2, "system", "chat: message from %lld without friend data dropped", static_cast<long long>(sender));
+    WriteLog(LOG_INFO, "system", "chat: message from %lld without friend data dropped", static_cast<long long>(sender));
     return true;
   }
   if (!record->byAutoReply) AutoRevertInfo(sender);

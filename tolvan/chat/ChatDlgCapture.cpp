@@ -46,7 +46,7 @@ void CIMChatDlg::OnCutScreenBtnChecked() {
   if (!m_pCapture) {
     m_pCapture = new CScreenCaptureWnd;
     if (!m_pCapture->Create(TXT_CAPTURE_TITLE)) {
-      WriteLog(1, "system", "chat window: the capture window could not be made");
+      WriteLog(LOG_ERROR, "system", "chat window: the capture window could not be made");
       delete m_pCapture;
       m_pCapture = nullptr;
       return;
@@ -83,7 +83,7 @@ std::string CIMChatDlg::SaveScreenPic(HBITMAP bitmap) {
     if (path.size() > 259) return std::string();
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
     if (!SaveJpeg(bitmap, path)) {
-      WriteLog(1, "system", "chat window: the screenshot could not be written");
+      WriteLog(LOG_ERROR, "system", "chat window: the screenshot could not be written");
       return std::string();
     }
     return path;

@@ -59,7 +59,7 @@ bool CIMChatDlg::OnBtnSendChecked() {
   }
   if (verdict == chat::FILTER_MISSING) {
     static bool logged = false;
-    if (!logged) WriteLog(2, "system", "no word filter: messages are sent unfiltered");
+    if (!logged) WriteLog(LOG_INFO, "system", "no word filter: messages are sent unfiltered");
     logged = true;
   }
 

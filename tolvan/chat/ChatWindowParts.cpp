@@ -160,7 +160,7 @@ void ShowPictureAdverts(CGifCtrl* advert, const std::string& folder, int place) 
 void OnViewLoaded(CWnd& window, const char* windowName, CHtmlCtrlWnd* inputView, HWND view, bool ok,
                   int& loadedViews, const std::function<void(int, int)>& layout) {
   const bool isInput = inputView && view == inputView->GetSafeHwnd();
-  if (!ok) WriteLog(2, "system", "%s: the %s page did not load", windowName, isInput ? "input" : "message");
+  if (!ok) WriteLog(LOG_INFO, "system", "%s: the %s page did not load", windowName, isInput ? "input" : "message");
   // The message view is not emptied here: what was added while it loaded
   // (the safety tip, messages that waited) stays.
   if (ok && isInput) {

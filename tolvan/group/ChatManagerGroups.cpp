@@ -84,7 +84,7 @@ bool CIMChatManager::StoreGroupMessage(CCommunity* group, _STRU_CMM_CHAT_CM* rec
   CUserPrimaryInfo* own = OwnPrimary();
   if (!own) return false;
   if (!CHistoryMsger::WriteCommTempMsg(own->GetUserId(), record)) {
-    WriteLog(2, "system", "group chat: a message of group %d could not be stored", group->GetCommunityId());
+    WriteLog(LOG_INFO, "system", "group chat: a message of group %d could not be stored", group->GetCommunityId());
     return false;
   }
   group->SetUnreadCount(group->GetUnreadCount() + 1);

@@ -74,7 +74,7 @@ bool CClientApp::StartSpine() {
   gbk::CopyBounded(m_szProgramFolder, sizeof m_szProgramFolder, gbk::ModuleFolder(nullptr, std::string()).c_str());
 
   if (LoadProtocolCore()) m_pSystemFacade->SetMsgtoIM(m_pMsgtoIM);
-  else WriteLog(2, "system", "protocol core %s not bound", m_pszCoreLibrary);
+  else WriteLog(LOG_INFO, "system", "protocol core %s not bound", m_pszCoreLibrary);
 
   CCurrentUser* user = new (std::nothrow) CCurrentUser;
   if (!user) return false;

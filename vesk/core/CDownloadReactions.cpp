@@ -95,7 +95,7 @@ void CDownloadReactions::CheckVersion() {
   if (action == versioncheck::EAction::kNone) return;
   // A version text that could change the updater's command line is refused.
   bool safe = versioncheck::IsSafeVersionText(info.text);
-  if (!safe) WriteLog(1, "update", "version file refused: its version text is not a plain version");
+  if (!safe) WriteLog(LOG_ERROR, "update", "version file refused: its version text is not a plain version");
   if (action == versioncheck::EAction::kUpdateQuietly) {
     if (safe) StartUpdater(info.text, 2);
     return;

@@ -83,7 +83,7 @@ bool CLoginReactions::SendLogin(uint8_t status) {
   std::string account = login::AccountNumberText(dlg.GetAccountId());
   if (status == 0) status = dlg.IsHideLogin() ? 1 : 0;
   if (dlg.GetProxyType() > 2) {
-    WriteLog(2, "system", "login not sent: unknown proxy type %d", dlg.GetProxyType());
+    WriteLog(LOG_INFO, "system", "login not sent: unknown proxy type %d", dlg.GetProxyType());
     return false;
   }
   _STRU_SERVER_INFO_RQ server;

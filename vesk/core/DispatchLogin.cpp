@@ -1,5 +1,6 @@
 // Handlers of the login, the friend list and the friends' data.
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "CMsgDispatcher.h"
@@ -13,7 +14,7 @@
 
 namespace {
 const char* const kChannel = "system";
-void Log(const char* format, const char* text) { WriteLog(2, kChannel, format, text); }
+void Log(const char* format, const char* text) { WriteLog(LOG_INFO, kChannel, format, text); }
 
 // Province, city and area arrive as decimal texts n and are kept as n - 1.
 std::string AreaText(const std::string& text) {
@@ -57,7 +58,7 @@ int CMsgDispatcher::OnLoginReply(_STRU_LOGIN_RS* rs) {
     return 0;
   }
   Log("%s", TXT_VERIFIED);
-  WriteLog(2, kChannel, TXT_LOGIN_LINE, ImIdText(rs->i64UserId).c_str(), long(rs->nLoginTime),
+  WriteLog(LOG_INFO, kChannel, TXT_LOGIN_LINE, ImIdText(rs->i64UserId).c_str(), long(rs->nLoginTime),
            int(rs->wMaxFriends));
   CCurrentUser* user = GetCurrentUser();
   CUserPrimaryInfo* own = OwnPrimary();
@@ -77,7 +78,7 @@ int CMsgDispatcher::OnFriendGroups(_STRU_GROUP_LIST_RS* rs) {
   CCurrentUser* user = GetCurrentUser();
   if (!user) return -1;
   for (const _STRU_GROUP_ITEM* item : rs->lstGroups) {
-    WriteLog(2, kChannel, TXT_GROUP_LIST_ITEM, item->strName.c_str(), int(item->byType));
+    WriteLog(LOG_INFO, kChannel, TXT_GROUP_LIST_ITEM, item->strName.c_str(), int(item->byType));
     std::string name = item->strName == TXT_GROUP_FRIEND_ALIAS ? DUNMARK_GROUP_FRIENDS : item->strName.str();
     if (user->GetGroupByName(name.c_str())) continue;
     user->AddGroup(new CGroup(name, item->byType));
@@ -117,10 +118,10 @@ int CMsgDispatcher::OnFriendList(_STRU_FRIEND_LIST_RS* rs) {
     p->SetExtraText(item->strLast);
     entry->SetFriendValue(item->nValue1);
     entry->SetCamera(0);
-    WriteLog(11, kChannel, TXT_FRIEND_LIST_NAME, item->strNickName.c_str());
-    WriteLog(11, kChannel, TXT_FRIEND_LIST_ID, idText.c_str());
-    WriteLog(11, kChannel, TXT_FRIEND_LIST_GROUP, item->strGroup.c_str());
-    WriteLog(11, kChannel, TXT_FRIEND_LIST_REMARK, item->strRemark.c_str());
+    WriteLog(LOG_DETAIL, kChannel, TXT_FRIEND_LIST_NAME, item->strNickName.c_str());
+    WriteLog(LOG_DETAIL, kChannel, TXT_FRIEND_LIST_ID, idText.c_str());
+    WriteLog(LOG_DETAIL, kChannel, TXT_FRIEND_LIST_GROUP, item->strGroup.c_str());
+    WriteLog(LOG_DETAIL, kChannel, TXT_FRIEND_LIST_REMARK, item->strRemark.c_str());
     std::string group = item->strGroup;
     if (group.empty() || !user->GetGroupByName(group.c_str())) group = DUNMARK_GROUP_FRIENDS;
     if (user->AddUser(entry, group.c_str()) && m_pUserSink) m_pUserSink->OnFriendList(idText.c_str());
@@ -159,8 +160,11 @@ int CMsgDispatcher::OnLoggedIn(_STRU_LOGIN_OK_RS* rs) {
       m_pFacade->RequestChangedImages();
     }
     if (m_pHost) m_pHost->RequestAdvertXml();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A failing follow-up must not undo the login.
+    WriteLog(LOG_ERROR, kChannel, "login: the follow-up requests stopped: %s", e.what());
+  } catch (...) {
+    WriteLog(LOG_ERROR, kChannel, "login: the follow-up requests stopped: not a standard exception");
   }
   return 0;
 }

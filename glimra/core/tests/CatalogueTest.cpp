@@ -9,6 +9,7 @@
 #include "CatalogueDocument.h"
 #include "CatalogueNames.h"
 #include "CatalogueStore.h"
+#include "LogCapture.h"
 #include "MemoryFiles.h"
 
 namespace glimra {
@@ -72,30 +73,41 @@ TEST_F(CatalogueStoreTest, FirstWriteMakesFoldersAndTheDefaultGroupInOneSave) {
   EXPECT_EQ(m_files.writes, writes);
 }
 
+// The log says why the catalogue was replaced.
 TEST_F(CatalogueStoreTest, DamagedCatalogueIsKeptAsBakAndWrittenAnew) {
-  const std::string damaged[] = {
-      "<RecvInfo><Groups><Group><GroupName>x",                       // cut short by a crash
-      "",                                                               // empty file
-      "<RecvInfo><DefaultPath>a</DefaultPath></RecvInfo>",             // no Groups
-      "<RecvInfo><Groups><Group><GroupName>" + kFriends + "</GroupName></Group></Groups></RecvInfo>",  // no 默认
-      "<Other/>",
+  const std::string kBroken = "not well-formed", kIncomplete = "it lacks RecvInfo, Groups or the default group";
+  const struct {
+    std::string text, why;
+  } damaged[] = {
+      {"<RecvInfo><Groups><Group><GroupName>x", kBroken},  // cut short by a crash
+      {"", kIncomplete},                                     // empty file
+      {"<RecvInfo><DefaultPath>a</DefaultPath></RecvInfo>", kIncomplete},  // no Groups
+      {"<RecvInfo><Groups><Group><GroupName>" + kFriends + "</GroupName></Group></Groups></RecvInfo>",
+       kIncomplete},  // no 默认
+      {"<Other/>", kIncomplete},
   };
-  for (const std::string& text : damaged) {
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.text);
+    CLogCapture log;
     m_files.files.clear();
-    m_files.files[kFile] = text;
-    EXPECT_TRUE(EnsureCatalogue(m_files, m_paths)) << text;
-    EXPECT_EQ(m_files.files[kFile + ".bak"], text);
-    EXPECT_EQ(Names(Read()), std::vector<std::string>{kDefault}) << text;
+    m_files.files[kFile] = c.text;
+    EXPECT_TRUE(EnsureCatalogue(m_files, m_paths));
+    EXPECT_EQ(m_files.files[kFile + ".bak"], c.text);
+    EXPECT_EQ(Names(Read()), std::vector<std::string>{kDefault});
+    EXPECT_TRUE(log.Has("glimra", {"catalogue " + kFile + ": " + c.why + "; kept as .bak and written anew"}))
+        << log.Lines();
   }
 }
 
 TEST_F(CatalogueStoreTest, FailuresAreReportedAndLoseNothing) {
+  CLogCapture log;
   // A catalogue that cannot be read now is neither replaced nor called sound.
   m_files.files[kFile] = "<RecvInfo>precious";
   m_files.unreadable.insert(kFile);
   EXPECT_FALSE(EnsureCatalogue(m_files, m_paths));
   EXPECT_EQ(m_files.files[kFile], "<RecvInfo>precious");
   EXPECT_FALSE(m_files.files.count(kFile + ".bak"));
+  EXPECT_TRUE(log.Has("glimra", {kFile, "reading (the file is left alone) failed (error 32)"})) << log.Lines();
 
   // The first write fails (disk full): Write says so.
   m_files.files.clear();
@@ -103,6 +115,7 @@ TEST_F(CatalogueStoreTest, FailuresAreReportedAndLoseNothing) {
   m_files.failWrites = true;
   EXPECT_FALSE(EnsureCatalogue(m_files, m_paths));
   EXPECT_FALSE(m_files.files.count(kFile));
+  EXPECT_TRUE(log.Has("glimra", {kFile, "writing the default catalogue failed (error 112)"})) << log.Lines();
 
   // A save that never happens (process killed before the rename) leaves the
   // previous catalogue whole, and the edit reports it.

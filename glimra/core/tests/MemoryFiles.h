@@ -24,29 +24,39 @@ class CMemoryFiles : public ICatalogueFiles {
   }
   bool ReadText(const std::string& path, std::string* text) override {
     auto it = files.find(path);
-    if (it == files.end() || unreadable.count(path)) return false;
+    if (it == files.end()) return Fail(2);  // not found
+    if (unreadable.count(path)) return Fail(32);  // in use
     *text = it->second;
     return true;
   }
   bool WriteText(const std::string& path, const std::string& text) override {
     ++writes;
-    if (failWrites) return false;  // the old file stays whole
+    if (failWrites) return Fail(112);  // disk full: the old file stays whole
     files[path] = text;
     return true;
   }
   bool MoveReplacing(const std::string& from, const std::string& to) override {
     auto it = files.find(from);
-    if (it == files.end()) return false;
+    if (it == files.end()) return Fail(2);
     files[to] = it->second;
     files.erase(it);
     return true;
   }
+
+  unsigned long LastError() override { return error; }
 
   std::map<std::string, std::string> files;
   std::set<std::string> folders;
   std::set<std::string> unreadable;
   bool failWrites = false;
   int writes = 0;
+  unsigned long error = 0;  // the code of the latest failure, as the system's
+
+ private:
+  bool Fail(unsigned long code) {
+    error = code;
+    return false;
+  }
 };
 
 }  // namespace glimra

@@ -11,9 +11,9 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "FetchaApi.h"
+#include "ModuleThread.h"
 #include "IDownloadSink.h"
 
 class FETCHA_API CDownLoadManager : public CWnd {
@@ -49,6 +49,7 @@ class FETCHA_API CDownLoadManager : public CWnd {
     bool failed;
   };
   void WorkerLoop();
+  static unsigned __stdcall WorkerEntry(void* self);
   // Why a download ended; every failure is logged with its reason.
   enum EFetchResult {
     FETCH_OK,
@@ -69,6 +70,6 @@ class FETCHA_API CDownLoadManager : public CWnd {
   std::condition_variable m_wake;
   std::deque<tagTask> m_queue;
   bool m_bStop = false;
-  std::thread m_worker;
+  CModuleThread m_worker;
   void* m_hInternet = nullptr;  // the WinINet session, closed to abort a fetch
 };

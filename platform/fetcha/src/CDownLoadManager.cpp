@@ -2,6 +2,7 @@
 
 #include <wininet.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "DownloadName.h"
@@ -34,7 +35,7 @@ CDownLoadManager::~CDownLoadManager() {
 
 void CDownLoadManager::StartMession() {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_worker.joinable() || m_bStop) return;
+  if (m_worker.Handle() || m_bStop) return;
   m_hInternet = ::InternetOpenA("Vesk", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (m_hInternet) {
     DWORD timeout = kTimeoutMs;
@@ -42,7 +43,8 @@ void CDownLoadManager::StartMession() {
     ::InternetSetOptionA(m_hInternet, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
     ::InternetSetOptionA(m_hInternet, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
   }
-  m_worker = std::thread([this] { WorkerLoop(); });
+  if (!m_worker.Start(&CDownLoadManager::WorkerEntry, this))
+    VESK_LOG(LOG_ERROR, "download", "the download thread could not be started (errno %d)", errno);
 }
 
 void CDownLoadManager::StopMession() {
@@ -55,7 +57,7 @@ void CDownLoadManager::StopMession() {
     m_hInternet = nullptr;
   }
   m_wake.notify_all();
-  if (m_worker.joinable()) m_worker.join();
+  m_worker.Join();
 }
 
 bool CDownLoadManager::AddDownLoadMession(const char* url, const char* folder, int64_t id,
@@ -77,6 +79,11 @@ bool CDownLoadManager::AddDownLoadMession(const char* url, const char* folder, i
 int CDownLoadManager::GetPendingCount() {
   std::lock_guard<std::mutex> guard(m_lock);
   return static_cast<int>(m_queue.size());
+}
+
+unsigned __stdcall CDownLoadManager::WorkerEntry(void* self) {
+  static_cast<CDownLoadManager*>(self)->WorkerLoop();
+  return 0;
 }
 
 void CDownLoadManager::WorkerLoop() {

@@ -48,8 +48,8 @@ typedef tagAfxPosition* POSITION;
 #define TRACE(...) ((void)0)
 #endif
 
-// Writes one line to the layer's log sink (see AfxSetLogSink).
+// Writes one error line of the layer to the program's log (channel "afx").
 VESK_AFX_API void AfxLog(const char* format, ...);
-// Where the layer's log lines go; null restores the default (the debugger output).
+// A sink that sees each of the layer's lines as well (null: none).
 typedef void (*AFX_LOG_SINK)(const char* line);
 VESK_AFX_API void AfxSetLogSink(AFX_LOG_SINK sink);

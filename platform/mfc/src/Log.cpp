@@ -1,11 +1,14 @@
-// The layer's log: one line per call, to the installed sink or the debugger.
+// The layer's lines go to the program's log on the channel "afx".
 #include "AfxDefs.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
+#include "Scrivel.h"
+
 namespace {
-AFX_LOG_SINK g_sink = nullptr;
+std::atomic<AFX_LOG_SINK> g_sink{nullptr};
 }
 
 void AfxSetLogSink(AFX_LOG_SINK sink) { g_sink = sink; }
@@ -16,11 +19,6 @@ void AfxLog(const char* format, ...) {
   va_start(args, format);
   vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  if (g_sink) {
-    g_sink(line);
-    return;
-  }
-  OutputDebugStringA("VeskAfx: ");
-  OutputDebugStringA(line);
-  OutputDebugStringA("\n");
+  WriteLog(LOG_ERROR, "afx", "%s", line);
+  if (AFX_LOG_SINK sink = g_sink.load()) sink(line);
 }

@@ -1,6 +1,7 @@
 // Worker threads started with AfxBeginThread.
 #include "AfxInternal.h"
 
+#include <cerrno>
 #include <process.h>
 
 namespace {
@@ -28,7 +29,7 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
   // Started suspended so the object is complete before the thread can end and delete it.
   uintptr_t h = _beginthreadex(lpSecurityAttrs, nStackSize, ThreadEntry, thread, CREATE_SUSPENDED, &id);
   if (!h) {
-    AfxLog("AfxBeginThread: the thread could not be started");
+    AfxLog("AfxBeginThread: the thread could not be started (errno %d)", errno);
     delete thread;
     return nullptr;
   }

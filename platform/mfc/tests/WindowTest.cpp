@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
+
 namespace {
 
 std::vector<std::string> g_calls;
-std::vector<std::string> g_log;
-
-void RecordLog(const char* line) { g_log.push_back(line); }
 
 const UINT WM_TEST_REGISTERED = ::RegisterWindowMessageA("VeskAfxTestRegistered");
 
@@ -146,10 +145,8 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls.clear();
-    g_log.clear();
-    AfxSetLogSink(RecordLog);
   }
-  void TearDown() override { AfxSetLogSink(nullptr); }
+  CLogCapture m_log;
 };
 
 namespace {
@@ -250,11 +247,8 @@ TEST_F(WindowTest, AnExceptionInAHandlerIsLoggedAndTheProgramGoesOn) {
   HWND h = CreateTestWindow(wnd);
   EXPECT_EQ(::SendMessageA(h, WM_COMMAND, MAKEWPARAM(99, 0), 0), 0);
   EXPECT_EQ(::SendMessageA(h, WM_USER + 2, 0, 0), 0);
-  ASSERT_GE(g_log.size(), 2u);
-  std::string all;
-  for (const std::string& line : g_log) all += line + "\n";
-  EXPECT_NE(all.find("handler failed"), std::string::npos) << all;
-  EXPECT_NE(all.find("text thrown"), std::string::npos) << all;
+  EXPECT_TRUE(m_log.Has("afx", {"exception in", "handler failed"})) << m_log.Lines();
+  EXPECT_TRUE(m_log.Has("afx", {"exception in", "text thrown"})) << m_log.Lines();
   // The window still works.
   ::SendMessageA(h, WM_COMMAND, MAKEWPARAM(10, 0), 0);
   EXPECT_EQ(g_calls, std::vector<std::string>{"base 10"});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AfxTestHooks.h"
+#include "LogSinks.h"
 #include "CCurrentUser.h"
 #include "CInviteMembersDlg.h"
 #include "CSettingInit.h"
@@ -95,15 +96,17 @@ class SettingDialogs : public ::testing::Test {
     user.GetUserInfo()->GetDetails().strProvince = "1";
     CSettingInit::SetCurrentUser(&user);
     manager.SetEventSink(&sink);
-    AfxSetLogSink([](const char* line) { fprintf(stderr, "afx: %s\n", line); });
+    m_logId = AddLogSink("afx", [](void*, int, const char*, const char* line) { fprintf(stderr, "afx: %s\n", line); },
+                         nullptr);
   }
   void TearDown() override {
     CSettingInit::SetCurrentUser(nullptr);
     CSettingInit::SetCommunityPtr(nullptr);
-    AfxSetLogSink(nullptr);
+    RemoveLogSink(m_logId);
     AfxTestHooksReset();
     AfxTestHooksEnable(false);
   }
+  int m_logId = 0;
   CCurrentUser user;
   CRecordingSink sink;
   CSettingManager manager;

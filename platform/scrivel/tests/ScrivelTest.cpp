@@ -1,11 +1,14 @@
 #include "Scrivel.h"
 
+#include "LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,12 +22,12 @@ std::string ReadAll(const std::string& path) {
 TEST(Scrivel, WritesLevelAndChannelPerLineAndDropsCallsOutsideItsLife) {
   const std::string path = "scrivel_test.log";
   remove(path.c_str());
-  WriteLog(2, "system", "before %d", 1);  // before InitLog: dropped
+  WriteLog(LOG_INFO, "system", "before %d", 1);  // before InitLog: dropped
   ASSERT_TRUE(InitLogAt(path.c_str()));
-  WriteLog(2, "system", "hello %s", "world");
-  WriteLog(11, "net", "%d items", 3);
+  WriteLog(LOG_INFO, "system", "hello %s", "world");
+  WriteLog(LOG_DETAIL, "net", "%d items", 3);
   UnInitLog();
-  WriteLog(2, "system", "after %d", 2);  // after UnInitLog: dropped, no crash
+  WriteLog(LOG_INFO, "system", "after %d", 2);  // after UnInitLog: dropped, no crash
   UnInitLog();                            // twice: harmless
 
   std::string text = ReadAll(path);
@@ -49,8 +52,40 @@ TEST(Scrivel, ALocatedLineNamesItsFileAndLineWithoutTheBuildsFolders) {
 
 TEST(Scrivel, InitLogOpensTheFileInTheProgramFolder) {
   ASSERT_TRUE(InitLog());
-  WriteLog(2, "system", "program folder log");
+  WriteLog(LOG_INFO, "system", "program folder log");
   UnInitLog();
+}
+
+// A library with a file of its own takes its channel's lines away from the
+// program's file; a sink of every channel still sees them, line ends trimmed.
+TEST(Scrivel, SinksTakeTheirChannelsLinesAndSeeEveryLine) {
+  const std::string path = "scrivel_sinks.log";
+  remove(path.c_str());
+  std::vector<std::string> own;
+  const int ownId = AddLogSink(
+      "sonvel", [](void* context, int, const char*, const char* text) {
+        static_cast<std::vector<std::string>*>(context)->push_back(text);
+      },
+      &own);
+  ASSERT_NE(ownId, 0);
+  CLogCapture capture;
+  WriteLog(LOG_ERROR, "sonvel", "before the file\r\n");
+  ASSERT_TRUE(InitLogAt(path.c_str()));
+  WriteLog(LOG_ERROR, "sonvel", "capture start: error %d\n", 5);
+  WriteLog(LOG_INFO, "system", "program line");
+  RemoveLogSink(ownId);
+  WriteLog(LOG_ERROR, "sonvel", "after the sink went");
+  UnInitLog();
+
+  EXPECT_EQ(own, (std::vector<std::string>{"before the file", "capture start: error 5"}));
+  const std::string text = ReadAll(path);
+  EXPECT_EQ(text.find("capture start"), std::string::npos) << text;
+  EXPECT_NE(text.find("[2] system: program line\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[1] sonvel: after the sink went\n"), std::string::npos) << text;
+  EXPECT_TRUE(capture.Has("sonvel", {"capture start", "error 5"})) << capture.Lines();
+  EXPECT_EQ(capture.LevelOf("system", {"program line"}), LOG_INFO);
+  EXPECT_TRUE(capture.Has("sonvel", {"before the file"}));
+  remove(path.c_str());
 }
 
 }  // namespace

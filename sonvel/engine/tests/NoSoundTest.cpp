@@ -4,16 +4,19 @@
 #include "AudioFrame.h"
 #include "AutoGain.h"
 #include "CallbackRecorder.h"
+#include "LogCapture.h"
 #include "SonvelAudio.h"
 #include "VolumeMixer.h"
 
 // Run where the system has no sound device (with-no-sound.sh).
 
 // Both engines exist without devices, list none, and report that capture
-// and playback could not start; nothing ever reaches the callbacks.
+// and playback could not start; nothing ever reaches the callbacks. The log
+// names the device and step that failed with the system's code.
 TEST(NoSoundDevice, StartsReportFailure) {
   for (int useAec : {1, 0}) {
     SCOPED_TRACE(useAec);
+    CLogCapture log;
     ASSERT_EQ(1, TZAUDIO_Init(useAec, 16000));
     EXPECT_EQ(0, TZAUDIO_GetCapDevicesCount());
     EXPECT_EQ(0, TZAUDIO_GetPlayDevicesCount());
@@ -29,6 +32,14 @@ TEST(NoSoundDevice, StartsReportFailure) {
     EXPECT_EQ(0, r.CaptureCalls());
     EXPECT_EQ(0, r.PlayCalls());
     EXPECT_EQ(1, TZAUDIO_Release());
+    if (useAec) {
+      EXPECT_TRUE(log.Has("sonvel", {"capture (DirectSound): creating the device failed (HRESULT 0x8"})) << log.Lines();
+      EXPECT_TRUE(log.Has("sonvel", {"playback (DirectSound): creating the device failed (HRESULT 0x8"}))
+          << log.Lines();
+    } else {
+      EXPECT_TRUE(log.Has("sonvel", {"capture (wave): opening the device failed (MMRESULT "})) << log.Lines();
+      EXPECT_TRUE(log.Has("sonvel", {"playback (wave): opening the device failed (MMRESULT "})) << log.Lines();
+    }
   }
 }
 
