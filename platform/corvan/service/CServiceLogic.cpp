@@ -34,11 +34,11 @@ bool IsGroupNotice(int command) { return command == 1262 || (command >= 500 && c
 }  // namespace
 
 CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
-    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits) {
+    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits), m_community(*this) {
   RegisterLoginHandlers();
   RegisterContactHandlers();
   RegisterChatHandlers();
-  RegisterCommunityHandlers();
+  m_community.Register();
   RegisterFileHandlers();
   RegisterPictureHandlers();
   RegisterCallHandlers();
@@ -64,7 +64,7 @@ bool CServiceLogic::HandleRequest(SessionId session, int command, const _STRU_BA
   m_request.session = session;
   m_request.number = request;
   m_request.account = s->second.account;
-  (this->*(h->second))(s->second, *record);
+  h->second(s->second, *record);
   // A message of a group is taken when any member's inbox took it.
   if (request && IsMessageRequest(command)) {
     if (m_request.kept) m_delivery.AwaitCommit(session, request);

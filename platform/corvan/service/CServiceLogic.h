@@ -9,15 +9,14 @@
 // presence), ServiceContacts.cpp (details, signatures, friend groups and
 // friends, friend requests, the user directory), ServiceChat.cpp (messages,
 // commands, the demo accounts' answers), ServiceCalls.cpp (call signalling
-// and media addresses), ServiceCommunity.cpp (groups and their directory), ServiceCommunityAdmin.cpp
-// (group administration and a member's group settings), ServiceCommunityJoin.cpp
-// (joins, join requests, invitations and new groups), ServiceFiles.cpp (file
-// offers and answers relayed between clients), ServicePictures.cpp (the
-// pictures of chat messages). Kept notices travel to their clients through
+// and media addresses), ServiceFiles.cpp (file offers and answers relayed
+// between clients), ServicePictures.cpp (the pictures of chat messages);
+// groups are CCommunityService's. Kept notices travel to their clients through
 // CKeptDelivery. Single-threaded: the caller serialises the calls. Portable.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,11 +25,12 @@
 #include <vector>
 
 #include "CCallRegister.h"
+#include "CCommunityService.h"
 #include "CKeptDelivery.h"
 #include "CServiceStore.h"
 #include "IServiceOutbox.h"
+#include "ServiceSession.h"
 
-struct _STRU_FIND_COMMUNITY_INFO;
 struct _STRU_PICTURE_CHUNK;
 
 namespace corvan {
@@ -75,29 +75,19 @@ class CServiceLogic {
   CServiceStore& Store() { return m_store; }
 
  private:
-  struct tagSession {
-    SessionId id = 0;
-    int64_t account = 0;
-    uint8_t presence = 2;  // the state the user chose
-    uint8_t shown = 0;     // what others were last told
-    std::set<int32_t> greeted;  // groups whose demo member greeted this session
-    // The last group search, which continuations go on with (the client
-    // sends only the position and flags of the answer before).
-    struct {
-      uint8_t flags = 0;
-      int32_t id = 0;
-      uint16_t category = 0;
-      std::string keyword;
-    } groupSearch;
-  };
-  typedef void (CServiceLogic::*Handler)(tagSession&, const _STRU_BASE&);
+  friend class CCommunityService;
+  typedef tagServiceSession tagSession;
+  typedef std::function<void(tagSession&, const _STRU_BASE&)> Handler;
+  typedef void (CServiceLogic::*Method)(tagSession&, const _STRU_BASE&);
 
   // The handler table, filled per concern.
-  void AddHandler(int command, Handler handler) { m_handlers[command] = handler; }
+  void AddHandler(int command, Handler handler) { m_handlers[command] = std::move(handler); }
+  void AddHandler(int command, Method method) {
+    m_handlers[command] = [this, method](tagSession& s, const _STRU_BASE& record) { (this->*method)(s, record); };
+  }
   void RegisterLoginHandlers();
   void RegisterContactHandlers();
   void RegisterChatHandlers();
-  void RegisterCommunityHandlers();
   void RegisterFileHandlers();
   void RegisterPictureHandlers();
   void RegisterCallHandlers();
@@ -125,7 +115,6 @@ class CServiceLogic {
   void OnAddFriend(tagSession& s, const _STRU_BASE& record);
   void OnAddFriendAnswer(tagSession& s, const _STRU_BASE& record);
   void OnFindUsers(tagSession& s, const _STRU_BASE& record);
-  void OnFindCommunities(tagSession& s, const _STRU_BASE& record);
   bool IsBlackListed(int64_t owner, int64_t other);
 
   // ServiceProfile.cpp
@@ -151,53 +140,6 @@ class CServiceLogic {
   // ServicePictures.cpp
   void OnPictureChunk(tagSession& s, const _STRU_BASE& record);
   bool KeepPictureFor(int64_t receiver, int64_t from, const _STRU_PICTURE_CHUNK& piece);
-
-  // ServiceCommunity.cpp
-  void OnCommunityList(tagSession& s, const _STRU_BASE& record);
-  void OnCommunityData(tagSession& s, const _STRU_BASE& record);
-  void OnCommunityMembers(tagSession& s, const _STRU_BASE& record);
-  void OnCommunityState(tagSession& s, const _STRU_BASE& record);
-  void OnCommunityChat(tagSession& s, const _STRU_BASE& record);
-  void OnSetRecvMode(tagSession& s, const _STRU_BASE& record);
-  void OnRemoveMember(tagSession& s, const _STRU_BASE& record);
-  void OnMemberCard(tagSession& s, const _STRU_BASE& record);
-  void OnUserCommunities(tagSession& s, const _STRU_BASE& record);
-  _STRU_FIND_COMMUNITY_INFO* FoundCommunity(const tagCommunityRow& c);
-  void SendCommunityData(tagSession& s, int32_t community);
-  bool HasMemberOnLine(int32_t community);
-
-  // ServiceCommunityAdmin.cpp
-  void RegisterCommunityAdminHandlers();
-  void OnSetCommunityInfo(tagSession& s, const _STRU_BASE& record);
-  void OnSetOwnCard(tagSession& s, const _STRU_BASE& record);
-  void OnSetJoinPolicy(tagSession& s, const _STRU_BASE& record);
-  void OnSetCommunityManager(tagSession& s, const _STRU_BASE& record);
-  void OnHandOverCommunity(tagSession& s, const _STRU_BASE& record);
-  void OnSetMessageSettings(tagSession& s, const _STRU_BASE& record);
-  void OnQuitCommunity(tagSession& s, const _STRU_BASE& record);
-  void SendCommunityDataToMembers(int32_t community);
-
-  // ServiceCommunityJoin.cpp
-  void RegisterCommunityJoinHandlers();
-  void OnJoinCommunity(tagSession& s, const _STRU_BASE& record);
-  void OnAskToJoin(tagSession& s, const _STRU_BASE& record);
-  void OnAnswerJoin(tagSession& s, const _STRU_BASE& record);
-  void OnInvite(tagSession& s, const _STRU_BASE& record);
-  void OnAnswerInvitation(tagSession& s, const _STRU_BASE& record);
-  void OnCreateCommunity(tagSession& s, const _STRU_BASE& record);
-  // Makes the account a member unless the group is full, and tells the
-  // members on line (510).
-  bool AdmitMember(const tagCommunityRow& c, int64_t account);
-  void AcceptAsDemo(tagSession& s, const tagCommunityRow& c, const tagAccountRow& demo);
-  // The answer to a join that cannot happen (505 that the client shows as
-  // a failure), or to one of a member (505 joined).
-  void SendJoinResult(tagSession& s, int32_t community, const std::string& name, bool joined);
-  // The group's demo members (accounts without login) answer a member's
-  // message: one with an answer text echoes it, one on line without an
-  // answer greets the sender once a session.
-  void AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT_CM& said);
-  void SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_CHAT_CM& like, const std::string& text,
-                       int delayMs);
 
   // Delivery: with store set, kept until the account's client acknowledges
   // it (handed over at once when he is on line and not behind); else to
@@ -232,6 +174,7 @@ class CServiceLogic {
   std::unordered_map<SessionId, tagSession> m_sessions;
   std::unordered_map<int64_t, SessionId> m_byAccount;
   CCallRegister m_calls;  // the calls relayed
+  CCommunityService m_community;
   // Pictures kept for off-line receivers whose first piece was kept:
   // (receiver, sender, group, name).
   std::set<std::tuple<int64_t, int64_t, int32_t, std::string>> m_picturesBeingKept;

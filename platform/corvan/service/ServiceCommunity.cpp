@@ -3,6 +3,7 @@
 #include <ctime>
 #include <memory>
 
+#include "CCommunityService.h"
 #include "CServiceLogic.h"
 #include "ImIdText.h"
 #include "WireCodec.h"
@@ -24,22 +25,22 @@ int32_t Now() { return int32_t(time(nullptr)); }
 
 }  // namespace
 
-void CServiceLogic::RegisterCommunityHandlers() {
-  AddHandler(1250, &CServiceLogic::OnCommunityList);
-  AddHandler(1252, &CServiceLogic::OnCommunityData);
-  AddHandler(1254, &CServiceLogic::OnCommunityMembers);
-  AddHandler(1256, &CServiceLogic::OnCommunityState);
-  AddHandler(1262, &CServiceLogic::OnCommunityChat);
-  AddHandler(531, &CServiceLogic::OnSetRecvMode);
-  AddHandler(516, &CServiceLogic::OnRemoveMember);
-  AddHandler(537, &CServiceLogic::OnMemberCard);
-  AddHandler(500, &CServiceLogic::OnFindCommunities);
-  AddHandler(523, &CServiceLogic::OnUserCommunities);
+void CCommunityService::Register() {
+  AddHandler(1250, &CCommunityService::OnCommunityList);
+  AddHandler(1252, &CCommunityService::OnCommunityData);
+  AddHandler(1254, &CCommunityService::OnCommunityMembers);
+  AddHandler(1256, &CCommunityService::OnCommunityState);
+  AddHandler(1262, &CCommunityService::OnCommunityChat);
+  AddHandler(531, &CCommunityService::OnSetRecvMode);
+  AddHandler(516, &CCommunityService::OnRemoveMember);
+  AddHandler(537, &CCommunityService::OnMemberCard);
+  AddHandler(500, &CCommunityService::OnFindCommunities);
+  AddHandler(523, &CCommunityService::OnUserCommunities);
   RegisterCommunityAdminHandlers();
   RegisterCommunityJoinHandlers();
 }
 
-void CServiceLogic::OnCommunityList(tagSession& s, const _STRU_BASE&) {
+void CCommunityService::OnCommunityList(tagSession& s, const _STRU_BASE&) {
   auto* rs = new _STRU_COMMUNITY_LIST_RS;
   for (const tagCommunityRow& c : m_store.CommunitiesOf(s.account)) {
     auto* item = new _STRU_COMMUNITY_LIST_ITEM;
@@ -51,13 +52,13 @@ void CServiceLogic::OnCommunityList(tagSession& s, const _STRU_BASE&) {
 }
 
 // Only members see a group's data, members and their presence.
-void CServiceLogic::OnCommunityData(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnCommunityData(tagSession& s, const _STRU_BASE& record) {
   SendCommunityData(s, static_cast<const _STRU_COMMUNITY_DATA_RQ&>(record).nCommunityId);
 }
 
 // The group's data as the session's member sees them: with his own receive
 // mode, message setting, filter and the members he follows.
-void CServiceLogic::SendCommunityData(tagSession& s, int32_t id) {
+void CCommunityService::SendCommunityData(tagSession& s, int32_t id) {
   tagCommunityRow c;
   if (!m_store.MemberRole(id, s.account) || !m_store.Community(id, c)) return;
   auto* rs = new _STRU_COMMUNITY_DATA_RS;
@@ -83,7 +84,7 @@ void CServiceLogic::SendCommunityData(tagSession& s, int32_t id) {
   Send(s, rs);
 }
 
-void CServiceLogic::OnCommunityMembers(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnCommunityMembers(tagSession& s, const _STRU_BASE& record) {
   int32_t id = static_cast<const _STRU_COMMUNITY_MEMBERS_RQ&>(record).nCommunityId;
   if (!m_store.MemberRole(id, s.account)) return;
   std::vector<tagMemberRow> members = m_store.Members(id);
@@ -103,7 +104,7 @@ void CServiceLogic::OnCommunityMembers(tagSession& s, const _STRU_BASE& record) 
   Send(s, rs);
 }
 
-void CServiceLogic::OnCommunityState(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnCommunityState(tagSession& s, const _STRU_BASE& record) {
   int32_t id = static_cast<const _STRU_COMMUNITY_STATE_RQ&>(record).nCommunityId;
   if (!m_store.MemberRole(id, s.account)) return;
   auto* rs = new _STRU_STATUS_LIST_RS;
@@ -120,7 +121,7 @@ void CServiceLogic::OnCommunityState(tagSession& s, const _STRU_BASE& record) {
 
 // A member's message goes to every other member: at once to those on line,
 // stored for the others.
-void CServiceLogic::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
   const auto& cm = static_cast<const _STRU_CMM_CHAT_CM&>(record);
   const tagAccountRow* own = m_store.Account(s.account);
   if (!own || !m_store.MemberRole(cm.nCommunityId, s.account) || cm.oChat.strText.size() > kMaxChatText ||
@@ -154,7 +155,7 @@ void CServiceLogic::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
   AnswerInGroupAsDemos(s, *out);
 }
 
-void CServiceLogic::AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT_CM& said) {
+void CCommunityService::AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT_CM& said) {
   tagCommunityRow c;
   const tagAccountRow* own = m_store.Account(s.account);
   if (!own || !m_store.Community(said.nCommunityId, c)) return;
@@ -178,7 +179,7 @@ void CServiceLogic::AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT_CM&
 
 // A demo member's message reaches every member who can log in, as any
 // member's message does.
-void CServiceLogic::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_CHAT_CM& like,
+void CCommunityService::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_CHAT_CM& like,
                                     const std::string& text, int delayMs) {
   std::unique_ptr<_STRU_BASE> copy(CloneRecord(1262, &like));
   auto* out = dynamic_cast<_STRU_CMM_CHAT_CM*>(copy.get());
@@ -198,7 +199,7 @@ void CServiceLogic::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_C
   }
 }
 
-void CServiceLogic::OnSetRecvMode(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnSetRecvMode(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_SET_RQ&>(record);
   if (rq.wRecvMode > 3 || !m_store.MemberRole(rq.nCommunityId, s.account)) return;
   m_store.SetRecvMode(rq.nCommunityId, s.account, rq.wRecvMode);
@@ -207,7 +208,7 @@ void CServiceLogic::OnSetRecvMode(tagSession& s, const _STRU_BASE& record) {
 // Removing a member: the owner removes anybody but himself, a manager only
 // plain members. The remover hears 517 with the result; the members left
 // and the removed member hear 511.
-void CServiceLogic::OnRemoveMember(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnRemoveMember(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_REQUEST_RQ&>(record);
   int32_t id = rq.nValue1;
   int64_t member = int64_t((uint64_t(uint32_t(rq.nValue3)) << 32) | uint32_t(rq.nValue2));
@@ -235,7 +236,7 @@ void CServiceLogic::OnRemoveMember(tagSession& s, const _STRU_BASE& record) {
 
 // A member's card goes to another member of the same group (who has not
 // black-listed the sender), from the session's own account.
-void CServiceLogic::OnMemberCard(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnMemberCard(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_NOTIFY_RQ&>(record);
   if (rq.i64MemberId == s.account || !m_store.MemberRole(rq.nCommunityId, s.account) ||
       !m_store.MemberRole(rq.nCommunityId, rq.i64MemberId) || IsBlackListed(rq.i64MemberId, s.account))
@@ -254,7 +255,7 @@ void CServiceLogic::OnMemberCard(tagSession& s, const _STRU_BASE& record) {
 // member on line. A new search (position 0) sets the criteria, a
 // continuation goes on with them; the answer's position is where the next
 // page starts.
-void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_FIND_COMMUNITY_RQ&>(record);
   auto& q = s.groupSearch;
   if (rq.wPosition == 0) {
@@ -298,7 +299,7 @@ void CServiceLogic::OnFindCommunities(tagSession& s, const _STRU_BASE& record) {
 
 // A group as searches and a user's group list show it: size, owner, first
 // manager and join policy.
-_STRU_FIND_COMMUNITY_INFO* CServiceLogic::FoundCommunity(const tagCommunityRow& c) {
+_STRU_FIND_COMMUNITY_INFO* CCommunityService::FoundCommunity(const tagCommunityRow& c) {
   std::vector<tagMemberRow> members = m_store.Members(c.id);
   auto* item = new _STRU_FIND_COMMUNITY_INFO;
   item->nCommunityId = c.id;
@@ -323,7 +324,7 @@ _STRU_FIND_COMMUNITY_INFO* CServiceLogic::FoundCommunity(const tagCommunityRow& 
 // only when the asker is a member too (so a user asking about himself sees
 // all of his). An unknown user gets result 2 and no groups; otherwise the
 // result is 1, with an empty list for a user in no group.
-void CServiceLogic::OnUserCommunities(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnUserCommunities(tagSession& s, const _STRU_BASE& record) {
   int64_t user = static_cast<const _STRU_USER_COMMUNITY_RQ&>(record).i64UserId;
   auto* rs = new _STRU_FIND_USER_COMMUNITY_RS;
   rs->i64UserId = user;
@@ -335,7 +336,7 @@ void CServiceLogic::OnUserCommunities(tagSession& s, const _STRU_BASE& record) {
   Send(s, rs);
 }
 
-bool CServiceLogic::HasMemberOnLine(int32_t community) {
+bool CCommunityService::HasMemberOnLine(int32_t community) {
   for (const tagMemberRow& m : m_store.Members(community))
     if (ShownPresence(m.id) != 0) return true;
   return false;

@@ -3,6 +3,7 @@
 // over, the own card, the message settings and quitting. The sender hears the result
 // (result 1 done, 2 refused); after a change the members on line get the
 // group's data again, so their windows show it.
+#include "CCommunityService.h"
 #include "CServiceLogic.h"
 
 namespace corvan {
@@ -41,22 +42,22 @@ bool MayChangeCommunity(ECommunityChange change, int actorRole, int targetRole, 
   return false;
 }
 
-void CServiceLogic::RegisterCommunityAdminHandlers() {
-  AddHandler(512, &CServiceLogic::OnSetOwnCard);
-  AddHandler(514, &CServiceLogic::OnHandOverCommunity);
-  AddHandler(525, &CServiceLogic::OnSetCommunityInfo);
-  AddHandler(527, &CServiceLogic::OnSetCommunityManager);
-  AddHandler(529, &CServiceLogic::OnSetMessageSettings);
-  AddHandler(532, &CServiceLogic::OnSetJoinPolicy);
-  AddHandler(518, &CServiceLogic::OnQuitCommunity);
+void CCommunityService::RegisterCommunityAdminHandlers() {
+  AddHandler(512, &CCommunityService::OnSetOwnCard);
+  AddHandler(514, &CCommunityService::OnHandOverCommunity);
+  AddHandler(525, &CCommunityService::OnSetCommunityInfo);
+  AddHandler(527, &CCommunityService::OnSetCommunityManager);
+  AddHandler(529, &CCommunityService::OnSetMessageSettings);
+  AddHandler(532, &CCommunityService::OnSetJoinPolicy);
+  AddHandler(518, &CCommunityService::OnQuitCommunity);
 }
 
-void CServiceLogic::SendCommunityDataToMembers(int32_t community) {
+void CCommunityService::SendCommunityDataToMembers(int32_t community) {
   for (const tagMemberRow& m : m_store.Members(community))
     if (tagSession* s = SessionOfAccount(m.id)) SendCommunityData(*s, community);
 }
 
-void CServiceLogic::OnSetCommunityInfo(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnSetCommunityInfo(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_BASEINFO_RQ&>(record);
   tagCommunityRow row;
   bool done = m_store.Community(rq.nCommunityId, row) &&
@@ -73,7 +74,7 @@ void CServiceLogic::OnSetCommunityInfo(tagSession& s, const _STRU_BASE& record) 
   if (done) SendCommunityDataToMembers(rq.nCommunityId);
 }
 
-void CServiceLogic::OnSetJoinPolicy(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnSetJoinPolicy(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_VALIDINFO_RQ&>(record);
   bool done = rq.byJoinPolicy <= 2 &&
               MayChangeCommunity(CHANGE_JOIN_POLICY, m_store.MemberRole(rq.nCommunityId, s.account), 0, false) &&
@@ -82,7 +83,7 @@ void CServiceLogic::OnSetJoinPolicy(tagSession& s, const _STRU_BASE& record) {
   if (done) SendCommunityDataToMembers(rq.nCommunityId);
 }
 
-void CServiceLogic::OnSetCommunityManager(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnSetCommunityManager(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_SUBADMIN_RQ&>(record);
   ECommunityChange change = rq.byManager ? CHANGE_MAKE_MANAGER : CHANGE_UNMAKE_MANAGER;
   bool done = MayChangeCommunity(change, m_store.MemberRole(rq.nCommunityId, s.account),
@@ -93,7 +94,7 @@ void CServiceLogic::OnSetCommunityManager(tagSession& s, const _STRU_BASE& recor
 }
 
 // The new owner takes the group; the old one stays as a manager.
-void CServiceLogic::OnHandOverCommunity(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnHandOverCommunity(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_MANAGER_RQ&>(record);
   bool done = MayChangeCommunity(CHANGE_OWNER, m_store.MemberRole(rq.nCommunityId, s.account),
                                  m_store.MemberRole(rq.nCommunityId, rq.i64MemberId), rq.i64MemberId == s.account) &&
@@ -105,7 +106,7 @@ void CServiceLogic::OnHandOverCommunity(tagSession& s, const _STRU_BASE& record)
 
 // A member's own card: kept, and sent to the other members on line as the
 // card notice a member's client sends (537).
-void CServiceLogic::OnSetOwnCard(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnSetOwnCard(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_CARD_RQ&>(record);
   bool done = rq.strCard.size() <= kMaxCard && m_store.MemberRole(rq.nCommunityId, s.account) != 0 &&
               m_store.SetMemberCard(rq.nCommunityId, s.account, rq.strCard);
@@ -123,7 +124,7 @@ void CServiceLogic::OnSetOwnCard(tagSession& s, const _STRU_BASE& record) {
 }
 
 // Only the member's own settings change: nobody else is told.
-void CServiceLogic::OnSetMessageSettings(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnSetMessageSettings(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_ATTENTION_RQ&>(record);
   tagMemberSettings settings;
   settings.messageSetting = rq.byMessageSetting;
@@ -138,7 +139,7 @@ void CServiceLogic::OnSetMessageSettings(tagSession& s, const _STRU_BASE& record
 
 // Leaving a group: the owner only as its last member. The others on line
 // hear that he left.
-void CServiceLogic::OnQuitCommunity(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnQuitCommunity(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_QUIT_RQ&>(record);
   int32_t id = rq.nValue2;
   int role = m_store.MemberRole(id, s.account);

@@ -11,6 +11,7 @@
 // A join that cannot happen (unknown group, nobody may join, the group is
 // full, no pass) is answered 505 with result 1 and group 0, which the client
 // shows as "加入群失败"; a member who joins again hears that he is in.
+#include "CCommunityService.h"
 #include "CServiceLogic.h"
 
 namespace corvan {
@@ -29,16 +30,16 @@ bool IsAdmin(int role) { return role == ROLE_OWNER || role == ROLE_MANAGER; }
 
 }  // namespace
 
-void CServiceLogic::RegisterCommunityJoinHandlers() {
-  AddHandler(504, &CServiceLogic::OnJoinCommunity);
-  AddHandler(506, &CServiceLogic::OnAskToJoin);
-  AddHandler(507, &CServiceLogic::OnAnswerJoin);
-  AddHandler(508, &CServiceLogic::OnInvite);
-  AddHandler(509, &CServiceLogic::OnAnswerInvitation);
-  AddHandler(520, &CServiceLogic::OnCreateCommunity);
+void CCommunityService::RegisterCommunityJoinHandlers() {
+  AddHandler(504, &CCommunityService::OnJoinCommunity);
+  AddHandler(506, &CCommunityService::OnAskToJoin);
+  AddHandler(507, &CCommunityService::OnAnswerJoin);
+  AddHandler(508, &CCommunityService::OnInvite);
+  AddHandler(509, &CCommunityService::OnAnswerInvitation);
+  AddHandler(520, &CCommunityService::OnCreateCommunity);
 }
 
-void CServiceLogic::SendJoinResult(tagSession& s, int32_t community, const std::string& name, bool joined) {
+void CCommunityService::SendJoinResult(tagSession& s, int32_t community, const std::string& name, bool joined) {
   auto* rs = new _STRU_COMMUNITY_JOIN_RS;
   rs->byResult = 1;
   rs->nCommunityId = joined ? community : 0;
@@ -46,7 +47,7 @@ void CServiceLogic::SendJoinResult(tagSession& s, int32_t community, const std::
   Send(s, rs);
 }
 
-void CServiceLogic::OnJoinCommunity(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnJoinCommunity(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_JOIN_RQ&>(record);
   tagCommunityRow c;
   if (!m_store.Community(rq.nCommunityId, c)) return SendJoinResult(s, 0, rq.strCommunityName, false);
@@ -58,7 +59,7 @@ void CServiceLogic::OnJoinCommunity(tagSession& s, const _STRU_BASE& record) {
   SendJoinResult(s, c.id, c.name, allowed && AdmitMember(c, s.account));
 }
 
-bool CServiceLogic::AdmitMember(const tagCommunityRow& c, int64_t account) {
+bool CCommunityService::AdmitMember(const tagCommunityRow& c, int64_t account) {
   std::vector<tagMemberRow> members = m_store.Members(c.id);
   if (members.size() >= kMaxMembers || !m_store.AddMember(c.id, account, ROLE_MEMBER)) return false;
   m_store.RemoveCommunityPasses(c.id, account);
@@ -76,7 +77,7 @@ bool CServiceLogic::AdmitMember(const tagCommunityRow& c, int64_t account) {
 }
 
 // The request goes to every owner and manager, kept for those off line.
-void CServiceLogic::OnAskToJoin(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnAskToJoin(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_JOIN_ASK_RQ&>(record);
   tagCommunityRow c;
   const tagAccountRow* own = m_store.Account(s.account);
@@ -105,7 +106,7 @@ void CServiceLogic::OnAskToJoin(tagSession& s, const _STRU_BASE& record) {
 
 // An owner's or manager's answer to a request that waits; the first answer
 // settles it. A yes is a pass: the asker's client joins on it (504).
-void CServiceLogic::OnAnswerJoin(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnAnswerJoin(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_JOIN_ANSWER_RQ&>(record);
   tagCommunityRow c;
   tagCommunityPass asked;
@@ -130,7 +131,7 @@ void CServiceLogic::OnAnswerJoin(tagSession& s, const _STRU_BASE& record) {
 // A member invites a friend (not black-listed either way) who is not in the
 // group yet; the invitation waits for him when he is off line. A demo friend
 // (an account without login) accepts at once, as he answers messages.
-void CServiceLogic::OnInvite(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnInvite(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_ANSWER_RQ&>(record);
   int64_t invited = rq.i64Value;
   tagCommunityRow c;
@@ -157,7 +158,7 @@ void CServiceLogic::OnInvite(tagSession& s, const _STRU_BASE& record) {
   SendToAccount(invited, 508, invitation, true);
 }
 
-void CServiceLogic::AcceptAsDemo(tagSession& s, const tagCommunityRow& c, const tagAccountRow& demo) {
+void CCommunityService::AcceptAsDemo(tagSession& s, const tagCommunityRow& c, const tagAccountRow& demo) {
   if (!AdmitMember(c, demo.id)) return;
   auto* answer = new _STRU_COMMUNITY_INVITE_ANSWER_RQ;
   answer->nCommunityId = c.id;
@@ -171,7 +172,7 @@ void CServiceLogic::AcceptAsDemo(tagSession& s, const tagCommunityRow& c, const 
 
 // The invited user's answer reaches the member who invited him; a yes keeps
 // the pass for the join that follows, a no ends it.
-void CServiceLogic::OnAnswerInvitation(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnAnswerInvitation(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_INVITE_ANSWER_RQ&>(record);
   tagCommunityRow c;
   tagCommunityPass invitation;
@@ -197,7 +198,7 @@ void CServiceLogic::OnAnswerInvitation(tagSession& s, const _STRU_BASE& record) 
 // A new group with the user as its owner. The password the creation page
 // sends is not kept: who may join a group that asks for verification is
 // decided by its owner and managers answering requests.
-void CServiceLogic::OnCreateCommunity(tagSession& s, const _STRU_BASE& record) {
+void CCommunityService::OnCreateCommunity(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_CREATE_COMMUNITY_RQ&>(record);
   tagCommunityRow row;
   row.name = rq.strUniqueName.str().empty() ? rq.strName.str() : rq.strUniqueName.str();

@@ -1,0 +1,35 @@
+#include "CCommunityService.h"
+
+#include "CServiceLogic.h"
+
+namespace corvan {
+
+CCommunityService::CCommunityService(CServiceLogic& logic) : m_logic(logic), m_store(logic.Store()) {}
+
+void CCommunityService::AddHandler(int command, Handler handler) {
+  m_logic.AddHandler(command, [this, handler](tagSession& s, const _STRU_BASE& record) { (this->*handler)(s, record); });
+}
+
+void CCommunityService::Send(const tagSession& s, _STRU_BASE* record, int delayMs) { m_logic.Send(s, record, delayMs); }
+
+bool CCommunityService::SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs) {
+  return m_logic.SendToAccount(account, command, record, store, delayMs);
+}
+
+bool CCommunityService::Keep(int64_t account, int command, std::string wire, int64_t sender) {
+  return m_logic.Keep(account, command, std::move(wire), sender);
+}
+
+void CCommunityService::Refuse(uint32_t code, uint32_t retryMs) { m_logic.Refuse(code, retryMs); }
+
+CCommunityService::tagSession* CCommunityService::SessionOfAccount(int64_t account) {
+  return m_logic.SessionOfAccount(account);
+}
+
+uint8_t CCommunityService::ShownPresence(int64_t account) const { return m_logic.ShownPresence(account); }
+
+bool CCommunityService::IsBlackListed(int64_t owner, int64_t other) { return m_logic.IsBlackListed(owner, other); }
+
+CMessageQueue& CCommunityService::Queue() { return m_logic.Queue(); }
+
+}  // namespace corvan
