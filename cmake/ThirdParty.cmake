@@ -38,3 +38,25 @@ add_library(vesk_sqlite STATIC IMPORTED GLOBAL)
 set_target_properties(vesk_sqlite PROPERTIES
   IMPORTED_LOCATION "${VESK_SQLITE_DIR}/lib/libsqlite3.a"
   INTERFACE_INCLUDE_DIRECTORIES "${VESK_SQLITE_DIR}/include")
+
+# OpenSSL, compiled from Debian's source for MinGW (scripts/deps/openssl.sh):
+# the TLS of the service program on Windows. Clients use the system's
+# SChannel; hashes use the system's CNG.
+if(VESK_WIN64)
+  set(openssl_default "${VESK_CACHE}/openssl-mingw64")
+else()
+  set(openssl_default "${VESK_CACHE}/openssl-mingw")
+endif()
+set(VESK_OPENSSL_DIR "${openssl_default}" CACHE PATH "MinGW build of OpenSSL")
+if(NOT EXISTS "${VESK_OPENSSL_DIR}/lib/libssl.a")
+  message(FATAL_ERROR "OpenSSL for MinGW not found in ${VESK_OPENSSL_DIR}: run scripts/setup.sh")
+endif()
+add_library(OpenSSL::Crypto STATIC IMPORTED GLOBAL)
+set_target_properties(OpenSSL::Crypto PROPERTIES
+  IMPORTED_LOCATION "${VESK_OPENSSL_DIR}/lib/libcrypto.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${VESK_OPENSSL_DIR}/include"
+  INTERFACE_LINK_LIBRARIES "ws2_32;gdi32;crypt32;advapi32;user32")
+add_library(OpenSSL::SSL STATIC IMPORTED GLOBAL)
+set_target_properties(OpenSSL::SSL PROPERTIES
+  IMPORTED_LOCATION "${VESK_OPENSSL_DIR}/lib/libssl.a"
+  INTERFACE_LINK_LIBRARIES OpenSSL::Crypto)

@@ -8,8 +8,9 @@
 
 # Brings folder dest up to date with the program folder src (programs,
 # libraries and data files newer there are copied), leaving out what a
-# client writes: its login settings, its per-account data, its logs and the
-# files the built-in service received. What dest itself wrote stays.
+# client writes: its login settings, its per-account data, its logs, the
+# files the built-in service received and the keys of the services it
+# trusts. What dest itself wrote stays.
 demo_program_folder() {  # src dest
   local src="$1" dest="$2" entry name
   mkdir -p "$dest"
@@ -17,7 +18,7 @@ demo_program_folder() {  # src dest
     [ -e "$entry" ] || continue
     name="$(basename "$entry")"
     case "$name" in
-      Base.dat|Users|DemoFiles|*.log) continue ;;
+      Base.dat|Users|DemoFiles|ServiceKeys.ini|*.log) continue ;;
     esac
     cp -a -u "$entry" "$dest/"
   done

@@ -39,11 +39,18 @@ cd "$VESK_WIN_BUILD/bin"
 if [ "$shared" = 1 ]; then
   port="${VESK_SHARED_PORT:-4001}"
   mkdir -p "$VESK_WIN_BUILD/shared-service"
+  pin_file="$VESK_WIN_BUILD/shared-service/CorvanService.pin"
+  rm -f "$pin_file"
   "$VESK_WINE" CorvanService.exe --port "$port" --data '..\shared-service' &
   service_pid=$!
   trap 'kill "$service_pid" 2>/dev/null || true; wine_session_stop' EXIT
   demo="$VESK_WIN_BUILD/shared-demo"
   demo_program_folder "$VESK_WIN_BUILD/bin" "$demo"
+  # The demo's clients trust the demo service's key (it writes its pin at its start).
+  for _ in $(seq 300); do [ -s "$pin_file" ] && break; sleep 0.1; done
+  [ -s "$pin_file" ] || { echo "Vesk: the service did not start" >&2; exit 1; }
+  printf '; The key of the demo service (scripts/run.sh --shared)\r\n[127.0.0.1:%s]\r\nkey=%s\r\n' \
+    "$port" "$(tr -d '\r\n' < "$pin_file")" > "$demo/ServiceKeys.ini"
   echo "Vesk: service on 127.0.0.1:$port (data in $VESK_WIN_BUILD/shared-service); clients log in with 服务器配置 set to it"
   echo "Vesk: the clients run from $demo (their own login settings and accounts' data)"
   "$VESK_WINE" "$VESK_WIN_BUILD/tools/SharedDemo.exe" --port "$port" --folder "Z:${demo//\//\\}"

@@ -1,5 +1,8 @@
 #include "CCorvanCore.h"
 
+#include "ServiceKeys.h"
+#include "ServiceSettings.h"
+
 #include "CallMediaRecord.h"
 #include "RecordCodec.h"
 
@@ -108,6 +111,12 @@ void CCorvanCore::UseServerSettings(const _STRU_SERVER_INFO_RQ& settings) {
   }
   // No address: the built-in service answers, as for a new installation.
   m_networkMode = !m_target.host.empty();
+  if (m_networkMode) {
+    m_target.keyPin = PinnedServiceKey(m_pinnedKeys, m_target.host, m_target.port);
+    std::string keys;
+    if (m_target.keyPin.empty() && !m_serviceKeysFile.empty() && ReadSettingsFile(m_serviceKeysFile, keys))
+      m_target.keyPin = PinnedServiceKey(keys, m_target.host, m_target.port);
+  }
 }
 
 CServiceLink& CCorvanCore::Link() {

@@ -65,6 +65,13 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   void SetDemoFileFolder(const std::string& folder) { m_demoFiles.SetFolder(folder); }
   // Timings of the link to a shared service (tests shorten them).
   void SetLinkTimings(const CServiceLink::tagTimings& timings) { m_linkTimings = timings; }
+  // The settings file of the services' keys the client trusts (see
+  // ServiceKeys.h), read at each login; and keys given directly (tests),
+  // which come first.
+  void SetServiceKeysFile(const std::string& path) { m_serviceKeysFile = path; }
+  void PinServiceKey(const std::string& host, uint16_t port, const std::string& pin) {
+    m_pinnedKeys += "[" + host + ":" + std::to_string(port) + "]\nkey=" + pin + "\n";
+  }
   // Messages sent to a shared service that it has not confirmed keeping yet.
   size_t UnconfirmedMessages() const { return m_link ? m_link->UnconfirmedMessages() : 0; }
 
@@ -92,6 +99,8 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   bool m_networkMode = false;  // the server settings name a service
   tagServiceTarget m_target;
   CServiceLink::tagTimings m_linkTimings;
+  std::string m_serviceKeysFile;
+  std::string m_pinnedKeys;  // in the settings file's form
   std::unique_ptr<CServiceLink> m_link;
   std::vector<ScriptNotice> m_script;
   FILE* m_capture = nullptr;

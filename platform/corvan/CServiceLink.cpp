@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ImIdText.h"
+#include "ImLoginResults.h"
 #include "LoginProof.h"
 #include "SecureRandom.h"
 #include "Scrivel.h"
@@ -44,6 +45,7 @@ void CServiceLink::Stop() {
   Wipe(m_pending.password);
   m_online = false;
   m_socket.Close();
+  m_tls.reset();
 }
 
 void CServiceLink::LogIn(const tagServiceTarget& target, const std::string& account, const std::string& password,
@@ -137,7 +139,12 @@ void CServiceLink::SendDueRetriesLocked() {
 }
 
 void CServiceLink::QueueLocked(uint8_t kind, const std::string& payload) {
-  AppendFrame(m_out, kind, payload);
+  if (!m_tls) return;
+  std::string frame;
+  AppendFrame(frame, kind, payload);
+  m_tls->Send(frame.data(), frame.size());  // a broken link shows at the next read
+  m_out += m_tls->Outgoing();
+  m_tls->Outgoing().clear();
   m_lastSent = Clock::now();
 }
 
@@ -177,6 +184,7 @@ void CServiceLink::CloseLink() {
     VESK_LOG(LOG_ERROR, "link", "%u messages were not confirmed by the service before the link ended", unsigned(unknown));
   m_online = false;
   m_socket.Close();
+  m_tls.reset();
   m_out.clear();
   m_outStart = 0;
   m_requests = 0;
@@ -271,7 +279,44 @@ bool CServiceLink::Probe() {
                        &m_stop);
 }
 
-bool CServiceLink::ReadFrame(CTcpSocket& socket, tagFrame& frame, int timeoutMs) {
+bool CServiceLink::Handshake(CTcpSocket& socket, CTlsSession& tls, std::string& error) {
+  auto end = Clock::now() + std::chrono::milliseconds(m_t.handshakeTimeoutMs);
+  char buffer[4096];
+  for (;;) {
+    std::string& out = tls.Outgoing();
+    if (!out.empty() && !socket.SendAll(out.data(), out.size(), m_t.handshakeTimeoutMs, &m_stop)) {
+      error = "the service did not take the TLS handshake";
+      return false;
+    }
+    out.clear();
+    if (tls.State() == CTlsSession::OPEN) return true;
+    if (tls.State() == CTlsSession::FAILED) {
+      error = tls.Error();
+      return false;
+    }
+    int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+    if (left <= 0 || !socket.WaitReady(false, left, &m_stop)) {
+      error = "the service did not answer the TLS handshake";
+      return false;
+    }
+    int n = socket.Receive(buffer, sizeof buffer);
+    if (n < 0) {
+      error = "the service closed the link during the TLS handshake (does it speak TLS?)";
+      return false;
+    }
+    if (n > 0) tls.Received(buffer, size_t(n));
+  }
+}
+
+bool CServiceLink::SendSealed(CTcpSocket& socket, CTlsSession& tls, const std::string& plain, int timeoutMs) {
+  if (!tls.Send(plain.data(), plain.size())) return false;
+  std::string& out = tls.Outgoing();
+  bool sent = socket.SendAll(out.data(), out.size(), timeoutMs, &m_stop);
+  out.clear();
+  return sent;
+}
+
+bool CServiceLink::ReadFrame(CTcpSocket& socket, CTlsSession& tls, tagFrame& frame, int timeoutMs) {
   auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   char buffer[4096];
   for (;;) {
@@ -281,9 +326,29 @@ bool CServiceLink::ReadFrame(CTcpSocket& socket, tagFrame& frame, int timeoutMs)
     int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
     if (left <= 0 || !socket.WaitReady(false, left, &m_stop)) return false;
     int n = socket.Receive(buffer, sizeof buffer);
-    if (n < 0) return false;
-    m_reader.Append(buffer, size_t(n));
+    if (n < 0 || !tls.Received(buffer, size_t(n))) return false;
+    std::string plain;
+    tls.TakePlain(plain);
+    m_reader.Append(plain.data(), plain.size());
   }
+}
+
+bool CServiceLink::TakeIn(const char* data, size_t size) {
+  std::string plain;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_tls) return false;
+    bool sound = m_tls->Received(data, size);
+    m_tls->TakePlain(plain);
+    m_out += m_tls->Outgoing();
+    m_tls->Outgoing().clear();
+    if (!sound) {
+      VESK_LOG(LOG_ERROR, "link", "the link's TLS failed: %s", m_tls->Error().c_str());
+      return false;
+    }
+  }
+  m_reader.Append(plain.data(), plain.size());
+  return true;
 }
 
 CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
@@ -316,6 +381,28 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
     return noService(why.c_str(), _STRU_LOGIN_RS::RESULT_UNREACHABLE);
   }
 
+  // The link is encrypted before anything of the login is sent, and only to
+  // the service whose key is pinned.
+  std::string where = t.host + ":" + std::to_string(t.port);
+  if (!IsKeyPin(t.keyPin)) {
+    VESK_LOG(LOG_ERROR, "login", "no key is pinned for the service %s (ServiceKeys.ini)", where.c_str());
+    PostLoginResult(LOGIN_RESULT_NO_SERVICE_KEY);
+    return ATTEMPT_REFUSED;
+  }
+  std::unique_ptr<CTlsSession> tls = NewTlsClientSession(t.keyPin);
+  std::string tlsError;
+  if (!tls || !Handshake(socket, *tls, tlsError)) {
+    if (m_stop) return ATTEMPT_STOPPED;
+    if (tls && tls->Failure() == CTlsSession::WRONG_KEY) {
+      // Someone else answers at the service's address, or its key changed.
+      VESK_LOG(LOG_ERROR, "login", "the service %s is not trusted: %s", where.c_str(), tlsError.c_str());
+      PostLoginResult(LOGIN_RESULT_WRONG_SERVICE_KEY);
+      return ATTEMPT_REFUSED;
+    }
+    std::string why = "no encrypted link to the service " + where + ": " + (tls ? tlsError : "no TLS");
+    return noService(why.c_str());
+  }
+
   std::string clientNonce = SecureRandomHex(16);
   if (clientNonce.empty()) return noService("no random numbers for the handshake");
   CWireWriter hello;
@@ -334,8 +421,8 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
     return ATTEMPT_REFUSED;
   };
   tagFrame challenge;
-  if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
-      !ReadFrame(socket, challenge, m_t.handshakeTimeoutMs))
+  if (!SendSealed(socket, *tls, frames, m_t.handshakeTimeoutMs) ||
+      !ReadFrame(socket, *tls, challenge, m_t.handshakeTimeoutMs))
     return noService("the service did not answer the greeting");
   if (challenge.kind == FRAME_REFUSED) return refused(challenge);
   if (challenge.kind != FRAME_CHALLENGE) return noService("the service did not answer the greeting with a challenge");
@@ -354,8 +441,8 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   frames.clear();
   AppendFrame(frames, FRAME_PROOF, proofFrame.Out());
   tagFrame answer;
-  if (!socket.SendAll(frames.data(), frames.size(), m_t.handshakeTimeoutMs, &m_stop) ||
-      !ReadFrame(socket, answer, m_t.handshakeTimeoutMs))
+  if (!SendSealed(socket, *tls, frames, m_t.handshakeTimeoutMs) ||
+      !ReadFrame(socket, *tls, answer, m_t.handshakeTimeoutMs))
     return noService("the service did not answer the proof");
   if (answer.kind == FRAME_REFUSED) return refused(answer);
   // The service proves it holds the keys of this account, too.
@@ -373,6 +460,7 @@ CServiceLink::EAttempt CServiceLink::Attempt(tagLogin& login) {
   m_lastHeard = Clock::now();
   std::lock_guard<std::mutex> guard(m_lock);
   m_socket = std::move(socket);
+  m_tls = std::move(tls);
   m_out.clear();
   m_outStart = 0;
   m_lastSent = Clock::now();
@@ -407,7 +495,10 @@ bool CServiceLink::ServeRound(int timeoutMs) {
       if (n < 0) closed = true;  // what came before the close is still read
       if (n <= 0) break;
       m_lastHeard = Clock::now();
-      m_reader.Append(buffer, size_t(n));
+      if (!TakeIn(buffer, size_t(n))) {
+        closed = true;
+        break;
+      }
       if (size_t(n) < sizeof buffer) break;  // drained for now
     }
     for (;;) {

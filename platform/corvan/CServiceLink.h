@@ -1,5 +1,8 @@
 // The protocol core's link to a shared service over TCP, directly or through
-// an HTTP or SOCKS5 proxy. A thread of its own connects, proves the password
+// an HTTP or SOCKS5 proxy, encrypted with TLS: the service must show the key
+// pinned for it in the client's settings, or the login fails before anything
+// is sent (so does a login to a service with no key pinned). A thread of its
+// own connects, proves the password
 // with the challenge-response login (the password never crosses the wire and
 // is forgotten once the proof is made), then carries records both ways:
 // requests from SendCommand, notices to the delivery thread.
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +32,7 @@
 #include "CDeliveryThread.h"
 #include "NetSocket.h"
 #include "ProxyConnect.h"
+#include "TlsSession.h"
 #include "WireCodec.h"
 
 namespace corvan {
@@ -36,8 +41,9 @@ struct tagServiceTarget {
   std::string host;
   uint16_t port = 0;
   tagProxy proxy;
+  std::string keyPin;  // the service's key the client trusts ("sha256:...")
   bool SameAs(const tagServiceTarget& o) const {
-    return host == o.host && port == o.port && proxy.type == o.proxy.type && proxy.host == o.proxy.host &&
+    return host == o.host && port == o.port && keyPin == o.keyPin && proxy.type == o.proxy.type && proxy.host == o.proxy.host &&
            proxy.port == o.proxy.port && proxy.user == o.proxy.user && proxy.password == o.proxy.password;
   }
 };
@@ -87,7 +93,14 @@ class CServiceLink {
 
   void Run();
   EAttempt Attempt(tagLogin& login);
-  bool ReadFrame(CTcpSocket& socket, tagFrame& frame, int timeoutMs);
+  // The TLS handshake on a new socket; false with the failure's reason.
+  bool Handshake(CTcpSocket& socket, CTlsSession& tls, std::string& error);
+  // Sends plain bytes through tls within the time.
+  bool SendSealed(CTcpSocket& socket, CTlsSession& tls, const std::string& plain, int timeoutMs);
+  bool ReadFrame(CTcpSocket& socket, CTlsSession& tls, tagFrame& frame, int timeoutMs);
+  // Bytes from the socket through TLS: the plain ones into the reader, what
+  // TLS answers into the queue. False once the link cannot go on.
+  bool TakeIn(const char* data, size_t size);
   // One round on an established link; false once it is lost.
   bool ServeRound(int timeoutMs);
   void HandleFrame(const tagFrame& frame);
@@ -116,7 +129,8 @@ class CServiceLink {
   bool m_disconnect = false;
   bool m_online = false;
   CTcpSocket m_socket;
-  std::string m_out;
+  std::unique_ptr<CTlsSession> m_tls;  // the established link's
+  std::string m_out;  // encrypted bytes waiting for the socket
   size_t m_outStart = 0;
   Clock::time_point m_lastSent;
   // Requests sent on this link (receipts name them), and the messages among

@@ -88,6 +88,8 @@ extern "C" int __stdcall KDIMDLLInit(IMsgQueueSink* sink, IMsgtoIM** result) {
   } else {
     if (!capturePath.empty()) core->CaptureTo(capturePath);
     std::string settings = OwnFolder() + "\\CorvanService.ini";
+    // The keys of the shared services this client trusts.
+    core->SetServiceKeysFile(OwnFolder() + "\\ServiceKeys.ini");
     // Files sent to the demo friends land here; their demo file lies here.
     std::string demoFiles = OwnFolder() + "\\DemoFiles";
     CreateDirectoryA(demoFiles.c_str(), nullptr);

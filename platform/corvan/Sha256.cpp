@@ -2,36 +2,15 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#endif
+
 namespace {
-const uint32_t K[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-void Block(uint32_t h[8], const uint8_t* p) {
-  uint32_t w[64];
-  for (int i = 0; i < 16; ++i)
-    w[i] = uint32_t(p[4 * i]) << 24 | uint32_t(p[4 * i + 1]) << 16 | uint32_t(p[4 * i + 2]) << 8 | p[4 * i + 3];
-  for (int i = 16; i < 64; ++i) {
-    uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-    uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-    w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-  }
-  uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
-  for (int i = 0; i < 64; ++i) {
-    uint32_t t1 = hh + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
-    uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-    hh = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
-  }
-  h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
-}
 
 const char kHexDigits[] = "0123456789abcdef";
 
@@ -41,100 +20,89 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-}  // namespace
 
-CSha256::CSha256()
-    : m_state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void CSha256::Update(const void* data, size_t size) {
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  m_total += size;
-  while (size > 0) {
-    size_t take = sizeof m_block - m_used;
-    if (take > size) take = size;
-    memcpy(m_block + m_used, p, take);
-    m_used += take;
-    p += take;
-    size -= take;
-    if (m_used == sizeof m_block) {
-      Block(m_state, m_block);
-      m_used = 0;
-    }
-  }
+#ifdef _WIN32
+// The providers are opened once and shared: CNG's algorithm handles may be
+// used by many threads at once.
+BCRYPT_ALG_HANDLE Provider(bool hmac) {
+  static BCRYPT_ALG_HANDLE plain = [] {
+    BCRYPT_ALG_HANDLE h = nullptr;
+    return BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, 0) >= 0 ? h : nullptr;
+  }();
+  static BCRYPT_ALG_HANDLE keyed = [] {
+    BCRYPT_ALG_HANDLE h = nullptr;
+    return BCryptOpenAlgorithmProvider(&h, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG) >= 0 ? h
+                                                                                                                 : nullptr;
+  }();
+  return hmac ? keyed : plain;
 }
 
-Sha256Digest CSha256::Final() {
-  uint64_t bits = m_total * 8;
-  m_block[m_used++] = 0x80;
-  if (m_used > 56) {
-    memset(m_block + m_used, 0, sizeof m_block - m_used);
-    Block(m_state, m_block);
-    m_used = 0;
-  }
-  memset(m_block + m_used, 0, 56 - m_used);
-  for (int i = 0; i < 8; ++i) m_block[56 + i] = uint8_t(bits >> (56 - 8 * i));
-  Block(m_state, m_block);
-  m_used = 0;
-  Sha256Digest out;
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 4; ++j) out[4 * i + j] = uint8_t(m_state[i] >> (24 - 8 * j));
+// A digest of data (keyed when key is given); all zero when the system failed.
+Sha256Digest Digest(const void* key, size_t keySize, const void* data, size_t size, bool hmac) {
+  Sha256Digest out{};
+  BCRYPT_ALG_HANDLE alg = Provider(hmac);
+  BCRYPT_HASH_HANDLE h = nullptr;
+  static const UCHAR kNoKey = 0;
+  if (!alg || BCryptCreateHash(alg, &h, nullptr, 0, hmac ? PUCHAR(keySize ? key : &kNoKey) : nullptr,
+                               hmac ? ULONG(keySize) : 0, 0) < 0)
+    return out;
+  if (BCryptHashData(h, PUCHAR(size ? data : &kNoKey), ULONG(size), 0) < 0 ||
+      BCryptFinishHash(h, out.data(), ULONG(out.size()), 0) < 0)
+    out.fill(0);
+  BCryptDestroyHash(h);
   return out;
 }
-
-Sha256Digest Sha256(const void* data, size_t size) {
-  CSha256 h;
-  h.Update(data, size);
-  return h.Final();
-}
-
-std::string Sha256Hex(const std::string& text) { return HexOf(Sha256(text)); }
-
-namespace {
-
-// The HMAC states after the padded key, made once per key.
-struct HmacKey {
-  CSha256 inner, outer;
-  HmacKey(const void* key, size_t keySize) {
-    uint8_t block[64] = {};
-    if (keySize > sizeof block) {
-      Sha256Digest k = Sha256(key, keySize);
-      memcpy(block, k.data(), k.size());
-    } else if (keySize > 0) {
-      memcpy(block, key, keySize);
-    }
-    uint8_t pad[64];
-    for (int i = 0; i < 64; ++i) pad[i] = block[i] ^ 0x36;
-    inner.Update(pad, sizeof pad);
-    for (int i = 0; i < 64; ++i) pad[i] = block[i] ^ 0x5c;
-    outer.Update(pad, sizeof pad);
-  }
-  Sha256Digest Mac(const void* data, size_t size) const {
-    CSha256 h1 = inner;
-    h1.Update(data, size);
-    Sha256Digest first = h1.Final();
-    CSha256 h2 = outer;
-    h2.Update(first.data(), first.size());
-    return h2.Final();
-  }
-};
+#endif
 
 }  // namespace
 
+Sha256Digest Sha256(const void* data, size_t size) {
+#ifdef _WIN32
+  return Digest(nullptr, 0, data, size, false);
+#else
+  Sha256Digest out{};
+  unsigned int length = 0;
+  if (!EVP_Digest(data, size, out.data(), &length, EVP_sha256(), nullptr)) out.fill(0);
+  return out;
+#endif
+}
+
+std::string Sha256Hex(const std::string& text) {
+  Sha256Digest d = Sha256(text);
+  return HexOf(d.data(), d.size());
+}
+
 Sha256Digest HmacSha256(const void* key, size_t keySize, const void* data, size_t size) {
-  return HmacKey(key, keySize).Mac(data, size);
+#ifdef _WIN32
+  return Digest(key, keySize, data, size, true);
+#else
+  Sha256Digest out{};
+  unsigned int length = 0;
+  static const unsigned char kNoKey = 0;
+  if (!HMAC(EVP_sha256(), keySize ? key : &kNoKey, int(keySize), static_cast<const unsigned char*>(data), size,
+            out.data(), &length))
+    out.fill(0);
+  return out;
+#endif
 }
 
 Sha256Digest Pbkdf2Sha256(const void* password, size_t passwordSize, const void* salt, size_t saltSize,
                           uint32_t iterations) {
-  HmacKey key(password, passwordSize);
-  std::string first(static_cast<const char*>(salt), saltSize);
-  first.append("\0\0\0\1", 4);  // block number 1
-  Sha256Digest u = key.Mac(first.data(), first.size());
-  Sha256Digest out = u;
-  for (uint32_t i = 1; i < iterations; ++i) {
-    u = key.Mac(u.data(), u.size());
-    for (size_t j = 0; j < out.size(); ++j) out[j] ^= u[j];
-  }
+  Sha256Digest out{};
+  if (iterations < 1) iterations = 1;
+#ifdef _WIN32
+  static const UCHAR kNone = 0;
+  BCRYPT_ALG_HANDLE alg = Provider(true);
+  if (!alg || BCryptDeriveKeyPBKDF2(alg, PUCHAR(passwordSize ? password : &kNone), ULONG(passwordSize),
+                                    PUCHAR(saltSize ? salt : &kNone), ULONG(saltSize), iterations, out.data(),
+                                    ULONG(out.size()), 0) < 0)
+    out.fill(0);
+#else
+  if (!PKCS5_PBKDF2_HMAC(static_cast<const char*>(password), int(passwordSize),
+                         static_cast<const unsigned char*>(salt), int(saltSize), int(iterations), EVP_sha256(),
+                         int(out.size()), out.data()))
+    out.fill(0);
+#endif
   return out;
 }
 

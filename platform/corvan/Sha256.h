@@ -1,5 +1,6 @@
 // SHA-256, HMAC-SHA-256 and PBKDF2-HMAC-SHA-256: the salted password hashes
-// of the service's settings and the challenge-response login over them.
+// of the service's settings and the challenge-response login over them. The
+// system's cryptography computes them (CNG on Windows, OpenSSL elsewhere).
 #pragma once
 
 #include <array>
@@ -8,21 +9,6 @@
 #include <string>
 
 typedef std::array<uint8_t, 32> Sha256Digest;
-
-// Incremental SHA-256.
-class CSha256 {
- public:
-  CSha256();
-  void Update(const void* data, size_t size);
-  void Update(const std::string& text) { Update(text.data(), text.size()); }
-  Sha256Digest Final();
-
- private:
-  uint32_t m_state[8];
-  uint8_t m_block[64];
-  size_t m_used = 0;
-  uint64_t m_total = 0;
-};
 
 Sha256Digest Sha256(const void* data, size_t size);
 inline Sha256Digest Sha256(const std::string& text) { return Sha256(text.data(), text.size()); }

@@ -8,6 +8,7 @@
 #include "CoreGlobals.h"
 #include "CoreTexts.h"
 #include "DayNumber.h"
+#include "ImLoginResults.h"
 #include "Dunmark.h"
 #include "ImIdText.h"
 #include "Scrivel.h"
@@ -52,6 +53,8 @@ int CMsgDispatcher::OnLoginReply(_STRU_LOGIN_RS* rs) {
     const char* reason = rs->nResult == -1                                 ? TXT_LOGIN_FAILED
                          : (rs->nResult == 1 || rs->nResult == 2)            ? TXT_WRONG_PASSWORD
                          : rs->nResult == _STRU_LOGIN_RS::RESULT_UNREACHABLE ? TXT_SERVER_UNREACHABLE
+                         : rs->nResult == LOGIN_RESULT_NO_SERVICE_KEY ? TXT_NO_SERVICE_KEY
+                         : rs->nResult == LOGIN_RESULT_WRONG_SERVICE_KEY ? TXT_WRONG_SERVICE_KEY
                                                                              : TXT_OTHER_ERROR;
     Log("%s", reason);
     if (m_pUserSink) m_pUserSink->OnLoginResult(2, reason);

@@ -28,8 +28,8 @@ bool ParseAccount(const std::string& text, int64_t& id) {
 
 }  // namespace
 
-CServiceServer::CServiceServer(CServiceStore& store, const tagServiceLimits& limits)
-    : m_limits(limits), m_store(store), m_logic(store, *this, limits.queue), m_lastSweep(Clock::now()) {
+CServiceServer::CServiceServer(CServiceStore& store, const CTlsServiceKey& key, const tagServiceLimits& limits)
+    : m_limits(limits), m_store(store), m_key(key), m_logic(store, *this, limits.queue), m_lastSweep(Clock::now()) {
   m_allFailures.left = m_limits.allFailures;
   m_allFailures.at = Clock::now();
 }
@@ -163,6 +163,8 @@ void CServiceServer::AcceptAll() {
     link->opened = link->lastHeard = link->tokensAt = Clock::now();
     link->tokens = m_limits.requestBurst;
     link->reader.SetLimit(m_limits.maxLoginFrame);
+    link->tls = NewTlsServerSession(m_key);
+    if (!link->tls || link->tls->State() == CTlsSession::FAILED) continue;  // closed at once
     if (!m_poller.Add(link->socket.Handle(), link->id, false)) continue;
     ++m_counters.accepted;
     m_unauthenticated.insert(link->id);
@@ -207,7 +209,22 @@ void CServiceServer::ReadFrom(tagLink& link) {
     }
     if (n == 0) break;
     total += size_t(n);
-    link.reader.Append(buffer, size_t(n));
+    // A peer that speaks no TLS, or breaks it, is closed (after the alert that says why).
+    bool sound = link.tls->Received(buffer, size_t(n));
+    TakeTlsOutput(link);
+    if (!sound) {
+      ++m_counters.closedForTls;
+      Flush(link);
+      Close(link);
+      return;
+    }
+    if (link.tls->HasPlain()) {
+      std::string plain;
+      link.tls->TakePlain(plain);
+      link.reader.Append(plain.data(), plain.size());
+    }
+    if (!link.out.empty()) Flush(link);
+    if (link.state == CLOSING) return;
     bool drained = size_t(n) < (link.unauthenticated ? kMaxReadBeforeLogin : sizeof buffer);  // the poller tells when more comes
     tagFrame frame;
     for (;;) {
@@ -441,13 +458,28 @@ void CServiceServer::Garbage(tagLink& link) {
 
 void CServiceServer::Queue(tagLink& link, uint8_t kind, const std::string& payload) {
   if (link.state == CLOSING) return;
-  AppendFrame(link.out, kind, payload);
+  std::string frame;
+  AppendFrame(frame, kind, payload);
+  if (!link.tls->Send(frame.data(), frame.size())) {
+    ++m_counters.closedForTls;
+    Close(link);
+    return;
+  }
+  TakeTlsOutput(link);
   if (link.out.size() - link.outStart > m_limits.maxPendingBytes) {
     ++m_counters.closedForBacklog;
     Close(link);
     return;
   }
   Flush(link);
+}
+
+void CServiceServer::TakeTlsOutput(tagLink& link) {
+  std::string& encrypted = link.tls->Outgoing();
+  if (encrypted.empty()) return;
+  if (link.out.empty()) link.out.swap(encrypted);
+  else link.out += encrypted;
+  encrypted.clear();
 }
 
 void CServiceServer::Flush(tagLink& link) {

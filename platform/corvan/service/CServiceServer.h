@@ -1,6 +1,8 @@
-// The service program's network side: accepts client links over TCP, runs
-// the challenge-response login, then carries records between the links and
-// the shared service logic. One thread, one wait on every socket.
+// The service program's network side: accepts client links over TCP, each
+// encrypted with TLS under the service's own key (a peer that speaks no TLS
+// is closed), runs the challenge-response login inside it, then carries
+// records between the links and the shared service logic. One thread, one
+// wait on every socket.
 //
 // What a link may do is bounded: a frame's size (the wire's limit, and a
 // small one before the login), the bytes waiting to be sent to it, its
@@ -26,6 +28,7 @@
 #include "CServiceLogic.h"
 #include "CServiceStore.h"
 #include "NetSocket.h"
+#include "TlsSession.h"
 #include "WireCodec.h"
 
 namespace corvan {
@@ -58,11 +61,13 @@ struct tagServiceCounters {
   uint64_t closedForGarbage = 0, closedForBacklog = 0, closedForTimeout = 0;
   uint64_t closedForCrowding = 0;  // links not logged in that made room for newer ones
   uint64_t acceptPauses = 0;       // times no descriptor was left for a new link
+  uint64_t closedForTls = 0;       // links whose TLS failed (no TLS at all among them)
 };
 
 class CServiceServer : private IServiceOutbox {
  public:
-  CServiceServer(CServiceStore& store, const tagServiceLimits& limits = tagServiceLimits());
+  // key outlives the server.
+  CServiceServer(CServiceStore& store, const CTlsServiceKey& key, const tagServiceLimits& limits = tagServiceLimits());
   ~CServiceServer();
   bool Listen(const std::string& address, uint16_t port, std::string& error);
   // Stored notices are committed by a thread of their own (a store in a
@@ -88,8 +93,9 @@ class CServiceServer : private IServiceOutbox {
     std::string peer;     // address:port
     std::string address;  // the peer's address alone
     bool unauthenticated = true;  // counted among the links not logged in
+    std::unique_ptr<CTlsSession> tls;
     CFrameReader reader;
-    std::string out;       // bytes waiting to be sent
+    std::string out;       // encrypted bytes waiting to be sent
     size_t outStart = 0;
     EState state = AWAIT_HELLO;
     int64_t account = 0;
@@ -149,6 +155,8 @@ class CServiceServer : private IServiceOutbox {
   void PauseListener();
   void Garbage(tagLink& link);
   void Queue(tagLink& link, uint8_t kind, const std::string& payload);
+  // What TLS has for the socket joins what waits to be sent.
+  void TakeTlsOutput(tagLink& link);
   void Flush(tagLink& link);
   void Close(tagLink& link);
   void CheckTimeouts();
@@ -158,6 +166,7 @@ class CServiceServer : private IServiceOutbox {
 
   tagServiceLimits m_limits;
   CServiceStore& m_store;
+  const CTlsServiceKey& m_key;
   CServiceLogic m_logic;
   CTcpSocket m_listener;
   CWakeSocket m_wake;  // the queue's writer has committed

@@ -1,7 +1,7 @@
 // The service program: several clients reach each other through it.
 //
 //   CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE]
-//                 [--port-file FILE]
+//                 [--port-file FILE] [--key FILE] [--print-key-pin]
 //   CorvanService --password-keys < password
 //
 // It keeps its data in FOLDER/CorvanService.db (default: the program's
@@ -12,6 +12,12 @@
 // --password-keys reads a password (one line) and prints the lines an
 // account of the settings needs to log in with it: a new salt and the
 // verifiers, which cannot log in themselves.
+// Clients reach it over TLS only. Its key lives in the key file (default
+// FOLDER/CorvanService.key, made at the first start, readable by the user
+// who runs the service alone; on Windows sealed for that user); the key's
+// pin, which clients keep in their settings ("ServiceKeys.ini"), is printed
+// at every start and written to FOLDER/CorvanService.pin. --print-key-pin
+// prints it and ends.
 // Ctrl+C or SIGTERM ends it. Nothing it took is lost, however it ends: a
 // message counts as taken (and its sender hears so) once it is committed.
 #include <algorithm>
@@ -26,6 +32,7 @@
 #include "GbkText.h"
 #include "CServiceStore.h"
 #include "ServiceSettings.h"
+#include "TlsSession.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -104,6 +111,7 @@ corvan::tagServiceLimits LinkLimits() {
 int Usage() {
   fprintf(stderr,
           "usage: CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE] [--port-file FILE]\n"
+          "                     [--key FILE] [--print-key-pin]\n"
           "       CorvanService --password-keys < password\n");
   return 2;
 }
@@ -134,12 +142,18 @@ size_t AccountsWithPasswordHash(const corvan::tagServiceSeed& seed) {
 
 int main(int argc, char** argv) {
   std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
-  std::string address = "127.0.0.1", data = folder, settings, portFile;
+  std::string address = "127.0.0.1", data = folder, settings, portFile, keyFile;
   long port = 4001;
+  bool printPin = false;
   if (argc == 2 && std::string(argv[1]) == "--password-keys") return PrintPasswordKeys();
-  // Every option takes a value: the arguments go in pairs.
+  // Every other option takes a value.
   for (int i = 1; i < argc; i += 2) {
     std::string arg = argv[i];
+    if (arg == "--print-key-pin") {
+      printPin = true;
+      --i;
+      continue;
+    }
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (!value) return Usage();
     if (arg == "--address") address = value;
@@ -147,10 +161,28 @@ int main(int argc, char** argv) {
     else if (arg == "--data") data = value;
     else if (arg == "--settings") settings = value;
     else if (arg == "--port-file") portFile = value;
+    else if (arg == "--key") keyFile = value;
     else return Usage();
   }
   if (port < 0 || port > 65535) return Usage();
   if (settings.empty()) settings = folder + kSeparator + "CorvanService.ini";
+  if (keyFile.empty()) keyFile = data + kSeparator + "CorvanService.key";
+
+  // The key first: without it no client could trust the service.
+  corvan::CTlsServiceKey key;
+  std::string keyError;
+  if (!key.LoadOrMake(keyFile, keyError)) {
+    fprintf(stderr, "CorvanService: %s\n", keyError.c_str());
+    return 1;
+  }
+  if (printPin) {
+    printf("%s\n", key.Pin().c_str());
+    return 0;
+  }
+  if (FILE* f = fopen((data + kSeparator + "CorvanService.pin").c_str(), "wb")) {
+    fprintf(f, "%s\n", key.Pin().c_str());
+    fclose(f);
+  }
 
   corvan::CServiceStore store;
   std::string error, database = data + kSeparator + "CorvanService.db";
@@ -189,7 +221,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "CorvanService: %s: %s (no system messages)\n", settings.c_str(), error.c_str());
     seed = corvan::tagServiceSeed();
   }
-  corvan::CServiceServer server(store, LinkLimits());
+  corvan::CServiceServer server(store, key, LinkLimits());
   server.Logic().SetSystemMessages(seed.systemMessages);
   if (!server.UseWriterThread(error)) {
     fprintf(stderr, "CorvanService: %s\n", error.c_str());
@@ -216,8 +248,8 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 #endif
-  printf("CorvanService: listening on %s:%u, data in %s\n", address.c_str(), unsigned(server.Port()),
-         database.c_str());
+  printf("CorvanService: listening on %s:%u (TLS, key %s), data in %s\n", address.c_str(), unsigned(server.Port()),
+         key.Pin().c_str(), database.c_str());
   fflush(stdout);
   server.Run(g_stop);
   const corvan::tagServiceCounters& c = server.Counters();

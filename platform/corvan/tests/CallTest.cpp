@@ -225,7 +225,7 @@ class Calls : public ::testing::Test {
     row.id = 3;
     row.group = T_BLACKLIST;
     ASSERT_TRUE(store.SetFriend(2, row));
-    server.reset(new CServiceServer(store));
+    server.reset(new CServiceServer(store, TestServiceKey()));
     ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
     thread = std::thread([this] { server->Run(stop); });
     for (int i = 0; i < 3; ++i) {

@@ -235,7 +235,7 @@ TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_in_call");
 
   // A third client calls 小斯 during the call: busy.
-  CNetworkClient tester(port);
+  CNetworkClient tester(port, service.KeyPin());
   ASSERT_TRUE(tester.LogIn("10006", "demo"));
   tagReplies replies;
   IAVCallObject* third = tester.core->GetAVCallObject();

@@ -49,7 +49,8 @@ inline void RemoveLocalLists(const std::string& folder) {
 
 inline void RemoveServiceData(const std::string& folder) {
   for (const char* name :
-       {"CorvanService.db", "CorvanService.db-wal", "CorvanService.db-shm", "CorvanService.lock", "port.txt"})
+       {"CorvanService.db", "CorvanService.db-wal", "CorvanService.db-shm", "CorvanService.lock", "port.txt",
+        "CorvanService.key", "CorvanService.pin"})
     ::DeleteFileA((folder + "\\" + name).c_str());
   ::RemoveDirectoryA(folder.c_str());
 }
@@ -58,6 +59,7 @@ inline void RemoveServiceData(const std::string& folder) {
 // and stores, the service's data.
 inline void RemoveRunData(const std::string& programFolder, const std::string& serviceData) {
   ::DeleteFileA((programFolder + "\\Base.dat").c_str());
+  ::DeleteFileA((programFolder + "\\ServiceKeys.ini").c_str());
   RemoveLocalLists(programFolder);
   RemoveServiceData(serviceData);
 }

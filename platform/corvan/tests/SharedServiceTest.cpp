@@ -159,7 +159,7 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
 
   // 测试员 logs in, sees 小维 on line and sends a message: the real client
   // shows its notice.
-  CNetworkClient tester(port);
+  CNetworkClient tester(port, service.KeyPin());
   // It pings often, so it notices the lost link even if no close reaches it.
   corvan::CServiceLink::tagTimings timings;
   timings.connectTimeoutMs = 2000;

@@ -118,6 +118,8 @@ TEST_F(Dispatcher, LoginNotices) {
       {"1300 other code", nullptr, 1300, "result=3", {}, {"OnLoginResult 2 " TXT_OTHER_ERROR}, {}, nullptr},
       {"1300 -1", nullptr, 1300, "result=-1", {}, {"OnLoginResult 2 " TXT_LOGIN_FAILED}, {}, nullptr},
       {"1300 unreachable", nullptr, 1300, "result=-3", {}, {"OnLoginResult 2 " TXT_SERVER_UNREACHABLE}, {}, nullptr},
+      {"1300 no key pinned", nullptr, 1300, "result=-4", {}, {"OnLoginResult 2 " TXT_NO_SERVICE_KEY}, {}, nullptr},
+      {"1300 wrong key", nullptr, 1300, "result=-5", {}, {"OnLoginResult 2 " TXT_WRONG_SERVICE_KEY}, {}, nullptr},
       {"1300 1", nullptr, 1300, "result=1", {}, {"OnLoginResult 2 " TXT_WRONG_PASSWORD}, {}, nullptr},
       {"1300 2", nullptr, 1300, "result=2", {}, {"OnLoginResult 2 " TXT_WRONG_PASSWORD}, {}, nullptr},
       {"1300 ok", nullptr, 1300, "result=0 id=4294967297 maxfriends=300 time=99 level=5 curlevel=2 key=42", {},

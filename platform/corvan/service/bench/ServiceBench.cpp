@@ -5,7 +5,8 @@
 // senders count the service's receipts (taken, or refused with a code).
 // Receivers acknowledge every kept notice, as clients do. One thread, one
 // wait on every socket; every phase is bounded in time. Prints
-// "name: value" lines.
+// "name: value" lines. Every link is TLS, as clients' are (--pin: the
+// service's key; scripts/bench.sh reads it from the service's data folder).
 //
 // Two runs:
 //  - delivery: of N accounts, every other one logs in and sends; receivers
@@ -19,6 +20,7 @@
 //   service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX
 //                 [--delivery 10000] [--rate 10000] [--seconds 5]
 //                 [--saturation 2000] [--from-rate 5000] [--step-seconds 3]
+//                 --pin sha256:...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include "ImIdText.h"
 #include "LoginProof.h"
 #include "NetSocket.h"
+#include "TlsSession.h"
 #include "WireCodec.h"
 
 using namespace corvan;
@@ -55,8 +58,9 @@ struct tagClient {
   enum EState { IDLE, CHALLENGE, WELCOME, LOGIN_NOTICES, ONLINE, DEAD };
   int64_t account = 0;
   CTcpSocket socket;
+  std::unique_ptr<CTlsSession> tls;
   CFrameReader reader;
-  std::string out;
+  std::string out;  // encrypted
   EState state = IDLE;
   std::string nonce;
   Clock::time_point nextSend;
@@ -83,8 +87,8 @@ double Percentile(std::vector<double> v, double p) {
 class CBench {
  public:
   CBench(uint16_t port, int64_t firstAccount, size_t accounts, const std::string& password,
-         const std::string& saltPrefix)
-      : m_port(port), m_first(firstAccount), m_password(password), m_saltPrefix(saltPrefix), m_clients(accounts),
+         const std::string& saltPrefix, const std::string& pin)
+      : m_port(port), m_pin(pin), m_first(firstAccount), m_password(password), m_saltPrefix(saltPrefix), m_clients(accounts),
         m_received(accounts) {}
 
   // Logs the clients in, a few at a time; false when not all of them got in
@@ -213,9 +217,12 @@ class CBench {
     }
     c.nonce = "bench-nonce-" + ImIdText(c.account) + "-0000";
     c.requests = c.base = 0;
+    c.tls = NewTlsClientSession(m_pin);
+    c.reader = CFrameReader();
+    c.out.clear();
     CWireWriter hello;
     hello.Text(ImIdText(c.account)).Text(c.nonce).U8(0);
-    AppendFrame(c.out, FRAME_HELLO, hello.Out());
+    Seal(c, FRAME_HELLO, hello.Out());  // sent once the handshake is over
     c.state = tagClient::CHALLENGE;
     m_poller.Add(c.socket.Handle(), i, false);
     Flush(c);
@@ -238,8 +245,19 @@ class CBench {
     c.receipt.push_back(0);
     std::string wire;
     EncodeRecord(1207, &chat, wire);
-    AppendFrame(c.out, FRAME_RECORD, wire);
+    Seal(c, FRAME_RECORD, wire);
     Flush(c);
+  }
+
+  void Seal(tagClient& c, uint8_t kind, const std::string& payload) {
+    std::string frame;
+    AppendFrame(frame, kind, payload);
+    c.tls->Send(frame.data(), frame.size());
+    TakeSealed(c);
+  }
+  void TakeSealed(tagClient& c) {
+    c.out += c.tls->Outgoing();
+    c.tls->Outgoing().clear();
   }
 
   void Flush(tagClient& c) {
@@ -270,7 +288,17 @@ class CBench {
           break;
         }
         if (n == 0) break;
-        c.reader.Append(buffer, size_t(n));
+        if (!c.tls->Received(buffer, size_t(n))) {
+          fprintf(stderr, "bench: TLS failed: %s\n", c.tls->Error().c_str());
+          c.state = tagClient::DEAD;
+          m_poller.Remove(c.socket.Handle());
+          break;
+        }
+        std::string plain;
+        c.tls->TakePlain(plain);
+        c.reader.Append(plain.data(), plain.size());
+        TakeSealed(c);
+        Flush(c);
         if (size_t(n) < sizeof buffer) break;  // drained: the poller tells when more comes
       }
       tagFrame frame;
@@ -279,7 +307,7 @@ class CBench {
       if (lastStored) {  // one acknowledgement for everything kept that came in this round
         CWireWriter ack;
         ack.U64(lastStored);
-        AppendFrame(c.out, FRAME_STORED_ACK, ack.Out());
+        Seal(c, FRAME_STORED_ACK, ack.Out());
         Flush(c);
       }
     }
@@ -298,7 +326,7 @@ class CBench {
       if (salted == Sha256Digest{}) salted = SaltedPassword(salt, m_password, iterations);
       std::string message = LoginAuthMessage(account, c.nonce, serverNonce, salt, iterations);
       Sha256Digest proof = LoginClientProof(salted, message);
-      AppendFrame(c.out, FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
+      Seal(c, FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
       c.state = tagClient::WELCOME;
       Flush(c);
     } else if (frame.kind == FRAME_WELCOME && c.state == tagClient::WELCOME) {
@@ -345,6 +373,7 @@ class CBench {
   }
 
   uint16_t m_port;
+  std::string m_pin;
   int64_t m_first;
   std::string m_password, m_saltPrefix;
   std::map<std::string, Sha256Digest> m_salted;  // by salt and count: what a client may keep
@@ -395,7 +424,7 @@ int main(int argc, char** argv) {
   if (argc < 7) {
     fprintf(stderr, "usage: service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX "
                     "[--delivery 10000] [--rate 10000] [--seconds 5] [--saturation 2000] [--from-rate 5000] "
-                    "[--step-seconds 3]\n");
+                    "[--step-seconds 3] --pin sha256:...\n");
     return 2;
   }
   uint16_t port = uint16_t(atoi(argv[1]));
@@ -403,9 +432,11 @@ int main(int argc, char** argv) {
   size_t accounts = size_t(atol(argv[4]));
   size_t delivery = std::min<size_t>(10000, accounts), saturation = std::min<size_t>(2000, accounts);
   double rate = 10000, seconds = 5, fromRate = 5000, stepSeconds = 3;
+  std::string pin;
   for (int i = 7; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
     double value = atof(argv[i + 1]);
+    if (arg == "--pin") pin = argv[i + 1];
     if (arg == "--delivery") delivery = std::min(accounts, size_t(value));
     else if (arg == "--rate") rate = value;
     else if (arg == "--seconds") seconds = value;
@@ -414,7 +445,11 @@ int main(int argc, char** argv) {
     else if (arg == "--step-seconds") stepSeconds = value;
   }
   NetStartup();
-  CBench bench(port, atoll(argv[3]), accounts, argv[5], argv[6]);
+  if (!IsKeyPin(pin)) {
+    fprintf(stderr, "service_bench: --pin names the service's key (sha256:...)\n");
+    return 2;
+  }
+  CBench bench(port, atoll(argv[3]), accounts, argv[5], argv[6], pin);
   double rss = 0, peak = 0, loginSeconds = 0;
   ServiceMemory(pid, rss, peak);
   printf("service_rss_idle_mib: %.1f\n", rss);

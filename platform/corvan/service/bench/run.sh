@@ -58,4 +58,5 @@ trap cleanup EXIT
 for _ in $(seq 1200); do [ -s "$data/port" ] && break; sleep 0.1; done
 [ -s "$data/port" ] || { echo "bench: the service did not start" >&2; cat "$out/service.log" >&2; exit 1; }
 echo "bench: service pid $service_pid on port $(cat "$data/port")" >&2
-timeout 900 "$build/bench/service_bench" "$(cat "$data/port")" "$service_pid" "$first" "$accounts" pw bench- "$@"
+timeout 900 "$build/bench/service_bench" "$(cat "$data/port")" "$service_pid" "$first" "$accounts" pw bench- "$@" \
+  --pin "$(cat "$data/CorvanService.pin")"

@@ -150,6 +150,7 @@ bool CServiceProcess::Start(const std::string& folder, const std::string& dataFo
   Kill();
   ::CreateDirectoryA(dataFolder.c_str(), nullptr);
   std::string portFile = dataFolder + "\\port.txt";
+  ::DeleteFileA((dataFolder + "\\CorvanService.pin").c_str());
   DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < timeoutMs) {
     ::DeleteFileA(portFile.c_str());
@@ -169,13 +170,40 @@ bool CServiceProcess::Start(const std::string& folder, const std::string& dataFo
       if (f) fclose(f);
       if (read && value) {
         m_port = uint16_t(value);
-        return true;
+        return PinForClients(folder, dataFolder);
       }
     }
     Kill();
     ::Sleep(300);
   }
   return false;
+}
+
+bool CServiceProcess::PinForClients(const std::string& folder, const std::string& dataFolder) {
+  // The service writes its key's pin before it listens.
+  char pin[128] = {};
+  FILE* f = fopen((dataFolder + "\\CorvanService.pin").c_str(), "rb");
+  bool read = f && fscanf(f, "%100s", pin) == 1;
+  if (f) fclose(f);
+  if (!read) return false;
+  m_pin = pin;
+  // The folder's other services keep their keys; this address gets this one.
+  std::string path = folder + "\\ServiceKeys.ini", section = "[127.0.0.1:" + std::to_string(m_port) + "]", kept;
+  if (FILE* in = fopen(path.c_str(), "rb")) {
+    char line[512];
+    bool skip = false;
+    while (fgets(line, sizeof line, in)) {
+      std::string l(line);
+      if (!l.empty() && l[0] == '[') skip = l.compare(0, section.size(), section) == 0;
+      if (!skip) kept += l;
+    }
+    fclose(in);
+  }
+  FILE* out = fopen(path.c_str(), "wb");
+  if (!out) return false;
+  if (kept.empty()) kept = "; The keys of the shared services these clients trust\r\n";
+  bool written = fprintf(out, "%s%s\r\nkey=%s\r\n", kept.c_str(), section.c_str(), pin) > 0;
+  return fclose(out) == 0 && written;
 }
 
 void CServiceProcess::Kill() {

@@ -53,16 +53,21 @@ class CServiceProcess {
   // Starts CorvanService.exe of folder with its data in dataFolder on port
   // (0: a free one); waits until it listens. Retries while the port is still
   // held by an earlier run. settings (when not empty) names the settings
-  // file imported at the first start instead of the program folder's.
+  // file imported at the first start instead of the program folder's. The
+  // clients of folder then trust its key: its pin goes into the folder's
+  // "ServiceKeys.ini" for 127.0.0.1 and the port.
   bool Start(const std::string& folder, const std::string& dataFolder, uint16_t port, DWORD timeoutMs,
              const std::string& settings = std::string());
   uint16_t Port() const { return m_port; }
+  const std::string& KeyPin() const { return m_pin; }
   // Ends it the hard way, as a crash would.
   void Kill();
 
  private:
+  bool PinForClients(const std::string& folder, const std::string& dataFolder);
   PROCESS_INFORMATION m_pi = {};
   uint16_t m_port = 0;
+  std::string m_pin;
 };
 
 }  // namespace corvan

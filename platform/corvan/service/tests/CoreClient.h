@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CCorvanCore.h"
+#include "TestServiceKey.h"
 
 namespace corvan {
 namespace test {
@@ -80,8 +81,10 @@ struct CNetworkClient {
   CCoreSink sink;
   CCorvanCore* core = nullptr;
   uint16_t port = 0;
-  explicit CNetworkClient(uint16_t servicePort) : port(servicePort) {
+  // pin: the key of the service (by default the tests' own services').
+  explicit CNetworkClient(uint16_t servicePort, const std::string& pin = TestServiceKey().Pin()) : port(servicePort) {
     core = new CCorvanCore(&sink);
+    core->PinServiceKey("127.0.0.1", servicePort, pin);
     CServiceLink::tagTimings t;
     t.connectTimeoutMs = 2000;
     t.handshakeTimeoutMs = 5000;

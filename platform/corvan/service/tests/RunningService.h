@@ -15,6 +15,8 @@
 #include "LoginProof.h"
 #include "ServiceFixture.h"
 #include "TestOutput.h"
+#include "TestServiceKey.h"
+#include "TlsSession.h"
 
 namespace corvan {
 namespace test {
@@ -28,7 +30,7 @@ class CRunningService {
     std::string error;
     m_store.reset(new CServiceStore);
     if (!OpenSeeded(*m_store, path, true)) return false;
-    m_server.reset(new CServiceServer(*m_store, m_limits));
+    m_server.reset(new CServiceServer(*m_store, TestServiceKey(), m_limits));
     // As the service program does: stored notices committed by a thread of their own.
     if (!m_server->UseWriterThread(error)) return false;
     for (int i = 0; i < 50 && !m_server->Listen("127.0.0.1", port, error); ++i)
@@ -61,26 +63,57 @@ class CRunningService {
   tagServiceCounters m_counters;
 };
 
+inline std::string FileText(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
 inline std::string FreshDatabase(const char* name) {
   std::string path = testoutput::Path(name);
   for (const char* extra : {"", "-wal", "-shm"}) remove((path + extra).c_str());
   return path;
 }
 
-// A client speaking the wire by hand.
+// A client speaking the wire by hand, inside TLS as clients do.
 class CRawClient {
  public:
-  // From source (a loopback address such as 127.0.0.2) when given.
-  bool Connect(uint16_t port, const std::string& source = std::string()) {
+  // From source (a loopback address such as 127.0.0.2) when given; the
+  // service must show the key pin.
+  bool Connect(uint16_t port, const std::string& source = std::string(),
+               const std::string& pin = TestServiceKey().Pin()) {
     std::string error;
-    return m_socket.Connect("127.0.0.1", port, 2000, error, nullptr, source);
+    if (!m_socket.Connect("127.0.0.1", port, 2000, error, nullptr, source)) return false;
+    m_tls = NewTlsClientSession(pin);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(readTimeoutMs);
+    char buffer[4096];
+    for (;;) {
+      if (!SendOutgoing()) return false;
+      if (m_tls->State() != CTlsSession::HANDSHAKE) return m_tls->State() == CTlsSession::OPEN;
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+      if (left <= 0 || !m_socket.WaitReady(false, left)) return false;
+      int n = m_socket.Receive(buffer, sizeof buffer);
+      if (n < 0) return false;
+      m_tls->Received(buffer, size_t(n));
+    }
   }
   bool SendFrame(uint8_t kind, const std::string& payload) {
     std::string out;
     AppendFrame(out, kind, payload);
     return SendBytes(out);
   }
-  bool SendBytes(const std::string& bytes) { return m_socket.SendAll(bytes.data(), bytes.size(), 2000); }
+  bool SendBytes(const std::string& bytes) { return m_tls->Send(bytes.data(), bytes.size()) && SendOutgoing(); }
+  bool SendOutgoing() {
+    std::string& out = m_tls->Outgoing();
+    bool sent = out.empty() || m_socket.SendAll(out.data(), out.size(), 2000);
+    out.clear();
+    return sent;
+  }
   // The next frame within the time (by default readTimeoutMs); false when
   // none came or the link closed.
   bool Read(tagFrame& frame, int timeoutMs = -1) {
@@ -92,11 +125,13 @@ class CRawClient {
       int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
       if (left <= 0 || !m_socket.WaitReady(false, left)) return false;
       int n = m_socket.Receive(buffer, sizeof buffer);
-      if (n < 0) {
+      if (n < 0 || !m_tls->Received(buffer, size_t(n))) {
         m_closed = true;
         return false;
       }
-      m_reader.Append(buffer, size_t(n));
+      std::string plain;
+      m_tls->TakePlain(plain);
+      m_reader.Append(plain.data(), plain.size());
     }
   }
   // Whether a read found the link closed.
@@ -107,7 +142,7 @@ class CRawClient {
     while (Read(f, timeoutMs)) {
     }
     char c;
-    return m_socket.Receive(&c, 1) < 0;
+    return m_closed || m_socket.Receive(&c, 1) < 0;
   }
   // Hello and challenge: the challenge's salt, count and nonce.
   bool Hello(const std::string& account, const std::string& nonce, std::string& salt, uint32_t& iterations,
@@ -149,6 +184,7 @@ class CRawClient {
     return answer;
   }
   CTcpSocket m_socket;
+  std::unique_ptr<CTlsSession> m_tls;
   CFrameReader m_reader;
   bool m_closed = false;
   int readTimeoutMs = 3000;

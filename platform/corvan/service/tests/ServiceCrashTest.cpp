@@ -72,7 +72,9 @@ class CServiceProgram {
       unsigned port = 0;
       if (in >> port && port) {
         m_port = uint16_t(port);
-        return true;
+        // Its key's pin, written before it listens.
+        std::ifstream pin(data + (data.find('\\') != std::string::npos ? "\\" : "/") + "CorvanService.pin");
+        return bool(pin >> m_pin) && IsKeyPin(m_pin);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -94,8 +96,10 @@ class CServiceProgram {
 #endif
   }
   uint16_t Port() const { return m_port; }
+  const std::string& Pin() const { return m_pin; }
 
  private:
+  std::string m_pin;
 #ifdef _WIN32
   // The build names the program by its Unix path; Wine maps / to Z:.
   static std::string HostPath(std::string path) {
@@ -166,9 +170,9 @@ TEST(ServiceCrash, AServiceKilledDuringABurstLosesNothingItTook) {
   CServiceProgram service;
   ASSERT_TRUE(service.Start(data, settings, portFile));
   CRawClient slow, sender;  // 2 is on line and reads nothing; 3 is off line
-  ASSERT_TRUE(slow.Connect(service.Port()));
+  ASSERT_TRUE(slow.Connect(service.Port(), "", service.Pin()));
   ASSERT_EQ(slow.LogIn("2", "pw").kind, FRAME_WELCOME);
-  ASSERT_TRUE(sender.Connect(service.Port()));
+  ASSERT_TRUE(sender.Connect(service.Port(), "", service.Pin()));
   ASSERT_EQ(sender.LogIn("1", "pw").kind, FRAME_WELCOME);
 
   // A burst within the link's rate, to both, sent thirty at a time; the
@@ -199,10 +203,11 @@ TEST(ServiceCrash, AServiceKilledDuringABurstLosesNothingItTook) {
   // Restarted on the same data: the receivers log in and read everything.
   CServiceProgram again;
   ASSERT_TRUE(again.Start(data, settings, portFile));
+  EXPECT_EQ(again.Pin(), service.Pin()) << "the service keeps its key";
   std::set<std::string> heard;
   for (const char* account : {"2", "3"}) {
     CRawClient reader;
-    ASSERT_TRUE(reader.Connect(again.Port()));
+    ASSERT_TRUE(reader.Connect(again.Port(), "", again.Pin()));
     ASSERT_EQ(reader.LogIn(account, "pw").kind, FRAME_WELCOME);
     std::vector<std::string> texts;
     auto allTaken = [&] {

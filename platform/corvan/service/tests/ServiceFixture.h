@@ -17,6 +17,7 @@
 #include "WireCodec.h"
 #include "ServiceSettings.h"
 #include "Sha256.h"
+#include "TestServiceKey.h"
 
 namespace corvan {
 namespace test {
@@ -58,7 +59,7 @@ class CLoopbackService {
       error = "cannot seed the store";
       return false;
     }
-    server.reset(new CServiceServer(store));
+    server.reset(new CServiceServer(store, TestServiceKey()));
     if (!server->Listen("127.0.0.1", 0, error)) return false;
     m_thread = std::thread([this] { server->Run(m_stop); });
     return true;

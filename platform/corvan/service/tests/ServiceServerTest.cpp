@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -187,6 +188,20 @@ TEST(ServiceServer, LinksThatDoNotLogInAreBounded) {
 }
 
 #ifndef _WIN32
+// The login of ANewLoginGetsThroughWhenNoDescriptorIsLeft, when this program
+// is started for it: it logs in and ends before any test runs.
+struct tagLoginOfAChild {
+  tagLoginOfAChild() {
+    const char* port = getenv("CORVAN_TEST_LOGIN_PORT");
+    const char* pin = getenv("CORVAN_TEST_LOGIN_PIN");
+    if (!port || !pin) return;
+    CRawClient user;
+    user.readTimeoutMs = 10000;  // generous on a busy machine, far below the idle links' login time
+    bool in = user.Connect(uint16_t(atoi(port)), std::string(), pin) && user.LogIn("1", "pw").kind == FRAME_WELCOME;
+    _exit(in ? 0 : 1);
+  }
+} g_loginOfAChild;
+
 size_t OpenDescriptors() {
   size_t n = 0;
   if (DIR* d = opendir("/proc/self/fd")) {
@@ -228,10 +243,14 @@ TEST(ServiceServer, ANewLoginGetsThroughWhenNoDescriptorIsLeft) {
           connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
         _exit(2);
     }
-    CRawClient user;
-    user.readTimeoutMs = 10000;  // generous on a busy machine, far below the idle links' login time
-    bool in = user.Connect(port) && user.LogIn("1", "pw").kind == FRAME_WELCOME;
-    _exit(in ? 0 : 1);
+    // The login from a process of its own (the idle links go with it): a
+    // child of this process could find a lock of TLS held by a thread that
+    // does not exist in it.
+    std::string portText = std::to_string(port);
+    setenv("CORVAN_TEST_LOGIN_PORT", portText.c_str(), 1);
+    setenv("CORVAN_TEST_LOGIN_PIN", TestServiceKey().Pin().c_str(), 1);
+    execl("/proc/self/exe", "corvan_service_test", static_cast<char*>(nullptr));
+    _exit(3);
   }
   int status = -1;
   if (child > 0) {
@@ -254,7 +273,7 @@ TEST(ServiceServer, ANewLoginGetsThroughWhenNoDescriptorIsLeft) {
 // Links that do not log in within the time go, silent or halfway through.
 TEST(ServiceServer, ALinkThatDoesNotLogInInTimeGoes) {
   tagServiceLimits limits;
-  limits.loginTimeoutMs = 300;
+  limits.loginTimeoutMs = 1500;  // room for the TLS handshake and the hello on a busy machine
   CRunningService service(limits);
   ASSERT_TRUE(service.Start(FreshDatabase("server_login_time.db")));
   CRawClient silent, halfway;
@@ -398,17 +417,6 @@ TEST(ServiceServer, CoresLogInAgainAfterTheServiceRestartsAndNothingStoredIsLost
   std::string error;
   ASSERT_TRUE(store.Open(path, error));
   EXPECT_EQ(store.StoredCount(3), 1u);
-}
-
-std::string FileText(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
 }
 
 // The program hears what a server would say; the log says why.

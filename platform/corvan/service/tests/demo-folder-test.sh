@@ -14,6 +14,7 @@ printf 'user server 127.0.0.1:4001' >"$work/bin/Base.dat"
 printf 'user config' >"$work/bin/Users/10001/Config.xml"
 printf 'log' >"$work/bin/Vesk.log"
 printf 'received' >"$work/bin/DemoFiles/a.txt"
+printf '[127.0.0.1:4001]\nkey=sha256:00' >"$work/bin/ServiceKeys.ini"
 bash -c ". '$script' && demo_program_folder '$work/bin' '$work/demo'"
 
 fail=0
@@ -23,6 +24,7 @@ check '[ -f "$work/demo/Images/UserFace/0.bmp" ]' "data folders are copied"
 check '[ ! -e "$work/demo/Base.dat" ]' "the user's login settings stay out"
 check '[ ! -e "$work/demo/Users" ]' "the user's accounts' data stay out"
 check '[ ! -e "$work/demo/Vesk.log" ] && [ ! -e "$work/demo/DemoFiles" ]' "logs and received files stay out"
+check '[ ! -e "$work/demo/ServiceKeys.ini" ]' "the keys the user trusts stay out"
 
 # The demo's clients save their own settings; the program is rebuilt.
 printf 'demo server 127.0.0.1:4001' >"$work/demo/Base.dat"
