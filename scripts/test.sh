@@ -42,6 +42,11 @@ seed_test_costs "$VESK_HOST_BUILD"
 seed_test_costs "$(vesk_win_build "$route")"
 
 status=0
+# The project's libraries form layers without cycles (known ones, being
+# removed, stand in scripts/library-graph-allowed.txt).
+echo "== library graph =="
+vesk_phase "library graph" python3 "$VESK_ROOT/scripts/library-graph.py" "$VESK_BUILD" || status=1
+
 echo "== host build: portable cores (sanitizers, fuzzing) =="
 vesk_phase "host tests" ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "$@" || status=1
 

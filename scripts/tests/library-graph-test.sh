@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks scripts/library-graph.py on a small project: a clean graph passes; a
+# cycle, a library using a higher layer, and an unplaced folder each fail with
+# their names; the allow-list lets exactly its entries stand and names the
+# entries that no longer match.
+set -euo pipefail
+script="$(cd "$(dirname "$0")/.." && pwd)/library-graph.py"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# Writes the project, platform/low and vesk/high (and odd/, unused unless
+# added), and configures it again; $1 is extra CMake text.
+project() {
+  mkdir -p "$work/src/platform/low" "$work/src/vesk/high" "$work/src/odd"
+  echo 'int low() { return 1; }' > "$work/src/platform/low/low.c"
+  echo 'int high() { return 2; }' > "$work/src/vesk/high/high.c"
+  echo 'int odd() { return 3; }' > "$work/src/odd/odd.c"
+  echo 'add_library(odd STATIC odd.c)' > "$work/src/odd/CMakeLists.txt"
+  cat > "$work/src/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(GraphFixture C)
+add_subdirectory(platform/low)
+add_subdirectory(vesk/high)
+$1
+CMAKE
+  echo 'add_library(low STATIC low.c)' > "$work/src/platform/low/CMakeLists.txt"
+  printf 'add_library(high STATIC high.c)\ntarget_link_libraries(high PUBLIC low)\n' > "$work/src/vesk/high/CMakeLists.txt"
+  cmake -S "$work/src" -B "$work/build" >/dev/null
+}
+
+expect() {  # name, expected status, pattern or "", script arguments...
+  local name="$1" want="$2" pattern="$3" rc=0
+  shift 3
+  python3 "$script" "$work/build" "$@" > "$work/out" 2>&1 || rc=$?
+  if [ "$rc" != "$want" ] || { [ -n "$pattern" ] && ! grep -q -- "$pattern" "$work/out"; }; then
+    echo "FAIL $name: status $rc (wanted $want), output:"; cat "$work/out"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+project ""
+expect "clean graph" 0 "high .* -> low" --strict
+
+project "target_link_libraries(low PUBLIC high)"
+expect "cycle named" 1 "cycle: high -> low -> high" --strict
+expect "breach named" 1 "layer breach: low (platform/low, platform) uses high (vesk/high, program)" --strict
+printf 'cycle high low  # fixture\nedge low high  # fixture\n' > "$work/allowed"
+expect "allow-list covers both" 0 "known cycle (allowed)" --allowed "$work/allowed"
+printf 'cycle high low  # fixture\n' > "$work/allowed"
+expect "unlisted breach still fails" 1 "layer breach: low" --allowed "$work/allowed"
+printf 'cycle high low\n' > "$work/allowed"
+expect "entry without a reason refused" 1 "gives no reason" --allowed "$work/allowed"
+
+project "add_subdirectory(odd)"
+printf 'cycle high low  # fixture\nedge low high  # fixture\n' > "$work/allowed"
+expect "unplaced folder fails" 1 "no layer for odd (odd)" --allowed "$work/allowed"
+expect "stale entries named" 1 "no longer needed: cycle high low" --allowed "$work/allowed"
+
+[ "$failures" = 0 ]
