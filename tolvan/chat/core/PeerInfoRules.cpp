@@ -1,7 +1,8 @@
 #include "PeerInfoRules.h"
 
 #include "GbkText.h"
-#include "TipRules.h"
+#include "MarkupText.h"
+#include "UserLevel.h"
 
 namespace chat {
 
@@ -26,11 +27,11 @@ std::string ClassName(const std::string& cls, int i) {
 }  // namespace
 
 int LevelFromMinutes(int32_t minutes) {
-  int level = panel::LevelFromOnlineTime(minutes);
+  int level = userlevel::LevelFromOnlineTime(minutes);
   return level < 0 ? 0 : level;
 }
 
-std::string LevelIcons(const std::string& folder, int level) { return panel::LevelIconsHtml(folder, level); }
+std::string LevelIcons(const std::string& folder, int level) { return userlevel::LevelIconsHtml(folder, level); }
 
 int AgeInYears(int32_t birthdayDays, double nowOleDate) {
   if (birthdayDays <= 0) return 0;  // no birthday known
@@ -76,9 +77,9 @@ std::string AppraisalSpans(const std::vector<tagAppraisalEntry>& entries, const 
     const tagTagPosition& at = kPositions[position];
     spans += "<span onmousedown=\"drag(this);\" style=\"position: absolute; z-index: 1; top: " +
              std::to_string(at.top) + "px; left: " + std::to_string(at.left) + "px; \" class=\"" + cls +
-             "\" title=\"" + panel::HtmlEscape(e.author) + " 这样描述到：" + panel::HtmlEscape(e.words) +
+             "\" title=\"" + markup::Escape(e.author) + " 这样描述到：" + markup::Escape(e.words) +
              "\" onmouseover=\"this.className='" + cls + "_hover';\" onmouseout=\"this.className='" + cls + "';\">" +
-             panel::HtmlEscape(ShortAppraisal(e.words)) + "</span>";
+             markup::Escape(ShortAppraisal(e.words)) + "</span>";
   }
   return spans;
 }

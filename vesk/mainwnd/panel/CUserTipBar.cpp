@@ -14,9 +14,11 @@
 #include "FaceRules.h"
 #include "GbkText.h"
 #include "IMainPanelHost.h"
+#include "MarkupText.h"
 #include "PanelBehaviour.h"
 #include "ProgramFolder.h"
 #include "TipRules.h"
+#include "UserLevel.h"
 
 namespace {
 
@@ -103,9 +105,9 @@ bool CUserTipBar::ShowUser(int64_t id) {
   m_card.Add(face.c_str());
   // The page is markup: every outside text (name, signature, appraisals in
   // BuildAppraisals) joins it escaped.
-  m_card.Add(panel::HtmlEscape(name).c_str());
-  m_card.Add(panel::HtmlEscape(p->GetEmotion()).c_str());
-  m_card.Add(panel::LevelIconsHtml(m_strFolder, panel::LevelFromOnlineTime(online)).c_str());
+  m_card.Add(markup::Escape(name).c_str());
+  m_card.Add(markup::Escape(p->GetEmotion()).c_str());
+  m_card.Add(userlevel::LevelIconsHtml(m_strFolder, userlevel::LevelFromOnlineTime(online)).c_str());
   m_card.Add(BuildAppraisals(id).c_str());
   m_card.Add(!self && f->GetCamera() ? "1" : "0");
   // A page that failed to load is reported once, when a card is first wanted.
