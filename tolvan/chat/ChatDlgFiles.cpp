@@ -17,6 +17,7 @@
 #include "Dunmark.h"
 #include "FileRowRules.h"
 #include "GbkText.h"
+#include "MarkupText.h"
 #include "OrnalSkin.h"
 #include "TolvanFolders.h"
 #include "TolvanGlobals.h"
@@ -37,21 +38,6 @@ CUserPrimaryInfo* PrimaryOf(int64_t id) {
   CUser* entry = user ? user->GetUser(id) : nullptr;
   CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
   return f ? f->GetUserPrimaryInfo() : nullptr;
-}
-
-// Markup-safe text: the peer chose the file's name.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 // Writes an icon as an .ico file (one 32-bit image with its mask).
@@ -151,11 +137,11 @@ void CIMChatDlg::ShowReceivedFile(const char* path) {
   const std::string full = path, name = files::FileNameOf(full);
   long cut = gbk::FindLast(path, '\\');
   const std::string folder = cut > 0 ? full.substr(0, size_t(cut) + 1) : full;
-  std::string block = "<div class=\"wrap\"><img src=\"" + Escaped(icon) + "\" border=0 alt=\"\" />" + Escaped(name) +
-                      "<br>大小:" + Escaped(ReceivedSizeText(full)) + "</div>";
+  std::string block = "<div class=\"wrap\"><img src=\"" + markup::Escape(icon) + "\" border=0 alt=\"\" />" +
+                      markup::Escape(name) + "<br>大小:" + markup::Escape(ReceivedSizeText(full)) + "</div>";
   view->InsertString(block.c_str());
-  std::string links = "<DIV class=\"indent\"><A href=\"FILE:\\\\\\" + Escaped(full) + "\" TARget=\"_blank\">打开文件</A>"
-                      "&nbsp;&nbsp;&nbsp;&nbsp;<A href=\"FILE:\\\\\\" + Escaped(folder) +
+  std::string links = "<DIV class=\"indent\"><A href=\"FILE:\\\\\\" + markup::Escape(full) + "\" TARget=\"_blank\">打开文件</A>"
+                      "&nbsp;&nbsp;&nbsp;&nbsp;<A href=\"FILE:\\\\\\" + markup::Escape(folder) +
                       "\" TARget=\"_blank\">打开文件夹</A></DIV>";
   view->InsertString(links.c_str());
 }
