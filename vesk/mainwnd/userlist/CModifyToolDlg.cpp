@@ -2,7 +2,7 @@
 
 #include "OrnalSkin.h"
 #include "PanelRules.h"
-#include "res/PanelResource.h"
+#include "PanelResource.h"
 
 CModifyToolDlg::CModifyToolDlg(CWnd* pParent) : CDialog(IDD_MODIFY_TOOL, pParent) {}
 

@@ -16,7 +16,7 @@
 #include "ImFindRecords.h"
 #include "OrnalSkin.h"
 #include "PanelRules.h"
-#include "res/PanelResource.h"
+#include "PanelResource.h"
 
 namespace {
 

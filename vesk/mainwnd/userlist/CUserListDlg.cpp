@@ -13,7 +13,7 @@
 #include "PanelButtonLook.h"
 #include "PanelLayout.h"
 #include "PanelRules.h"
-#include "res/PanelResource.h"
+#include "PanelResource.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "res/PanelResource.h"
+#include "PanelResource.h"
 
 namespace panel {
 
