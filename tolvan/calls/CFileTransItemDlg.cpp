@@ -3,6 +3,7 @@
 #include <AfxCommonDialogs.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -151,19 +152,28 @@ uint8_t CFileTransItemDlg::Init(IMsgtoIM* core, int64_t peer, const char* path, 
   return 0;
 }
 
+namespace {
+std::atomic<DWORD> g_progressPeriodMs{500};
+}  // namespace
+
+void CFileTransItemDlg::SetProgressPeriod(DWORD ms) { g_progressPeriodMs = ms; }
+DWORD CFileTransItemDlg::GetProgressPeriod() { return g_progressPeriodMs; }
+
+// Each sample is shown as soon as it is taken, so the row is never a wait
+// behind the transfer (a receiver's row showed 0.0 KB/s a second into a
+// fast transfer: it showed the sample taken before the first block).
 unsigned __stdcall CFileTransItemDlg::ProgressThread(void* param) {
   auto* row = static_cast<CFileTransItemDlg*>(param);
   HWND window = row->m_hWnd;
+  const DWORD period = g_progressPeriodMs;
   while (!row->m_byStop) {
     float speed = 0, fraction = 0;
     int left = 0;
-    bool known = row->m_pTransfer && row->m_pTransfer->GetProgress(&speed, &fraction, &left);
-    if (row->m_byStop || ::WaitForSingleObject(row->m_hStopEvent, 500) == WAIT_OBJECT_0) break;
-    if (known) {
+    if (row->m_pTransfer && row->m_pTransfer->GetProgress(&speed, &fraction, &left) && !row->m_byStop) {
       int percent = fraction <= 0 ? 0 : fraction >= 1 ? 100 : int(fraction * 100);
       ::PostMessageA(window, WM_FILE_PROGRESS, WPARAM(percent), LPARAM(speed > 0 ? unsigned(speed) : 0));
     }
-    if (::WaitForSingleObject(row->m_hStopEvent, 500) == WAIT_OBJECT_0) break;
+    if (::WaitForSingleObject(row->m_hStopEvent, period) == WAIT_OBJECT_0) break;
   }
   return 0;
 }

@@ -32,6 +32,10 @@ class TOLVAN_API CFileTransItemDlg : public CDialog {
   uint8_t Init(IMsgtoIM* core, int64_t peer, const char* path, uint8_t send, int32_t size, int64_t requestId,
                uint16_t tag);
   void SetMsgOwner(HWND owner) { m_hMsgOwner = owner; }
+  // How often the rows ask their transfer for its progress and show it
+  // (500 ms); rows made later use it.
+  static void SetProgressPeriod(DWORD ms);
+  static DWORD GetProgressPeriod();
   // Ends the transfer; a non-zero reason is reported to the list.
   void Teardown(uint8_t reason);
 

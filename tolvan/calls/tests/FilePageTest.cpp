@@ -236,6 +236,34 @@ TEST_F(FilePage, AnAcceptedOfferArrivesAndShowsItsBlock) {
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "file_page_received_block");
 }
 
+// Each row shows a sample of its transfer as soon as it takes it, not a
+// period later (a receiver's row once showed 0.0 KB/s a second into a fast
+// transfer): with a period far longer than the test, the sample taken when
+// the row starts shows at once, on a receiving row as on a sending one.
+TEST_F(FilePage, ARowShowsEachSampleAsSoonAsItIsTaken) {
+  struct PeriodGuard {
+    DWORD was = CFileTransItemDlg::GetProgressPeriod();
+    ~PeriodGuard() { CFileTransItemDlg::SetProgressPeriod(was); }
+  } guard;
+  CFileTransItemDlg::SetProgressPeriod(10 * 60 * 1000);
+  _STRU_FILE_FT_RQ offer;
+  offer.i64SenderId = kEcho;
+  offer.strFileName = "page_speed.txt";
+  offer.dwFileSize = 40 << 20;
+  offer.i64TransferId = 778;
+  offer.wExtra = 43;
+  ASSERT_TRUE(dlg->OnResvFileMsg(&offer));
+  std::string sent = MakeFile("page_speed_sent.txt", 100);
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, sent.c_str(), true, 0, 0, 0), 0);
+  ASSERT_EQ(side->GetFilePage()->Rows().size(), 2u);
+  for (CFileTransItemDlg* row : side->GetFilePage()->Rows()) {
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+      return testsupport::GetText(::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_SPEED)) == "速度 1.5MB/s";
+    }, 10000)) << (row->IsSendRow() ? "sending" : "receiving") << " row: "
+               << testsupport::GetText(::GetDlgItem(row->GetSafeHwnd(), IDC_FILE_SPEED));
+  }
+}
+
 TEST_F(FilePage, RefusingAndWithdrawnOffers) {
   _STRU_FILE_FT_RQ offer;
   offer.i64SenderId = kEcho;
