@@ -857,7 +857,10 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     OnTrayExit(0);
     return 0;
   }
-  if (message == kTaskbarCreated) return 0;
+  if (message == kTaskbarCreated) {
+    if (m_pTray) m_pTray->AddIconAgain();
+    return 0;
+  }
   if (message == WM_NCLBUTTONDOWN) {
     m_autoHide.OnFramePressed();
     OnSignatureKillFocus();

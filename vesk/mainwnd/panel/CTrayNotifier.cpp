@@ -106,6 +106,13 @@ bool CTrayNotifier::LoadStatusIcons() {
   return m_bIconAdded;
 }
 
+bool CTrayNotifier::AddIconAgain() {
+  if (!m_tray.hWnd) return false;  // no icon was ever loaded
+  // A shell that kept the icon takes it as a change.
+  m_bIconAdded = ::Shell_NotifyIconA(NIM_ADD, &m_tray) != FALSE || ::Shell_NotifyIconA(NIM_MODIFY, &m_tray) != FALSE;
+  return m_bIconAdded;
+}
+
 bool CTrayNotifier::LoadConnectIcons() {
   if (m_hConnectIcons) ImageList_Destroy(m_hConnectIcons);
   const int ids[] = {262, 263, 264, 265, 266, 267};

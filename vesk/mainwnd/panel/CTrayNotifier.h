@@ -27,6 +27,9 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
               CWnd* pParentWnd, UINT nID, void* pContext = nullptr) override;
   void SetSink(ITrayNotifySink* sink) { m_pSink = sink; }
   bool LoadStatusIcons();
+  // The taskbar was created again (the shell restarted): the icons it
+  // showed are gone, so this one goes back as it was.
+  bool AddIconAgain();
   bool LoadConnectIcons();
   void SetStatusIcon(uint8_t n);
   void SetTip(const char* text);

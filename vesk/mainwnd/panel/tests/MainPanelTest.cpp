@@ -682,6 +682,22 @@ TEST_F(MainPanel, TrayAndMenuCommandsSetThePresenceAndOpenWindows) {
   EXPECT_TRUE(host.TakeSent().empty());
 }
 
+// The taskbar created again (the shell restarted, as when the program that
+// ran it quits): the icons it showed are gone, and the panel, told by the
+// message broadcast to every top-level window, puts its icon back.
+TEST_F(MainPanel, TheTrayIconComesBackWhenTheTaskbarIsCreatedAgain) {
+  LoggedIn();
+  NOTIFYICONDATAA data = tray->GetTrayData();
+  ASSERT_TRUE(::Shell_NotifyIconA(NIM_MODIFY, &data)) << "the icon is in the tray";
+  ASSERT_TRUE(::Shell_NotifyIconA(NIM_DELETE, &data));  // the shell lost it
+  ASSERT_FALSE(::Shell_NotifyIconA(NIM_MODIFY, &data)) << "no icon left to change";
+  panel.SendMessage(::RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(::Shell_NotifyIconA(NIM_MODIFY, &data)) << "the icon is back";
+  // Once more while the shell still has it: nothing breaks, it stays.
+  panel.SendMessage(::RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  EXPECT_TRUE(::Shell_NotifyIconA(NIM_MODIFY, &data));
+}
+
 // WM_USER+255: a friend off line or invisible shown as on line (1), or as the
 // data model holds him (0), in the tree and his chat window; the data model
 // keeps its value.
