@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlIds.h"
 #include "CHistoryMsger.h"
 #include "CatalogueDocument.h"
 #include "KeptChat.h"
@@ -166,7 +167,7 @@ class GlimraRoad : public ::testing::Test {
     CVeskRoad::Press(add, IDC_BROWSE);
     HWND open = m_vesk.WaitFor([&](HWND h) { return h != add && ::GetWindow(h, GW_OWNER) == add; }, 10000);
     if (!open) return false;
-    HWND name = testsupport::FindDescendantById(open, 0x480);  // the open dialog's file name box
+    HWND name = testsupport::FindDescendantById(open, testids::kFileDialogNameEdit);
     if (!name) name = testsupport::FindDescendant(open, "Edit", nullptr);
     if (!name) return false;
     DWORD_PTR ignored = 0;

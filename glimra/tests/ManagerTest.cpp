@@ -18,8 +18,8 @@
 
 using namespace glimratest;
 using testsupport::GetText;
-using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::PumpUntilHandled;
 
 namespace {
 
@@ -103,7 +103,7 @@ class ManagerTest : public ::testing::Test {
     HWND link = ::GetDlgItem(m_pPicker->GetSafeHwnd(), IDC_SHOW_MANAGE);
     ::SendMessageA(m_pPicker->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SHOW_MANAGE, STN_CLICKED),
                    reinterpret_cast<LPARAM>(link));
-    PumpFor(50);  // the posted layout
+    PumpUntilHandled();  // the posted layout
     return m_pPicker->GetManager();
   }
   CExpressionManagerDlg& Manager() { return m_pPicker->GetManager(); }
@@ -114,7 +114,7 @@ class ManagerTest : public ::testing::Test {
   }
   void GroupCommand(int id) {
     ::PostMessageA(ManagerWnd(), WM_GROUPTAB_COMMAND, id, 0);
-    PumpFor(50);
+    PumpUntilHandled();
   }
   void SelectTab(int i) {
     CQvTabCtl& tabs = Manager().GetTabCtl();
@@ -211,7 +211,7 @@ TEST_F(ManagerTest, GroupsAreAddedRenamedReorderedAndDeleted) {
     tabs.Refresh();
     CRect add = tabs.GetAddTabRect();
     Click(tabs.GetSafeHwnd(), add.CenterPoint().x, add.CenterPoint().y);
-    PumpFor(100);
+    PumpUntilHandled();
   };
   std::string title;
   AnswerGroupName(kFriends, &title);

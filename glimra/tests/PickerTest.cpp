@@ -17,8 +17,8 @@
 
 using namespace glimratest;
 using testsupport::GetText;
-using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::PumpUntilHandled;
 
 namespace {
 
@@ -65,7 +65,7 @@ class PickerTest : public ::testing::Test {
     m_pPicker->CreateGlimra(CWnd::FromHandle(m_host.Handle()));
     if (show) {
       m_pPicker->SetWindowPos(nullptr, 40, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-      PumpFor(50);  // the posted layout
+      PumpUntilHandled();  // the posted layout
     }
     return *m_pPicker;
   }
@@ -223,7 +223,7 @@ TEST_F(PickerTest, PagingLinksStayWithinThePages) {
 TEST_F(PickerTest, LosingActivationTellsTheOwnerAndDoubleClickCloses) {
   CExpressionShow& picker = Open();
   ::SetActiveWindow(picker.GetSafeHwnd());
-  PumpFor(50);
+  PumpUntilHandled();
   m_host.picks.clear();
   ::SetActiveWindow(m_host.Handle());
   ASSERT_TRUE(PumpUntil([&] { return !m_host.picks.empty(); }, 2000));

@@ -138,7 +138,16 @@ TEST_F(CaptureGraph, StopRestartAndUnknownDevices) {
   ASSERT_TRUE(testsupport::PumpUntil([&] { return counter.calls >= 2; }, 10000));
   session.Stop();
   const LONG stopped = counter.calls;
-  testsupport::PumpFor(300);
+  // While another session on the camera gets three frames, the stopped one
+  // gets none.
+  {
+    tagCounter others;
+    CCaptureSession other(&others, Count);
+    ASSERT_TRUE(other.Init(p));
+    other.EnableDataCallback(1);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return others.calls >= 3; }, 10000)) << others.calls;
+    other.Stop();
+  }
   EXPECT_EQ(stopped, counter.calls);
   ASSERT_TRUE(session.Init(p));
   ASSERT_TRUE(testsupport::PumpUntil([&] { return counter.calls >= stopped + 2; }, 10000));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlIds.h"
 #include "LayoutProbe.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
@@ -30,8 +31,6 @@ using vesktest::WaitUntil;
 
 const DWORD kWait = 20000;
 const char kEchoChat[] = "回声 聊天中";
-const int kFaceButton = 3209;  // 个人资料's 更换头像 (Pravel's ids clash with the chat library's)
-const int kPickerManage = 3014;  // the emoticon picker's 表情管理 link (Glimra's ids clash with the panel's)
 
 std::string Lines(const std::vector<std::string>& problems) {
   std::string all;
@@ -108,7 +107,7 @@ TEST_F(LayoutGallery, ThePanelAndItsDialogs) {
   HWND personal = Title("个人资料");
   Check(personal, "personal_information");
   if (personal) {
-    CVeskRoad::Press(personal, kFaceButton);
+    CVeskRoad::Press(personal, testids::kProfileFaceButton);
     HWND faces = Title("更换头像");
     Check(faces, "face_chooser");
     Close(faces);
@@ -131,7 +130,7 @@ TEST_F(LayoutGallery, ThePanelAndItsDialogs) {
   Check(drop, "search");
   ::SendMessageA(::GetDlgItem(panel, IDC_SEARCH_EDIT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
   ::PostMessageA(::GetParent(FindDescendantById(panel, IDC_FRIEND_TREE)), WM_COMMAND, 0x8094, 0);  // 新建分组
-  HWND newGroup = vesk.WaitFor([](HWND h) { return ::GetDlgItem(h, 1026) && ::GetDlgItem(h, IDOK); }, kWait);
+  HWND newGroup = vesk.WaitFor([](HWND h) { return ::GetDlgItem(h, IDC_MODIFY_EDIT) && ::GetDlgItem(h, IDOK); }, kWait);
   Check(newGroup, "new_friend_group");
   Close(newGroup);
 }
@@ -197,7 +196,7 @@ TEST_F(LayoutGallery, TheChatWindowAndItsPages) {
   // when another window takes the activation).
   HWND emoticons = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_EMOTICON);
   if (emoticons) CVeskRoad::Press(::GetParent(emoticons), IDC_TOOL_EMOTICON);
-  HWND picker = vesk.WaitFor([](HWND h) { return ::IsWindowVisible(h) && ::GetDlgItem(h, kPickerManage); }, kWait);
+  HWND picker = vesk.WaitFor([](HWND h) { return ::IsWindowVisible(h) && ::GetDlgItem(h, testids::kPickerManage); }, kWait);
   Check(picker, "emoticon_picker");
   if (picker) ::ShowWindow(picker, SW_HIDE);
   testsupport::Click(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT));

@@ -41,6 +41,48 @@ std::vector<uint32_t> ReadScreen(const RECT& area) {
   return pixels;
 }
 
+namespace {
+
+// The pixels of a device context's area (0x00RRGGBB, top row first).
+std::vector<uint32_t> ReadArea(HDC source, int x, int y, int w, int h) {
+  std::vector<uint32_t> pixels;
+  if (w <= 0 || h <= 0) return pixels;
+  HDC memory = CreateCompatibleDC(source);
+  BITMAPINFO info = TopDownBitmapInfo(w, h);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (dib && bits) {
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, source, x, y, SRCCOPY);
+    GdiFlush();
+    const uint32_t* first = static_cast<const uint32_t*>(bits);
+    pixels.assign(first, first + static_cast<size_t>(w) * h);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    SelectObject(memory, old);
+  }
+  if (dib) DeleteObject(dib);
+  DeleteDC(memory);
+  return pixels;
+}
+
+}  // namespace
+
+bool WaitUntilScreenShows(HWND window, DWORD timeoutMs) {
+  return PumpUntil([window] {
+    RECT client;
+    if (!GetClientRect(window, &client)) return false;
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+    HDC own = GetDC(window);
+    const std::vector<uint32_t> drawn = ReadArea(own, 0, 0, client.right, client.bottom);
+    ReleaseDC(window, own);
+    HDC screen = GetDC(nullptr);
+    const std::vector<uint32_t> shown = ReadArea(screen, origin.x, origin.y, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    return !drawn.empty() && drawn == shown;
+  }, timeoutMs);
+}
+
 std::vector<uint32_t> ReadBitmap(HBITMAP bitmap, int& width, int& height) {
   BITMAP about = {};
   width = height = 0;
@@ -80,7 +122,7 @@ HWND MakeVideoWindow(int x, int y, int width, int height) {
   HWND w = CreateWindowExA(WS_EX_TOPMOST, "VeskTestVideo", "video", WS_POPUP | WS_VISIBLE, x, y, width, height,
                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   UpdateWindow(w);
-  PumpFor(50);
+  WaitUntilScreenShows(w);
   return w;
 }
 

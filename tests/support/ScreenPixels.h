@@ -24,6 +24,10 @@ std::vector<uint32_t> ReadScreen(const RECT& area);
 std::vector<uint32_t> ReadBitmap(HBITMAP bitmap, int& width, int& height);
 // The colour the screen shows at a point of screen coordinates.
 COLORREF ScreenColour(int x, int y);
+// Runs the message loop until the screen shows what the window has drawn
+// in its client area (the display gets a window's drawing a moment after
+// it is made), at most timeoutMs; whether it did.
+bool WaitUntilScreenShows(HWND window, DWORD timeoutMs = 5000);
 
 // A visible, top-most, borderless window with a black background.
 HWND MakeVideoWindow(int x, int y, int width, int height);

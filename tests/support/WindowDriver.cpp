@@ -291,7 +291,12 @@ std::string SaveScreenshot(HWND hwnd, const std::string& name) {
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
   if (w <= 0 || h <= 0) return "";
   RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  PumpFor(100);
+  PumpUntilHandled(2000);
+  // A window of this process: until the display has what it drew (a
+  // covered one never will; its picture is then what shows).
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == GetCurrentProcessId() && hwnd != GetDesktopWindow()) WaitUntilScreenShows(hwnd, 1000);
 
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);

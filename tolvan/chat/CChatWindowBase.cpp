@@ -224,10 +224,14 @@ void CChatWindowBase::OnFontEffectBnClicked() { chatparts::PopMenuAtCursor(m_eff
 
 void CChatWindowBase::StartShake() {
   m_nShakeStep = 0;
+  m_bShaking = true;
   SetTimer(SHAKE_TIMER, 10, nullptr);
 }
 
-void CChatWindowBase::StopShake() { KillTimer(SHAKE_TIMER); }
+void CChatWindowBase::StopShake() {
+  m_bShaking = false;
+  KillTimer(SHAKE_TIMER);
+}
 
 // One step of this window's shake: 4 pixels left, up, right or down.
 void CChatWindowBase::ShakeStep() {
@@ -240,6 +244,7 @@ void CChatWindowBase::ShakeStep() {
     SetWindowPos(nullptr, rc.left + step.dx, rc.top + step.dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (++m_nShakeStep >= chat::kShakeSteps) {
     m_nShakeStep = 0;
+    m_bShaking = false;
     KillTimer(SHAKE_TIMER);
   }
 }

@@ -51,6 +51,8 @@ class TOLVAN_API CChatWindowBase : public CDialog,
   CChatToolBarDlg& GetToolBar() { return m_toolBar; }
   CDialog* GetPicker() { return m_pPicker; }  // null until the emoticon button is first pressed
   bool IsSideHidden() const { return m_bSideHidden; }
+  // The window shakes (sent or received) and has not come to rest yet.
+  bool IsShaking() const { return m_bShaking; }
   int GetLoadedViewCount() const { return m_nLoadedViews; }
 
   // IChatToolBarSink: the parts both windows do alike.
@@ -162,4 +164,5 @@ class TOLVAN_API CChatWindowBase : public CDialog,
   void ActOnKey(int action);
 
   int m_nShakeStep = 0;  // this window's own step (one shared counter would mix two shakes)
+  bool m_bShaking = false;
 };

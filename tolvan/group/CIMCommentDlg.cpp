@@ -11,6 +11,7 @@
 #include "ChatTexts.h"
 #include "ChatWindowParts.h"
 #include "Dunmark.h"
+#include "GroupWindowMarks.h"
 #include "ICustomFileControl.h"
 #include "IShowOtherDlg.h"
 #include "OrnalSkin.h"
@@ -195,6 +196,7 @@ LRESULT CIMCommentDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_FILL_MEMBERS: return OnFullChildItem();
     case WM_SPLIT_DROPDOWN: return OnSplitButtonDown(wParam);
+    case WM_DESTROY: ::RemovePropA(m_hWnd, GROUP_DROPPED_OF_BLOCKED_PROP); break;
     case WM_COMMAND:
       if (HIWORD(wParam) == 0 && lParam == 0) OnMenuCommand(LOWORD(wParam));
       break;

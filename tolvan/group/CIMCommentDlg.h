@@ -104,6 +104,7 @@ class TOLVAN_API CIMCommentDlg : public CChatWindowBase {
   const int64_t m_i64GroupId;
   int m_nOnlineCount = 0;
   int m_nMemberCount = 0;
+  int m_nDroppedOfBlocked = 0;  // messages of blocked members dropped unseen
   CCommentSideDlg m_side;
 
   ISystemCommunity* m_pSystemCmm = nullptr;

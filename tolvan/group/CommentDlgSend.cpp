@@ -15,6 +15,7 @@
 #include "ChatWindowParts.h"
 #include "Dunmark.h"
 #include "GbkText.h"
+#include "GroupWindowMarks.h"
 #include "ICustomFileControl.h"
 #include "ISystemFacade.h"
 #include "ProtocolRecords.h"
@@ -122,7 +123,12 @@ void CIMCommentDlg::ResolveTextInfo(_STRU_CMM_CHAT_CM* record, bool own) {
   recent.nLastTime = chat.nTime;
   CLocalData(m_strModuleFolder).WriteLocalCommData(self->GetUserId(), recent, false);
 
-  if (m_side.IsMemberBlocked(sender)) return;
+  if (m_side.IsMemberBlocked(sender)) {
+    // Dropped unseen, but counted where a watcher sees that it came.
+    ++m_nDroppedOfBlocked;
+    ::SetPropA(m_hWnd, GROUP_DROPPED_OF_BLOCKED_PROP, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(m_nDroppedOfBlocked)));
+    return;
+  }
   if (CHtmlCtrl* view = Messages()) view->AddRecord(&chat, own, 0xFFFFFF);
   CHistoryMsger::WriteCommHistoryMsg(self->GetUserId(), record);
 }

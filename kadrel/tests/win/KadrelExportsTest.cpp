@@ -183,7 +183,11 @@ TEST_F(KadrelCamera, ASelfLoopDrawsTheCameraInTheReceiveWindow) {
   EXPECT_TRUE(ktest::WaitForBars(preview, 5000)) << ktest::DistinctBars(preview);
   // The preview window hears of the peer's video once, not per frame.
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ktest::ArrivalNotices(preview) >= 1; }, 5000));
-  testsupport::PumpFor(300);
+  // More frames arrive and are drawn (a notice is posted before its frame
+  // is drawn): once those posted are handled, no second notice came.
+  EXPECT_TRUE(ktest::WaitForMovement(received, 5000));
+  EXPECT_TRUE(ktest::WaitForMovement(received, 5000));
+  testsupport::PumpUntilHandled();
   EXPECT_EQ(1, ktest::ArrivalNotices(preview));
   testsupport::SaveScreenshot(received, "kadrel-self-loop-received");
 

@@ -193,6 +193,17 @@ double HeardLevel(const tagSoundSide& speaker, double tone) {
   return testsig::ToneLevel(last, 0, tone, 16000, 0.3 * 32767);
 }
 
+// Runs the message loop while the speaker plays seconds more (its file grows
+// as the sound server plays); whether it did within the test's wait.
+bool WaitWhilePlaying(const tagSoundSide& speaker, double seconds) {
+  auto played = [&] {
+    std::ifstream in(speaker.heard, std::ios::binary | std::ios::ate);
+    return in ? static_cast<std::streamoff>(in.tellg()) : std::streamoff(0);
+  };
+  const std::streamoff until = played() + static_cast<std::streamoff>(seconds * 16000) * 2;
+  return testsupport::PumpUntil([&] { return played() >= until; }, kWait + static_cast<DWORD>(seconds * 1000));
+}
+
 // The third client's call events: the reply codes it got.
 struct tagReplies {
   std::atomic<int> last{-1};
@@ -231,7 +242,8 @@ TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
     return ReadAll(captureA).find("1283 kind=1") != std::string::npos &&
            ReadAll(captureB).find("1283 kind=1") != std::string::npos;
   }, kWait)) << "the media addresses did not go out";
-  testsupport::PumpFor(1000);
+  testsupport::WaitUntilPictureSettles(chatA, 300, 5000);
+  testsupport::WaitUntilPictureSettles(chatB, 300, 5000);
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_in_call");
 
   // A third client calls 小斯 during the call: busy.
@@ -253,15 +265,14 @@ TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
   EXPECT_TRUE(WaitForPageGone(chatB));
   EXPECT_TRUE(WaitForPageGone(chatA)) << "the caller's page stayed after the callee hung up";
 
-  // A second call: 小斯 refuses it.
-  testsupport::PumpFor(500);
+  // A second call (both sides' call objects are idle once their pages have
+  // gone): 小斯 refuses it.
   CallFrom(chatA);
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_REFUSE)) << "the second call does not ring";
   Press(chatB, IDC_AV_REFUSE);
   EXPECT_TRUE(WaitForPageGone(chatA)) << "the refusal did not end the caller's page";
 
   // A third call: 小维 hangs up during it.
-  testsupport::PumpFor(500);
   CallFrom(chatA);
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT)) << "the third call does not ring";
   Press(chatB, IDC_AV_ACCEPT);
@@ -283,8 +294,9 @@ TEST_F(SharedCalls, BothSidesHearEachOtherUntilTheCallEnds) {
   HWND chatB = ChatWindow(b, TXT_CHAT_WITH_XIAOWEI);
   ASSERT_NE(chatB, nullptr);
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_ACCEPT));
-  // Ringing is not talking: neither side hears the other yet.
-  testsupport::PumpFor(1500);
+  // Ringing is not talking: neither side hears the other yet, while the
+  // speaker plays on for a second and a half.
+  EXPECT_TRUE(WaitWhilePlaying(soundB, 1.5));
   EXPECT_LT(HeardLevel(soundB, soundA.tone), -40) << "10005 heard 10001 before accepting";
   Press(chatB, IDC_AV_ACCEPT);
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
@@ -294,7 +306,9 @@ TEST_F(SharedCalls, BothSidesHearEachOtherUntilTheCallEnds) {
     atA = HeardLevel(soundA, soundB.tone);
     return atB > -25 && atA > -25;
   }, kWait)) << "10005 hears 10001 at " << atB << " dB, 10001 hears 10005 at " << atA << " dB";
-  testsupport::PumpFor(3000);
+  // Three seconds more of the call, as both speakers play them.
+  EXPECT_TRUE(WaitWhilePlaying(soundA, 3.0));
+  EXPECT_TRUE(WaitWhilePlaying(soundB, 3.0));
   atB = HeardLevel(soundB, soundA.tone);
   atA = HeardLevel(soundA, soundB.tone);
   std::printf("in the call 10005 hears 10001 at %.1f dB, 10001 hears 10005 at %.1f dB\n", atB, atA);
@@ -348,7 +362,7 @@ TEST_F(SharedCalls, ASongPlaysIntoTheCallAndACallerWhoVanishesEndsIt) {
   }, kWait)) << label;
   EXPECT_NE(PageControl(chatA, IDC_AV_POSITION), nullptr);
   ::SetWindowPos(chatA, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  testsupport::PumpFor(1200);
+  testsupport::WaitUntilPictureSettles(chatA, 300, 5000);
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_calls_song");
 
   ::TerminateProcess(a.Process(), 1);

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "ControlIds.h"
 #include "CVeskClient.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
@@ -79,8 +80,8 @@ inline bool AnswerOpenDialog(const corvan::CVeskClient& client, const std::strin
   }, timeoutMs, client.Process());
   if (!dialog) return false;
   // The name box: the combo box of the explorer-style dialog, or its edit.
-  HWND name = ::GetDlgItem(dialog, 1148);
-  if (!name) name = ::GetDlgItem(dialog, 1152);
+  HWND name = ::GetDlgItem(dialog, testids::kFileDialogNameCombo);
+  if (!name) name = ::GetDlgItem(dialog, testids::kFileDialogNameEdit);
   if (!name) return false;
   ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -181,7 +181,8 @@ TEST_F(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
   // Both rows end (their cancel buttons go away with them).
   EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the rows did not end";
   EXPECT_EQ(::GetFileAttributesA((arrived + ".if").c_str()), INVALID_FILE_ATTRIBUTES) << "the resume file stayed";
-  testsupport::PumpFor(500);
+  testsupport::WaitUntilPictureSettles(chatA, 300, 5000);
+  testsupport::WaitUntilPictureSettles(chatB, 300, 5000);
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_sent");
 
   // A second file: 小斯 refuses it, and 小维's row ends.
@@ -263,7 +264,7 @@ TEST_F(SharedFiles, TenFilesAtOnce) {
       if (accepted == 0) testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_files_ten_rows");
       testsupport::Click(accept);
       ++accepted;
-      testsupport::PumpFor(200);
+      testsupport::PumpUntil([&] { return !::IsWindowVisible(accept); }, kWait);  // the next row's comes next
     }
     return accepted == 10;
   }, 2 * kWait)) << accepted << " of 10 offers accepted";

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "ControlIds.h"
 #include "CVeskClient.h"
 #include "PravelResource.h"
 #include "SharedClientsHelpers.h"
@@ -155,7 +156,7 @@ TEST_F(SharedGroups, AFriendInvitedIntoANewGroupAcceptsAndStaysAMemberAfterARest
   // As the join request's, the dialog shows a moment before its text.
   std::string asked;
   EXPECT_TRUE(testsupport::PumpUntil([&] {
-    asked = GetText(::GetDlgItem(invitation, 1217));
+    asked = GetText(::GetDlgItem(invitation, testids::kInvitationText));
     return asked.find("小维(10001)") != std::string::npos;
   }, kWait)) << asked;
   EXPECT_NE(asked.find("路上同学"), std::string::npos) << asked;
@@ -173,7 +174,7 @@ TEST_F(SharedGroups, AFriendInvitedIntoANewGroupAcceptsAndStaysAMemberAfterARest
 
   // 小斯's group tab lists the group.
   testsupport::Click(testsupport::FindDescendantById(panelB, IDC_TAB_GROUPS));
-  testsupport::PumpFor(1000);
+  testsupport::WaitUntilPictureSettles(panelB, 300, 5000);
   testsupport::SaveScreenshot(panelB, "shared_groups_member_tab");
 
   // After a restart of the service and of 小斯's client the group is his.
@@ -277,12 +278,12 @@ TEST_F(SharedGroups, AMemberInvitesAFriendIntoTheDemoGroupFromItsMenu) {
 
   HWND invitation = OpenNoticeUntil(b, panelB, [](HWND h) { return GetText(h) == "好友邀请"; });
   ASSERT_NE(invitation, nullptr) << "10005 got no invitation";
-  EXPECT_NE(GetText(::GetDlgItem(invitation, 1217)).find("维斯演示群(20001)"), std::string::npos);
+  EXPECT_NE(GetText(::GetDlgItem(invitation, testids::kInvitationText)).find("维斯演示群(20001)"), std::string::npos);
   CVeskRoad::Press(invitation, IDOK);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return CommunityIn(ReadAll(captureB), "1252") == 20001; }, kWait))
       << "10005 did not ask for the group's data: not joined";
   testsupport::Click(testsupport::FindDescendantById(panelB, IDC_TAB_GROUPS));
-  testsupport::PumpFor(1000);
+  testsupport::WaitUntilPictureSettles(panelB, 300, 5000);
   testsupport::SaveScreenshot(panelB, "shared_groups_demo_group_tab");
   EXPECT_NE(OpenTipSaying(a, panelA, "同意加入"), nullptr) << "10001 did not hear the answer";
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CVeskClient.h"
+#include "CoreClient.h"
 #include "PravelResource.h"
 #include "SharedClientsHelpers.h"
 #include "TestOutput.h"
@@ -66,7 +67,19 @@ TEST(SharedProfile, PersonalInformationComesBackAtTheNextLogin) {
     EXPECT_TRUE(testsupport::PumpUntil([&] {
       return testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME)).find("小维新") != std::string::npos;
     }, kWait)) << testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME));
-    testsupport::PumpFor(1000);  // the request on its way to the service
+    // Until the service keeps the new name: a friend asking sees it.
+    corvan::test::CNetworkClient friendOf(service.Port());
+    ASSERT_TRUE(friendOf.LogIn("10005", "demo"));
+    std::string kept;
+    EXPECT_TRUE(testsupport::PumpUntil([&] {
+      size_t from = friendOf.sink.Count();
+      _STRU_USER_INFO_RQ rq;
+      rq.i64UserId = 10001;
+      if (friendOf.core->SendCommand(1210, &rq) != 1) return false;
+      const _STRU_USER_DETAIL_RS* rs = friendOf.sink.WaitFor<_STRU_USER_DETAIL_RS>(1319, from);
+      kept = rs ? rs->strNickName.str() : "";
+      return kept == "小维新";
+    }, kWait)) << "the service keeps " << kept;
     first.Stop();
   }
 

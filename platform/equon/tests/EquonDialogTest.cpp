@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlIds.h"
 #include "Equon.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
@@ -17,7 +18,6 @@
 namespace {
 
 const char kCaption[] = "公式编辑器";
-const int kTextId = 1001;
 
 std::string Folder() {
   std::string folder = testoutput::Folder() + "\\equon";
@@ -77,7 +77,7 @@ TEST(EquonDialog, ATypedFormulaBecomesAPictureAndCancelMakesNone) {
   bool okDisabledWhenEmpty = false;
   int result = RunDialog(path, {
       [&](HWND dlg) { okDisabledWhenEmpty = !::IsWindowEnabled(::GetDlgItem(dlg, IDOK)); },
-      [](HWND dlg) { testsupport::SetText(::GetDlgItem(dlg, kTextId), "(a+b)/2 + x_i^2 - sqrt(\\alpha)"); },
+      [](HWND dlg) { testsupport::SetText(::GetDlgItem(dlg, testids::kFormulaText), "(a+b)/2 + x_i^2 - sqrt(\\alpha)"); },
       [](HWND dlg) { testsupport::SaveScreenshot(dlg, "equon_formula_dialog"); },
       [](HWND dlg) { testsupport::Click(::GetDlgItem(dlg, IDOK)); },
   });
@@ -112,7 +112,7 @@ TEST(EquonDialog, ATypedFormulaBecomesAPictureAndCancelMakesNone) {
   char cancelled[MAX_PATH] = "";
   ASSERT_TRUE(GetFormulaPathName(cancelled, MAX_PATH));
   result = RunDialog(cancelled, {
-      [](HWND dlg) { testsupport::SetText(::GetDlgItem(dlg, kTextId), "x^2"); },
+      [](HWND dlg) { testsupport::SetText(::GetDlgItem(dlg, testids::kFormulaText), "x^2"); },
       [](HWND dlg) { testsupport::Click(::GetDlgItem(dlg, IDCANCEL)); },
   });
   EXPECT_EQ(0, result);

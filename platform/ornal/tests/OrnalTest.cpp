@@ -115,7 +115,7 @@ TEST_F(OrnalTest, GifControlPlaysAnimatedPicturesAndKeepsItsLink) {
   EXPECT_EQ(gif.GetFrameCount(), 2);
   gif.Play();
   EXPECT_TRUE(gif.IsPlaying());
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(m_host, "ornal_gif_ctrl");
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "ControlIds.h"
+
 namespace vidrotest {
 
 const char kOpenDialogTitle[] = "选择要播放的声音文件";
@@ -21,8 +23,8 @@ class COpenDialogAnswer {
             if (dlg && ::IsWindowVisible(dlg)) {
               ::Sleep(200);  // the dialog fills its lists first
               // The name box is a combo box (with an edit inside) or an edit.
-              for (int id : {0x47C, 0x480}) ::SetDlgItemTextA(dlg, id, path.c_str());
-              if (HWND combo = ::GetDlgItem(dlg, 0x47C))
+              for (int id : {testids::kFileDialogNameCombo, testids::kFileDialogNameEdit}) ::SetDlgItemTextA(dlg, id, path.c_str());
+              if (HWND combo = ::GetDlgItem(dlg, testids::kFileDialogNameCombo))
                 if (HWND edit = ::FindWindowExA(combo, nullptr, "Edit", nullptr)) ::SetWindowTextA(edit, path.c_str());
               const int button = path.empty() ? IDCANCEL : IDOK;
               ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(::GetDlgItem(dlg, button)));

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ControlIds.h"
 #include "CPlayerLibrary.h"
 #include "OpenDialogAnswer.h"
 #include "WavBuilder.h"
@@ -134,7 +135,7 @@ TEST_F(VidroLibrary, ADamagedFileChosenInTheDialogIsExplainedInABox) {
     for (int i = 0; i < 300; ++i) {
       HWND found = ::FindWindowA("#32770", "播放");
       if (found && ::IsWindowVisible(found)) {
-        said = testsupport::GetText(::GetDlgItem(found, 0xFFFF));
+        said = testsupport::GetText(::GetDlgItem(found, testids::kMessageBoxText));
         ::PostMessageA(found, WM_COMMAND, IDOK, 0);
         return;
       }

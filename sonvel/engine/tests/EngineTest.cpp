@@ -4,6 +4,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,25 +115,24 @@ TEST(WaveDeviceLists, NameEveryWaveDevice) {
 }
 
 // A wrong access string is refused at once and leaves running devices alone.
+// (What a refused start would have called is told by the devices' own pace:
+// the recorder of a good start counts frames meanwhile.)
 TEST_P(EngineTest, WrongAccessStringsAreRefused) {
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
   const char* wrong[] = {nullptr, "", TZAUDIO_PLAY_ACCESS, "Sonvel-Capture-2"};
   for (const char* access : wrong)
-    EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &r, &CallbackRecorder::OnCapture, access));
-  EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &r, &CallbackRecorder::OnPlay, TZAUDIO_CAPTURE_ACCESS));
-  EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &r, &CallbackRecorder::OnPlay, nullptr));
-  Sleep(200);
-  EXPECT_EQ(0, r.CaptureCalls());
-  EXPECT_EQ(0, r.PlayCalls());
+    EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &first, &CallbackRecorder::OnCapture, access));
+  EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &first, &CallbackRecorder::OnPlay, TZAUDIO_CAPTURE_ACCESS));
+  EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &first, &CallbackRecorder::OnPlay, nullptr));
 
   ASSERT_TRUE(StartBoth(r));
   ASSERT_TRUE(WaitForCalls(r, 5, 3000));
+  EXPECT_EQ(0, first.CaptureCalls());
+  EXPECT_EQ(0, first.PlayCalls());
   EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &other, &CallbackRecorder::OnCapture, "wrong"));
   EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &other, &CallbackRecorder::OnPlay, "wrong"));
   const int captured = r.CaptureCalls(), played = r.PlayCalls();
-  Sleep(300);
-  EXPECT_GT(r.CaptureCalls(), captured);
-  EXPECT_GT(r.PlayCalls(), played);
+  EXPECT_TRUE(WaitForCalls(r, std::max(captured, played) + 5, 3000)) << "the running devices went on";
   EXPECT_EQ(0, other.CaptureCalls());
   EXPECT_EQ(0, other.PlayCalls());
 }
@@ -145,18 +145,21 @@ TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
   ASSERT_TRUE(WaitForCalls(first, 5, 3000));
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
   const int captured = first.CaptureCalls(), played = first.PlayCalls();
-  Sleep(300);
+  // While the second engine's devices run 5 frames, the first's stay still.
+  ASSERT_TRUE(StartBoth(second));
+  ASSERT_TRUE(WaitForCalls(second, 5, 3000));
   EXPECT_EQ(captured, first.CaptureCalls());
   EXPECT_EQ(played, first.PlayCalls());
 
-  ASSERT_TRUE(StartBoth(second));
-  ASSERT_TRUE(WaitForCalls(second, 5, 3000));
   EXPECT_EQ(1, TZAUDIO_Release());
   const int capturedAfter = second.CaptureCalls(), playedAfter = second.PlayCalls();
-  Sleep(300);
+  EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &second, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
+  // Likewise after the release: another engine's 5 frames.
+  ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
+  ASSERT_TRUE(StartBoth(r));
+  ASSERT_TRUE(WaitForCalls(r, 5, 3000));
   EXPECT_EQ(capturedAfter, second.CaptureCalls());
   EXPECT_EQ(playedAfter, second.PlayCalls());
-  EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &second, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
 }
 
 // Full duplex: 640-byte frames reach the capture callback 50 times a second
@@ -167,7 +170,12 @@ TEST_P(EngineTest, FramesOf20MsFlowBothWays) {
   ASSERT_TRUE(StartBoth(r));
   ASSERT_TRUE(WaitForCalls(r, 10, 3000));
   const DWORD from = timeGetTime();
-  Sleep(2100);
+  // Until both devices have called past the two seconds.
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
+    if (r.CaptureCallsBetween(from + 2000, from + 60000) > 0 && r.PlayCallsBetween(from + 2000, from + 60000) > 0)
+      break;
+    Sleep(20);
+  }
   const int captured = r.CaptureCallsBetween(from, from + 2000);
   const int played = r.PlayCallsBetween(from, from + 2000);
   TZAUDIO_StopCapture();

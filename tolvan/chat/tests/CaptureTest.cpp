@@ -63,6 +63,14 @@ HWND MakePatternWindow() {
   return hwnd;
 }
 
+// The screen shows the pattern window's corners.
+bool PatternShown() {
+  const POINT corners[] = {{0, 0}, {kPatternW - 1, 0}, {0, kPatternH - 1}, {kPatternW - 1, kPatternH - 1}};
+  for (const POINT& p : corners)
+    if (testsupport::ScreenColour(kPatternX + p.x, kPatternY + p.y) != PatternAt(p.x, p.y)) return false;
+  return true;
+}
+
 // The bitmap's pixels, top row first, as COLORREF.
 std::vector<COLORREF> PixelsOf(HBITMAP bitmap, int& w, int& h) {
   std::vector<COLORREF> out;
@@ -75,7 +83,8 @@ class CaptureTest : public ChatWindowTest {
   void SetUp() override {
     ChatWindowTest::SetUp();
     m_hPattern = MakePatternWindow();
-    testsupport::PumpFor(100);
+    // The capture freezes what the screen shows: wait until it shows the pattern.
+    testsupport::PumpUntil([] { return PatternShown(); }, 5000);
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
   }
@@ -140,7 +149,7 @@ TEST_F(CaptureTest, ASelectionGoesToTheClipboardAndIntoTheInputAsAJpeg) {
   EXPECT_EQ((chat::tagSelRect{left, top, left + 200, top + 150}), cap->GetSelection());
   DragHandle(cap, left + 200, top + 150, left + 160, top + 130);
   EXPECT_EQ((chat::tagSelRect{left, top, left + 160, top + 130}), cap->GetSelection());
-  testsupport::PumpFor(100);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(::GetDesktopWindow(), "chat_capture_in_progress");
 
   Mouse(cap, WM_LBUTTONDBLCLK, MK_LBUTTON, left + 50, top + 50);
@@ -195,7 +204,7 @@ TEST_F(CaptureTest, ASelectionGoesToTheClipboardAndIntoTheInputAsAJpeg) {
   PressKey(dlg, WM_KEYDOWN, VK_RETURN);
   ASSERT_EQ(1u, m_chat.texts.size());
   EXPECT_EQ(2u, m_chat.texts[0].pictures);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_capture_sent");
 }
 
@@ -219,7 +228,9 @@ TEST_F(CaptureTest, CancelsAndAnEmptySelectionInsertNothing) {
     EXPECT_EQ(-1, cap->GetState()) << c.what;
     // A double click after the cancel finishes nothing.
     Mouse(cap, WM_LBUTTONDBLCLK, MK_LBUTTON, 50, 50);
-    testsupport::PumpFor(150);
+    // A finished capture tells the window by a posted message: once the
+    // queue is handled, nothing more can arrive.
+    ASSERT_TRUE(testsupport::PumpUntilHandled());
     EXPECT_TRUE(InputPictures(dlg).empty()) << c.what;
   }
   EXPECT_EQ((chat::tagSelRect{0, 0, 0, 0}), dlg->GetCaptureWnd()->GetSelection()) << "Shift forgets the selection";
@@ -229,7 +240,7 @@ TEST_F(CaptureTest, CancelsAndAnEmptySelectionInsertNothing) {
   Drag(cap, 60, 60, 60, 60);
   Mouse(cap, WM_LBUTTONDBLCLK, MK_LBUTTON, 60, 60);
   EXPECT_FALSE(cap->IsWindowVisible());
-  testsupport::PumpFor(200);
+  ASSERT_TRUE(testsupport::PumpUntilHandled());
   EXPECT_TRUE(InputPictures(dlg).empty());
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlIds.h"
 #include "CHistoryMsger.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
@@ -272,7 +273,7 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
   HWND open = m_vesk.WaitForTitle("\xB4\xF2\xBF\xAA\xCD\xBC\xC6\xAC");  // 打开图片
   ASSERT_NE(open, nullptr);
   // The file name box of the open dialog (edt1), else its first edit box.
-  HWND name = testsupport::FindDescendantById(open, 0x480);
+  HWND name = testsupport::FindDescendantById(open, testids::kFileDialogNameEdit);
   if (!name) name = testsupport::FindDescendant(open, "Edit", nullptr);
   ASSERT_NE(name, nullptr);
   std::string picture = m_vesk.Folder() + "\\Images\\UserFace\\3.bmp";
@@ -289,7 +290,7 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
   ::PostMessageA(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FORMULA), BM_CLICK, 0, 0);
   HWND formula = m_vesk.WaitForTitle("\xB9\xAB\xCA\xBD\xB1\xE0\xBC\xAD\xC6\xF7");  // 公式编辑器
   ASSERT_NE(formula, nullptr);
-  ::SendMessageA(::GetDlgItem(formula, 1001), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(a+b)^2/sqrt(\\pi)"));
+  ::SendMessageA(::GetDlgItem(formula, testids::kFormulaText), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(a+b)^2/sqrt(\\pi)"));
   testsupport::WaitUntilPictureSettles(formula, 300, 3000);
   testsupport::SaveScreenshot(formula, "chat_road_formula");
   ::PostMessageA(formula, WM_COMMAND, IDOK, 0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlIds.h"
 #include "CChatSideDlg.h"
 #include "CExpressionShow.h"
 #include "CMsgRecordDlg.h"
@@ -247,7 +248,8 @@ TEST_F(ChatWindowTest, TypingNoticesAndShakesBothWays) {
                                 reinterpret_cast<LPARAM>(::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_SHAKE)));
   ASSERT_EQ(m_chat.commands.size(), 2u);
   EXPECT_EQ(m_chat.commands[1].flags, _STRU_CHAT_COMMAND_ID::FLAG_SHAKE);
-  testsupport::PumpFor(600);
+  EXPECT_TRUE(dlg->IsShaking());
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !dlg->IsShaking(); }, 5000)) << "the shake comes to rest";
   CRect after;
   dlg->GetWindowRect(&after);
   EXPECT_EQ(after, before);
@@ -491,7 +493,7 @@ TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
   HWND sizes = ::GetDlgItem(bar.GetSafeHwnd(), IDC_FONT_SIZE);
   ::SendMessageA(sizes, CB_SETCURSEL, 6, 0);  // "16"
   ::SendMessageA(bar.GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_FONT_SIZE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sizes));
-  testsupport::PumpFor(100);
+  testsupport::PumpUntilHandled();  // the bar tells the window by a posted message
   std::string face;
   uint8_t size = 0;
   bool bold = false, italic = false, underline = true;
@@ -508,7 +510,7 @@ TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
   EXPECT_EQ(m_user.GetConfig()->get_moChatCfg()->get_TextSpecific(), 2);
   TypeAndEnter(dlg, "styled");
   ASSERT_EQ(m_chat.texts.size(), 1u);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_font_bar");
 
   // A window opened later applies the saved font and effect.
@@ -537,7 +539,7 @@ TEST_F(ChatWindowTest, AConversationWithPictures) {
   _STRU_TEXT_CHAT reply;
   Incoming(reply, kEcho, "\xBB\xD8\xC9\xF9\xA3\xBA\xCA\xD5\xB5\xBD");  // 回声：收到
   m_pManager->OnResvChatMsg(&reply);
-  testsupport::PumpFor(300);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_conversation");
 }
 
@@ -570,7 +572,7 @@ TEST_F(ChatWindowTest, AnEmoticonPickedGoesIntoTheInputAndIsSent) {
   EXPECT_EQ(m_chat.texts[0].pictures, 1u);
   ASSERT_FALSE(Messages(dlg)->GetContent().empty());
   ASSERT_EQ(Messages(dlg)->GetContent().back().pictures.size(), 1u);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_emoticon_sent");
 }
 
@@ -638,7 +640,7 @@ TEST_F(ChatWindowTest, AFormulaPictureGoesIntoTheInputAndIsSent) {
   EXPECT_TRUE(Input(dlg)->GetContent().empty() || Input(dlg)->GetContent().back().pictures.empty());
 
   tagModalScript make{"公式编辑器",
-                      {[](HWND d) { testsupport::SetText(::GetDlgItem(d, 1001), "x^2 + y^2 = r^2"); },
+                      {[](HWND d) { testsupport::SetText(::GetDlgItem(d, testids::kFormulaText), "x^2 + y^2 = r^2"); },
                        [](HWND d) { testsupport::Click(::GetDlgItem(d, IDOK)); }}};
   DriveModal(make, [&] { testsupport::Click(button); });
   ASSERT_EQ(2u, make.next);
@@ -651,7 +653,7 @@ TEST_F(ChatWindowTest, AFormulaPictureGoesIntoTheInputAndIsSent) {
   PressKey(dlg, WM_KEYDOWN, VK_RETURN);
   ASSERT_EQ(m_chat.texts.size(), 1u);
   EXPECT_EQ(m_chat.texts[0].pictures, 1u);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_window_formula_sent");
 }
 

@@ -90,7 +90,7 @@ TEST_F(SidePanelTest, TheProfileAndTheAppraisalTagsOfTheFriend) {
   EXPECT_EQ("<b>热...", tags[0].text);
   EXPECT_EQ(std::count(m_show.calls.begin(), m_show.calls.end(), "DownloadAppraisal 10003"), 0)
       << "an appraisal file of the profile's time needs no download";
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_side_panel_profile");
 
   // "查看" on the page opens the appraisal dialog once.
@@ -171,7 +171,7 @@ TEST_F(SidePanelTest, TheHistoryPagePagesThroughTheStoredConversation) {
   ASSERT_EQ(20u, shown.size());
   EXPECT_EQ("own:m180", shown.front());
   EXPECT_EQ("peer:m199", shown.back());
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_history_page");
 
   struct {
@@ -216,14 +216,14 @@ TEST_F(SidePanelTest, TheHistoryPagePagesThroughTheStoredConversation) {
   CRect rc;
   dlg->GetWindowRect(&rc);
   dlg->SetWindowPos(nullptr, rc.left + 5, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  testsupport::PumpFor(200);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return page->GetLoadedCount() == 201; }, 5000)) << page->GetLoadedCount();
   EXPECT_EQ(7, page->GetCurrentPage());
   EXPECT_EQ(201, page->GetLoadedCount());
   EXPECT_EQ("own:newest", Shown(page).back());
 
   testsupport::Click(history);
   EXPECT_FALSE(side->HasMsgRecordPage());
-  testsupport::PumpFor(100);
+  ASSERT_TRUE(testsupport::PumpUntilHandled()) << "the page closes by a posted message";
   EXPECT_EQ(int(CChatSideDlg::kWidthWithoutPage), side->GetPanelWidth());
 }
 

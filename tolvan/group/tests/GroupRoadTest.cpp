@@ -15,7 +15,9 @@
 
 #include <string>
 
+#include "ControlIds.h"
 #include "CHistoryMsger.h"
+#include "GroupWindowMarks.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -31,14 +33,17 @@ const int32_t kGroup = 20001;
 #define TXT_CHAT_WITH_ECHO "\xBB\xD8\xC9\xF9 \xC1\xC4\xCC\xEC\xD6\xD0"        // 回声 聊天中
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"                                          // 回声
 #define TXT_SETTINGS "\xC8\xBA\xC9\xE8\xD6\xC3 - " TXT_GROUP                  // 群设置 - 维斯演示群
+#define TXT_REPEATED "\xB6\xCC\xCA\xB1\xBC\xE4\xC4\xDA\xB7\xA2\xCB\xCD\xCF\xE0\xCD\xAC\xC4\xDA\xC8\xDD"  // 短时间内发送相同内容
 #define TXT_NEW_BULLETIN "\xC3\xF7\xCD\xED\xB0\xCB\xB5\xE3\xBF\xAA\xBB\xE1"  // 明晚八点开会
-const int kSettingsBulletin = 3904;  // the group settings' bulletin box
-const int kSettingsSaveInfo = 3905;  // and its button
 
 using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
 
 int History() { return CHistoryMsger::CountCommHistoryMsg(kOwn, kGroup); }
+// How many messages of blocked members the group window has dropped.
+int Dropped(HWND window) {
+  return static_cast<int>(reinterpret_cast<INT_PTR>(::GetPropA(window, GROUP_DROPPED_OF_BLOCKED_PROP)));
+}
 int Waiting() { return CHistoryMsger::CountCommTempMsg(kOwn, kGroup); }
 
 // The real program logged in as 10001/demo with default settings; the demo
@@ -173,9 +178,12 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
   testsupport::WaitUntilPictureSettles(window, 500, 5000);
   testsupport::SaveScreenshot(window, "group_road_conversation");
 
-  // The same text again at once is refused: nothing goes, nothing answers.
+  // The same text again at once is refused: the window says so, and nothing
+  // went (a message sent is kept as it goes), so nothing answers.
   ASSERT_TRUE(CVeskRoad::Send(window, "\xB4\xF3\xBC\xD2 \xBA\xC3"));
-  ::Sleep(2000);
+  EXPECT_TRUE(WaitUntil([&] { return CVeskRoad::ConversationText(window).find(TXT_REPEATED) != std::string::npos; },
+                        10000))
+      << "the refusal is told";
   EXPECT_EQ(History(), 3);
 
   // 回声 blocked: his answer is neither shown nor kept; unblocked, it is.
@@ -185,7 +193,7 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
   MemberCommand(window, echo, ID_MEMBER_BLOCK, "group_road_member_menu");
   ASSERT_TRUE(CVeskRoad::Send(window, "one"));
   ASSERT_TRUE(WaitUntil([] { return History() >= 4; }, 10000));
-  ::Sleep(2500);
+  EXPECT_TRUE(WaitUntil([&] { return Dropped(window) >= 1; }, 10000)) << "his answer came and was dropped";
   EXPECT_EQ(History(), 4) << "the blocked member's answer is not kept";
   MemberCommand(window, RowOf(list, TXT_ECHO), ID_MEMBER_BLOCK, nullptr);
   ASSERT_TRUE(CVeskRoad::Send(window, "two"));
@@ -251,8 +259,8 @@ TEST_F(GroupRoad, TheOwnerChangesTheBulletinAndReadsTheHistory) {
   ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_COMMENT_NAME, STN_CLICKED), reinterpret_cast<LPARAM>(name));
   HWND settings = m_vesk.WaitForTitle(TXT_SETTINGS);
   ASSERT_NE(settings, nullptr) << "the group settings open";
-  TypeInto(::GetDlgItem(settings, kSettingsBulletin), TXT_NEW_BULLETIN);
-  testsupport::Click(::GetDlgItem(settings, kSettingsSaveInfo));
+  TypeInto(::GetDlgItem(settings, testids::kGroupSettingsBulletin), TXT_NEW_BULLETIN);
+  testsupport::Click(::GetDlgItem(settings, testids::kGroupSettingsSaveInfo));
   EXPECT_TRUE(WaitUntil([&] { return EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)) == TXT_NEW_BULLETIN; },
                         10000))
       << "the group window shows the new bulletin: " << EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN));

@@ -125,7 +125,7 @@ class GroupWindowTest : public ChatWindowTest {
     if (!dlg) return nullptr;
     dlg->SetTickSource(&TestTick);
     EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
-    testsupport::PumpFor(100);
+    testsupport::PumpUntilHandled();
     return dlg;
   }
   static CHtmlCtrl* Input(CIMCommentDlg* dlg) { return dlg->GetInputView()->GetHtmlCtrl(); }
@@ -557,7 +557,7 @@ TEST_F(GroupWindowTest, TheHistoryButtonShowsTheGroupsMessagesInTheSidePanel) {
   EXPECT_EQ(side.GetPanelWidth(), 168);
 
   dlg->OnMsgRecordBtnChecked();
-  testsupport::PumpFor(200);
+  ASSERT_TRUE(testsupport::PumpUntilHandled()) << "the window takes the panel's new width by a posted message";
   EXPECT_TRUE(side.HasMsgRecordPage());
   EXPECT_EQ(side.GetPanelWidth(), 350);
   CMsgRecordDlg& history = side.GetHistoryPage();
@@ -575,7 +575,7 @@ TEST_F(GroupWindowTest, TheHistoryButtonShowsTheGroupsMessagesInTheSidePanel) {
 
   // Pressed again: the bulletin and members come back.
   dlg->OnMsgRecordBtnChecked();
-  testsupport::PumpFor(200);
+  ASSERT_TRUE(testsupport::PumpUntilHandled());
   EXPECT_FALSE(side.HasMsgRecordPage());
   EXPECT_EQ(side.GetPanelWidth(), 168);
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel, IDC_COMMENT_TABS)));
@@ -601,7 +601,7 @@ TEST_F(GroupWindowTest, ChangedDataRemarkTheMembersRoles) {
   HWND list = dlg->GetSidePanel().GetUserList().GetSafeHwnd();
   EXPECT_TRUE(::GetWindowLongA(list, GWL_STYLE) & LBS_OWNERDRAWFIXED);
   EXPECT_EQ(::SendMessageA(list, LB_GETITEMHEIGHT, 0, 0), static_cast<int>(CCommentUserList::kRowHeight));
-  testsupport::PumpFor(100);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "group_window_members");
 }
 

@@ -156,6 +156,8 @@ class CMainPanelDlg : public CDialog,
   const std::vector<CTabBtn*>& GetWebTabs() const { return m_webTabs.GetButtons(); }
   int GetTabOffset() const { return m_nTabOffset; }
   bool IsLeftHidden() const { return m_bLeftHidden; }
+  // How often the auto-hide watch has looked where the mouse is.
+  int GetTopWatchChecks() const { return m_autoHide.GetWatchChecks(); }
   // A click on a tab button: 3000 the friend list, 3001 + i web tab i.
   void OnTabClicked(UINT id);
   // IFaceEvent

@@ -21,6 +21,7 @@ bool CPanelAutoHide::OnTimer(UINT_PTR id) {
   CRect rc;
   m_panel.GetWindowRect(&rc);
   if (id == TIMER_WATCH_TOP) {
+    ++m_nWatchChecks;
     POINT pt;
     ::GetCursorPos(&pt);
     if (panel::ShouldSlideUp(rc.PtInRect(pt) != FALSE, rc.top, m_bHiddenAtTop)) Slide(TIMER_SLIDE_UP);

@@ -26,6 +26,8 @@ class CPanelAutoHide {
   // hidden at the top; no slide is under way afterwards.
   bool TakeBackOnScreen();
   bool IsHiddenAtTop() const { return m_bHiddenAtTop; }
+  // How often the watch has looked where the mouse is.
+  int GetWatchChecks() const { return m_nWatchChecks; }
 
  private:
   void Slide(UINT_PTR timer);
@@ -34,4 +36,5 @@ class CPanelAutoHide {
   bool m_bFramePressed = false;
   bool m_bHiddenAtTop = false;
   bool m_bSliding = false;
+  int m_nWatchChecks = 0;
 };

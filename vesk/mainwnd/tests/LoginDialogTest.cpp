@@ -56,7 +56,7 @@ std::vector<std::string> ComboItems(HWND combo) {
 void ShowForPicture(HWND h) {
   ::ShowWindow(h, SW_SHOW);
   ::UpdateWindow(h);
-  testsupport::PumpFor(300);
+  testsupport::PumpUntilHandled();
 }
 
 void SetCheck(HWND dlg, int id, bool on) {
@@ -377,7 +377,7 @@ TEST_F(LoginDialogTest, KeyboardEditsThePasswordAndHidesWhenLeft) {
     typed = testsupport::GetText(Item(h, IDC_LOGIN_PASSWORD));
     ShowForPicture(h);
     ::ShowWindow(keyboard, SW_SHOWNOACTIVATE);
-    testsupport::PumpFor(200);
+    testsupport::PumpUntilHandled();
     testsupport::SaveScreenshot(::GetDesktopWindow(), "login_dialog_with_keyboard");
     ::SendMessageA(keyboard, WM_ACTIVATE, WA_INACTIVE, 0);
     hiddenAfter = !::IsWindowVisible(keyboard);

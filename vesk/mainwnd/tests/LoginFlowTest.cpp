@@ -390,7 +390,7 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
         }
         if (Panel()) {
           ::ShowWindow(Panel()->GetSafeHwnd(), SW_SHOW);
-          testsupport::PumpFor(300);
+          testsupport::PumpUntilHandled();
           testsupport::SaveScreenshot(Panel()->GetSafeHwnd(), "main_panel_logged_in");
         }
       });

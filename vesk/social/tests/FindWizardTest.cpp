@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include "ControlIds.h"
 #include "CAddFrdManageWnd.h"
 #include "CFindMainDlg.h"
 #include "FriendRequestDlgs.h"
@@ -200,7 +201,7 @@ TEST_F(FindWizardTest, GroupSearchChecksTheNumberPagesAndJoinsByPolicy) {
   EXPECT_EQ(Step(), "加入群");
   Previous();
   Press(&search, IDC_BEVY_CONDITION);
-  Press(&search, 1094);  // 技术联盟
+  Press(&search, testids::kCategoryTechnology);
   testsupport::SetText(Item(&search, IDC_BEVY_KEYWORD), "Go");
   Next();
   EXPECT_EQ(m_facade.Last(), "500 position=0 flags=1 id=0 category=11012 keyword=Go");
@@ -243,7 +244,7 @@ TEST_F(FindWizardTest, CreatingAGroupChecksQuotaNameAndPasswordAndSendsTheReques
   EXPECT_EQ(w->GetTab().GetActivePage(), &w->GetCategoryPage());
   EXPECT_EQ(w->GetTab().GetTabTitle(1), "创建群");
   EXPECT_EQ(Step(), "下一步");
-  Press(&w->GetCategoryPage(), 1097);  // 职业交流
+  Press(&w->GetCategoryPage(), testids::kCategoryProfession);
   Shot(w->GetSafeHwnd(), "find_wizard_create_category");
   Next();
   CSetBevyfDlg& settings = w->GetSettingsPage();

@@ -347,7 +347,7 @@ TEST_F(MsgManagerTest, TheTreePaintsPicturesTheSelectionAndItsLines) {
   // rows x0 and x1 of the tree's client area; y0, y1 inside the label).
   auto count = [&](HTREEITEM item, int x0, int x1, int y0, int y1, COLORREF colour) {
     tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    testsupport::PumpFor(50);
+    testsupport::WaitUntilScreenShows(tree.GetSafeHwnd());
     CRect label;
     EXPECT_TRUE(tree.GetItemRect(item, &label, TRUE));
     RECT area = {x0, label.top + y0, x1, label.top + y1};

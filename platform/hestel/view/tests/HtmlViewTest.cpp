@@ -185,7 +185,10 @@ TEST_F(HtmlView, EachLoadCompletesOnceAfterTheCallAndKeepsWhatWasAdded) {
   // Two loads in a row: only the newer one completes.
   EXPECT_TRUE(Load(out, "ChatOut.html"));
   EXPECT_TRUE(Load(out, "Histroy.html"));
-  testsupport::PumpFor(300);
+  // A load ends by a posted message: once the queue is handled, every
+  // completion that will come has come.
+  EXPECT_TRUE(WaitCompletions(out, 2));
+  ASSERT_TRUE(testsupport::PumpUntilHandled());
   EXPECT_EQ(m_sink.CompletionsOf(out->GetSafeHwnd()), 2);
   EXPECT_EQ(out->GetHtmlCtrl()->GetPageKind(), hestel::PAGE_HISTORY);
   out->GetHtmlCtrl()->AddTipString(0, "x", 0xFFFFFF);
@@ -268,7 +271,7 @@ TEST_F(HtmlView, WhatTheInputHoldsComesBackInTheMessageView) {
   out->GetHtmlCtrl()->AddRecord(&reply, false, 0xFFFFFF);
   out->GetHtmlCtrl()->AddTipString(3, "文件 报告.doc 发送成功。", 0xFFFFFF);
   EXPECT_EQ(out->GetHtmlCtrl()->GetContent().size(), 5u);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(m_frame.GetSafeHwnd(), "hestel_conversation");
 
   input->ResetHtml();
@@ -515,7 +518,7 @@ TEST_F(HtmlView, InformationPagesDrawWhatTheirFunctionsAreGiven) {
   }
   web->Navigate2Url("http://map.example/map.aspx?uin=1&key=2", true);
   EXPECT_EQ(notice->GetHtmlCtrl()->GetContent()[0].tipKind, 4);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(m_frame.GetSafeHwnd(), "hestel_information_pages");
 }
 
@@ -538,7 +541,7 @@ TEST_F(HtmlView, HistoryPageShowsStoredMessagesWithDates) {
   EXPECT_TRUE(content[0].own);
   EXPECT_FALSE(content[1].own);
   EXPECT_EQ(content[39].time, 1700000000 + 60 * 39);
-  testsupport::PumpFor(200);
+  testsupport::PumpUntilHandled();
   testsupport::SaveScreenshot(m_frame.GetSafeHwnd(), "hestel_history");
 }
 

@@ -79,7 +79,7 @@ TEST_F(UserTree, InPlaceRenameOfAGroupNodeIsReported) {
   ASSERT_NE(nullptr, edit);
   ::SetWindowTextA(edit, "Other");
   ::SendMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 0);
-  testsupport::PumpFor(100);
+  ASSERT_TRUE(testsupport::PumpUntilHandled());
   EXPECT_EQ(1u, sink.events.size());
   EXPECT_GE(tree.Model().FindGroup("Club"), 0);
 }

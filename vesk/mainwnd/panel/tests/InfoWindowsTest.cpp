@@ -21,8 +21,8 @@
 
 namespace {
 
-using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::PumpUntilHandled;
 using testsupport::SaveScreenshot;
 
 class InfoWindows : public ::testing::Test {
@@ -75,7 +75,7 @@ TEST_F(InfoWindows, TheTipCardShowsAFriendEscapedAndHidesWhenLeft) {
   EXPECT_NE(std::string::npos, level.find("107.gif"));
   EXPECT_STREQ("<span>还没有好友评价</span>", card[4]);
   EXPECT_STREQ("0", card[5]);
-  PumpFor(300);
+  PumpUntilHandled();
   SaveScreenshot(tip.m_hWnd, "friend_tip_card");
   // The links: 资料 and 地图 reach the controller.
   CStringArray info = Args({"资料"});
@@ -100,7 +100,7 @@ TEST_F(InfoWindows, TheMapWindowLoadsItsPageAndAnswersThePagesCommands) {
   map.LoadMap();
   EXPECT_NE(first, map.GetAddress());  // seeded once: two loads differ
   map.SetWindowPos(nullptr, 560, 40, 420, 400, SWP_NOZORDER | SWP_SHOWWINDOW);
-  PumpFor(300);
+  PumpUntilHandled();
   SaveScreenshot(map.m_hWnd, "map_window");
   // Chat with the own number: the personal settings instead.
   CStringArray own = Args({"0", "70001"});
@@ -170,7 +170,7 @@ TEST_F(InfoWindows, NewsPopUpsOpenCloseThroughThePanelAndCheckTheirAddress) {
   EXPECT_EQ("about:blank", panel.GetBombWnds()[1]->GetAddress());
   EXPECT_EQ("http://news.example/today", panel.GetBombWnds()[2]->GetAddress());
   EXPECT_TRUE(system->IsWindowVisible());
-  PumpFor(300);
+  PumpUntilHandled();
   SaveScreenshot(system->m_hWnd, "news_popup_system");
   // Closing one deletes only that one.
   CBombWndDlg* news = panel.GetBombWnds()[2];

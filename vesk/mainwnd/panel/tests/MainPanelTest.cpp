@@ -24,8 +24,8 @@
 namespace {
 
 using testsupport::GetText;
-using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::PumpUntilHandled;
 using testsupport::SaveScreenshot;
 
 const char kMyFriends[] = "我的好友";
@@ -87,7 +87,7 @@ class MainPanel : public ::testing::Test {
     host.user.GetUserInfo()->GetUserPrimaryInfo()->SetStatus(2);
     host.user.GetUserInfo()->GetUserPrimaryInfo()->SetEmotion("努力工作");
     panel.UpdateOwnInfo();
-    PumpFor(100);
+    PumpUntilHandled();
   }
 
   CPanelTestHost host;
@@ -98,7 +98,7 @@ class MainPanel : public ::testing::Test {
 
 TEST_F(MainPanel, LoginViewThenTheFriendTreeInOrderWithCounts) {
   panel.ShowLoginView(SW_SHOW, nullptr);
-  PumpFor(300);
+  PumpUntilHandled();
   EXPECT_TRUE(panel.IsLoginView());
   EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_LOGIN_ANIMATION)));
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
@@ -126,7 +126,7 @@ TEST_F(MainPanel, LoginViewThenTheFriendTreeInOrderWithCounts) {
   EXPECT_EQ("努力工作", GetText(::GetDlgItem(panel.m_hWnd, IDC_SIGNATURE_BUTTON)));
   EXPECT_EQ(7, panel.GetFaceCtrl()->GetFaceIndex());
   EXPECT_EQ(2, tray->GetStatusIcon());
-  PumpFor(300);
+  PumpUntilHandled();
   SaveScreenshot(panel.m_hWnd, "main_panel_normal_view");
 }
 
@@ -208,17 +208,17 @@ TEST_F(MainPanel, AnOfflineMessageFlashesQueuesAndOpensOnce) {
   EXPECT_EQ(plays + 1, tray->GetSounds().GetPlayCount());
   CSysTipDlg& popup = tray->GetPopup();
   EXPECT_EQ("您有好友小红(20002)的消息", std::string(popup.GetNoticeText()));
-  RECT rcPopup;
+  // It slides in to rest 28 pixels below its full height over the screen's bottom.
+  RECT rcPopup, client;
+  popup.GetClientRect(&client);
   EXPECT_TRUE(PumpUntil([&] {
-    RECT& rc = rcPopup;
-    popup.GetWindowRect(&rc);
-    return rc.top <= ::GetSystemMetrics(SM_CYFULLSCREEN) - (rc.bottom - rc.top) + 28;
-  }, 3000));
+    popup.GetWindowRect(&rcPopup);
+    return rcPopup.top == ::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28;
+  }, 5000)) << rcPopup.top;
   // The display's reported work area reaches below the screen here: the
   // picture is taken with the pop-up moved up into view.
-  PumpFor(200);  // the slide's last step
   ::MoveWindow(popup.m_hWnd, 700, 600, rcPopup.right - rcPopup.left, rcPopup.bottom - rcPopup.top, TRUE);
-  PumpFor(300);
+  PumpUntilHandled();
   SaveScreenshot(popup.m_hWnd, "notice_popup");
 
   // A double click on the tray icon opens it: the chat, then the notice goes.
@@ -494,8 +494,11 @@ TEST_F(MainPanel, AutoHideSlidesUpAndComesBackUnderTheMouse) {
   ::SetCursorPos(place().left + 100, 1);
   panel.SendMessage(WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(place().left + 100, 1));
   ASSERT_TRUE(PumpUntil([&] { return place().top == 0; }, 5000)) << "the panel stays at " << place().top;
+  // Twice the watch looks at the mouse over the panel, and leaves it.
   ::SetCursorPos(place().left + 100, 200);
-  PumpFor(1500);
+  const int checks = panel.GetTopWatchChecks();
+  ASSERT_TRUE(PumpUntil([&] { return panel.GetTopWatchChecks() >= checks + 2; }, 10000));
+  PumpUntilHandled();
   EXPECT_EQ(place().top, 0) << "the panel left while the mouse was over it";
 
   ::SetCursorPos(900, 700);
@@ -562,11 +565,15 @@ TEST_F(MainPanel, FacesFromTheNetworkAreBoundedAndFallBack) {
   CUserTreeCtrl* tree = list->GetFriendTree();
   ::SetCursorPos(1200, 1000);
   tree->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  PumpFor(100);
   RECT bad = tree->GetItemScreenRect(20010), good = tree->GetItemScreenRect(20011);
   ASSERT_LT(bad.top, bad.bottom);
   ASSERT_EQ(bad.bottom - bad.top, good.bottom - good.top);
   RECT badFace = {bad.left, bad.top, bad.left + 40, bad.bottom}, goodFace = {good.left, good.top, good.left + 40, good.bottom};
+  // Until the screen shows both rows drawn alike (what is checked below).
+  PumpUntil([&] {
+    std::vector<uint32_t> a = testsupport::ReadScreen(badFace), b = testsupport::ReadScreen(goodFace);
+    return !b.empty() && a == b;
+  }, 5000);
   std::vector<uint32_t> drawn = testsupport::ReadScreen(badFace), expected = testsupport::ReadScreen(goodFace);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(expected, drawn);

@@ -24,8 +24,8 @@
 
 namespace {
 
-using testsupport::PumpFor;
 using testsupport::PumpUntil;
+using testsupport::PumpUntilHandled;
 using testsupport::SaveScreenshot;
 
 class PanelCommands : public ::testing::Test {
@@ -46,7 +46,7 @@ class PanelCommands : public ::testing::Test {
     panel.UpdateOwnInfo();
     CMainPanelDlg::SetShellOpenHook(
         [this](const std::string& program, const std::string& target) { opened.push_back(program + " " + target); });
-    PumpFor(100);
+    PumpUntilHandled();
     host.TakeCalls();
   }
   void TearDown() override {
@@ -81,13 +81,13 @@ TEST_F(PanelCommands, EveryButtonAsksTheControllerForItsWindow) {
             host.TakeCalls());
   // 最大化 and 还原 take turns.
   Press(IDC_MAX_BUTTON);
-  PumpFor(100);
-  EXPECT_TRUE(panel.IsZoomed());
+  EXPECT_TRUE(PumpUntil([&] { return panel.IsZoomed() != FALSE; }, 5000));
+  PumpUntilHandled();
   EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_RESTORE_BUTTON)));
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_MAX_BUTTON)));
   Press(IDC_RESTORE_BUTTON);
-  PumpFor(100);
-  EXPECT_FALSE(panel.IsZoomed());
+  EXPECT_TRUE(PumpUntil([&] { return !panel.IsZoomed(); }, 5000));
+  PumpUntilHandled();
   EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_MAX_BUTTON)));
   // 最小化 hides into the tray.
   Press(IDC_MIN_BUTTON);
@@ -101,8 +101,7 @@ TEST_F(PanelCommands, TheMainMenuOpensUnderItsButtonWithSubMenusAndGivesCodes) {
   ASSERT_NE(nullptr, menu);
   EXPECT_FALSE(menu->IsWindowVisible());
   Press(IDC_MAIN_MENU);
-  PumpFor(100);
-  ASSERT_TRUE(menu->IsWindowVisible());
+  ASSERT_TRUE(PumpUntil([&] { return menu->IsWindowVisible() != FALSE; }, 5000));
   RECT button, rc;
   ::GetWindowRect(::GetDlgItem(panel.m_hWnd, IDC_MAIN_MENU), &button);
   menu->GetWindowRect(&rc);
@@ -246,8 +245,8 @@ TEST_F(PanelCommands, AColourPresetTintsThePanelAndIsStored) {
   CColorDlg colours(&panel);
   ASSERT_TRUE(colours.Create(CColorDlg::IDD, &panel));
   colours.ShowAt(320, 140);
-  PumpFor(100);
-  EXPECT_TRUE(colours.IsWindowVisible());
+  EXPECT_TRUE(PumpUntil([&] { return colours.IsWindowVisible() != FALSE; }, 5000));
+  PumpUntilHandled();
   EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(colours.m_hWnd, IDC_COLOR_FIRST)));
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(colours.m_hWnd, IDC_TEXTURE_FIRST)));
   SaveScreenshot(colours.m_hWnd, "colour_dialog_colours");
@@ -277,7 +276,7 @@ TEST_F(PanelCommands, AColourPresetTintsThePanelAndIsStored) {
   int gh = 0, gs = 0, gl = 0;
   dsSkinGetColor(&gh, &gs, &gl);
   EXPECT_EQ(-92, gh);
-  PumpFor(200);
+  PumpUntilHandled();
   SaveScreenshot(panel.m_hWnd, "main_panel_tinted");
   dsSkinAdjustColor(0, 100, 0);
   dsSkinSetDrawItemVisible(panel.m_hWnd, 101, 106, FALSE, FALSE);
@@ -291,7 +290,7 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   host.AddFriend(40000, "路人甲", "陌生人", 0, 2, "");
   HWND box = ::GetDlgItem(panel.m_hWnd, IDC_SEARCH_EDIT);
   ::SetWindowTextA(box, "12");
-  PumpFor(100);
+  PumpUntilHandled();
   // By id (shown with its remark), by remark, by nickname.
   const auto& hits = panel.GetFriendSearch().GetResults();
   ASSERT_EQ(2u, hits.size());
@@ -322,7 +321,7 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   ::SetFocus(box);
   MSG enter = {box, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
   EXPECT_TRUE(panel.PreTranslateMessage(&enter));
-  PumpFor(100);
+  PumpUntilHandled();
   EXPECT_EQ(std::vector<int64_t>{20012}, host.chats);
   EXPECT_FALSE(drop->IsWindowVisible());
   // A click on a row only selects the friend.
@@ -334,7 +333,7 @@ TEST_F(PanelCommands, TheSearchBoxListsMatchingFriendsAndEnterOpensTheChat) {
   // The tree view waits for the button's release after a press: it is queued first.
   drop->Tree().PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(row.left + 2, row.top + 2));
   drop->Tree().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.left + 2, row.top + 2));
-  PumpFor(100);
+  PumpUntilHandled();
   EXPECT_EQ(std::vector<int64_t>{20012}, host.chats);
   EXPECT_EQ(30000, panel.GetUserList()->GetFriendTree()->GetCurItem());
   ::SetWindowTextA(box, "");
@@ -349,12 +348,27 @@ TEST_F(PanelCommands, TheSearchListDrawsItsGlyphBeforeEachRow) {
   host.AddFriend(20013, "小红", "我的好友", 2, 5, "");
   HWND box = ::GetDlgItem(panel.m_hWnd, IDC_SEARCH_EDIT);
   ::SetWindowTextA(box, "小");
-  PumpFor(200);
+  PumpUntilHandled();
   CSearchDlg* drop = panel.GetFriendSearch().GetDropDown();
   ASSERT_TRUE(drop && drop->IsWindowVisible());
   ASSERT_EQ(2u, drop->Tree().GetCount());
+  // The glyph's place: 11 x 11, 4 pixels left of the text, centred.
+  auto glyphOf = [&](HTREEITEM item) {
+    RECT text = {};
+    drop->Tree().GetItemRect(item, &text, TRUE);
+    POINT glyph = {text.left - 11 - 4, text.top + (text.bottom - text.top - 11) / 2};
+    return glyph;
+  };
   drop->Tree().RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  PumpFor(100);
+  // Until the screen shows what the list drew: every row's plus.
+  PumpUntil([&] {
+    for (HTREEITEM item = drop->Tree().GetRootItem(); item; item = drop->Tree().GetNextSiblingItem(item)) {
+      POINT glyph = glyphOf(item);
+      drop->Tree().ClientToScreen(&glyph);
+      if (testsupport::ScreenColour(glyph.x + 5, glyph.y + 5) != RGB(0x28, 0x28, 0x28)) return false;
+    }
+    return true;
+  }, 5000);
   SaveScreenshot(drop->m_hWnd, "search_list_glyphs");
   const COLORREF grey = RGB(0x78, 0x78, 0x78), dark = RGB(0x28, 0x28, 0x28), magenta = RGB(255, 0, 255);
   HDC screen = ::GetDC(nullptr);
@@ -362,8 +376,7 @@ TEST_F(PanelCommands, TheSearchListDrawsItsGlyphBeforeEachRow) {
   for (HTREEITEM item = drop->Tree().GetRootItem(); item; item = drop->Tree().GetNextSiblingItem(item), ++rows) {
     RECT text;
     ASSERT_TRUE(drop->Tree().GetItemRect(item, &text, TRUE));
-    // The glyph's place: 11 x 11, 4 pixels left of the text, centred.
-    POINT glyph = {text.left - 11 - 4, text.top + (text.bottom - text.top - 11) / 2};
+    POINT glyph = glyphOf(item);
     EXPECT_GE(glyph.x, 0) << "the glyph falls outside the list";
     drop->Tree().ClientToScreen(&glyph);
     auto at = [&](int x, int y) { return ::GetPixel(screen, glyph.x + x, glyph.y + y); };
@@ -403,7 +416,7 @@ TEST_F(PanelCommands, TheSearchListShowsPicturesOfEveryFormatAndResourceRows) {
   green->SetCustomFaceFile("red.gif");
   HWND box = ::GetDlgItem(panel.m_hWnd, IDC_SEARCH_EDIT);
   ::SetWindowTextA(box, "小绿");
-  PumpFor(100);
+  PumpUntilHandled();
   CSearchDlg* drop = panel.GetFriendSearch().GetDropDown();
   ASSERT_TRUE(drop && drop->IsWindowVisible());
   CSearchTreeCtrl& tree = drop->Tree();
@@ -418,11 +431,12 @@ TEST_F(PanelCommands, TheSearchListShowsPicturesOfEveryFormatAndResourceRows) {
   // The picture is drawn 20 x 20 at the text's left, centred on the row (the
   // text follows at its own width plus 4, so the left pixels are the picture's).
   tree.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  PumpFor(100);
   RECT text;
   ASSERT_TRUE(tree.GetItemRect(row, &text, TRUE));
   POINT centre = {text.left + 3, text.top + (text.bottom - text.top - 24) / 2 + 10};
   tree.ClientToScreen(&centre);
+  // Until the screen shows what the list drew.
+  PumpUntil([&] { return testsupport::ScreenColour(centre.x, centre.y) == RGB(255, 0, 0); }, 5000);
   EXPECT_EQ(RGB(255, 0, 0), testsupport::ScreenColour(centre.x, centre.y));
   SaveScreenshot(drop->m_hWnd, "search_list_gif_face");
 

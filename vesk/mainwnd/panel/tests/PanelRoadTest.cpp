@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "ControlIds.h"
 #include "PravelResource.h"
 #include "ScreenPixels.h"
 #include "VeskRoad.h"
@@ -174,7 +175,7 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
     }
     chat = vesk.OpenChatWithFirstFriend("回声 聊天中");
     ASSERT_NE(nullptr, chat);
-    HWND advert = testsupport::FindDescendantById(chat, 1020);
+    HWND advert = testsupport::FindDescendantById(chat, testids::kChatAdvert);
     ASSERT_NE(nullptr, advert);
     EXPECT_TRUE(::IsWindowVisible(advert));
     // The place is read each time: the window may still be laid out or moved.
