@@ -68,7 +68,7 @@ TEST(SharedProfile, PersonalInformationComesBackAtTheNextLogin) {
       return testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME)).find("小维新") != std::string::npos;
     }, kWait)) << testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME));
     // Until the service keeps the new name: a friend asking sees it.
-    corvan::test::CNetworkClient friendOf(service.Port());
+    corvan::test::CNetworkClient friendOf(service.Port(), service.KeyPin());
     ASSERT_TRUE(friendOf.LogIn("10005", "demo"));
     std::string kept;
     EXPECT_TRUE(testsupport::PumpUntil([&] {
