@@ -3,19 +3,17 @@
 // fills the advert line, the main panel's buttons open the main menu, the
 // settings dialogs, the map window, the colour pop-up and the search
 // drop-down, and 退出 logs off, saves the configuration and ends the program.
-#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "ControlIds.h"
+#include "LoopbackWebServer.h"
 #include "PravelResource.h"
 #include "ScreenPixels.h"
 #include "VeskRoad.h"
@@ -38,85 +36,21 @@ const unsigned char kRedGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00,
                                  0x00, 0x02, 0x04, 0x84, 0x8f, 0x09, 0x05, 0x00, 0x3b};
 const char kAdvertPicture[] = "road_advert.gif";
 
-// A loopback HTTP server that answers "/Upload/Ver.XML",
-// "/Upload/advertise.xml" (a text advert for the panel's line and a picture
-// advert for the chat windows) and the picture, and 404 for the rest, until
-// stopped.
-class CUpdateServer {
- public:
-  explicit CUpdateServer(const std::string& version) : m_version(version) {
-    WSADATA data;
-    ::WSAStartup(MAKEWORD(2, 2), &data);
-    m_listen = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listen, 8);
-    int length = sizeof address;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
-  }
-  ~CUpdateServer() {
-    m_stop = true;
-    ::closesocket(m_listen);
-    m_thread.join();
-    ::WSACleanup();
-  }
-  int Port() const { return m_port; }
-  int VersionRequests() const { return m_requests; }
-
- private:
-  void Serve() {
-    for (int served = 0; !m_stop && served < 200; ++served) {
-      fd_set read;
-      FD_ZERO(&read);
-      FD_SET(m_listen, &read);
-      timeval wait = {0, 200000};
-      if (::select(0, &read, nullptr, nullptr, &wait) <= 0) continue;
-      SOCKET client = ::accept(m_listen, nullptr, nullptr);
-      if (client == INVALID_SOCKET) continue;
-      std::string request;
-      char buffer[2048];
-      for (int i = 0; i < 50 && request.find("\r\n\r\n") == std::string::npos; ++i) {
-        int n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        request.append(buffer, n);
-      }
-      bool version = request.find("/Upload/Ver.XML") != std::string::npos;
-      bool adverts = request.find("/Upload/advertise.xml") != std::string::npos;
-      bool tabs = request.find("/Upload/TAB.XML") != std::string::npos;
-      bool picture = request.find(std::string("/Upload/") + kAdvertPicture) != std::string::npos;
-      std::string advertList = std::string("<xml><advert place=\"3\" name=\"news\" text=\"") + kAdvertText +
-                               "\" kind=\"0\"/><advert place=\"3\" name=\"pic\" picture=\"127.0.0.1:" +
-                               std::to_string(m_port) + "/Upload/" + kAdvertPicture + "\" kind=\"1\"/></xml>";
-      std::string tabList = std::string("<xml><tab level=\"0\" caption=\"") + kTabCaption +
-                            "\" url=\"127.0.0.1/game\" own=\"0\" image=\"\"/></xml>";
-      std::string body = version    ? "<xml><version " + m_version + "/></xml>"
-                         : adverts  ? advertList
-                         : tabs     ? tabList
-                         : picture  ? std::string(reinterpret_cast<const char*>(kRedGif), sizeof kRedGif)
-                                    : "";
-      if (version) ++m_requests;
-      std::ostringstream reply;
-      reply << (version || adverts || tabs || picture ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.0 404 Not Found\r\n")
-            << "Content-Length: " << body.size()
-            << "\r\nConnection: close\r\n\r\n"
-            << body;
-      std::string text = reply.str();
-      ::send(client, text.data(), static_cast<int>(text.size()), 0);
-      ::shutdown(client, SD_SEND);
-      ::closesocket(client);
-    }
-  }
-  std::string m_version;
-  SOCKET m_listen = INVALID_SOCKET;
-  int m_port = 0;
-  std::atomic<bool> m_stop{false};
-  std::atomic<int> m_requests{0};
-  std::thread m_thread;
-};
+// The update server's files: "/Upload/Ver.XML", "/Upload/advertise.xml" (a
+// text advert for the panel's line and a picture advert for the chat
+// windows), "/Upload/TAB.XML" and the picture; 404 for the rest.
+void ServeUpdates(testsupport::CLoopbackWebServer& server, const std::string& version) {
+  const std::string port = std::to_string(server.Port());
+  server.SetFile("/Upload/Ver.XML", "<xml><version " + version + "/></xml>");
+  server.SetFile("/Upload/advertise.xml",
+                 std::string("<xml><advert place=\"3\" name=\"news\" text=\"") + kAdvertText +
+                     "\" kind=\"0\"/><advert place=\"3\" name=\"pic\" picture=\"127.0.0.1:" + port + "/Upload/" +
+                     kAdvertPicture + "\" kind=\"1\"/></xml>");
+  server.SetFile("/Upload/TAB.XML", std::string("<xml><tab level=\"0\" caption=\"") + kTabCaption +
+                                        "\" url=\"127.0.0.1/game\" own=\"0\" image=\"\"/></xml>");
+  server.SetFile(std::string("/Upload/") + kAdvertPicture,
+                 std::string(reinterpret_cast<const char*>(kRedGif), sizeof kRedGif));
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -129,7 +63,8 @@ using vesktest::CVeskRoad;
 
 TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   std::string folder = testsupport::ProgramFolder();
-  CUpdateServer server("major=\"1\" minor=\"5\" text=\"1.5.0\"");
+  testsupport::CLoopbackWebServer server({});
+  ServeUpdates(server, "major=\"1\" minor=\"5\" text=\"1.5.0\"");
   std::string urls = folder + "\\Urls.ini";
   std::string port = std::to_string(server.Port());
   ::WritePrivateProfileStringA("Web", "Download", ("127.0.0.1:" + port).c_str(), urls.c_str());
@@ -154,7 +89,7 @@ TEST(PanelRoad, UpdaterButtonsMenusSettingsAndQuit) {
   std::string log = folder + "\\Renova.log";
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ReadFile(log).find("started") != std::string::npos; }, 20000));
   EXPECT_NE(std::string::npos, ReadFile(log).find("mode=2 version=1.5.0")) << ReadFile(log);
-  EXPECT_GE(server.VersionRequests(), 1);
+  EXPECT_GE(server.Requests("/Upload/Ver.XML"), 1);
   // The advert list replaces the built-in text of the advert line.
   HWND advertLine = ::GetDlgItem(panel, IDC_ADVERT_LINE);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return GetText(advertLine) == kAdvertText; }, 20000))
