@@ -1,5 +1,6 @@
 #include "VeskRoad.h"
 
+#include "ProgramStart.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
@@ -26,10 +27,7 @@ bool CVeskRoad::Start(bool keepLoginSettings) {
     for (const char* extra : {"", "-wal", "-shm"})
       ::DeleteFileA((m_folder + "\\Users\\CorvanService.db" + extra).c_str());
   }
-  std::string cmd = "\"" + m_folder + "\\Vesk.exe\"";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  return ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, m_folder.c_str(), &si, &m_pi) != 0;
+  return testsupport::StartProgram("\"" + m_folder + "\\Vesk.exe\"", m_folder, m_pi);
 }
 
 void CVeskRoad::ForgetSettings(const char* account) const {

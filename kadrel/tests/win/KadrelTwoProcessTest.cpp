@@ -11,6 +11,7 @@
 
 #include "KadrelVideo.h"
 #include "KadrelVideoCheck.h"
+#include "ProgramStart.h"
 #include "WindowDriver.h"
 
 namespace {
@@ -45,11 +46,8 @@ TEST(KadrelTwoProcesses, LiveVideoBothWaysThroughALossyRelay) {
   HANDLE done = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
   ASSERT_NE(nullptr, done);
   std::string command = "\"" + PeerProgram() + "\" " + std::to_string(relay.Port()) + " " + event + " 660 760";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      << command;
+  ASSERT_TRUE(testsupport::StartProgram(command, std::string(), pi));
 
   EXPECT_TRUE(ktest::WaitForBars(received, 40000)) << ktest::DistinctBars(received);
   EXPECT_TRUE(ktest::WaitForMovement(received, 5000)) << "the peer's picture is frozen";

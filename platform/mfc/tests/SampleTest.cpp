@@ -1,5 +1,6 @@
 // The sample dialog program runs under Wine: it shows its GBK dialog, takes
 // input, counts through a data exchange round trip and ends with the count.
+#include "ProgramStart.h"
 #include "WindowDriver.h"
 #include "sample_resource.h"
 
@@ -34,11 +35,8 @@ HWND WaitForWindowOf(const char* caption, DWORD timeoutMs) {
 
 TEST(MfcSample, RunsItsDialogAndEndsWithTheCount) {
   std::string exe = ProgramFolder() + "\\MfcSample.exe";
-  STARTUPINFOA si{};
-  si.cb = sizeof(si);
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      << exe;
+  ASSERT_TRUE(testsupport::StartProgram("\"" + exe + "\"", std::string(), pi, 0, exe.c_str()));
 
   HWND dlg = WaitForWindowOf("\xCA\xBE\xC0\xFD\xB6\xD4\xBB\xB0\xBF\xF2", 15000);  // "示例对话框"
   if (!dlg) TerminateProcess(pi.hProcess, 1);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramStart.h"
 #include "WindowDriver.h"
 
 namespace {
@@ -49,11 +50,7 @@ struct VeskRun {
       }
     }
     block += '\0';
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    std::string cmd = "\"" + exe + "\"";
-    if (!::CreateProcessA(exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, &block[0], folder.c_str(), &si, &pi))
-      return false;
+    if (!testsupport::StartProgram("\"" + exe + "\"", folder, pi, 0, exe.c_str(), &block[0])) return false;
     if (waitForMain) mainWindow = testsupport::WaitForProcessWindow(pi.dwProcessId, IsHiddenMainWindow, 20000, pi.hProcess);
     return true;
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "ProgramStart.h"
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
 #include "res/mainwnd_resource.h"
@@ -35,14 +36,12 @@ std::set<DWORD> VeskProcesses() {
 
 // Runs cmd with the capture setting in its environment (this process's own
 // is put back).
-bool RunWithCapture(std::string cmd, const std::string& folder, const std::string& capture, DWORD flags,
+bool RunWithCapture(const std::string& cmd, const std::string& folder, const std::string& capture, DWORD flags,
                     PROCESS_INFORMATION& pi) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", capture.empty() ? nullptr : capture.c_str());
-  BOOL ok = ::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, flags, nullptr, folder.c_str(), &si, &pi);
+  bool ok = testsupport::StartProgram(cmd, folder, pi, flags);
   ::SetEnvironmentVariableA("VESK_CORVAN_CAPTURE", nullptr);
-  return ok != FALSE;
+  return ok;
 }
 
 }  // namespace
@@ -157,11 +156,7 @@ bool CServiceProcess::Start(const std::string& folder, const std::string& dataFo
     std::string cmd = "\"" + folder + "\\CorvanService.exe\" --port " + std::to_string(port) + " --data \"" +
                       dataFolder + "\" --port-file \"" + portFile + "\"";
     if (!settings.empty()) cmd += " --settings \"" + settings + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    if (!::CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
-                          &m_pi))
-      return false;
+    if (!testsupport::StartProgram(cmd, folder, m_pi, CREATE_NO_WINDOW)) return false;
     // Listening once the port file is there; an exit means the port is not free yet.
     while (::GetTickCount() - start < timeoutMs && ::WaitForSingleObject(m_pi.hProcess, 100) == WAIT_TIMEOUT) {
       FILE* f = fopen(portFile.c_str(), "rb");
