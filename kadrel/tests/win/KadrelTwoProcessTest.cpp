@@ -50,6 +50,12 @@ TEST(KadrelTwoProcesses, LiveVideoBothWaysThroughALossyRelay) {
   ASSERT_TRUE(testsupport::StartProgram(command, std::string(), pi));
 
   EXPECT_TRUE(ktest::WaitForBars(received, 40000)) << ktest::DistinctBars(received);
+  // The relay drops by a seeded sequence, so its first loss comes after a
+  // fixed number of datagrams, which a fast run may not have reached yet
+  // when the bars show: the call goes on until it has, and the picture must
+  // still move after it.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return relay.Dropped() > 0; }, 30000))
+      << relay.Forwarded() << " datagrams forwarded, none lost";
   EXPECT_TRUE(ktest::WaitForMovement(received, 5000)) << "the peer's picture is frozen";
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ktest::ArrivalNotices(preview) >= 1; }, 5000));
   testsupport::SaveScreenshot(received, "kadrel-two-process-received");
