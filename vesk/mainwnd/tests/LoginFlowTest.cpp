@@ -9,22 +9,32 @@
 #include <AfxTestHooks.h>
 #include <VeskAfx.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CClientApp.h"
 #include "CCoreBridge.h"
 #include "CLoginDlg.h"
 #include "CMainPanelDlg.h"
+#include "CServiceServer.h"
+#include "CServiceStore.h"
 #include "CSystemFacade.h"
 #include "CXmlHelper.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
 #include "MainWndEnv.h"
+#include "NetSocket.h"
+#include "ServiceSettings.h"
+#include "Sha256.h"
+#include "TestOutput.h"
+#include "TlsSession.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 
@@ -412,6 +422,113 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
   EXPECT_EQ(ownStatus, 1);
   EXPECT_EQ(m_loginShown, 0);
   theApp.ExitInstance();
+}
+
+// A shared service of the test's own on 127.0.0.1 with a key of its own;
+// 10001 logs in with "pw". Served from a thread until it goes.
+class CKeyedService {
+ public:
+  ~CKeyedService() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  bool Start() {
+    const std::string salt = "keyed-10001";
+    std::string settings = "[account 10001]\npassword.salt=" + salt + "\npassword.sha256=" +
+                           Sha256Hex(salt + "pw") + "\npassword.iterations=16\nnickname=Me\n";
+    corvan::tagServiceSeed seed;
+    std::string error;
+    if (!corvan::NetStartup() || !corvan::ParseServiceSettings(settings, seed, error) ||
+        !m_store.Open(":memory:", error) || !m_store.ImportSeed(seed, error) || !m_key.Make(error))
+      return false;
+    m_server.reset(new corvan::CServiceServer(m_store, m_key));
+    if (!m_server->Listen("127.0.0.1", 0, error)) return false;
+    m_thread = std::thread([this] { m_server->Run(m_stop); });
+    return true;
+  }
+  uint16_t Port() const { return m_server->Port(); }
+  const std::string& Pin() const { return m_key.Pin(); }
+
+ private:
+  corvan::CServiceStore m_store;
+  corvan::CTlsServiceKey m_key;
+  std::unique_ptr<corvan::CServiceServer> m_server;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+// A login to a shared service whose key the client's settings do not pin,
+// or pin as another key, tells the user why and gives the dialog back; once
+// the service's own key is pinned, that same dialog logs in.
+TEST_F(LoginFlowTest, AnUntrustedServiceKeyIsShownAndTheDialogLogsInOnceItIsPinned) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  CKeyedService service;
+  ASSERT_TRUE(service.Start());
+  corvan::CTlsServiceKey other;
+  std::string error;
+  ASSERT_TRUE(other.Make(error)) << error;
+  ASSERT_NE(other.Pin(), service.Pin());
+  // The core reads "ServiceKeys.ini" beside itself: a copy of it in a folder
+  // of this test's own keeps the other tests' services' keys out of reach.
+  std::string core = testoutput::Path("login_flow_core");
+  ASSERT_FALSE(core.empty());
+  ::CreateDirectoryA(core.c_str(), nullptr);
+  std::string coreLibrary = core + "\\Corvan.dll", keys = core + "\\ServiceKeys.ini";
+  ASSERT_TRUE(::CopyFileA((testsupport::ProgramFolder() + "\\Corvan.dll").c_str(), coreLibrary.c_str(), FALSE));
+  const char* ownCore = theApp.m_pszCoreLibrary;
+  theApp.m_pszCoreLibrary = coreLibrary.c_str();
+  struct CRestore {
+    const char* library;
+    std::string keys;
+    ~CRestore() {
+      theApp.m_pszCoreLibrary = library;
+      ::DeleteFileA(keys.c_str());
+    }
+  } restore{ownCore, keys};
+  const std::string section = "[127.0.0.1:" + std::to_string(service.Port()) + "]\r\n";
+  auto pin = [&](const std::string& key) {
+    std::ofstream(keys, std::ios::binary | std::ios::trunc)
+        << "; keys of the services this client trusts\r\n" << (key.empty() ? "" : section + "key=" + key + "\r\n");
+  };
+  {
+    CXmlHelper xml;
+    xml.SetEncrypt(true);
+    std::string doc = "<xml><LoginServer SrvPort=\"" + std::to_string(service.Port()) +
+                      "\" SrvAddr=\"127.0.0.1\"/><ProxyServer ProxyType=\"0\"/><currentuser userid=\"0\"/></xml>";
+    xml.SetDoc(doc.c_str());
+    ASSERT_TRUE(xml.Save(mainwnd::LoginSettingsPath().c_str()));
+  }
+  struct Case {
+    const char* name;
+    std::string pinned, shown;
+  } cases[] = {
+      {"no key pinned", "", "错误提示|未设置此服务器的密钥(ServiceKeys.ini)"},
+      {"another key pinned", other.Pin(), "错误提示|服务器的密钥与设置的不符,未登录"},
+  };
+  for (const Case& c : cases) {
+    pin(c.pinned);
+    std::vector<std::string> boxesAtReopen;
+    bool usable = false, loggedIn = false;
+    RunApp(
+        [&](int n, HWND h) {
+          if (n == 0) return TypeAndLogIn(h, "10001", "pw");
+          for (const tagAfxBoxRecord& box : AfxTestGetBoxes())
+            boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
+          usable = ::IsWindowEnabled(::GetDlgItem(h, IDC_LOGIN_ACCOUNT)) &&
+                   ::IsWindowEnabled(::GetDlgItem(h, IDC_LOGIN_PASSWORD)) && ::IsWindowEnabled(::GetDlgItem(h, IDOK));
+          if (n > 1) return;  // the pinned key did not help: the dialog is cancelled
+          pin(service.Pin());
+          TypeAndLogIn(h, "10001", "pw");
+        },
+        [&] { loggedIn = testsupport::PumpUntil([] { return theApp.m_pCoreBridge->IsLoggedInOnce(); }, 20000); });
+    EXPECT_EQ(m_loginShown, 2) << c.name;
+    ASSERT_EQ(boxesAtReopen.size(), 1u) << c.name;
+    EXPECT_EQ(boxesAtReopen[0], c.shown) << c.name;
+    EXPECT_TRUE(usable) << c.name;
+    EXPECT_TRUE(loggedIn) << c.name;
+    theApp.ExitInstance();
+  }
 }
 
 }  // namespace
