@@ -43,6 +43,7 @@ class DUNMARK_API CStyleConfig : public CConfigSection {
   void Set_ShowAskQuitDlg(bool v) { SetInt("ShowAskQuitDlg", v); }
   bool Get_HideLeft() const { return GetInt("HideLeft", 0) != 0; }
   void Set_HideLeft(bool v) { SetInt("HideLeft", v); }
+  void Set_HideBtnTop(int v) { SetInt("HideBtnTop", v); }
   bool Get_StrangGroupHide() const { return GetInt("StrangGroupHide", 0) != 0; }
   void Set_StrangGroupHide(bool v) { SetInt("StrangGroupHide", v); }
   bool Get_BlackGroupHide() const { return GetInt("BlackGroupHide", 0) != 0; }

@@ -48,7 +48,7 @@ void CToolTipStaticCtrl::Stop() {
   if (m_hWnd) KillTimer(kScrollTimer);
 }
 
-void CToolTipStaticCtrl::Next() {
+void CToolTipStaticCtrl::NextAdvert() {
   if (m_items.empty()) return;
   m_nCurrent = (m_nCurrent + 1) % GetCount();
   m_nOffset = 0;
@@ -56,7 +56,7 @@ void CToolTipStaticCtrl::Next() {
   if (m_hWnd) Invalidate(FALSE);
 }
 
-void CToolTipStaticCtrl::Previous() {
+void CToolTipStaticCtrl::UpAdvert() {
   if (m_items.empty()) return;
   m_nCurrent = (m_nCurrent + GetCount() - 1) % GetCount();
   m_nOffset = 0;
@@ -78,7 +78,7 @@ void CToolTipStaticCtrl::OnTimer(UINT_PTR nIDEvent) {
   ::GetTextExtentPoint32A(hdc, text.c_str(), static_cast<int>(text.size()), &size);
   ::SelectObject(hdc, old);
   ::ReleaseDC(m_hWnd, hdc);
-  if (m_nOffset > rc.right + size.cx) Next();  // scrolled out: the next advert
+  if (m_nOffset > rc.right + size.cx) NextAdvert();  // scrolled out: the next advert
   Invalidate(FALSE);
 }
 

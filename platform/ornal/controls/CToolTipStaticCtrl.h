@@ -21,8 +21,8 @@ class ORNAL_API CToolTipStaticCtrl : public CWnd {
   void DelAdvertInfo(const char* text);
   void Play();
   void Stop();
-  void Next();
-  void Previous();
+  void NextAdvert();
+  void UpAdvert();
   int GetCount() const { return static_cast<int>(m_items.size()); }
   int GetCurrent() const { return m_nCurrent; }
   const std::string& GetText(int i) const { return m_items[i]; }

@@ -98,6 +98,10 @@ void CColorDlg::ShowTab(bool colours) {
   CheckDlgButton(IDC_TEXTURE_TAB, colours ? BST_UNCHECKED : BST_CHECKED);
 }
 
+void CColorDlg::OnColorTab() { ShowTab(true); }
+
+void CColorDlg::OnTextureTab() { ShowTab(false); }
+
 bool CColorDlg::ApplyPreset(int id) {
   panel::tagSkinPreset preset;
   if (!panel::SkinPreset(id, preset)) return false;
@@ -125,7 +129,10 @@ bool CColorDlg::ApplyPreset(int id) {
 BOOL CColorDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   int id = LOWORD(wParam);
   if (id == IDC_COLOR_TAB || id == IDC_TEXTURE_TAB) {
-    ShowTab(id == IDC_COLOR_TAB);
+    if (id == IDC_COLOR_TAB)
+      OnColorTab();
+    else
+      OnTextureTab();
     return TRUE;
   }
   if (panel::IsTexturePreset(id)) {

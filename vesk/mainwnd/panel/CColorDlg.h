@@ -28,6 +28,8 @@ class CColorDlg : public CDialog {
   void OnCancel() override { ShowWindow(SW_HIDE); }
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  afx_msg void OnColorTab();
+  afx_msg void OnTextureTab();
 
  private:
   void ShowTab(bool colours);

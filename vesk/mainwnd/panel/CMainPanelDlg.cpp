@@ -106,6 +106,8 @@ BEGIN_MESSAGE_MAP(CMainPanelDlg, CDialog)
   ON_STN_CLICKED(IDC_CANCEL_LOGIN, OnCancelLogin)
   ON_WM_TIMER()
   ON_EN_CHANGE(IDC_SEARCH_EDIT, OnSearchTextChanged)
+  ON_MESSAGE(WM_USER + 255, OnFriendStatusRefresh)
+  ON_MESSAGE(WM_SELECT_USER, OnSelectUser)
 END_MESSAGE_MAP()
 
 CMainPanelDlg::CMainPanelDlg(CWnd* pParent) : CDialog(IDD_MAIN_PANEL, pParent), m_strFolder(panel::ProgramFolder()) {}
@@ -409,7 +411,7 @@ void CMainPanelDlg::OnTabScrollUp() {
   if (m_nTabOffset <= 0) return;
   --m_nTabOffset;
   RecalcLayout();
-  if (CStyleConfig* style = StyleConfig()) style->SetInt("HideBtnTop", m_nTabOffset);
+  if (CStyleConfig* style = StyleConfig()) style->Set_HideBtnTop(m_nTabOffset);
 }
 
 void CMainPanelDlg::OnTabScrollDown() {
@@ -418,11 +420,11 @@ void CMainPanelDlg::OnTabScrollDown() {
   if (!rights || m_nTabOffset >= rights->GetCount() - 5) return;
   ++m_nTabOffset;
   RecalcLayout();
-  if (CStyleConfig* style = StyleConfig()) style->SetInt("HideBtnTop", m_nTabOffset);
+  if (CStyleConfig* style = StyleConfig()) style->Set_HideBtnTop(m_nTabOffset);
 }
 
-void CMainPanelDlg::OnAdvertLeft() { m_advert.Next(); }
-void CMainPanelDlg::OnAdvertRight() { m_advert.Previous(); }
+void CMainPanelDlg::OnAdvertLeft() { m_advert.NextAdvert(); }
+void CMainPanelDlg::OnAdvertRight() { m_advert.UpAdvert(); }
 void CMainPanelDlg::OnMinimize() { MinimizeToTray(); }
 
 // The find wizard and the message manager.
@@ -810,6 +812,32 @@ void CMainPanelDlg::QuitNow() {
   OnTrayExit(1);
 }
 
+// WM_USER+255: a friend's presence shown again (mode 0) or as on line (mode
+// 1) in the tree and the chat window; the data model keeps its value.
+LRESULT CMainPanelDlg::OnFriendStatusRefresh(WPARAM wParam, LPARAM lParam) {
+  int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
+  CCurrentUser* user = GetCurrentUser();
+  CUser* u = user ? user->GetUser(id) : nullptr;
+  IMainPanelHost* host = GetMainPanelHost();
+  if (!u || !u->GetFriendUser() || !host || !host->HasChatManager() || lParam < 0 || lParam > 1) return 0;
+  uint8_t status = u->GetFriendUser()->GetUserPrimaryInfo()->GetStatus();
+  if (status > 1) return 0;
+  SetFriendStatus(id, lParam == 1 ? 2 : status);
+  host->UpdateChatPeer(id);
+  return 0;
+}
+
+// WM_USER+250 from the search drop-down: the friend tree selects the friend
+// picked (wParam the low 32 bits of the id); lParam 1 (Enter) opens the chat.
+LRESULT CMainPanelDlg::OnSelectUser(WPARAM wParam, LPARAM lParam) {
+  int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
+  if (m_pUserList) m_pUserList->GetFriendTree()->SelectItem(id);
+  m_search.Hide();
+  if (lParam == 1)
+    if (IMainPanelHost* host = GetMainPanelHost()) host->OpenChatWithUser(id);
+  return 0;
+}
+
 LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && lParam == 0) {
     UINT id = LOWORD(wParam);
@@ -822,20 +850,6 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     OnTabClicked(LOWORD(wParam));
   if (message == WM_COMMAND && LOWORD(wParam) == ID_APP_ABOUT_CMD && lParam == 0) {
     ShowAboutBox();
-    return 0;
-  }
-  if (message == WM_USER + 255) {
-    // A friend's presence shown again (mode 0) or as on line (mode 1) in the
-    // tree and the chat window; the data model keeps its value.
-    int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
-    CCurrentUser* user = GetCurrentUser();
-    CUser* u = user ? user->GetUser(id) : nullptr;
-    IMainPanelHost* host = GetMainPanelHost();
-    if (!u || !u->GetFriendUser() || !host || !host->HasChatManager() || lParam < 0 || lParam > 1) return 0;
-    uint8_t status = u->GetFriendUser()->GetUserPrimaryInfo()->GetStatus();
-    if (status > 1) return 0;
-    SetFriendStatus(id, lParam == 1 ? 2 : status);
-    host->UpdateChatPeer(id);
     return 0;
   }
   if (message == WM_BOMBWND_CLOSED) {
@@ -874,14 +888,5 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
   }
   if (message == WM_DRAWITEM && panel::DrawGlyphButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-  if (message == WM_SELECT_USER) {
-    int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
-    if (m_pUserList) m_pUserList->GetFriendTree()->SelectItem(id);
-    m_search.Hide();
-    // Chosen with Enter: the chat opens too.
-    if (lParam == 1)
-      if (IMainPanelHost* host = GetMainPanelHost()) host->OpenChatWithUser(id);
-    return 0;
-  }
   return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -202,6 +202,8 @@ class CMainPanelDlg : public CDialog,
   afx_msg void OnMaxRestore();
   afx_msg void OnCancelLogin();
   afx_msg void OnTimer(UINT_PTR id);
+  afx_msg LRESULT OnFriendStatusRefresh(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSelectUser(WPARAM wParam, LPARAM lParam);
 
  private:
   void SkinControls();

@@ -36,7 +36,7 @@ void CPanelFriendSearch::ClearResults() {
   m_results.clear();
 }
 
-void CPanelFriendSearch::Search(const char* text) {
+void CPanelFriendSearch::SearchFriends(const char* text) {
   ClearResults();
   if (!text || !*text) return;
   CCurrentUser* user = GetCurrentUser();
@@ -64,7 +64,7 @@ void CPanelFriendSearch::OnTextChanged() {
   HWND box = Box();
   char text[128] = {0};
   ::GetWindowTextA(box, text, sizeof text);
-  Search(text);
+  SearchFriends(text);
   if (!m_pDropDown || !m_pDropDown->GetSafeHwnd()) return;
   m_pDropDown->Clear();
   m_pDropDown->ShowWindow(SW_HIDE);

@@ -24,7 +24,7 @@ class CPanelFriendSearch {
   // The drop-down and the hits go.
   void Destroy();
   // The hits of the text among the current user's friends (none for no text).
-  void Search(const char* text);
+  void SearchFriends(const char* text);
   // The box's text changed: the hits, shown under the box (hidden without any).
   void OnTextChanged();
   // Down and Enter in the box; true when the key was taken.

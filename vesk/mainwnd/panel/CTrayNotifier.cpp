@@ -179,11 +179,11 @@ void CTrayNotifier::PlaySoundIfOn(unsigned char id) {
 }
 
 bool CTrayNotifier::AddNotice(uint16_t type, const NoticeInfo& info, const char* picturePath) {
-  if (panel::CNoticeQueue<tagQueued>::IsImmediate(type)) {
+  if (panel::CNoticeQueue<NoticeQueueItem>::IsImmediate(type)) {
     if (m_popup.m_hWnd) m_popup.ShowNotice(type, info);
     return true;
   }
-  tagQueued item{info.UserId, info.GroupId, info, nullptr};
+  NoticeQueueItem item{info.UserId, info.GroupId, info, nullptr};
   if (m_queue.Contains(type, item)) return true;
   HIMAGELIST image = BuildNoticeImage(picturePath);
   item.image = std::shared_ptr<void>(image, [](void* p) { ImageList_Destroy(static_cast<HIMAGELIST>(p)); });

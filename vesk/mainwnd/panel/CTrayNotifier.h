@@ -57,7 +57,7 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  struct tagQueued {
+  struct NoticeQueueItem {
     int64_t UserId;
     int32_t GroupId;
     NoticeInfo info;
@@ -70,7 +70,7 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
   HIMAGELIST BuildNoticeImage(const char* picturePath) const;
 
   CSoundMgr m_sounds;
-  panel::CNoticeQueue<tagQueued> m_queue;
+  panel::CNoticeQueue<NoticeQueueItem> m_queue;
   bool m_bSound = true;
   bool m_bConnecting = false;
   bool m_bBlinking = false;

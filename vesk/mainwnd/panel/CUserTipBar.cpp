@@ -58,7 +58,7 @@ BOOL CUserTipBar::OnInitDialog() {
   return TRUE;
 }
 
-std::string CUserTipBar::BuildAppraisals(int64_t id) const {
+std::string CUserTipBar::BuildAppraisalHtml(int64_t id) const {
   char path[MAX_PATH];
   snprintf(path, sizeof path, "%s\\Images\\Advert\\%lld.XML", m_strFolder.c_str(), static_cast<long long>(id));
   CFrdAppraise appraisals;
@@ -104,11 +104,11 @@ bool CUserTipBar::ShowUser(int64_t id) {
   m_card.RemoveAll();
   m_card.Add(face.c_str());
   // The page is markup: every outside text (name, signature, appraisals in
-  // BuildAppraisals) joins it escaped.
+  // BuildAppraisalHtml) joins it escaped.
   m_card.Add(markup::Escape(name).c_str());
   m_card.Add(markup::Escape(p->GetEmotion()).c_str());
   m_card.Add(userlevel::LevelIconsHtml(m_strFolder, userlevel::LevelFromOnlineTime(online)).c_str());
-  m_card.Add(BuildAppraisals(id).c_str());
+  m_card.Add(BuildAppraisalHtml(id).c_str());
   m_card.Add(!self && f->GetCamera() ? "1" : "0");
   // A page that failed to load is reported once, when a card is first wanted.
   if (m_bLoadFailed && !m_bLoadReported) {

@@ -41,7 +41,7 @@ class CUserTipBar : public CDialog, public IHtmlCtrlWndSink {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  std::string BuildAppraisals(int64_t id) const;
+  std::string BuildAppraisalHtml(int64_t id) const;
   CHtmlCtrlWnd* m_pView = nullptr;
   int64_t m_i64Id = 0;
   std::string m_strFolder;

@@ -14,6 +14,7 @@
 #include "IMainPanelHost.h"
 #include "ISystemFacade.h"
 #include "ImFindRecords.h"
+#include "ModuleFolderPath.h"
 #include "OrnalSkin.h"
 #include "PanelRules.h"
 #include "PanelResource.h"
@@ -321,13 +322,13 @@ void CUserListDlg::ClearRecent() {
   _tagLocalUserData u;
   for (size_t i = 0; i < kMaxCachedRecords; ++i) {
     memset(&u, 0, sizeof u);
-    if (!cache.GetNextLocalUserData(m_nOwnId, u)) break;
+    if (!cache.EnumLocalUserData(m_nOwnId, u)) break;
     if (u.nLastTime >= 0) users.push_back(u.i64UserId);
   }
   _tagLocalCommData g;
   for (size_t i = 0; i < kMaxCachedRecords; ++i) {
     memset(&g, 0, sizeof g);
-    if (!cache.GetNextLocalCommData(m_nOwnId, g)) break;
+    if (!cache.EnumLocalCommData(m_nOwnId, g)) break;
     if (g.nLastTime) groups.push_back(g.i64CommId);
   }
   CLocalData writer(m_strFolder);
@@ -461,12 +462,7 @@ LRESULT CUserListDlg::OnShowPictureQuery(const int64_t* id, tagPictureAnswer* an
   if (!f) return 0;
   CUserPrimaryInfo* p = f->GetUserPrimaryInfo();
   answer->nValue = f->GetDetails().nOnlineMinutes;
-  HMODULE chat = ::GetModuleHandleA("Tolvan.dll");
-  char module[MAX_PATH] = {0};
-  ::GetModuleFileNameA(chat, module, MAX_PATH);
-  std::string folder = module;
-  size_t slash = folder.find_last_of('\\');
-  if (slash != std::string::npos) folder.resize(slash);
+  std::string folder = static_cast<const char*>(GetModuleFolderPath(::GetModuleHandleA("Tolvan.dll")));
   const std::string& show = p->GetShowPictureName();
   std::string path;
   // Only a bare file name from the server may name the picture.

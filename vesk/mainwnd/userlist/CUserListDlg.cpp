@@ -167,7 +167,7 @@ bool CUserListDlg::InsertGroup(const char* name) {
 int CUserListDlg::LoadLocalFriends() {
   if (m_nOwnId == 0) return 0;
   int count = 0;
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalUserData, [&](const _tagLocalUserData& d) {
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalUserData, [&](const _tagLocalUserData& d) {
     m_pFriendTree->InsertItem(d.szGroupName, d.i64UserId, d.byCustomFace != 0, d.nFace, d.szCustomFace,
                               d.szNickName, d.szRemarkName, d.szSignature, 0, false, false, false, false, 0);
     ++count;
@@ -176,7 +176,7 @@ int CUserListDlg::LoadLocalFriends() {
 }
 
 void CUserListDlg::LoadLocalGroups() {
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalCommData,
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalCommData,
                 [&](const _tagLocalCommData& d) { InsertCachedGroup(m_pGroupTree, d, 0); });
 }
 
@@ -187,7 +187,7 @@ int CUserListDlg::LoadRecentContacts() {
   m_pRecentTree->Clear();
   m_pRecentTree->InsertGroupItem(kDefaultGroup, false);
   int count = 0;
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalUserData, [&](const _tagLocalUserData& d) {
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalUserData, [&](const _tagLocalUserData& d) {
     if (d.nLastTime < 0) return;
     // A friend the data model knows shows its current data and flags, as in
     // the friend tree.
@@ -204,7 +204,7 @@ int CUserListDlg::LoadRecentContacts() {
                                 d.szNickName, d.szRemarkName, d.szSignature, 0, false, false, false, false, time);
     ++count;
   });
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::GetNextLocalCommData, [&](const _tagLocalCommData& d) {
+  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalCommData, [&](const _tagLocalCommData& d) {
     if (InsertCachedGroup(m_pRecentTree, d, static_cast<uint32_t>(d.nLastTime))) ++count;
   });
   m_pRecentTree->HideGroupItem(kDefaultGroup);
@@ -415,13 +415,18 @@ bool CUserListDlg::OnViewCommand(UINT id) {
   }
 }
 
+// A tab button's drop-down part: that tab's view menu.
+void CUserListDlg::OnTabMenu(UINT tabId) {
+  if (tabId == IDC_TAB_FRIENDS) ShowMenu(kTabFriend, 0, true);
+  if (tabId == IDC_TAB_GROUPS) ShowMenu(kTabComment, 0, true);
+  if (tabId == IDC_TAB_RECENT) ShowMenu(kTabLastFriend, 0, true);
+}
+
 LRESULT CUserListDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
     OnMenuCommand(LOWORD(wParam));
   } else if (message == WM_TABBUTTON_MENU) {
-    if (wParam == IDC_TAB_FRIENDS) ShowMenu(kTabFriend, 0, true);
-    if (wParam == IDC_TAB_GROUPS) ShowMenu(kTabComment, 0, true);
-    if (wParam == IDC_TAB_RECENT) ShowMenu(kTabLastFriend, 0, true);
+    OnTabMenu(static_cast<UINT>(wParam));
     return 0;
   } else if (message == WM_SHOW_PICTURE_QUERY) {
     // Pointers are taken only from a sender of this thread (the page's trees).

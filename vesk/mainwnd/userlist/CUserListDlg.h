@@ -84,6 +84,7 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg void OnTabButton();
+  void OnTabMenu(UINT tabId);
 
  private:
   CUserTreeCtrl* CreateTree(UINT id);
