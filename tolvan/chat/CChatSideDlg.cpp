@@ -315,15 +315,27 @@ void CChatSideDlg::ShowVideoPage(int64_t peer, CAVChatControl* control, IAVEvent
   m_pVideoPage->StartCall(control, sink, outgoing);
 }
 
+// A call still ringing is refused rather than hung up, so the caller hears
+// the refusal.
+void CChatSideDlg::HangUpAudio() {
+  if (!m_pAudioPage || !m_pAudioPage->GetSafeHwnd()) return;
+  if (m_pAudioPage->IsRinging())
+    m_pAudioPage->OnBnClickedRefuse();
+  else
+    m_pAudioPage->OnBnClickedHangUp();
+}
+
+void CChatSideDlg::HangUpVideo() {
+  if (!m_pVideoPage || !m_pVideoPage->GetSafeHwnd()) return;
+  if (m_pVideoPage->IsRinging())
+    m_pVideoPage->OnBnClickedRefuse();
+  else
+    m_pVideoPage->OnBnClickedHangUp();
+}
+
 void CChatSideDlg::EndCalls() {
-  if (m_pAudioPage && m_pAudioPage->GetSafeHwnd()) {
-    if (m_pAudioPage->IsRinging()) m_pAudioPage->OnBnClickedRefuse();
-    else m_pAudioPage->OnBnClickedHangUp();
-  }
-  if (m_pVideoPage && m_pVideoPage->GetSafeHwnd()) {
-    if (m_pVideoPage->IsRinging()) m_pVideoPage->OnBnClickedRefuse();
-    else m_pVideoPage->OnBnClickedHangUp();
-  }
+  HangUpAudio();
+  HangUpVideo();
 }
 
 // The call of a page is over: the page goes.

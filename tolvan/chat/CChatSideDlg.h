@@ -77,6 +77,10 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   // The video page, likewise.
   void ShowVideoPage(int64_t peer, CAVChatControl* control, IAVEventSink* sink, bool outgoing);
   CVideoPageDlg* GetVideoPage() const { return m_pVideoPage; }
+  // The call of the voice or the video page is hung up (refused while it
+  // rings); nothing without that page.
+  void HangUpAudio();
+  void HangUpVideo();
   // The chat window closes: a call under way is hung up.
   void EndCalls();
 

@@ -119,6 +119,7 @@ class TOLVAN_API CIMChatDlg : public CChatWindowBase, public IAVEventSink {
   void SendInput() override { OnBtnSendChecked(); }
   void OnInputTyped() override { SendTypingNotice(); }
   bool ShakeRaises() const override { return true; }
+  void FlashChatWnd();
 
   // Set-up and layout (CIMChatDlg.cpp).
   void LoadMenus();

@@ -55,6 +55,14 @@ _tagLocalUserData ContactRecord(CUser& entry, CUserPrimaryInfo& p, int32_t time)
 
 }  // namespace
 
+// The task-bar button flashes until the window comes to the front, unless it
+// is there already.
+void CIMChatDlg::FlashChatWnd() {
+  if (::GetForegroundWindow() == m_hWnd) return;
+  FLASHWINFO flash = {sizeof flash, m_hWnd, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+  ::FlashWindowEx(&flash);
+}
+
 void CIMChatDlg::ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own) {
   CUserPrimaryInfo* self = OwnPrimary();
   CHtmlCtrl* view = Messages();
@@ -73,9 +81,8 @@ void CIMChatDlg::ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own) {
   if (own) {
     record->i64UserId = self->GetUserId();
     name = self->GetNickName();
-  } else if (::GetForegroundWindow() != m_hWnd) {
-    FLASHWINFO flash = {sizeof flash, m_hWnd, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
-    ::FlashWindowEx(&flash);
+  } else {
+    FlashChatWnd();
   }
   if (name.empty()) name = record->strNickName.str();
   record->strNickName = name;
@@ -84,10 +91,7 @@ void CIMChatDlg::ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own) {
 }
 
 void CIMChatDlg::OnRecvShake() {
-  if (::GetForegroundWindow() != m_hWnd) {
-    FLASHWINFO flash = {sizeof flash, m_hWnd, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
-    ::FlashWindowEx(&flash);
-  }
+  FlashChatWnd();
   Tip(0, TXT_SHAKE_RECEIVED);
   StartShake();
 }
