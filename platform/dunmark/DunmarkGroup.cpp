@@ -47,7 +47,7 @@ void CCommunity::AddMember(CCommunityMemberInfo* member) {
   m_lstMembers.push_back(member);
 }
 
-bool CCommunity::DeleteMember(int64_t memberId) {
+bool CCommunity::DeleteMemberInfo(int64_t memberId) {
   for (auto it = m_lstMembers.begin(); it != m_lstMembers.end(); ++it) {
     if ((*it)->GetMemberId() == memberId) {
       delete *it;

@@ -123,7 +123,7 @@ class DUNMARK_API CCommunity {
   bool IsManager(int64_t userId) const;
   // Takes ownership; a member already listed is replaced.
   void AddMember(CCommunityMemberInfo* member);
-  bool DeleteMember(int64_t memberId);
+  bool DeleteMemberInfo(int64_t memberId);
 
  private:
   int32_t m_nId;

@@ -122,7 +122,7 @@ bool CGroupReactions::OnMemberRemoved(_STRU_BASE* record) {
   }
   CCommunity* group = Community(out->nCommunityId);
   if (!group) return true;
-  group->DeleteMember(out->i64MemberId);
+  group->DeleteMemberInfo(out->i64MemberId);
   if (m_links.pChatManager) m_links.pChatManager->DelCommentMemberNotify(out->nCommunityId, out->i64MemberId);
   if (m_links.pSettingManager) m_links.pSettingManager->UpdateCommunityInfo(out->nCommunityId);
   return true;
@@ -143,7 +143,7 @@ bool CGroupReactions::OnMemberDeleted(_STRU_BASE* record) {
   _STRU_COMMUNITY_RESULT_RS* rs = Done(record);
   if (!rs) return true;
   if (m_links.pSettingManager) m_links.pSettingManager->DelCommunityMemberSuccessRS(rs);
-  if (CCommunity* group = Community(rs->nCommunityId)) group->DeleteMember(rs->i64MemberId);
+  if (CCommunity* group = Community(rs->nCommunityId)) group->DeleteMemberInfo(rs->i64MemberId);
   if (m_links.pChatManager) m_links.pChatManager->DelCommentMemberNotify(rs->nCommunityId, rs->i64MemberId);
   return true;
 }

@@ -110,7 +110,7 @@ TEST_F(DunmarkModel, CommunitiesKeepTheirMembers) {
   // A friend who later turns up in the friend list joins its group.
   EXPECT_EQ(model.AddUser(Friend(10003), kFriends), u);
   EXPECT_TRUE(model.IsFriend("10003"));
-  EXPECT_TRUE(c->DeleteMember(10003));
+  EXPECT_TRUE(c->DeleteMemberInfo(10003));
   EXPECT_FALSE(c->IsInCommunity(10003));
   EXPECT_TRUE(model.DelCommunity(20001));
   model.clear_All();

@@ -109,6 +109,18 @@ bool ReadAt(const std::vector<char>& bytes, size_t index, T& out) {
   return true;
 }
 
+// The first record with that key.
+template <typename T>
+bool FindByKey(const std::vector<char>& bytes, int64_t key, T& out) {
+  T d;
+  for (size_t i = 0; ReadAt(bytes, i, d); ++i) {
+    if (KeyOf(d) != key) continue;
+    out = d;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CLocalData::CLocalData(const std::string& folder) : m_strFolder(folder) {}
@@ -158,12 +170,16 @@ bool CLocalData::WriteLocalCommData(int64_t ownId, const _tagLocalCommData& data
   return Write(ownId, kCommFile, data, bTimeOnly);
 }
 
-bool CLocalData::GetNextLocalUserData(int64_t ownId, _tagLocalUserData& out) {
+bool CLocalData::EnumLocalUserData(int64_t ownId, _tagLocalUserData& out) {
   return Next(ownId, kUserFile, m_userCursor, out);
 }
 
-bool CLocalData::GetNextLocalCommData(int64_t ownId, _tagLocalCommData& out) {
+bool CLocalData::EnumLocalCommData(int64_t ownId, _tagLocalCommData& out) {
   return Next(ownId, kCommFile, m_commCursor, out);
+}
+
+bool CLocalData::FindLocalCommData(int64_t ownId, int64_t commId, _tagLocalCommData& out) const {
+  return FindByKey(ReadAll(FilePath(ownId, kCommFile, false), sizeof out), commId, out);
 }
 
 bool CLocalData::DeleteLocalUser(int64_t ownId, int64_t userId) {
@@ -175,14 +191,10 @@ bool CLocalData::DeleteLocalCommData(int64_t ownId, int64_t commId) {
 }
 
 bool CLocalData::GetUserEmote(int64_t ownId, int64_t userId, std::string& text) const {
-  std::vector<char> bytes = ReadAll(FilePath(ownId, kEmoteFile, false), sizeof(_tagLocalEmoteData));
   _tagLocalEmoteData d;
-  for (size_t i = 0; ReadAt(bytes, i, d); ++i) {
-    if (d.i64UserId != userId) continue;
-    text = gbk::Truncate(d.szEmote, kMaxEmote);
-    return true;
-  }
-  return false;
+  if (!FindByKey(ReadAll(FilePath(ownId, kEmoteFile, false), sizeof d), userId, d)) return false;
+  text = gbk::Truncate(d.szEmote, kMaxEmote);
+  return true;
 }
 
 bool CLocalData::WriteUserEmote(int64_t ownId, int64_t userId, const std::string& text) {

@@ -29,8 +29,10 @@ class HESTEL_API CLocalData {
   bool WriteLocalUserData(int64_t ownId, const _tagLocalUserData& data, bool bTimeOnly);
   bool WriteLocalCommData(int64_t ownId, const _tagLocalCommData& data, bool bTimeOnly);
   // The next stored record of the account; false at the end.
-  bool GetNextLocalUserData(int64_t ownId, _tagLocalUserData& out);
-  bool GetNextLocalCommData(int64_t ownId, _tagLocalCommData& out);
+  bool EnumLocalUserData(int64_t ownId, _tagLocalUserData& out);
+  bool EnumLocalCommData(int64_t ownId, _tagLocalCommData& out);
+  // The stored record of that group, whatever an enumeration has reached.
+  bool FindLocalCommData(int64_t ownId, int64_t commId, _tagLocalCommData& out) const;
   bool DeleteLocalUser(int64_t ownId, int64_t userId);
   bool DeleteLocalCommData(int64_t ownId, int64_t commId);
   // Friends' signatures of the account (at most kMaxEmote bytes, cut between

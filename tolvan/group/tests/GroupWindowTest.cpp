@@ -530,7 +530,7 @@ TEST_F(GroupWindowTest, MembersJoiningChangingAndLeaving) {
   std::vector<std::string> rows = Rows(dlg);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "zhou"), rows.end());
   // A leaving member's row goes; the caption stays.
-  Group()->DeleteMember(kQing);
+  Group()->DeleteMemberInfo(kQing);
   m_pManager->DelCommentMemberNotify(kGroup, kQing);
   EXPECT_EQ(dlg->GetSidePanel().GetUserList().GetMemberCount(), 5);
   // Another group's notices leave this window alone.

@@ -289,7 +289,7 @@ void CMainPanelDlg::UpdateFriendItem(const tagFriendItem& item) {
   if (!HaveOwnInfo()) return;
   CLocalData cache(ProgramFile(""));
   _tagLocalUserData record;
-  while (cache.GetNextLocalUserData(m_i64OwnId, record)) {
+  while (cache.EnumLocalUserData(m_i64OwnId, record)) {
     if (record.i64UserId != item.userId) continue;
     gbk::CopyBounded(record.szNickName, sizeof record.szNickName, item.nickName.c_str());
     gbk::CopyBounded(record.szRemarkName, sizeof record.szRemarkName, item.remark.c_str());

@@ -143,7 +143,7 @@ BOOL CMSGManagerDlg::PreTranslateMessage(MSG* pMsg) {
 void CMSGManagerDlg::FillTree() {
   CLocalData store(ProgramFile(""));
   _tagLocalUserData user = {};
-  for (int n = 0; n < kHistoryEnumLimit && store.GetNextLocalUserData(m_i64OwnId, user); ++n) {
+  for (int n = 0; n < kHistoryEnumLimit && store.EnumLocalUserData(m_i64OwnId, user); ++n) {
     if (user.i64UserId < 0) continue;
     CHistoryTreeCtrl::tagUser row;
     row.groupName = user.szGroupName;
@@ -154,7 +154,7 @@ void CMSGManagerDlg::FillTree() {
     m_oTree.AddUser(row);
   }
   _tagLocalCommData group = {};
-  for (int n = 0; n < kHistoryEnumLimit && store.GetNextLocalCommData(m_i64OwnId, group); ++n) {
+  for (int n = 0; n < kHistoryEnumLimit && store.EnumLocalCommData(m_i64OwnId, group); ++n) {
     if (group.i64CommId < 0) continue;
     CHistoryTreeCtrl::tagGroup row;
     row.id = group.i64CommId;
@@ -382,11 +382,9 @@ void CMSGManagerDlg::DeleteGroupHistory(int64_t id) {
   if (CHistoryTreeCtrl::tagGroup* group = m_oTree.FindGroup(id)) group->lastTime = 0;
   CLocalData store(ProgramFile(""));
   _tagLocalCommData entry = {};
-  for (int n = 0; n < kHistoryEnumLimit && store.GetNextLocalCommData(m_i64OwnId, entry); ++n) {
-    if (entry.i64CommId != id) continue;
+  if (store.FindLocalCommData(m_i64OwnId, id, entry)) {
     entry.nLastTime = 0;
-    CLocalData(ProgramFile("")).WriteLocalCommData(m_i64OwnId, entry, true);
-    break;
+    store.WriteLocalCommData(m_i64OwnId, entry, true);
   }
   ClearView();
 }

@@ -25,20 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CLocalData cache(folder);
   _tagLocalUserData u;
   size_t users = 0;
-  while (cache.GetNextLocalUserData(1, u)) {
+  while (cache.EnumLocalUserData(1, u)) {
     if (strlen(u.szNickName) >= sizeof u.szNickName || strlen(u.szSignature) >= sizeof u.szSignature) __builtin_trap();
     ++users;
   }
   if (users != half / sizeof(_tagLocalUserData)) __builtin_trap();
   _tagLocalCommData c;
-  while (cache.GetNextLocalCommData(1, c))
+  while (cache.EnumLocalCommData(1, c))
     if (strlen(c.szName) >= sizeof c.szName) __builtin_trap();
   memset(&u, 0, sizeof u);
   u.i64UserId = 42;
   cache.WriteLocalUserData(1, u, true);
   CLocalData again(folder);
   bool found = false;
-  while (again.GetNextLocalUserData(1, u)) found = found || u.i64UserId == 42;
+  while (again.EnumLocalUserData(1, u)) found = found || u.i64UserId == 42;
   if (!found) __builtin_trap();
   return 0;
 }

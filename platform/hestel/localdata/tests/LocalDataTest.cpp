@@ -52,19 +52,19 @@ TEST(LocalData, StoresPerAccountAndReplacesByUserId) {
   }
   CLocalData reader(folder);  // a new object, as at the next login
   _tagLocalUserData d;
-  ASSERT_TRUE(reader.GetNextLocalUserData(7, d));
+  ASSERT_TRUE(reader.EnumLocalUserData(7, d));
   EXPECT_EQ(100, d.i64UserId);
   EXPECT_STREQ("B", d.szGroupName);
   EXPECT_STREQ("alice2", d.szNickName);
-  ASSERT_TRUE(reader.GetNextLocalUserData(7, d));
+  ASSERT_TRUE(reader.EnumLocalUserData(7, d));
   EXPECT_EQ(101, d.i64UserId);
-  EXPECT_FALSE(reader.GetNextLocalUserData(7, d));
+  EXPECT_FALSE(reader.EnumLocalUserData(7, d));
   CLocalData other(folder);
-  ASSERT_TRUE(other.GetNextLocalUserData(8, d));
+  ASSERT_TRUE(other.EnumLocalUserData(8, d));
   EXPECT_EQ(200, d.i64UserId);
-  EXPECT_FALSE(other.GetNextLocalUserData(8, d));
+  EXPECT_FALSE(other.EnumLocalUserData(8, d));
   CLocalData none(folder);
-  EXPECT_FALSE(none.GetNextLocalUserData(9, d));  // no file at all
+  EXPECT_FALSE(none.EnumLocalUserData(9, d));  // no file at all
 }
 
 TEST(LocalData, TimeOnlyWriteKeepsTheRestAndClearingWhileEnumeratingRemovesAll) {
@@ -78,7 +78,7 @@ TEST(LocalData, TimeOnlyWriteKeepsTheRestAndClearingWhileEnumeratingRemovesAll) 
     CLocalData reader(folder);
     _tagLocalUserData d;
     std::set<int64_t> seen;
-    while (reader.GetNextLocalUserData(7, d)) {
+    while (reader.EnumLocalUserData(7, d)) {
       seen.insert(d.i64UserId);
       if (d.i64UserId == 302) {
         EXPECT_EQ(1234, d.nLastTime);
@@ -91,13 +91,13 @@ TEST(LocalData, TimeOnlyWriteKeepsTheRestAndClearingWhileEnumeratingRemovesAll) 
   CLocalData clearer(folder);
   _tagLocalUserData d;
   int deleted = 0;
-  for (int i = 0; i < 100000 && clearer.GetNextLocalUserData(7, d); ++i) {
+  for (int i = 0; i < 100000 && clearer.EnumLocalUserData(7, d); ++i) {
     EXPECT_TRUE(clearer.DeleteLocalUser(7, d.i64UserId));
     ++deleted;
   }
   EXPECT_EQ(5, deleted);
   CLocalData after(folder);
-  EXPECT_FALSE(after.GetNextLocalUserData(7, d));
+  EXPECT_FALSE(after.EnumLocalUserData(7, d));
 }
 
 // Each login writes the friend and group lists whole, without contact times:
@@ -132,7 +132,7 @@ TEST(LocalData, WholeRecordsWithoutATimeKeepTheStoredContactTime) {
   CLocalData reader(folder);
   _tagLocalUserData u;
   size_t i = 0;
-  while (reader.GetNextLocalUserData(7, u)) {
+  while (reader.EnumLocalUserData(7, u)) {
     ASSERT_LT(i, sizeof cases / sizeof cases[0]);
     EXPECT_EQ(cases[i].expected, u.nLastTime) << "case " << i;
     EXPECT_STREQ(cases[i].timeOnly ? "old" : "new", u.szNickName) << "case " << i;
@@ -140,7 +140,7 @@ TEST(LocalData, WholeRecordsWithoutATimeKeepTheStoredContactTime) {
   }
   EXPECT_EQ(sizeof cases / sizeof cases[0], i);
   _tagLocalCommData g;
-  for (i = 0; reader.GetNextLocalCommData(7, g); ++i) EXPECT_EQ(cases[i].expected, g.nLastTime) << "case " << i;
+  for (i = 0; reader.EnumLocalCommData(7, g); ++i) EXPECT_EQ(cases[i].expected, g.nLastTime) << "case " << i;
 }
 
 TEST(LocalData, GroupsAndDamagedFiles) {
@@ -162,13 +162,31 @@ TEST(LocalData, GroupsAndDamagedFiles) {
   }
   CLocalData reader(folder);
   _tagLocalCommData d;
-  ASSERT_TRUE(reader.GetNextLocalCommData(7, d));
+  ASSERT_TRUE(reader.EnumLocalCommData(7, d));
   EXPECT_EQ(6, d.i64CommId);
   EXPECT_EQ(99, d.nLastTime);
-  ASSERT_TRUE(reader.GetNextLocalCommData(7, d));
+  ASSERT_TRUE(reader.EnumLocalCommData(7, d));
   EXPECT_EQ(77, d.i64CommId);
   EXPECT_EQ(31u, strlen(d.szName));
-  EXPECT_FALSE(reader.GetNextLocalCommData(7, d));
+  EXPECT_FALSE(reader.EnumLocalCommData(7, d));
+}
+
+TEST(LocalData, AGroupIsFoundByItsIdWhereverAnEnumerationStands) {
+  std::string folder = FreshFolder("findgroup");
+  CLocalData store(folder);
+  ASSERT_TRUE(store.WriteLocalCommData(7, Comm(6, "club", 99), false));
+  ASSERT_TRUE(store.WriteLocalCommData(7, Comm(8, "team", 42), false));
+  _tagLocalCommData d;
+  ASSERT_TRUE(store.EnumLocalCommData(7, d));
+  ASSERT_TRUE(store.EnumLocalCommData(7, d));  // the enumeration has passed both
+  _tagLocalCommData found;
+  ASSERT_TRUE(store.FindLocalCommData(7, 6, found));
+  EXPECT_EQ(6, found.i64CommId);
+  EXPECT_STREQ("club", found.szName);
+  EXPECT_EQ(99, found.nLastTime);
+  EXPECT_FALSE(store.FindLocalCommData(7, 9, found));  // no such group
+  EXPECT_FALSE(store.FindLocalCommData(8, 6, found));  // another account's cache
+  EXPECT_FALSE(store.EnumLocalCommData(7, d));         // the enumeration goes on where it was
 }
 
 TEST(LocalData, FriendsSignaturesAreKeptPerAccountWithoutAFriendRecord) {
@@ -198,7 +216,7 @@ TEST(LocalData, FriendsSignaturesAreKeptPerAccountWithoutAFriendRecord) {
   EXPECT_FALSE(reader.GetUserEmote(9, 100, text));
   // The friend records are untouched by signatures.
   _tagLocalUserData d;
-  EXPECT_FALSE(reader.GetNextLocalUserData(7, d));
+  EXPECT_FALSE(reader.EnumLocalUserData(7, d));
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ TEST_F(FriendListCommands, RemovingAndClearingRecentContactsKeepsTheCache) {
   CLocalData reader(CPanelTestHost::Folder());
   int count = 0;
   _tagLocalUserData d;
-  while (count < 100 && reader.GetNextLocalUserData(CPanelTestHost::kOwnId, d)) ++count;
+  while (count < 100 && reader.EnumLocalUserData(CPanelTestHost::kOwnId, d)) ++count;
   EXPECT_EQ(4, count);
   // A new contact brings the friend back.
   chatted.nLastTime = 1700000200;

@@ -318,7 +318,7 @@ TEST_F(MainPanel, AFriendsNewDataReachTheCachedRecord) {
   CLocalData cache(CPanelTestHost::Folder());
   _tagLocalUserData d;
   int found = 0;
-  while (cache.GetNextLocalUserData(CPanelTestHost::kOwnId, d)) {
+  while (cache.EnumLocalUserData(CPanelTestHost::kOwnId, d)) {
     if (d.i64UserId != 800001) continue;
     ++found;
     EXPECT_STREQ("小明", d.szNickName);
@@ -553,7 +553,7 @@ TEST_F(MainPanel, FacesFromTheNetworkAreBoundedAndFallBack) {
   CLocalData cache(CPanelTestHost::Folder());
   _tagLocalUserData d;
   bool found = false;
-  while (cache.GetNextLocalUserData(CPanelTestHost::kOwnId, d))
+  while (cache.EnumLocalUserData(CPanelTestHost::kOwnId, d))
     if (d.i64UserId == 20010) {
       found = true;
       EXPECT_EQ(30u, strlen(d.szGroupName));
