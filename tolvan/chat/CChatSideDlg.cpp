@@ -315,23 +315,24 @@ void CChatSideDlg::ShowVideoPage(int64_t peer, CAVChatControl* control, IAVEvent
   m_pVideoPage->StartCall(control, sink, outgoing);
 }
 
+namespace {
+
 // A call still ringing is refused rather than hung up, so the caller hears
 // the refusal.
-void CChatSideDlg::HangUpAudio() {
-  if (!m_pAudioPage || !m_pAudioPage->GetSafeHwnd()) return;
-  if (m_pAudioPage->IsRinging())
-    m_pAudioPage->OnBnClickedRefuse();
+template <typename TCallPage>
+void EndCallOf(TCallPage* page) {
+  if (!page || !page->GetSafeHwnd()) return;
+  if (page->IsRinging())
+    page->OnBnClickedRefuse();
   else
-    m_pAudioPage->OnBnClickedHangUp();
+    page->OnBnClickedHangUp();
 }
 
-void CChatSideDlg::HangUpVideo() {
-  if (!m_pVideoPage || !m_pVideoPage->GetSafeHwnd()) return;
-  if (m_pVideoPage->IsRinging())
-    m_pVideoPage->OnBnClickedRefuse();
-  else
-    m_pVideoPage->OnBnClickedHangUp();
-}
+}  // namespace
+
+void CChatSideDlg::HangUpAudio() { EndCallOf(m_pAudioPage); }
+
+void CChatSideDlg::HangUpVideo() { EndCallOf(m_pVideoPage); }
 
 void CChatSideDlg::EndCalls() {
   HangUpAudio();
