@@ -124,18 +124,10 @@ TEST(RtpRelayTest, OnePassTakesFramesInSequenceOrderAcrossTheWrap) {
     std::vector<uint8_t> frame = rtptest::MakeFrame(1 + i * 137, i);
     link.a.SendFragmented(frame.data(), static_cast<int>(frame.size()), kPayloadVideo, 0, 30);
   }
-  // Every datagram through the relay first, then one receive pass.
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (link.relay.Received() < link.a.Stats().datagramsSent && std::chrono::steady_clock::now() < until)
-    link.relay.Pump(20);
-  link.relay.Flush();
-  // Wait until B's socket holds them all, then read them in one pass.
-  while (std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (link.relay.ForwardedTowardsB() == link.a.Stats().datagramsSent) break;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  link.b.ProcessIncoming(0);
+  // Every datagram through the relay and into B's list first (B counts each
+  // one it read), then every frame taken out in one pass.
+  ASSERT_TRUE(link.Settle(true));
+  ASSERT_EQ(link.a.Stats().datagramsSent, link.b.Stats().datagramsReceived);
   std::vector<uint16_t> order;
   while (auto p = link.b.PopPacket()) order.push_back(p->Sequence());
   std::vector<uint16_t> expected;

@@ -94,7 +94,18 @@ TEST(VideoSessionSoakTest, OnePercentLossKeepsFramesIntactAndTheTableBounded) {
     maxSlots = std::max(maxSlots, b.Transport().Stats().slotsInUse);
     if (i == 100) memoryAfterWarmUp = PrivateBytes();
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The last frames through before the end is measured: the send queue is
+  // empty, the relay has read every datagram A sent and B every one the
+  // relay forwarded to it (one the relay holds back to reorder stays there).
+  // Bounded: a datagram a full socket buffer lost never comes, and counts
+  // as lost like the relay's.
+  auto tailThrough = [&] {
+    return a.Queue().FilledCount() == 0 && relay.Received() >= a.Transport().Stats().datagramsSent &&
+           b.Transport().Stats().datagramsReceived >= relay.ForwardedTowardsB();
+  };
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       !tailThrough() && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const int64_t memoryAtEnd = PrivateBytes();
   a.StopSend();
   b.StopReceive();

@@ -116,8 +116,19 @@ TEST(KadrelExports, SelfDataReachesTheCallbackWithItsSender) {
     EXPECT_EQ(kLoopback, sink.ip);
     EXPECT_EQ(port, sink.port);
   }
-  // Self data is never drawn as video and posts no arrival notice.
-  testsupport::PumpFor(100);
+  // Self data is never drawn as video and posts no arrival notice. The
+  // receive thread hands a pass's self data out before it handles the pass's
+  // packets, so once a second datagram's self data came the first was
+  // handled; then every notice posted so far is taken.
+  unsigned char marker[] = "marker";
+  EXPECT_EQ(1, VIDEO_SendSelfData(kLoopback, static_cast<unsigned short>(port), marker, 6, 0));
+  EXPECT_TRUE(testsupport::PumpUntil(
+      [&] {
+        std::lock_guard<std::mutex> hold(sink.lock);
+        return sink.texts.size() >= 2;
+      },
+      5000));
+  testsupport::PumpUntilHandled();
   EXPECT_EQ(0, ktest::ArrivalNotices(window));
   VIDEO_StopReceiveVideo();
   VIDEO_SetReceiveSelfDateCallBack(nullptr, nullptr);

@@ -60,6 +60,7 @@ TEST(CorvanCore, ScriptDeliversFromItsOwnThreadAndCapturesMaskedRequests) {
   ASSERT_TRUE(core->UseScript("at 0 1400 code=1401\n"
                               "on 1200 1300 result=0 id=10001\n"
                               "once 1200 1303\n"
+                              "on 1900 1400 code=1402\n"
                               "at 60000 1400 code=1403\n",  // never due before Release
                               error))
       << error;
@@ -70,20 +71,21 @@ TEST(CorvanCore, ScriptDeliversFromItsOwnThreadAndCapturesMaskedRequests) {
   EXPECT_EQ(core->SendCommand(1200, &login), 1);
   ASSERT_TRUE(sink.WaitFor(3));
   EXPECT_EQ(core->SendCommand(1200, &login), 1);  // "once" does not repeat
-  ASSERT_TRUE(sink.WaitFor(4));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(sink.Commands(), (std::vector<int>{1400, 1300, 1303, 1300}));
+  // The answer to one more request closes the list: notices come in the
+  // order they were posted, so a repeated 1303 would come before it.
+  _STRU_SERVER_INFO_RQ server;
+  server.strServer = "127.0.0.1";
+  server.strProxyPassword = "proxysecret";
+  core->SendCommand(1900, reinterpret_cast<_STRU_BASE*>(&server));
+  ASSERT_TRUE(sink.WaitFor(5));
+  EXPECT_EQ(sink.Commands(), (std::vector<int>{1400, 1300, 1303, 1300, 1400}));
   for (auto id : sink.threads) EXPECT_NE(id, std::this_thread::get_id());
   // Every delivered record stays valid until Release.
   for (_STRU_BASE* r : sink.records) EXPECT_EQ(r->nValid, 1);
   EXPECT_EQ(static_cast<_STRU_LOGIN_RS*>(sink.records[1])->i64UserId, 10001);
 
-  _STRU_SERVER_INFO_RQ server;
-  server.strServer = "127.0.0.1";
-  server.strProxyPassword = "proxysecret";
-  core->SendCommand(1900, reinterpret_cast<_STRU_BASE*>(&server));
   core->Release();  // stops the thread before the 60 s notice
-  EXPECT_EQ(sink.Commands().size(), 4u);
+  EXPECT_EQ(sink.Commands().size(), 5u);
 
   std::string text = ReadAll(capture);
   EXPECT_EQ(text.find("topsecret"), std::string::npos) << text;

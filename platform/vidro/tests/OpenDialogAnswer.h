@@ -21,7 +21,10 @@ class COpenDialogAnswer {
           for (int i = 0; i < 300 && !m_stop; ++i) {
             HWND dlg = ::FindWindowA("#32770", kOpenDialogTitle);
             if (dlg && ::IsWindowVisible(dlg)) {
-              ::Sleep(200);  // the dialog fills its lists first
+              // The dialog fills its lists and name box before its loop
+              // runs; a message sent to it is taken only then.
+              DWORD_PTR ignored = 0;
+              ::SendMessageTimeoutA(dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
               // The name box is a combo box (with an edit inside) or an edit.
               for (int id : {testids::kFileDialogNameCombo, testids::kFileDialogNameEdit}) ::SetDlgItemTextA(dlg, id, path.c_str());
               if (HWND combo = ::GetDlgItem(dlg, testids::kFileDialogNameCombo))

@@ -28,6 +28,8 @@ TEST(NoSoundDevice, StartsReportFailure) {
     EXPECT_EQ(0, TZAUDIO_StartCapture(3, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
     TZAUDIO_StopCapture();
     TZAUDIO_StopPlay();
+    // A bounded observation, not a wait for a step: a thread a failed start
+    // left running by mistake gets time to call back, which it may not.
     Sleep(100);
     EXPECT_EQ(0, r.CaptureCalls());
     EXPECT_EQ(0, r.PlayCalls());

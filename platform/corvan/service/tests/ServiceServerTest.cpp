@@ -382,6 +382,10 @@ TEST(ServiceServer, TwoCoresTalkAndAnOffLineMessageWaitsForTheNextLogin) {
   ASSERT_TRUE(twoThird.RoundTrip());
   EXPECT_EQ(twoThird.sink.WaitForText("are you there?", 0, 0), nullptr);
   EXPECT_TRUE(twoAgain.sink.WaitForCode(1404));
+  // A bounded observation, not a wait for a step: a client that looked for
+  // the service again would say 1402 as its link closed and probe 100 ms
+  // later (the test client's timings); half a second sees that, and no
+  // later step waits on it.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(twoAgain.sink.WaitForCode(1402, 0, 0));
 }
