@@ -48,6 +48,8 @@ class DUNMARK_API CCurrentUser {
   CCommunity* GetCommunityByID(int32_t id) const;
   CCommunity* GetCommunityByIndex(int index) const;
   int GetCommunityCount() const { return int(m_lstCommunities.size()); }
+  // The user's groups, in the order they were added.
+  const std::vector<CCommunity*>* GetCommunityListPtr() const { return &m_lstCommunities; }
 
   bool IsBlackList(const char* idText) const;
   bool IsFriend(const char* idText) const;

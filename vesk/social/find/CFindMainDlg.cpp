@@ -243,8 +243,7 @@ void CFindMainDlg::OnCreateGroup() {
   if (!user || !user->GetIMUserLevel() || !own) return;
   int created = 0;
   std::vector<std::string> names;
-  for (int i = 0; i < user->GetCommunityCount(); ++i) {
-    CCommunity* c = user->GetCommunityByIndex(i);
+  for (CCommunity* c : *user->GetCommunityListPtr()) {
     if (!c) continue;
     names.push_back(c->GetName());
     if (c->GetOwnerIdText() == own->GetUserIdText()) ++created;
