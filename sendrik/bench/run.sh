@@ -10,7 +10,7 @@ src="$VESK_ROOT/sendrik"
 out="$VESK_HOST_BUILD/sendrik-bench"
 mkdir -p "$out"
 clang++ -std=c++17 -O2 -DNDEBUG -pthread \
-  -I"$src" -I"$src/core" -I"$src/host" -I"$src/tests" -I"$VESK_ROOT/platform/portly" -I"$VESK_ROOT/platform/scrivel" \
+  -I"$src/exports" -I"$src/core" -I"$src/host" -I"$src/tests" -I"$VESK_ROOT/platform/portly" -I"$VESK_ROOT/platform/scrivel" \
   -I"$VESK_ROOT/include" "$src"/core/*.cpp "$src/host/CFtHostSystem.cpp" "$src/tests/CFtRelay.cpp" \
   "$VESK_ROOT/platform/portly/CUdpSocket.cpp" \
   "$VESK_ROOT"/platform/scrivel/Scrivel{Log,Folder}.cpp \
