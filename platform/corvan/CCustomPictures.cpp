@@ -129,7 +129,7 @@ int CCustomPictures::Queue(const tagPictureTarget& to, const char* path, long si
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_stop) return CUSTOM_FILE_FAILED;
   if (!m_outbox.Add(to, name, std::move(bytes))) return CUSTOM_FILE_ALREADY;
-  if (m_ownThread && !m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+  if (m_ownThread) m_thread.Start([this] { Run(); });
   m_wake.notify_all();
   return CUSTOM_FILE_QUEUED;
 }
@@ -180,7 +180,7 @@ void CCustomPictures::Stop() {
     m_stop = true;
     m_wake.notify_all();
   }
-  if (m_thread.joinable()) m_thread.join();
+  m_thread.Join();
 }
 
 void CCustomPictures::OnChunk(_STRU_PICTURE_CHUNK& chunk) {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "CoreThread.h"
 #include "ICustomFileControl.h"
 #include "PictureChunks.h"
 #include "ProtocolRecords.h"
@@ -76,7 +76,7 @@ class CCustomPictures : public ICustomFileControl {
   CPictureAssembler m_assembler;
   bool m_stop = false;
   const bool m_ownThread;
-  std::thread m_thread;
+  CCoreThread m_thread{"pictures"};
   std::mutex m_sendLock;  // one round at a time
 };
 

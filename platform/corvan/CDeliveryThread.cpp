@@ -5,7 +5,7 @@
 namespace corvan {
 
 CDeliveryThread::CDeliveryThread(IMsgQueueSink* sink) : m_pSink(sink) {
-  m_thread = std::thread([this] { Run(); });
+  m_thread.Start([this] { Run(); });
 }
 
 CDeliveryThread::~CDeliveryThread() { Stop(); }
@@ -54,7 +54,7 @@ void CDeliveryThread::Stop() {
     m_stop = true;
     m_wake.notify_all();
   }
-  if (m_thread.joinable()) m_thread.join();
+  m_thread.Join();
   std::lock_guard<std::mutex> guard(m_lock);
   for (Pending& p : m_pending) delete p.record;
   m_pending.clear();

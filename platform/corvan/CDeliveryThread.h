@@ -9,9 +9,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "CoreThread.h"
 #include "IMsgtoIM.h"
 
 namespace corvan {
@@ -51,7 +51,7 @@ class CDeliveryThread {
   std::vector<std::unique_ptr<_STRU_BASE>> m_delivered;
   uint64_t m_sequence = 0;
   bool m_stop = false;
-  std::thread m_thread;
+  CCoreThread m_thread{"delivery"};
 };
 
 }  // namespace corvan

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <thread>
 
 #include "CallMediaRecord.h"
 
@@ -66,13 +67,12 @@ void CDemoCallPeer::StartEcho(int64_t user, int64_t demo, uint16_t userPort) {
   address->wPort = port;
   m_delivery.Post(address, 0);
   m_stop = false;
-  m_echoing = true;
-  m_echo = std::thread([this] { Echo(); });
+  m_echoing = m_echo.Start([this] { Echo(); });
 }
 
 void CDemoCallPeer::EndCall() {
   m_stop = true;
-  if (m_echo.joinable()) m_echo.join();
+  m_echo.Join();
   m_link.Stop();
   m_echoing = false;
   m_user = m_demo = 0;

@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "CDeliveryThread.h"
+#include "CoreThread.h"
 #include "CVoiceLink.h"
 #include "ImCallRecords.h"
 
@@ -44,7 +44,7 @@ class CDemoCallPeer {
   std::mutex m_lock;  // the call below
   int64_t m_user = 0, m_demo = 0;  // the call taken, 0 when none
   CVoiceLink m_link;
-  std::thread m_echo;
+  CCoreThread m_echo{"demo echo"};
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_echoing{false};
 };

@@ -3,19 +3,19 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "CoreThread.h"
 #include "IKadrelHost.h"
 #include "ProcAddress.h"
 #include "RtpSocket.h"
 #include "SessionCallVideo.h"
-#include "StdKadrelThread.h"
 #include "VideoCapEncParam.h"
 #include "VideoSession.h"
 #include "render/PacketHandler.h"
@@ -61,7 +61,7 @@ class CDecodeChannel : private IPacketTarget {
   static const size_t kMaxQueued = 8;
 
   CDecodeChannel(ICallFrameSink& sink, uint8_t kind) : m_sink(sink), m_kind(kind), m_handler(this) {
-    m_thread = std::thread([this] { Run(); });
+    m_thread.Start([this] { Run(); });
   }
   ~CDecodeChannel() {
     {
@@ -69,7 +69,7 @@ class CDecodeChannel : private IPacketTarget {
       m_stop = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    m_thread.Join();
   }
   void Write(const uint8_t* packet, unsigned long length) {
     if (!packet || length == 0) return;
@@ -139,7 +139,32 @@ class CDecodeChannel : private IPacketTarget {
   std::condition_variable m_wake;
   std::deque<std::vector<uint8_t>> m_packets;
   bool m_stop = false;
-  std::thread m_thread;
+  CCoreThread m_thread{"video decode"};
+};
+
+// A thread of the video session. The session deletes it once it ended (or
+// keeps it for good), so deleting it joins it.
+class CSessionThread : public IKadrelThread {
+ public:
+  bool Start(void (*entry)(void*), void* argument) {
+    return m_thread.Start([this, entry, argument] {
+      entry(argument);
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_ended = true;
+      m_endedChanged.notify_all();
+    });
+  }
+  bool WaitExit(uint32_t ms) override {
+    std::unique_lock<std::mutex> lock(m_lock);
+    return m_endedChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_ended; });
+  }
+  bool IsCurrent() override { return m_thread.IsCurrent(); }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_endedChanged;
+  bool m_ended = false;
+  CCoreThread m_thread{"video session"};
 };
 
 // The video session's surroundings: Miradel's capture, and in place of its
@@ -218,7 +243,8 @@ class CFrameVideoHost : public IKadrelHost {
   uint32_t TickMs() override { return ::GetTickCount(); }
   uint32_t NowSeconds() override { return uint32_t(time(nullptr)); }
   IKadrelThread* StartThread(void (*entry)(void*), void* argument, uint32_t) override {
-    return StartStdKadrelThread(entry, argument);
+    std::unique_ptr<CSessionThread> thread(new CSessionThread);
+    return thread->Start(entry, argument) ? thread.release() : nullptr;
   }
 
  private:

@@ -29,7 +29,7 @@ void Wipe(std::string& secret) {
 CServiceLink::CServiceLink(CDeliveryThread& delivery) : CServiceLink(delivery, tagTimings()) {}
 
 CServiceLink::CServiceLink(CDeliveryThread& delivery, const tagTimings& timings) : m_delivery(delivery), m_t(timings) {
-  m_thread = std::thread([this] { Run(); });
+  m_thread.Start([this] { Run(); });
 }
 
 CServiceLink::~CServiceLink() { Stop(); }
@@ -40,7 +40,7 @@ void CServiceLink::Stop() {
     m_stop = true;
     m_wake.notify_all();
   }
-  if (m_thread.joinable()) m_thread.join();
+  m_thread.Join();
   std::lock_guard<std::mutex> guard(m_lock);
   Wipe(m_pending.password);
   m_online = false;

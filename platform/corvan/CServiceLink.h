@@ -27,9 +27,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "CDeliveryThread.h"
+#include "CoreThread.h"
 #include "NetSocket.h"
 #include "ProxyConnect.h"
 #include "TlsSession.h"
@@ -118,7 +118,7 @@ class CServiceLink {
   CDeliveryThread& m_delivery;
   tagTimings m_t;
   std::atomic<bool> m_stop{false};
-  std::thread m_thread;
+  CCoreThread m_thread{"service link"};
 
   mutable std::mutex m_lock;  // guards the members below up to the thread-only ones
   std::condition_variable m_wake;

@@ -32,7 +32,10 @@ uint16_t CVoiceLink::Start(std::function<void()> connected) {
   m_onConnected = std::move(connected);
   m_stop = false;
   m_connected = false;
-  m_thread = std::thread([this] { Run(); });
+  if (!m_thread.Start([this] { Run(); })) {
+    m_socket.Close();
+    return 0;
+  }
   return m_socket.LocalPort();
 }
 
@@ -44,7 +47,7 @@ void CVoiceLink::SetPeer(const std::string& address, uint16_t port) {
 
 void CVoiceLink::Stop() {
   m_stop = true;
-  if (m_thread.joinable()) m_thread.join();
+  m_thread.Join();
   m_socket.Close();
   std::lock_guard<std::mutex> guard(m_lock);
   m_peerAddress.clear();

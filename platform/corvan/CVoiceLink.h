@@ -14,8 +14,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "CoreThread.h"
 #include "UdpSocket.h"
 
 namespace corvan {
@@ -61,7 +61,7 @@ class CVoiceLink {
   void OnDatagram(const uint8_t* data, int size, const std::string& address, uint16_t port);
 
   CUdpSocket m_socket;
-  std::thread m_thread;
+  CCoreThread m_thread{"voice"};
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_muted{false};
   std::atomic<bool> m_connected{false};

@@ -92,6 +92,18 @@ TEST_F(CorvanDll, BuiltInServiceLogsTheDemoAccountIn) {
   EXPECT_EQ(sink.commands.front(), 1300);
 }
 
+// Each thread of the core holds the library while it runs: once a core that
+// ran (logged in, delivering) is released, none is left, and the library
+// unloads.
+TEST_F(CorvanDll, AReleasedCoreLeavesNoThreadAndTheLibraryUnloads) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  Sink sink;
+  EXPECT_TRUE(LoginAndWait(sink, "10001", "demo", 1303));
+  EXPECT_TRUE(FreeLibrary(module));
+  module = nullptr;
+  EXPECT_EQ(GetModuleHandleA("Corvan.dll"), nullptr);
+}
+
 TEST_F(CorvanDll, ScriptModeIsChosenByTheEnvironment) {
   const char* script = "corvan_dll_test.script";
   const char* capture = "corvan_dll_test.capture";
