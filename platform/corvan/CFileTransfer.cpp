@@ -1,7 +1,6 @@
 #include "CFileTransfer.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "CFileTransferHub.h"
 #include "GbkText.h"
@@ -30,7 +29,11 @@ bool IsFinal(int code) {
 
 CFileTransfer::CFileTransfer(CFileTransferHub& hub, int64_t id) : m_hub(hub), m_id(id) {}
 
-CFileTransfer::~CFileTransfer() { Close(); }
+// The hub lets a transfer go only after its receive start ended.
+CFileTransfer::~CFileTransfer() {
+  Close();
+  m_starter.Join();
+}
 
 int64_t CFileTransfer::Open(int64_t peer, bool send) {
   std::lock_guard<std::mutex> guard(m_lock);
@@ -85,9 +88,15 @@ int CFileTransfer::Report(int code, const char* text) {
     if (IsFinal(code)) m_finished = true;
     callback = m_callback;
     user = m_user;
+    m_asking = callback && code == FT_STATUS_FILE_EXISTS;
   }
   if (!callback) return code == FT_STATUS_FILE_EXISTS ? FT_ANSWER_RESUME : 0;
-  return callback(user, int(m_id), code, text ? text : "");
+  const int answer = callback(user, int(m_id), code, text ? text : "");
+  if (code == FT_STATUS_FILE_EXISTS) {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    m_asking = false;
+  }
+  return answer;
 }
 
 int CFileTransfer::EngineStatus(void* user, int, int code, const char* fileName) {
@@ -168,7 +177,8 @@ void CFileTransfer::Start() {
   // Receiving: the engine waits in the folder for the sender's data. A file
   // that exists beside its resume file is asked about (1220) inside
   // StartFile, and the row asks its user on the GUI thread; so StartFile
-  // runs on a thread of its own, which keeps this object alive.
+  // runs on a thread of its own, which the hub joins before this object
+  // goes.
   bool ok = OpenEngine(false) && m_engine->SetSaveFolder(m_folder.c_str()) &&
             m_engine->SetPeer(m_peerAddress.c_str(), m_peerPort, 0);
   if (!ok) {
@@ -180,8 +190,16 @@ void CFileTransfer::Start() {
   }
   m_state = STARTING;
   m_startingFile = true;
-  std::shared_ptr<CFileTransfer> self = shared_from_this();
-  std::thread([self] { self->StartReceiving(); }).detach();
+  if (m_starter.Start([this] {
+        StartReceiving();
+        m_startEnded = true;
+      }))
+    return;
+  m_startingFile = false;
+  m_state = ENDED;
+  SendSignal(_STRU_FILE_SIGNAL::CANCEL);
+  guard.unlock();
+  Fail(FT_STATUS_RECEIVE_FAILED, FT_ERROR_CANNOT_CREATE_TARGET);
 }
 
 void CFileTransfer::StartReceiving() {
@@ -335,6 +353,18 @@ void CFileTransfer::Close() {
     engine->Close();
     engine->Release();
   }
+}
+
+bool CFileTransfer::End() {
+  Close();
+  {
+    // No question starts after Close: the callback is gone.
+    std::lock_guard<std::mutex> guard(m_callbackLock);
+    if (m_asking) return false;
+  }
+  if (m_starter.IsCurrent()) return false;
+  m_starter.Join();
+  return true;
 }
 
 }  // namespace corvan

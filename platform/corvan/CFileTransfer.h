@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "CoreThread.h"
 #include "FileSignalRecord.h"
 #include "IFileTransfer.h"
 #include "IUdpFileTransfer.h"
@@ -21,7 +22,7 @@ namespace corvan {
 
 class CFileTransferHub;
 
-class CFileTransfer final : public IFileTransfer, public std::enable_shared_from_this<CFileTransfer> {
+class CFileTransfer final : public IFileTransfer {
  public:
   CFileTransfer(CFileTransferHub& hub, int64_t id);
   ~CFileTransfer();
@@ -46,6 +47,15 @@ class CFileTransfer final : public IFileTransfer, public std::enable_shared_from
   int64_t TransferId() const { return m_send ? m_id : m_requestId.load(); }
   // A signal of the peer for this transfer (the hub found it by its ids).
   void OnSignal(const _STRU_FILE_SIGNAL& signal);
+  // Closes the transfer and waits for its receive start, unless that start
+  // waits for the answer to 1220 (whoever answers may be the caller, on
+  // the GUI thread) or this is its thread: false then, and the hub keeps the
+  // transfer until StartEnded.
+  bool End();
+  // True once no receive start runs (joined or about to return).
+  bool StartEnded() const { return !m_starter.Joinable() || m_startEnded; }
+  // Waits for the receive start without condition (the core is ending).
+  void JoinStart() { m_starter.Join(); }
 
  private:
   enum EState { NEW, OFFERED, ACCEPTED, STARTING, RUNNING, ENDED };
@@ -77,6 +87,10 @@ class CFileTransfer final : public IFileTransfer, public std::enable_shared_from
   // The receiving thread's StartFile holds the engine (it may ask 1220 for
   // a while): a Close meanwhile leaves the engine to that thread.
   bool m_startingFile = false;
+  // The receiving thread of StartFile: joined by End, or by the hub once
+  // it has ended.
+  CCoreThread m_starter{"file start"};
+  std::atomic<bool> m_startEnded{false};
   bool m_closed = false;
   std::atomic<IUdpFileTransfer*> m_engineForErrors{nullptr};
 
@@ -84,6 +98,8 @@ class CFileTransfer final : public IFileTransfer, public std::enable_shared_from
   TransferStatusCallback m_callback = nullptr;
   void* m_user = nullptr;
   bool m_finished = false;
+  // The row's callback is answering 1220.
+  bool m_asking = false;
   int m_lastError = 0;
 };
 

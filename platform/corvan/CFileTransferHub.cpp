@@ -45,6 +45,7 @@ std::string CFileTransferHub::LocalAddress() {
 }
 
 IFileTransfer* CFileTransferHub::Create() {
+  ReapReleased();
   {
     std::lock_guard<std::mutex> config(m_configLock);
     if (!m_factory) return nullptr;
@@ -67,18 +68,53 @@ void CFileTransferHub::Release(int64_t id) {
   }
   // Its engine's threads end outside the lock, so a signal meanwhile waits
   // for nothing of ours.
-  gone->Close();
+  if (!gone->End()) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_released.push_back(std::move(gone));
+  }
   gone.reset();
+  ReapReleased();
+}
+
+void CFileTransferHub::ReapReleased() {
+  std::vector<std::shared_ptr<CFileTransfer>> ended;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (auto it = m_released.begin(); it != m_released.end();) {
+      if ((*it)->StartEnded()) {
+        ended.push_back(std::move(*it));
+        it = m_released.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  ended.clear();  // each joins its thread, which is past its work
+}
+
+size_t CFileTransferHub::StartThreads() {
+  ReapReleased();
+  std::lock_guard<std::mutex> guard(m_lock);
+  size_t running = m_released.size();
+  for (auto& t : m_transfers)
+    if (!t.second->StartEnded()) ++running;
+  return running;
 }
 
 void CFileTransferHub::CloseAll() {
   std::map<int64_t, std::shared_ptr<CFileTransfer>> all;
+  std::vector<std::shared_ptr<CFileTransfer>> released;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     all.swap(m_transfers);
+    released.swap(m_released);
     m_offers.clear();
   }
   for (auto& t : all) t.second->Close();
+  // The core ends after the client's windows, so no question is still
+  // waiting for the thread that ends it: each start is waited for.
+  for (auto& t : all) t.second->JoinStart();
+  for (auto& t : released) t->JoinStart();
   all.clear();
 }
 

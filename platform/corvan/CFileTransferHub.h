@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "FileSignalRecord.h"
 #include "IFileTransfer.h"
@@ -53,7 +54,8 @@ class CFileTransferHub {
 
   IFileTransfer* Create();
   void Release(int64_t id);
-  // Every transfer still open ends (the core is going away).
+  // Every transfer still open ends, and every receive start is waited for
+  // (the core is going away).
   void CloseAll();
   // A signal from the service; false when it was not one for files.
   bool OnSignal(const _STRU_FILE_SIGNAL& signal);
@@ -66,9 +68,13 @@ class CFileTransferHub {
   uint16_t NewTag();
 
   size_t OfferCount();
+  // Receive starts still running (of open and of released transfers).
+  size_t StartThreads();
 
  private:
   CFileTransfer* FindLocked(int64_t peer, int64_t transferId, bool sender);
+  // Lets go of released transfers whose receive start has ended.
+  void ReapReleased();
 
   IFileSignalPort& m_port;
   // The settings have a lock of their own: they are read under the core's
@@ -79,8 +85,10 @@ class CFileTransferHub {
   std::mutex m_lock;  // the transfers and the offers
   int64_t m_nextId;
   uint16_t m_nextTag;
-  // Shared: a receiver's start thread keeps its transfer alive.
   std::map<int64_t, std::shared_ptr<CFileTransfer>> m_transfers;
+  // Released while their receive start waited for the answer to 1220:
+  // kept until it ends, then joined.
+  std::vector<std::shared_ptr<CFileTransfer>> m_released;
   std::map<std::pair<int64_t, int64_t>, tagOffer> m_offers;  // (peer, transfer id)
 };
 

@@ -20,6 +20,7 @@
 
 #include "CServiceServer.h"
 #include "CoreClient.h"
+#include "CoreThread.h"
 #include "IFileTransfer.h"
 #include "ServiceFixture.h"
 #include "TestOutput.h"
@@ -122,6 +123,7 @@ std::vector<char> Read(const std::string& path) {
 class FileTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
+    threadsBefore = CCoreThread::Running();
     std::string error;
     ASSERT_TRUE(service.Start(error)) << error;
     one.reset(new CNetworkClient(service.Port()));
@@ -133,9 +135,11 @@ class FileTransfer : public ::testing::Test {
     from = Folder("corvan_files_from");
     to = Folder("corvan_files_to");
   }
+  // Every thread of the cores (receive starts too) ends with them.
   void TearDown() override {
     one.reset();
     two.reset();
+    EXPECT_EQ(CCoreThread::Running(), threadsBefore) << "a thread of the cores outlived them";
     service.Stop();
   }
 
@@ -221,7 +225,17 @@ class FileTransfer : public ::testing::Test {
   IFileTransfer *send = nullptr, *recv = nullptr;
   int64_t sendId = 0, recvId = 0;
   CCodes sent, received;
+  int threadsBefore = 0;
 };
+
+// Waits (bounded) until the core runs no receive start.
+bool NoStartThreads(CCorvanCore& core) {
+  for (int i = 0; i < kWaitMs / 5; ++i) {
+    if (core.Files().StartThreads() == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
 
 TEST_F(FileTransfer, AnAcceptedFileArrivesWholeAndEachSideEndsOnce) {
   remove((to + "whole.bin").c_str());
@@ -348,6 +362,45 @@ TEST_F(FileTransfer, CancelAndCloseDuringTheResumeQuestionDoNotWaitForItsAnswer)
   user.join();
   EXPECT_TRUE(quitWhileAsked) << "cancel and close waited for the user's answer";
   // The sender hears that the receiver stopped.
+  EXPECT_TRUE(sent2.WaitFor(4130) || sent2.WaitFor(1300, 1)) << ::testing::PrintToString(sent2.Codes());
+  Release();
+}
+
+// The client may release a receiving transfer while its user is being asked
+// 1220 (the GUI thread answers, and it is the one releasing): the release
+// waits for no answer, and the start thread ends, joined, once the answer
+// comes. A release with no question under way joins the start at once.
+TEST_F(FileTransfer, ReleasingDuringTheResumeQuestionWaitsForNoAnswerAndItsThreadEndsAfterIt) {
+  const size_t size = 24 * 1024 * 1024;
+  const float fraction = CancelMidway("released.bin", size, 11);
+  Release();
+  EXPECT_EQ(two->core->Files().StartThreads(), 0u) << "a release without a question under way left its start running";
+  if (fraction >= 0.99f) GTEST_SKIP() << "the file was through before the cancel";
+
+  CCodes sent2, asked;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool released = false, answered = false;
+  // The question waits for the release (boundedly), as a user would who
+  // closes the window instead of answering.
+  asked.onExists = [&] {
+    std::unique_lock<std::mutex> wait(lock);
+    changed.wait_for(wait, std::chrono::milliseconds(kWaitMs), [&] { return released; });
+    answered = true;
+  };
+  _STRU_FILE_FT_RQ* offer = OfferAgain("released.bin", size, sent2);
+  ASSERT_NE(offer, nullptr);
+  ReceiveAgain(*offer, asked);
+  ASSERT_TRUE(asked.WaitFor(1220)) << ::testing::PrintToString(asked.Codes());
+  two->core->ReleaseFileTransfer(recvId);
+  recv = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_FALSE(answered) << "the release waited for the answer";
+    released = true;
+    changed.notify_all();
+  }
+  EXPECT_TRUE(NoStartThreads(*two->core)) << "the start thread did not end after the answer";
   EXPECT_TRUE(sent2.WaitFor(4130) || sent2.WaitFor(1300, 1)) << ::testing::PrintToString(sent2.Codes());
   Release();
 }
