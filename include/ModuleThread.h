@@ -4,7 +4,9 @@
 // which the Windows layers make with it). While the thread exists it holds a
 // reference to the module its entry belongs to, so a caller that unloads the
 // library with the thread still running never leaves it executing freed code.
-// The thread base classes of the libraries wrap it. Windows only.
+// A library that stops its threads when it is unloaded (Kadrel) starts them
+// without that reference: with it, no unload would ever come. The thread
+// base classes of the libraries wrap it. Windows only.
 #pragma once
 
 #include <windows.h>
@@ -25,14 +27,16 @@ class CModuleThread {
   CModuleThread(const CModuleThread&) = delete;
   CModuleThread& operator=(const CModuleThread&) = delete;
 
+  enum EModuleHold { HOLD_MODULE, STOPPED_AT_UNLOAD };
+
   // Starts the thread unless one exists; true when a thread exists afterwards.
-  bool Start(Entry entry, void* argument) {
+  bool Start(Entry entry, void* argument, EModuleHold hold = HOLD_MODULE) {
     if (m_handle) return true;
     HMODULE module = nullptr;
     // The entry's address names its module (through an integer: a function
     // pointer does not convert to a data pointer directly).
     const LPCSTR address = reinterpret_cast<LPCSTR>(reinterpret_cast<uintptr_t>(entry));
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module);
+    if (hold == HOLD_MODULE) GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, address, &module);
     // Created suspended so that the thread finds its own handle and id set.
     unsigned id = 0;
     HANDLE handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, entry, argument, CREATE_SUSPENDED, &id));

@@ -9,6 +9,7 @@
 
 #include "KadrelVideo.h"  // WM_VIDEO_ARRIVED
 #include "MiradelVideo.h"
+#include "ModuleThread.h"
 
 int ReadEncoderIndexSetting(const std::string& folder) {
   const std::string path = folder + "\\AudioVideo.ini";
@@ -80,15 +81,16 @@ class CWin32KadrelThread : public IKadrelThread {
  public:
   CWin32KadrelThread(void (*entry)(void*), void* argument, uint32_t exitCode)
       : m_entry(entry), m_argument(argument), m_exitCode(exitCode) {}
+  // Never waits: the session waits through WaitExit first.
   ~CWin32KadrelThread() override {
-    if (m_thread) CloseHandle(m_thread);
     if (m_returned) CloseHandle(m_returned);
   }
+  // The thread holds no reference to the library: the library stops its
+  // threads when it is unloaded, which such a reference would prevent.
   bool Start() {
     m_returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!m_returned) return false;
-    m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, &m_id);
-    return m_thread != nullptr;
+    return m_thread.Start(&ThreadProc, this, CModuleThread::STOPPED_AT_UNLOAD);
   }
   // Normally until the thread has ended, so that it runs none of the
   // library's code afterwards. At unload the caller holds the loader lock
@@ -98,10 +100,10 @@ class CWin32KadrelThread : public IKadrelThread {
   // none of the library's locks, so it is ended before it runs into a
   // library that is gone. No other thread is ever killed.
   bool WaitExit(uint32_t ms) override {
-    if (!g_unloading) return WaitForSingleObject(m_thread, ms) == WAIT_OBJECT_0;
+    if (!g_unloading) return m_thread.WaitFor(ms);
     int expected = kNotStarted;
     if (m_state.compare_exchange_strong(expected, kCancelled)) {
-      TerminateThread(m_thread, m_exitCode);
+      TerminateThread(m_thread.Handle(), m_exitCode);
       return true;
     }
     if (WaitForSingleObject(m_returned, ms) != WAIT_OBJECT_0) return false;
@@ -109,13 +111,13 @@ class CWin32KadrelThread : public IKadrelThread {
     // instructions on its way out; the library must not be unmapped under
     // them. Its exit proper may wait for the loader lock the unloading caller
     // holds, but by then it has left this library, so the wait is bounded.
-    WaitForSingleObject(m_thread, kLeaveMs);
+    m_thread.WaitFor(kLeaveMs);
     return true;
   }
-  bool IsCurrent() override { return GetCurrentThreadId() == m_id; }
+  bool IsCurrent() override { return m_thread.IsCurrent(); }
 
  private:
-  static DWORD WINAPI ThreadProc(LPVOID parameter) {
+  static unsigned __stdcall ThreadProc(void* parameter) {
     auto* self = static_cast<CWin32KadrelThread*>(parameter);
     int expected = kNotStarted;
     if (!self->m_state.compare_exchange_strong(expected, kRunning)) return 0;  // cancelled at unload
@@ -143,9 +145,8 @@ class CWin32KadrelThread : public IKadrelThread {
   void (*m_entry)(void*);
   void* m_argument;
   uint32_t m_exitCode;
-  HANDLE m_thread = nullptr;
+  CModuleThread m_thread;
   HANDLE m_returned = nullptr;
-  DWORD m_id = 0;
 };
 
 }  // namespace
