@@ -190,11 +190,13 @@ void CFileTransfer::Start() {
   }
   m_state = STARTING;
   m_startingFile = true;
+  m_startRunning = true;
   if (m_starter.Start([this] {
         StartReceiving();
-        m_startEnded = true;
+        m_startRunning = false;
       }))
     return;
+  m_startRunning = false;
   m_startingFile = false;
   m_state = ENDED;
   SendSignal(_STRU_FILE_SIGNAL::CANCEL);

@@ -53,7 +53,7 @@ class CFileTransfer final : public IFileTransfer {
   // transfer until StartEnded.
   bool End();
   // True once no receive start runs (joined or about to return).
-  bool StartEnded() const { return !m_starter.Joinable() || m_startEnded; }
+  bool StartEnded() const { return !m_startRunning; }
   // Waits for the receive start without condition (the core is ending).
   void JoinStart() { m_starter.Join(); }
 
@@ -90,7 +90,7 @@ class CFileTransfer final : public IFileTransfer {
   // The receiving thread of StartFile: joined by End, or by the hub once
   // it has ended.
   CCoreThread m_starter{"file start"};
-  std::atomic<bool> m_startEnded{false};
+  std::atomic<bool> m_startRunning{false};  // read by the hub without the lock
   bool m_closed = false;
   std::atomic<IUdpFileTransfer*> m_engineForErrors{nullptr};
 
