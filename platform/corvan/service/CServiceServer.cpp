@@ -15,6 +15,7 @@ const size_t kMaxReadBeforeLogin = 4 * 1024;  // a login's frames are small
 const int kListenerRestMs = 50;              // no descriptor left: the listener rests
 const size_t kMaxAddressesKept = 100000;
 const size_t kMinNonce = 16, kMaxNonce = 128;
+const size_t kSealAtOnce = 64 * 1024;        // frames of a round sent before its end
 const uint64_t kWakeKey = ~uint64_t(0);  // links are numbered from 1, the listener is 0
 
 // The canonical decimal text of an id, and nothing else.
@@ -116,6 +117,9 @@ void CServiceServer::RunOnce(int timeoutMs) {
     m_links.erase(it);
     if (open) m_logic.CloseSession(id);
   }
+  // Last: what the round gave each link (the closed links' notices to
+  // others among it) leaves before the next wait.
+  SealAll();
 }
 
 std::string CServiceServer::AddressOf(SessionId session) {
@@ -397,7 +401,8 @@ void CServiceServer::Drain(tagLink& link) {
   if (link.state == CLOSING) return;
   if (link.state != DRAINING) link.drainSince = Clock::now();
   link.state = DRAINING;
-  if (link.out.size() == link.outStart) Close(link);
+  Seal(link);
+  if (link.state != CLOSING && link.out.size() == link.outStart) Close(link);
 }
 
 void CServiceServer::Refill(tagBudget& b, double most, double perSecond) {
@@ -458,20 +463,44 @@ void CServiceServer::Garbage(tagLink& link) {
 
 void CServiceServer::Queue(tagLink& link, uint8_t kind, const std::string& payload) {
   if (link.state == CLOSING) return;
-  std::string frame;
-  AppendFrame(frame, kind, payload);
-  if (!link.tls->Send(frame.data(), frame.size())) {
+  AppendFrame(link.plain, kind, payload);
+  if (link.out.size() - link.outStart + link.plain.size() > m_limits.maxPendingBytes) {
+    ++m_counters.closedForBacklog;
+    Close(link);
+    return;
+  }
+  // Much for one link in one round (a page of kept messages) goes at once,
+  // so the socket takes it while the round goes on.
+  if (link.plain.size() >= kSealAtOnce) return Seal(link);
+  if (!link.sealQueued) {
+    link.sealQueued = true;
+    m_toSeal.push_back(link.id);
+  }
+}
+
+void CServiceServer::Seal(tagLink& link) {
+  if (link.state == CLOSING || link.plain.empty()) return;
+  bool sealed = link.tls->Send(link.plain.data(), link.plain.size());
+  link.plain.clear();
+  if (link.plain.capacity() > 16 * 1024) std::string().swap(link.plain);  // ten thousand idle links keep little
+  if (!sealed) {
     ++m_counters.closedForTls;
     Close(link);
     return;
   }
   TakeTlsOutput(link);
-  if (link.out.size() - link.outStart > m_limits.maxPendingBytes) {
-    ++m_counters.closedForBacklog;
-    Close(link);
-    return;
-  }
   Flush(link);
+}
+
+void CServiceServer::SealAll() {
+  std::vector<SessionId> links;
+  links.swap(m_toSeal);
+  for (SessionId id : links) {
+    tagLink* link = Find(id);
+    if (!link) continue;
+    link->sealQueued = false;
+    Seal(*link);
+  }
 }
 
 void CServiceServer::TakeTlsOutput(tagLink& link) {

@@ -95,6 +95,8 @@ class CServiceServer : private IServiceOutbox {
     bool unauthenticated = true;  // counted among the links not logged in
     std::unique_ptr<CTlsSession> tls;
     CFrameReader reader;
+    std::string plain;     // frames of this round, encrypted together at its end
+    bool sealQueued = false;  // among the links whose frames wait to be encrypted
     std::string out;       // encrypted bytes waiting to be sent
     size_t outStart = 0;
     EState state = AWAIT_HELLO;
@@ -154,7 +156,12 @@ class CServiceServer : private IServiceOutbox {
   bool CloseOldestUnauthenticated(const std::set<SessionId>& among);
   void PauseListener();
   void Garbage(tagLink& link);
+  // A frame for the link: sent with the round's others (Seal).
   void Queue(tagLink& link, uint8_t kind, const std::string& payload);
+  // The link's frames of the round go into TLS at once and to the socket:
+  // one encryption and one send for many frames, not one per frame.
+  void Seal(tagLink& link);
+  void SealAll();
   // What TLS has for the socket joins what waits to be sent.
   void TakeTlsOutput(tagLink& link);
   void Flush(tagLink& link);
@@ -174,6 +181,7 @@ class CServiceServer : private IServiceOutbox {
   std::vector<CSocketPoller::tagEvent> m_events;
   std::unordered_map<SessionId, std::unique_ptr<tagLink>> m_links;
   std::vector<SessionId> m_dead;
+  std::vector<SessionId> m_toSeal;  // links with frames of this round
   std::priority_queue<tagTimer, std::vector<tagTimer>, std::greater<tagTimer>> m_timers;
   std::set<SessionId> m_unauthenticated;  // oldest first: ids grow with time
   std::unordered_map<std::string, std::set<SessionId>> m_unauthenticatedAt;  // by address

@@ -27,11 +27,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "ImIdText.h"
 #include "LoginProof.h"
@@ -60,7 +64,8 @@ struct tagClient {
   CTcpSocket socket;
   std::unique_ptr<CTlsSession> tls;
   CFrameReader reader;
-  std::string out;  // encrypted
+  std::string plain;  // frames to encrypt together
+  std::string out;    // encrypted
   EState state = IDLE;
   std::string nonce;
   Clock::time_point nextSend;
@@ -145,6 +150,7 @@ class CBench {
           c.nextSend += interval;
           ++stats.sent;
         }
+        SealPlain(c);
       }
       Pump(1);
     }
@@ -195,6 +201,7 @@ class CBench {
       if (c.state != tagClient::DEAD && c.state != tagClient::IDLE) m_poller.Remove(c.socket.Handle());
       c.socket.Close();
       c.reader = CFrameReader();
+      c.plain.clear();
       c.out.clear();
       c.watchingWrite = false;
       c.state = tagClient::IDLE;
@@ -219,13 +226,13 @@ class CBench {
     c.requests = c.base = 0;
     c.tls = NewTlsClientSession(m_pin);
     c.reader = CFrameReader();
+    c.plain.clear();
     c.out.clear();
+    c.state = tagClient::CHALLENGE;
+    m_poller.Add(c.socket.Handle(), i, false);
     CWireWriter hello;
     hello.Text(ImIdText(c.account)).Text(c.nonce).U8(0);
     Seal(c, FRAME_HELLO, hello.Out());  // sent once the handshake is over
-    c.state = tagClient::CHALLENGE;
-    m_poller.Add(c.socket.Handle(), i, false);
-    Flush(c);
     return true;
   }
 
@@ -245,15 +252,20 @@ class CBench {
     c.receipt.push_back(0);
     std::string wire;
     EncodeRecord(1207, &chat, wire);
-    Seal(c, FRAME_RECORD, wire);
-    Flush(c);
+    AppendFrame(c.plain, FRAME_RECORD, wire);  // sealed with the others of the burst
   }
 
   void Seal(tagClient& c, uint8_t kind, const std::string& payload) {
-    std::string frame;
-    AppendFrame(frame, kind, payload);
-    c.tls->Send(frame.data(), frame.size());
+    AppendFrame(c.plain, kind, payload);
+    SealPlain(c);
+  }
+  // The frames so far, encrypted together and sent.
+  void SealPlain(tagClient& c) {
+    if (c.plain.empty()) return;
+    c.tls->Send(c.plain.data(), c.plain.size());
+    c.plain.clear();
     TakeSealed(c);
+    Flush(c);
   }
   void TakeSealed(tagClient& c) {
     c.out += c.tls->Outgoing();
@@ -308,7 +320,6 @@ class CBench {
         CWireWriter ack;
         ack.U64(lastStored);
         Seal(c, FRAME_STORED_ACK, ack.Out());
-        Flush(c);
       }
     }
   }
@@ -328,7 +339,6 @@ class CBench {
       Sha256Digest proof = LoginClientProof(salted, message);
       Seal(c, FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
       c.state = tagClient::WELCOME;
-      Flush(c);
     } else if (frame.kind == FRAME_WELCOME && c.state == tagClient::WELCOME) {
       c.state = tagClient::LOGIN_NOTICES;
     } else if (frame.kind == FRAME_REFUSED) {
@@ -394,6 +404,35 @@ void ServiceMemory(int pid, double& rss, double& peak) {
     if (line.rfind("VmRSS:", 0) == 0) rss = atof(line.c_str() + 6) / 1024;
     if (line.rfind("VmHWM:", 0) == 0) peak = atof(line.c_str() + 6) / 1024;
   }
+}
+
+// CPU seconds used so far by the service's thread that serves the links
+// (its main thread), and by this generator: a step's share of a core shows
+// which of the two saturated.
+double CpuSecondsOf(const std::string& statPath) {
+  std::ifstream in(statPath);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');  // the name may hold spaces
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long user = 0, system = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k) {  // fields 14 and 15: user and system time
+    if (k == 14) user = strtoull(field.c_str(), nullptr, 10);
+    if (k == 15) system = strtoull(field.c_str(), nullptr, 10);
+  }
+  return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+struct tagCpu {
+  double service = 0, bench = 0;
+};
+tagCpu CpuNow(int servicePid) {
+  std::string pid = std::to_string(servicePid);
+  return tagCpu{CpuSecondsOf("/proc/" + pid + "/task/" + pid + "/stat"), CpuSecondsOf("/proc/self/stat")};
+}
+void PrintCpu(const std::string& p, const tagCpu& from, const tagCpu& to, double seconds) {
+  printf("%sservice_thread_cpu_percent: %.0f\n", p.c_str(), 100 * (to.service - from.service) / seconds);
+  printf("%sgenerator_cpu_percent: %.0f\n", p.c_str(), 100 * (to.bench - from.bench) / seconds);
 }
 
 void PrintStats(const std::string& p, const tagStats& s, double seconds) {
@@ -467,7 +506,11 @@ int main(int argc, char** argv) {
     printf("%sclients_on_line: %zu\n", p.c_str(), online.size());
     printf("%sclients_off_line: %zu\n", p.c_str(), offline.size());
     printf("%slogins_per_s: %.0f\n", p.c_str(), double(online.size()) / loginSeconds);
+    tagCpu cpuBefore = CpuNow(pid);
+    auto sendStart = Clock::now();
     bench.Send(online, delivery, rate / double(online.size()), seconds, 20, false, stats);
+    double sendSeconds = Seconds(Clock::now() - sendStart);
+    tagCpu cpuAfter = CpuNow(pid);
     // Everybody logs in again and reads what was kept for him: the off-line
     // half, and the on-line half what was still under way when it left.
     bench.Close(online);
@@ -478,6 +521,7 @@ int main(int argc, char** argv) {
     stats.lost = bench.Missing(online);
     bench.Close(all);
     PrintStats(p, stats, seconds);
+    PrintCpu(p, cpuBefore, cpuAfter, sendSeconds);
     ServiceMemory(pid, rss, peak);
     printf("%sservice_peak_rss_mib: %.1f\n", p.c_str(), peak);
     fflush(stdout);
@@ -499,13 +543,21 @@ int main(int argc, char** argv) {
       tagStats stats;
       bench.Forget();
       auto start = Clock::now();
+      tagCpu cpuBefore = CpuNow(pid);
       bench.Send(all, saturation, offered / double(saturation), stepSeconds, 5, true, stats);
       double elapsed = Seconds(Clock::now() - start);
+      tagCpu cpuAfter = CpuNow(pid);
       double delivered = double(stats.receivedLive) / elapsed;
       double p99 = Percentile(stats.latenciesMs, 99);
       printf("%soffered_%.0f_delivered_per_s: %.0f\n", p.c_str(), offered, delivered);
       printf("%soffered_%.0f_latency_p99_ms: %.1f\n", p.c_str(), offered, p99);
       printf("%soffered_%.0f_refused: %llu\n", p.c_str(), offered, (unsigned long long)stats.refused);
+      PrintCpu(p + "offered_" + std::to_string(int64_t(offered)) + "_", cpuBefore, cpuAfter, elapsed);
+      // What one core would carry at this step's cost a message, whatever
+      // else the machine runs meanwhile.
+      double serviceCpu = cpuAfter.service - cpuBefore.service;
+      printf("%soffered_%.0f_messages_per_service_cpu_s: %.0f\n", p.c_str(), offered,
+             serviceCpu > 0 ? double(stats.receivedLive) / serviceCpu : 0.0);
       fprintf(stderr, "bench: step %.0f: sent %llu taken %llu delivered %llu unanswered %llu in %.1f s\n", offered,
               (unsigned long long)stats.sent, (unsigned long long)stats.taken, (unsigned long long)stats.receivedLive,
               (unsigned long long)stats.unanswered, elapsed);
