@@ -228,11 +228,13 @@ class COpenSslSession : public CTlsSession {
     }
     if (m_state == OPEN) {
       char buffer[16384];
+      size_t used = 0;  // what the reads left in the buffer: wiped after them
       for (;;) {
         ERR_clear_error();
         int n = SSL_read(m_ssl, buffer, sizeof buffer);
         if (n > 0) {
           m_plain.append(buffer, size_t(n));
+          used = std::max(used, size_t(n));
           continue;
         }
         int e = SSL_get_error(m_ssl, n);
@@ -241,7 +243,7 @@ class COpenSslSession : public CTlsSession {
         if (e == SSL_ERROR_ZERO_RETURN) return Fail(PEER_CLOSED, "the peer closed the link");
         return Fail(BROKEN, "the TLS link failed: " + LastOpenSslError());
       }
-      OPENSSL_cleanse(buffer, sizeof buffer);
+      OPENSSL_cleanse(buffer, used);
       if (!m_pending.empty()) {
         ERR_clear_error();
         int n = SSL_write(m_ssl, m_pending.data(), int(m_pending.size()));

@@ -27,15 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "ImIdText.h"
 #include "LoginProof.h"
@@ -406,33 +402,33 @@ void ServiceMemory(int pid, double& rss, double& peak) {
   }
 }
 
-// CPU seconds used so far by the service's thread that serves the links
-// (its main thread), and by this generator: a step's share of a core shows
-// which of the two saturated.
-double CpuSecondsOf(const std::string& statPath) {
-  std::ifstream in(statPath);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = text.rfind(')');  // the name may hold spaces
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  for (int k = 3; k <= 15 && fields >> field; ++k) {  // fields 14 and 15: user and system time
-    if (k == 14) user = strtoull(field.c_str(), nullptr, 10);
-    if (k == 15) system = strtoull(field.c_str(), nullptr, 10);
-  }
-  return double(user + system) / double(sysconf(_SC_CLK_TCK));
-}
+// Seconds a thread has run, and has waited ready to run while other
+// programs held every core, so far (the scheduler's own account): the
+// service's thread that serves the links (its main thread) and this
+// generator. A step's share of a core shows which of the two saturated; the
+// wait shows how much the machine's other load held them back.
 struct tagCpu {
-  double service = 0, bench = 0;
+  double serviceRun = 0, serviceWait = 0, benchRun = 0, benchWait = 0;
 };
+void ReadSchedStat(const std::string& path, double& run, double& wait) {
+  std::ifstream in(path);
+  unsigned long long runNs = 0, waitNs = 0;
+  in >> runNs >> waitNs;
+  run = double(runNs) / 1e9;
+  wait = double(waitNs) / 1e9;
+}
 tagCpu CpuNow(int servicePid) {
+  tagCpu c;
   std::string pid = std::to_string(servicePid);
-  return tagCpu{CpuSecondsOf("/proc/" + pid + "/task/" + pid + "/stat"), CpuSecondsOf("/proc/self/stat")};
+  ReadSchedStat("/proc/" + pid + "/task/" + pid + "/schedstat", c.serviceRun, c.serviceWait);
+  ReadSchedStat("/proc/self/schedstat", c.benchRun, c.benchWait);
+  return c;
 }
 void PrintCpu(const std::string& p, const tagCpu& from, const tagCpu& to, double seconds) {
-  printf("%sservice_thread_cpu_percent: %.0f\n", p.c_str(), 100 * (to.service - from.service) / seconds);
-  printf("%sgenerator_cpu_percent: %.0f\n", p.c_str(), 100 * (to.bench - from.bench) / seconds);
+  printf("%sservice_thread_cpu_percent: %.0f\n", p.c_str(), 100 * (to.serviceRun - from.serviceRun) / seconds);
+  printf("%sservice_thread_waiting_for_cpu_percent: %.0f\n", p.c_str(), 100 * (to.serviceWait - from.serviceWait) / seconds);
+  printf("%sgenerator_cpu_percent: %.0f\n", p.c_str(), 100 * (to.benchRun - from.benchRun) / seconds);
+  printf("%sgenerator_waiting_for_cpu_percent: %.0f\n", p.c_str(), 100 * (to.benchWait - from.benchWait) / seconds);
 }
 
 void PrintStats(const std::string& p, const tagStats& s, double seconds) {
@@ -555,7 +551,7 @@ int main(int argc, char** argv) {
       PrintCpu(p + "offered_" + std::to_string(int64_t(offered)) + "_", cpuBefore, cpuAfter, elapsed);
       // What one core would carry at this step's cost a message, whatever
       // else the machine runs meanwhile.
-      double serviceCpu = cpuAfter.service - cpuBefore.service;
+      double serviceCpu = cpuAfter.serviceRun - cpuBefore.serviceRun;
       printf("%soffered_%.0f_messages_per_service_cpu_s: %.0f\n", p.c_str(), offered,
              serviceCpu > 0 ? double(stats.receivedLive) / serviceCpu : 0.0);
       fprintf(stderr, "bench: step %.0f: sent %llu taken %llu delivered %llu unanswered %llu in %.1f s\n", offered,
