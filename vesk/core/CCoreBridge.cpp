@@ -67,8 +67,6 @@ CCoreBridge::CCoreBridge() {
 }
 
 CCoreBridge::~CCoreBridge() {
-  // The panel windows ask nothing of a controller that is going away.
-  if (GetMainPanelHost() == m_pPanelHost.get()) SetMainPanelHost(nullptr);
   // In the order the windows depend on each other.
   m_pSideWindows.reset();
   DeleteOwned(m_links.pMainPanel);
@@ -93,12 +91,11 @@ IDownloadSink* CCoreBridge::GetDownloadSink() const { return m_pDownloads.get();
 
 bool CCoreBridge::CreateMainWindows() {
   if (m_links.pMainPanel) return true;
-  SetMainPanelHost(m_pPanelHost.get());
-  CMainPanelDlg* panel = new (std::nothrow) CMainPanelDlg;
+  CMainPanelDlg* panel = new (std::nothrow) CMainPanelDlg(m_pPanelHost.get());
   if (!panel) return false;
   panel->Create(CMainPanelDlg::IDD, nullptr);
   m_links.pMainPanel = panel;
-  m_pSideWindows->Create();
+  m_pSideWindows->Create(m_pPanelHost.get());
   return true;
 }
 

@@ -34,13 +34,13 @@ CSideWindows::~CSideWindows() {
 
 CWnd* CSideWindows::PanelWnd() const { return m_links.pMainPanel ? m_links.pMainPanel->GetPanelWnd() : nullptr; }
 
-void CSideWindows::Create() {
+void CSideWindows::Create(IMainPanelHost* host) {
   if (!m_pMapWnd) {
-    m_pMapWnd = new (std::nothrow) CPalvorEx(nullptr);
+    m_pMapWnd = new (std::nothrow) CPalvorEx(host);
     if (m_pMapWnd && !m_pMapWnd->Create(CPalvorEx::IDD, nullptr)) DeleteOwned(m_pMapWnd);
   }
   if (!m_pTipBar) {
-    m_pTipBar = new (std::nothrow) CUserTipBar(nullptr);
+    m_pTipBar = new (std::nothrow) CUserTipBar(host);
     if (m_pTipBar && !m_pTipBar->Create(CUserTipBar::IDD, nullptr)) DeleteOwned(m_pTipBar);
   }
 }

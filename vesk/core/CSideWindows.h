@@ -13,6 +13,7 @@
 class CColorDlg;
 class CWnd;
 class CPalvorEx;
+class IMainPanelHost;
 class CUserTipBar;
 
 class CSideWindows {
@@ -23,7 +24,7 @@ class CSideWindows {
   CSideWindows& operator=(const CSideWindows&) = delete;
 
   // The map window and the tip card, made once and kept hidden.
-  void Create();
+  void Create(IMainPanelHost* host);
   // The map window: shown (loaded, docked) or hidden; false without one.
   bool ToggleMapWnd();
   void UpdateMapOwnInfo();

@@ -17,7 +17,6 @@
 
 #include "CClientApp.h"
 #include "CCoreBridge.h"
-#include "IMainPanelHost.h"
 #include "CSystemFacade.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
@@ -147,7 +146,6 @@ TEST(ClientApp, StartsLogsInAgainstTheBuiltInServiceAndShutsDown) {
   EXPECT_EQ(theApp.m_hCoreLibrary, nullptr);
   EXPECT_EQ(theApp.m_hAccountMutex, nullptr);
   EXPECT_EQ(theApp.m_pMsgQueue, nullptr);
-  EXPECT_EQ(GetMainPanelHost(), nullptr);  // no panel window reaches the controller that is gone
   mutex = ::OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "IM$10001");
   EXPECT_EQ(mutex, nullptr);  // released at shut-down
 

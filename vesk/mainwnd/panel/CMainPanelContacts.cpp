@@ -44,8 +44,7 @@ void TellNoticeHook(const std::string& line) {
   if (NoticeHookSlot()) NoticeHookSlot()(line);
 }
 
-void Tip(int64_t key, const char* text, int kind) {
-  IMainPanelHost* host = GetMainPanelHost();
+void Tip(IMainPanelHost* host, int64_t key, const char* text, int kind) {
   if (host) host->ShowFindMsgTipDlg(key, text, kind);
 }
 
@@ -166,12 +165,12 @@ bool CMainPanelDlg::AddSystemNotice(uint16_t type, NoticeInfo* notice) {
 }
 
 void CMainPanelDlg::OnTrayNoticeOpen(uint16_t type, NoticeInfo n) {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   int64_t groupId = static_cast<int64_t>(n.GroupId);
   char text[512];
   switch (type) {
     case 505:
-      Tip(groupId, n.Text, 0);
+      Tip(host, groupId, n.Text, 0);
       RemoveNotice(type, groupId);
       break;
     case 506: {
@@ -208,11 +207,11 @@ void CMainPanelDlg::OnTrayNoticeOpen(uint16_t type, NoticeInfo n) {
                  static_cast<const char*>(n.Name));
       else
         snprintf(text, sizeof text, "%s", static_cast<const char*>(n.Text));
-      Tip(groupId, text, 0);
+      Tip(host, groupId, text, 0);
       RemoveNotice(type, groupId);
       break;
     case 509:
-      Tip(groupId, n.Text, 0);
+      Tip(host, groupId, n.Text, 0);
       RemoveNotice(type, n.UserId);
       break;
     case 510:
@@ -220,11 +219,11 @@ void CMainPanelDlg::OnTrayNoticeOpen(uint16_t type, NoticeInfo n) {
     case 511:  // "你已经被管理员踢出(%d)群"
       snprintf(text, sizeof text, "\xC4\xE3\xD2\xD1\xBE\xAD\xB1\xBB\xB9\xDC\xC0\xED\xD4\xB1\xCC\xDF\xB3\xF6(%d)\xC8\xBA",
                static_cast<int>(n.GroupId));
-      Tip(groupId, text, 0);
+      Tip(host, groupId, text, 0);
       RemoveNotice(type, n.UserId);
       break;
     case 521:
-      Tip(groupId, n.Text, 1);
+      Tip(host, groupId, n.Text, 1);
       RemoveNotice(type, groupId);
       break;
     case 1211: {
@@ -247,14 +246,14 @@ void CMainPanelDlg::OnTrayNoticeOpen(uint16_t type, NoticeInfo n) {
                    static_cast<const char*>(n.Name2));
         else
           snprintf(text, sizeof text, "%s", refused);
-        Tip(n.UserId, text, 0);
+        Tip(host, n.UserId, text, 0);
       }
       RemoveNotice(type, n.UserId);
       break;
     case 1213:  // "%s(%I64d)已经加您为好友"
       snprintf(text, sizeof text, "%s(%lld)\xD2\xD1\xBE\xAD\xBC\xD3\xC4\xFA\xCE\xAA\xBA\xC3\xD3\xD1",
                static_cast<const char*>(n.Name), static_cast<long long>(n.UserId));
-      Tip(n.UserId, text, 2);
+      Tip(host, n.UserId, text, 2);
       RemoveNotice(type, n.UserId);
       break;
     case 1262:

@@ -110,7 +110,8 @@ BEGIN_MESSAGE_MAP(CMainPanelDlg, CDialog)
   ON_MESSAGE(WM_SELECT_USER, OnSelectUser)
 END_MESSAGE_MAP()
 
-CMainPanelDlg::CMainPanelDlg(CWnd* pParent) : CDialog(IDD_MAIN_PANEL, pParent), m_strFolder(panel::ProgramFolder()) {}
+CMainPanelDlg::CMainPanelDlg(IMainPanelHost* host, CWnd* pParent)
+    : CDialog(IDD_MAIN_PANEL, pParent), m_pHost(host), m_strFolder(panel::ProgramFolder()) {}
 
 CMainPanelDlg::~CMainPanelDlg() {
   auto release = [](auto*& p) {
@@ -148,7 +149,7 @@ void CMainPanelDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 ISystemMain* CMainPanelDlg::SystemMain() const {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   return host ? host->GetSystemMain() : nullptr;
 }
 
@@ -157,7 +158,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_statusMenu.LoadMenu(IDR_STATUS_MENU);
   m_faceMenu.LoadMenu(IDR_FACE_MENU);
 
-  m_pUserList = new CUserListDlg(this);
+  m_pUserList = new CUserListDlg(m_pHost, this);
   m_pUserList->SetProgramFolder(m_strFolder);
   m_pUserList->SetNoticeSink(this);
   m_pUserList->Create(IDD_USER_LIST, this);
@@ -172,7 +173,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_pMainMenu->Create(IDD_MAIN_MENU, this);
   m_pMainMenu->SetOwner(this);
 
-  m_pTray = new CTrayNotifier;
+  m_pTray = new CTrayNotifier(m_pHost);
   m_pTray->Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, IDC_PANEL_TRAY);
   m_pTray->SetSink(this);
   m_pTray->LoadStatusIcons();
@@ -194,7 +195,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   dsSkinWindowEx(m_pFriendTab->m_hWnd, SKIN_KIND_TABBUTTON, "maintabbtn", 0);
   dsSkinSetSelfPaint(m_pFriendTab->m_hWnd, 1);
 
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   if (!rights) return FALSE;
   m_webTabs.Build(this, *rights, m_strFolder);
@@ -264,7 +265,7 @@ void CMainPanelDlg::LayoutControls(int width, int height) {
   in.leftHidden = m_bLeftHidden;
   in.tabOffset = m_nTabOffset;
   in.loginAnimationVisible = ::IsWindowVisible(::GetDlgItem(m_hWnd, IDC_LOGIN_ANIMATION)) != FALSE;
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   in.haveTabRights = rights != nullptr;
   in.userLevel = UserLevel(in.haveUserLevel);
@@ -291,7 +292,7 @@ void CMainPanelDlg::LayoutControls(int width, int height) {
 }
 
 void CMainPanelDlg::RecalcLayout() {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   // Tab rights read again (a new "TAB.XML"): the tab column follows them.
   if (rights && m_pFriendTab && m_pFriendTab->GetSafeHwnd() && !m_webTabs.Matches(*rights)) {
@@ -352,7 +353,7 @@ void CMainPanelDlg::ShowWebTabs(int show) {
   bool have = false;
   int level = UserLevel(have);
   if (!have || m_webTabs.GetButtons().empty()) return;
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   if (rights) m_webTabs.Show(*rights, level, m_bLeftHidden ? SW_HIDE : show);
 }
@@ -415,7 +416,7 @@ void CMainPanelDlg::OnTabScrollUp() {
 }
 
 void CMainPanelDlg::OnTabScrollDown() {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   if (!rights || m_nTabOffset >= rights->GetCount() - 5) return;
   ++m_nTabOffset;
@@ -429,11 +430,11 @@ void CMainPanelDlg::OnMinimize() { MinimizeToTray(); }
 
 // The find wizard and the message manager.
 void CMainPanelDlg::OnFindButton() {
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowFindMainDlg();
+  if (IMainPanelHost* host = m_pHost) host->ShowFindMainDlg();
 }
 
 void CMainPanelDlg::OnMessageButton() {
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowMsgManagerDlg();
+  if (IMainPanelHost* host = m_pHost) host->ShowMsgManagerDlg();
 }
 void CMainPanelDlg::OnCancel() { MinimizeToTray(); }
 
@@ -445,21 +446,21 @@ void CMainPanelDlg::OnMainMenuButton() {
 }
 
 void CMainPanelDlg::OnMapButton() {
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ToggleMapWnd();
+  if (IMainPanelHost* host = m_pHost) host->ToggleMapWnd();
 }
 
 void CMainPanelDlg::OnPersonalButton() {
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowSetPersonalInfoDlg();
+  if (IMainPanelHost* host = m_pHost) host->ShowSetPersonalInfoDlg();
 }
 
 void CMainPanelDlg::OnSystemButton() {
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowSetSysInfoDlg();
+  if (IMainPanelHost* host = m_pHost) host->ShowSetSysInfoDlg();
 }
 
 void CMainPanelDlg::OnColorButton() {
   RECT rc;
   ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_COLOR_BUTTON), &rc);
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowColorDlg(rc.left, rc.bottom + 2);
+  if (IMainPanelHost* host = m_pHost) host->ShowColorDlg(rc.left, rc.bottom + 2);
 }
 
 void CMainPanelDlg::OnMaxRestore() {
@@ -475,7 +476,7 @@ void CMainPanelDlg::OnTabClicked(UINT id) {
     if (m_pUserList && !m_pUserList->IsWindowVisible()) m_pUserList->ShowWindow(SW_SHOW);
     return;
   }
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   CTabPurview* rights = host ? host->GetTabPurview() : nullptr;
   size_t index = id - IDC_WEB_TAB_FIRST;
   if (!rights || !m_pHtmlView || index >= m_webTabs.GetButtons().size()) return;
@@ -495,7 +496,7 @@ void CMainPanelDlg::OnTabClicked(UINT id) {
 void CMainPanelDlg::OnCancelLogin() { PostMessage(WM_RELOGIN, 0, 0); }
 
 void CMainPanelDlg::OnRelogin() {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (host) host->LogOff();
   ShowWindow(SW_HIDE);
   if (m_pTray) m_pTray->StopConnecting();
@@ -520,7 +521,7 @@ void CMainPanelDlg::OnMainMenuCommand(uint8_t code) {
   if (user && (!user->GetUserInfo() || !user->GetUserInfo()->GetUserPrimaryInfo())) return;
   int64_t id = user ? user->GetUserInfo()->GetUserPrimaryInfo()->GetUserId() : 0;
   int32_t key = user ? user->GetLoginKey() : 0;
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   std::string home = CUrlMsger::GetHomePageLink();
   switch (code) {
     case 11: if (host) host->ShowSetPersonalInfoDlg(); break;
@@ -575,7 +576,7 @@ void CMainPanelDlg::OnNcMouseMoveAutoHide() {
   CStyleConfig* style = StyleConfig();
   if (!style || !style->get_mbFormAutoHide()) return;
   if (m_autoHide.OnFrameMouseMove())
-    if (IMainPanelHost* host = GetMainPanelHost()) host->HideMapWnd();
+    if (IMainPanelHost* host = m_pHost) host->HideMapWnd();
 }
 
 // ---- own information, presence and signature ----
@@ -671,7 +672,7 @@ void CMainPanelDlg::OnStatusButton() {
 }
 
 void CMainPanelDlg::OnStatusCommand(UINT id) {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   uint8_t presence = 0;
   switch (id) {
     case ID_STATUS_ONLINE: presence = 2; break;
@@ -753,13 +754,13 @@ void CMainPanelDlg::OnFaceRBtnChecked() {
 }
 
 void CMainPanelDlg::OnFaceLBtnChecked() {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (host) host->ShowSetPersonalInfoDlg();
 }
 
 void CMainPanelDlg::OnFaceMouseStick() {
   CUserPrimaryInfo* own = OwnInfo();
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (!own || !host) return;
   RECT rc;
   m_pFace->GetWindowRect(&rc);
@@ -767,7 +768,7 @@ void CMainPanelDlg::OnFaceMouseStick() {
 }
 
 void CMainPanelDlg::OnFaceMouseLeave() {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (host) host->ShowUserTipBar(0, nullptr, 0);
 }
 
@@ -790,7 +791,7 @@ void CMainPanelDlg::OnTrayShowPanel() {
 }
 
 void CMainPanelDlg::OnTrayExit(int now) {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (now != 1) {
     CAskQuitDlg ask(nullptr);
     if (ask.DoModal() != IDOK) return;
@@ -807,7 +808,7 @@ void CMainPanelDlg::OnTrayExit(int now) {
 }
 
 void CMainPanelDlg::QuitNow() {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (host && host->IsLoggedInOnce()) host->LogOff();
   OnTrayExit(1);
 }
@@ -818,7 +819,7 @@ LRESULT CMainPanelDlg::OnFriendStatusRefresh(WPARAM wParam, LPARAM lParam) {
   int64_t id = static_cast<int64_t>(static_cast<uint32_t>(wParam));
   CCurrentUser* user = GetCurrentUser();
   CUser* u = user ? user->GetUser(id) : nullptr;
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (!u || !u->GetFriendUser() || !host || !host->HasChatManager() || lParam < 0 || lParam > 1) return 0;
   uint8_t status = u->GetFriendUser()->GetUserPrimaryInfo()->GetStatus();
   if (status > 1) return 0;
@@ -834,7 +835,7 @@ LRESULT CMainPanelDlg::OnSelectUser(WPARAM wParam, LPARAM lParam) {
   if (m_pUserList) m_pUserList->GetFriendTree()->SelectItem(id);
   m_search.Hide();
   if (lParam == 1)
-    if (IMainPanelHost* host = GetMainPanelHost()) host->OpenChatWithUser(id);
+    if (IMainPanelHost* host = m_pHost) host->OpenChatWithUser(id);
   return 0;
 }
 
@@ -884,7 +885,7 @@ LRESULT CMainPanelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MOVE || message == WM_SIZING) {
     LRESULT result = CDialog::WindowProc(message, wParam, lParam);
     if (message == WM_MOVE) m_search.Hide();
-    if (IMainPanelHost* host = GetMainPanelHost()) host->DockMapToMainPanel();
+    if (IMainPanelHost* host = m_pHost) host->DockMapToMainPanel();
     return result;
   }
   if (message == WM_DRAWITEM && panel::DrawGlyphButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;

@@ -32,6 +32,7 @@ class CTrayNotifier;
 class CHtmlCtrlWnd;
 class CTabPurview;
 class ISystemMain;
+class IMainPanelHost;
 
 class CMainPanelDlg : public CDialog,
                       public ITrayNotifySink,
@@ -42,7 +43,8 @@ class CMainPanelDlg : public CDialog,
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_MAIN_PANEL };
-  explicit CMainPanelDlg(CWnd* pParent = nullptr);
+  // host: what the panel asks of the application (kept, not owned).
+  explicit CMainPanelDlg(IMainPanelHost* host, CWnd* pParent = nullptr);
   ~CMainPanelDlg() override;
 
   // Layout and views.
@@ -229,6 +231,7 @@ class CMainPanelDlg : public CDialog,
   std::vector<std::string> m_advertTexts;  // what LoadAdvertLine added
   CMenu m_statusMenu, m_faceMenu;
   HWND m_hToolTip = nullptr;
+  IMainPanelHost* m_pHost = nullptr;
   std::string m_strFolder;
   std::string m_strTrayTip;
 

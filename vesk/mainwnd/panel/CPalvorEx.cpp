@@ -164,7 +164,7 @@ long CPalvorEx::JsFuncCall(CStringArray& args) {
     return 0;
   }
   CUserPrimaryInfo* own = OwnInfo();
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (!own || !host) return 0;
   int count = static_cast<int>(args.GetSize());
   int command = atoi(args[0]);
@@ -269,12 +269,12 @@ long CPalvorEx::JsFuncCall(CStringArray& args) {
 }
 
 void CPalvorEx::OnFaceLBtnChecked() {
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowSetPersonalInfoDlg();
+  if (IMainPanelHost* host = m_pHost) host->ShowSetPersonalInfoDlg();
 }
 
 void CPalvorEx::OnFaceMouseStick() {
   CUserPrimaryInfo* own = OwnInfo();
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (!own || !host) return;
   RECT rc;
   m_face.GetWindowRect(&rc);
@@ -282,7 +282,7 @@ void CPalvorEx::OnFaceMouseStick() {
 }
 
 void CPalvorEx::OnFaceMouseLeave() {
-  if (IMainPanelHost* host = GetMainPanelHost()) host->ShowUserTipBar(0, nullptr, 0);
+  if (IMainPanelHost* host = m_pHost) host->ShowUserTipBar(0, nullptr, 0);
 }
 
 LRESULT CPalvorEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -290,7 +290,7 @@ LRESULT CPalvorEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOVE:
     case WM_SIZING: {
       LRESULT result = CDialog::WindowProc(message, wParam, lParam);
-      if (IMainPanelHost* host = GetMainPanelHost()) host->DockMainPanelToMap();
+      if (IMainPanelHost* host = m_pHost) host->DockMainPanelToMap();
       return result;
     }
     case WM_SIZE: {
@@ -303,7 +303,7 @@ LRESULT CPalvorEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (LOWORD(wParam)) {
           case IDC_MAP_FIX:
             if (IsFixed())
-              if (IMainPanelHost* host = GetMainPanelHost()) host->DockMapToMainPanel();
+              if (IMainPanelHost* host = m_pHost) host->DockMapToMainPanel();
             return 0;
           case IDC_MAP_REFRESH:
             Refresh();

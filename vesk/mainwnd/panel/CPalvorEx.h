@@ -18,10 +18,13 @@
 
 class CHtmlCtrlWnd;
 
+class IMainPanelHost;
+
 class CPalvorEx : public CDialog, public IHtmlCtrlWndSink, public IFaceEvent {
  public:
   enum { IDD = IDD_MAP };
-  explicit CPalvorEx(CWnd* parent = nullptr) : CDialog(IDD_MAP, parent) {}
+  // host: what the window asks of the application (kept, not owned).
+  explicit CPalvorEx(IMainPanelHost* host, CWnd* parent = nullptr) : CDialog(IDD_MAP, parent), m_pHost(host) {}
   ~CPalvorEx() override;
   int IsFixed() const;
   void SetDockLeft(BYTE side) { m_byDockSide = side; }
@@ -55,6 +58,7 @@ class CPalvorEx : public CDialog, public IHtmlCtrlWndSink, public IFaceEvent {
 
  private:
   void Navigate(const std::string& query);
+  IMainPanelHost* m_pHost = nullptr;
   CHtmlCtrlWnd* m_pView = nullptr;
   CPesionalFace m_face;
   CSkinStatic m_name, m_number;

@@ -62,7 +62,7 @@ std::string AsBmpFile(const char* path) {
 
 }  // namespace
 
-CTrayNotifier::CTrayNotifier() { memset(&m_tray, 0, sizeof m_tray); }
+CTrayNotifier::CTrayNotifier(IMainPanelHost* host) : m_pHost(host) { memset(&m_tray, 0, sizeof m_tray); }
 
 CTrayNotifier::~CTrayNotifier() {
   if (m_bIconAdded) ::Shell_NotifyIconA(NIM_DELETE, &m_tray);
@@ -254,7 +254,7 @@ void CTrayNotifier::OnMenuCommand(UINT id) {
     case ID_TRAY_OFFLINE: m_byStatusIcon = 0; m_pSink->OnTrayStatus(0); break;
     case ID_TRAY_SOUND: m_bSound = !m_bSound; m_pSink->OnTraySound(m_bSound); break;
     case ID_TRAY_SHOWPANEL: {
-      IMainPanelHost* host = GetMainPanelHost();
+      IMainPanelHost* host = m_pHost;
       if (!host || !host->IsLoginDialogOpen()) m_pSink->OnTrayShowPanel();
       break;
     }
@@ -264,7 +264,7 @@ void CTrayNotifier::OnMenuCommand(UINT id) {
 }
 
 void CTrayNotifier::OnTrayMessage(UINT mouse) {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (mouse == WM_RBUTTONDOWN) {
     if (!host || !host->IsLoggedInOnce()) return;
     POINT pt;

@@ -18,9 +18,12 @@
 
 const UINT WM_TRAYNOTIFY = WM_USER + 128;
 
+class IMainPanelHost;
+
 class CTrayNotifier : public CWnd, public IPopupClickSink {
  public:
-  CTrayNotifier();
+  // host: what the tray asks of the application (kept, not owned).
+  explicit CTrayNotifier(IMainPanelHost* host);
   ~CTrayNotifier() override;
 
   BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
@@ -85,4 +88,5 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
   bool m_bIconAdded = false;
   CSysTipDlg m_popup;
   ITrayNotifySink* m_pSink = nullptr;
+  IMainPanelHost* m_pHost = nullptr;
 };

@@ -134,7 +134,7 @@ bool CUserTipBar::OnNavigateComplete(HWND, bool ok) {
 long CUserTipBar::JsFuncCall(CStringArray& args) {
   if (args.GetSize() < 1) return 1;
   CString command = args[0];
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   CCurrentUser* user = GetCurrentUser();
   if (!host || !user || !user->GetUserInfo()) return 1;
   int64_t own = user->GetUserInfo()->GetUserPrimaryInfo()->GetUserId();

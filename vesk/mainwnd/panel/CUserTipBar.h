@@ -15,10 +15,13 @@
 
 class CHtmlCtrlWnd;
 
+class IMainPanelHost;
+
 class CUserTipBar : public CDialog, public IHtmlCtrlWndSink {
  public:
   enum { IDD = IDD_USER_TIP };
-  explicit CUserTipBar(CWnd* parent = nullptr) : CDialog(IDD_USER_TIP, parent) {}
+  // host: what the window asks of the application (kept, not owned).
+  explicit CUserTipBar(IMainPanelHost* host, CWnd* parent = nullptr) : CDialog(IDD_USER_TIP, parent), m_pHost(host) {}
   ~CUserTipBar() override;
   bool ShowUser(int64_t id);
   bool StartHideTimer();
@@ -42,6 +45,7 @@ class CUserTipBar : public CDialog, public IHtmlCtrlWndSink {
 
  private:
   std::string BuildAppraisalHtml(int64_t id) const;
+  IMainPanelHost* m_pHost = nullptr;
   CHtmlCtrlWnd* m_pView = nullptr;
   int64_t m_i64Id = 0;
   std::string m_strFolder;

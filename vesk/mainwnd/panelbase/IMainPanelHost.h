@@ -75,7 +75,3 @@ class IMainPanelHost {
   // A web page in the browser.
   virtual void OpenWebPage(const std::string& /*url*/) {}
 };
-
-// The host the panel windows use (null before one is set).
-IMainPanelHost* GetMainPanelHost();
-void SetMainPanelHost(IMainPanelHost* host);

@@ -73,16 +73,6 @@ CUser* UserOf(int64_t id) {
   return user ? user->GetUser(id) : nullptr;
 }
 
-ISystemMain* SystemMain() {
-  IMainPanelHost* host = GetMainPanelHost();
-  return host ? host->GetSystemMain() : nullptr;
-}
-
-ISystemCommunity* SystemCommunity() {
-  IMainPanelHost* host = GetMainPanelHost();
-  return host ? host->GetSystemCommunity() : nullptr;
-}
-
 bool Ask(HWND owner, const char* text) { return dsSkinMessageBox(owner, text, kAsk, MB_YESNO) == IDYES; }
 
 }  // namespace
@@ -189,7 +179,7 @@ void CUserListDlg::ShowMenu(EMenu menu, int64_t id, bool tabMenu) {
 void CUserListDlg::OpenAddFriendDialog(int64_t id) {
   CUser* u = UserOf(id);
   CFriendUser* f = u ? u->GetFriendUser() : nullptr;
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (!f || !host) return;
   CUserPrimaryInfo* p = f->GetUserPrimaryInfo();
   _STRU_FIND_USER_INFO info;
@@ -368,7 +358,7 @@ bool CUserListDlg::OnMenuCommand(UINT id) {
   if (!user || !user->GetConfig() || !user->GetUserInfo()) return false;
   CStyleConfig* style = user->GetConfig()->get_moStyleCfg();
   CMenuConfig* bytes = user->GetConfig()->get_moMenuCfg();
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   int64_t friendId = m_pFriendTree->GetCurItem();
   int64_t groupId = m_pGroupTree->GetCurItem();
   int64_t recentId = m_pRecentTree->GetCurItem();

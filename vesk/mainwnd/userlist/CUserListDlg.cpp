@@ -56,11 +56,6 @@ bool InsertCachedGroup(CUserTreeCtrl* tree, const _tagLocalCommData& d, uint32_t
   return true;
 }
 
-ISystemMain* SystemMain() {
-  IMainPanelHost* host = GetMainPanelHost();
-  return host ? host->GetSystemMain() : nullptr;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CUserListDlg, CDialog)
@@ -70,7 +65,13 @@ BEGIN_MESSAGE_MAP(CUserListDlg, CDialog)
   ON_BN_CLICKED(IDC_TAB_RECENT, OnTabButton)
 END_MESSAGE_MAP()
 
-CUserListDlg::CUserListDlg(CWnd* pParent) : CDialog(IDD_USER_LIST, pParent) {}
+CUserListDlg::CUserListDlg(IMainPanelHost* host, CWnd* pParent) : CDialog(IDD_USER_LIST, pParent), m_pHost(host) {}
+
+ISystemMain* CUserListDlg::SystemMain() const { return m_pHost ? m_pHost->GetSystemMain() : nullptr; }
+
+ISystemCommunity* CUserListDlg::SystemCommunity() const {
+  return m_pHost ? m_pHost->GetSystemCommunity() : nullptr;
+}
 
 CUserListDlg::~CUserListDlg() {
   for (CUserTreeCtrl** tree : {&m_pFriendTree, &m_pGroupTree, &m_pRecentTree}) {
@@ -258,7 +259,7 @@ void CUserListDlg::OnItemMenu(int64_t id, CUserTreeCtrl* tree) {
 }
 
 void CUserListDlg::OnItemButton(int64_t, int code, CUserTreeCtrl* tree) {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (tree == m_pFriendTree && code == 102 && host) host->StartVideoChat(tree->GetCurItem());
 }
 
@@ -318,12 +319,12 @@ void CUserListDlg::OnItemMoved(int64_t id, const char* targetGroup, const char* 
 }
 
 void CUserListDlg::OnItemHover(int64_t id, const RECT* item, CUserTreeCtrl* tree) {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (tree == m_pFriendTree && host) host->ShowUserTipBar(id, item, 5);
 }
 
 void CUserListDlg::OnItemLeave() {
-  IMainPanelHost* host = GetMainPanelHost();
+  IMainPanelHost* host = m_pHost;
   if (host) host->ShowUserTipBar(0, nullptr, 0);
 }
 

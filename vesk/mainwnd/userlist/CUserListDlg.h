@@ -14,10 +14,15 @@
 #include "ITreeEventSink.h"
 #include "NoticeInfo.h"
 
+class IMainPanelHost;
+class ISystemCommunity;
+class ISystemMain;
+
 class CUserListDlg : public CDialog, public ITreeEventSink {
   DECLARE_MESSAGE_MAP()
  public:
-  explicit CUserListDlg(CWnd* pParent = nullptr);
+  // host: what the list asks of the application (kept, not owned).
+  explicit CUserListDlg(IMainPanelHost* host, CWnd* pParent = nullptr);
   ~CUserListDlg() override;
 
   // Where opened items go (the main panel), as if a tray notice was opened.
@@ -100,6 +105,10 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   void ClearRecent();
   void ToggleOnlineOnly();
 
+  ISystemMain* SystemMain() const;
+  ISystemCommunity* SystemCommunity() const;
+
+  IMainPanelHost* m_pHost = nullptr;
   CUserTreeCtrl* m_pFriendTree = nullptr;
   CUserTreeCtrl* m_pGroupTree = nullptr;
   CUserTreeCtrl* m_pRecentTree = nullptr;

@@ -89,7 +89,7 @@ class FriendListCommands : public ::testing::Test {
   void SelectFriend(int64_t id) { ASSERT_TRUE(list->GetFriendTree()->SelectItem(id)); }
 
   CPanelTestHost host;
-  CMainPanelDlg panel;
+  CMainPanelDlg panel{&host};
   CUserListDlg* list = nullptr;
 };
 

@@ -44,7 +44,7 @@ class InfoWindows : public ::testing::Test {
     AfxTestHooksEnable(false);
   }
   CPanelTestHost host;
-  CMainPanelDlg panel;
+  CMainPanelDlg panel{&host};
 };
 
 CStringArray Args(std::initializer_list<const char*> items) {
@@ -54,7 +54,7 @@ CStringArray Args(std::initializer_list<const char*> items) {
 }
 
 TEST_F(InfoWindows, TheTipCardShowsAFriendEscapedAndHidesWhenLeft) {
-  CUserTipBar tip;
+  CUserTipBar tip{&host};
   ASSERT_TRUE(tip.Create(CUserTipBar::IDD, nullptr));
   tip.SetWindowPos(nullptr, 40, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_FALSE(tip.ShowUser(999));  // neither the own user nor a friend
@@ -91,7 +91,7 @@ TEST_F(InfoWindows, TheTipCardShowsAFriendEscapedAndHidesWhenLeft) {
 }
 
 TEST_F(InfoWindows, TheMapWindowLoadsItsPageAndAnswersThePagesCommands) {
-  CPalvorEx map;
+  CPalvorEx map{&host};
   ASSERT_TRUE(map.Create(CPalvorEx::IDD, nullptr));
   EXPECT_EQ(1, map.IsFixed());
   map.LoadMap();

@@ -91,7 +91,7 @@ class MainPanel : public ::testing::Test {
   }
 
   CPanelTestHost host;
-  CMainPanelDlg panel;
+  CMainPanelDlg panel{&host};
   CUserListDlg* list = nullptr;
   CTrayNotifier* tray = nullptr;
 };
@@ -379,7 +379,7 @@ TEST_F(MainPanel, CachedContactsAppearAtTheNextLoginBeforeTheServerAnswers) {
   amin->SetCamera(1);
   amin->GetUserPrimaryInfo()->SetExtraText("x");
 
-  CMainPanelDlg next;
+  CMainPanelDlg next{&host};
   ASSERT_TRUE(next.Create(IDD_MAIN_PANEL, nullptr));
   next.ShowLoginView(SW_SHOW, nullptr);
   next.LoadLocalContacts(CPanelTestHost::kOwnId);

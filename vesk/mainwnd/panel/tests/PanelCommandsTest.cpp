@@ -58,7 +58,7 @@ class PanelCommands : public ::testing::Test {
   void Press(int id) { panel.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(panel.m_hWnd, id))); }
 
   CPanelTestHost host;
-  CMainPanelDlg panel;
+  CMainPanelDlg panel{&host};
   std::vector<std::string> opened;
 };
 

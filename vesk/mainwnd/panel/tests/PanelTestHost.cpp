@@ -18,14 +18,12 @@ CPanelTestHost::CPanelTestHost() {
   own->SetFace(7);
   own->SetStatus(0);
   SetCurrentUser(&user);
-  SetMainPanelHost(this);
   facade.SetMsgtoIM(&core);
   ClearCache();
 }
 
 CPanelTestHost::~CPanelTestHost() {
   ClearCache();
-  SetMainPanelHost(nullptr);
   SetCurrentUser(nullptr);
 }
 
