@@ -264,7 +264,8 @@ void CCommentSideDlg::RectifyChildWnd(int width, int height) {
   place(::GetDlgItem(m_hWnd, IDC_COMMENT_MEMBERS_BUTTON), 0, y, width, 20);
   y += 20;
   place(::GetDlgItem(m_hWnd, IDC_COMMENT_MEMBERS_BOX), 0, y, width, height - y);
-  place(m_list.GetSafeHwnd(), 1, y + 1, width - 2, height - y - 2);
+  // The list lies within the box, off its two-pixel frame line.
+  place(m_list.GetSafeHwnd(), 2, y + 2, width - 4, height - y - 4);
   if (batch) ::EndDeferWindowPos(batch);
   if (CWnd* page = m_tabs.GetSafeHwnd() ? m_tabs.GetActivePage() : nullptr) {
     CRect rc = m_tabs.GetPageRect();

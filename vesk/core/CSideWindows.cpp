@@ -2,6 +2,7 @@
 
 #include <VeskAfx.h>
 
+#include <algorithm>
 #include <new>
 
 #include "CColorDlg.h"
@@ -59,6 +60,16 @@ bool CSideWindows::ToggleMapWnd() {
   // The map docks on the side facing the screen's centre.
   m_pMapWnd->SetDockLeft(rect.left < ::GetSystemMetrics(SM_CXFULLSCREEN) / 2 ? 1 : 0);
   DockMapToMainPanel();
+  // Where the map has no room beside the panel on the screen, both move
+  // sideways into it, the panel docked to the map.
+  CRect map;
+  m_pMapWnd->GetWindowRect(&map);
+  const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+  const int shift = map.left < 0 ? -map.left : std::min(0, screen - static_cast<int>(map.right));
+  if (shift && map.Width() <= screen) {
+    m_pMapWnd->SetWindowPos(nullptr, map.left + shift, map.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    DockMainPanelToMap();
+  }
   return true;
 }
 

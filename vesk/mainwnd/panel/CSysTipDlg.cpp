@@ -1,5 +1,7 @@
 #include "CSysTipDlg.h"
 
+#include <algorithm>
+
 #include "OrnalSkin.h"
 #include "PanelRules.h"
 #include "res/PanelResource.h"
@@ -27,6 +29,12 @@ BOOL CSysTipDlg::OnInitDialog() {
   m_nHiddenY = ::GetSystemMetrics(SM_CYFULLSCREEN) + 100;
   m_nX = ::GetSystemMetrics(SM_CXFULLSCREEN) - client.right;
   m_nShownY = ::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom;
+  // A work area reported beyond the screen's edges (as under some displays)
+  // would leave part of the pop-up off the screen: it stays within.
+  RECT window;
+  GetWindowRect(&window);
+  m_nX = std::min<int>(m_nX, ::GetSystemMetrics(SM_CXSCREEN) - (window.right - window.left));
+  m_nRestY = std::min<int>(m_nShownY + 28, ::GetSystemMetrics(SM_CYSCREEN) - (window.bottom - window.top));
   MoveTo(m_nHiddenY);
   SetTimer(kWatchTimer, kStepMs, nullptr);
   return TRUE;
@@ -77,11 +85,11 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
     }
   } else if (nIDEvent == kSlideInTimer) {
     KillTimer(kSlideOutTimer);
-    if (Top() > m_nShownY + 28) {
+    if (Top() > m_nRestY) {
       MoveTo(Top() - kStep);
     } else {
       KillTimer(kSlideInTimer);
-      MoveTo(m_nShownY + 28);
+      MoveTo(m_nRestY);
       m_tShownAt = time(nullptr);
     }
   } else if (nIDEvent == kSlideOutTimer) {

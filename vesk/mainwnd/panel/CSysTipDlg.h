@@ -41,4 +41,5 @@ class CSysTipDlg : public CDialog {
   bool m_bHover = false;
   time_t m_tShownAt = 0;
   int m_nHiddenY = 0, m_nX = 0, m_nShownY = 0;
+  int m_nRestY = 0;  // where it stops sliding in: 28 pixels below shown y, but on the screen
 };

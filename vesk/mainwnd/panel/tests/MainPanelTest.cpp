@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -208,17 +209,20 @@ TEST_F(MainPanel, AnOfflineMessageFlashesQueuesAndOpensOnce) {
   EXPECT_EQ(plays + 1, tray->GetSounds().GetPlayCount());
   CSysTipDlg& popup = tray->GetPopup();
   EXPECT_EQ("您有好友小红(20002)的消息", std::string(popup.GetNoticeText()));
-  // It slides in to rest 28 pixels below its full height over the screen's bottom.
+  // It slides in to rest 28 pixels below its full height over the work
+  // area's bottom, but within the screen (the display's reported work area
+  // reaches below the screen here).
   RECT rcPopup, client;
   popup.GetClientRect(&client);
+  popup.GetWindowRect(&rcPopup);
+  const LONG height = rcPopup.bottom - rcPopup.top;
+  const LONG rest = std::min<LONG>(::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28,
+                                   ::GetSystemMetrics(SM_CYSCREEN) - height);
   EXPECT_TRUE(PumpUntil([&] {
     popup.GetWindowRect(&rcPopup);
-    return rcPopup.top == ::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28;
+    return rcPopup.top == rest;
   }, 5000)) << rcPopup.top;
-  // The display's reported work area reaches below the screen here: the
-  // picture is taken with the pop-up moved up into view.
-  ::MoveWindow(popup.m_hWnd, 700, 600, rcPopup.right - rcPopup.left, rcPopup.bottom - rcPopup.top, TRUE);
-  PumpUntilHandled();
+  EXPECT_LE(rcPopup.right, ::GetSystemMetrics(SM_CXSCREEN));
   SaveScreenshot(popup.m_hWnd, "notice_popup");
 
   // A double click on the tray icon opens it: the chat, then the notice goes.
