@@ -1,24 +1,30 @@
 // Every window of the real Vesk.exe under Wine, opened as a user opens it,
 // has its layout checked: every caption fits its control in the control's
 // own font, no two controls lie on each other (but a group box around what
-// it groups), nothing reaches out of its window, and what controls draw
-// themselves (tree rows, appraisal tags, a caption beside an arrow) fits and
-// does not overlap. A screenshot of each window is kept in the test output
-// ("screenshots/layout_*.png") for a person to look at.
+// it groups), nothing reaches out of its window nor a window out of the
+// screen, and what controls draw themselves (tree rows, appraisal tags, a
+// caption beside an arrow) fits and does not overlap. A screenshot of each
+// window is kept in the test output ("screenshots/layout_*.png") for a
+// person to look at.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "ControlIds.h"
 #include "LayoutProbe.h"
+#include "ScreenPixels.h"
+#include "TestOutput.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
+#include "res/group_resource.h"
 #include "social_resource.h"
 #include "tolvan_resource.h"
 
@@ -38,6 +44,73 @@ std::string Lines(const std::vector<std::string>& problems) {
   return all;
 }
 
+// Where a control of top draws a text of its own (a tree's row ...), in the
+// control's client coordinates; false while it draws none that holds text.
+bool DrawnPlace(HWND top, int controlId, const std::string& text, RECT& place) {
+  std::vector<layoutcheck::tagWindow> windows;
+  if (!vesktest::DescribeWindow(top, windows)) return false;
+  for (const layoutcheck::tagWindow& w : windows)
+    for (const layoutcheck::tagPart& p : w.parts)
+      if (w.id == controlId && p.text.find(text) != std::string::npos) {
+        place = RECT{p.x, p.y, p.x + p.w, p.y + p.h};
+        return true;
+      }
+  return false;
+}
+
+// A double click at a point of a window's client area, as the mouse gives it.
+void DoubleClick(HWND window, POINT at) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  ::PostMessageA(window, WM_LBUTTONUP, 0, where);
+  ::PostMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+  ::PostMessageA(window, WM_LBUTTONUP, 0, where);
+}
+
+// The chat window's information page: of its document views (child 1002 of
+// the view windows), the one on the right, in the side panel.
+HWND InformationView(HWND chat) {
+  struct tagBest {
+    HWND view = nullptr;
+    LONG left = 0;
+  } best;
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
+    auto* b = reinterpret_cast<tagBest*>(p);
+    RECT r;
+    if (::GetDlgCtrlID(h) != 1002 || !::IsWindowVisible(h) || testsupport::GetClassNameOf(h) == "RichEdit20A" ||
+        !::GetWindowRect(h, &r))
+      return TRUE;
+    if (!b->view || r.left > b->left) *b = tagBest{h, r.left};
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&best));
+  return best.view;
+}
+
+// Where the information page shows its last link (查看全部评价 closes the
+// page), in the view's client coordinates: the lowest underline drawn in the
+// links' colour, as the screen shows it; false while none shows.
+bool LastLinkOfPage(HWND view, POINT& at) {
+  const uint32_t kLink = 0x0000CC;  // the document views' link colour, RGB(0, 0, 204)
+  RECT client;
+  if (!view || !::GetClientRect(view, &client)) return false;
+  POINT origin = {0, 0};
+  ::ClientToScreen(view, &origin);
+  RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  std::vector<uint32_t> pixels = testsupport::ReadScreen(area);
+  const int width = client.right;
+  for (int y = client.bottom - 1; y >= 0 && !pixels.empty(); --y) {
+    int run = 0;
+    for (int x = 0; x < width; ++x) {
+      run = (pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFF) == kLink ? run + 1 : 0;
+      if (run == 24) {  // an underline, not a stroke of a letter
+        at = POINT{x - run / 2, y - 4};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 class LayoutGallery : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,13 +120,15 @@ class LayoutGallery : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(problems.empty()) << problems.size() << " faults:" << Lines(problems); }
 
-  // Checks a window of the program, keeping its faults for the end.
-  void Check(HWND window, const std::string& name) {
+  // Checks a window of the program, keeping its faults for the end; a
+  // window the system runs (a file dialog, a message box) through via, a
+  // window of the program's own.
+  void Check(HWND window, const std::string& name, HWND via = nullptr) {
     if (!window) {
       problems.push_back(name + ": the window did not open");
       return;
     }
-    std::vector<std::string> found = vesktest::CheckWindowLayout(window, name);
+    std::vector<std::string> found = vesktest::CheckWindowLayout(window, name, via);
     problems.insert(problems.end(), found.begin(), found.end());
   }
   HWND Title(const char* title) { return vesk.WaitForTitle(title, kWait); }
@@ -178,11 +253,37 @@ TEST_F(LayoutGallery, TheFindWizard) {
   WaitUntil([&] { return CVeskRoad::VisibleControl(wizard, 1090) != nullptr && !CVeskRoad::VisibleControl(wizard, IDC_BEVY_NUMBER); },
             kWait);
   Check(wizard, "create_group_category");
-  if (CVeskRoad::ChooseGroupCategory(wizard, 1090)) {
-    CVeskRoad::Press(wizard, IDC_FIND_STEP);
-    WaitUntil([&] { return CVeskRoad::VisibleControl(wizard, IDC_SET_NAME) != nullptr; }, kWait);
-    Check(wizard, "create_group_settings");
-  }
+  ASSERT_TRUE(CVeskRoad::ChooseGroupCategory(wizard, 1090));
+  CVeskRoad::Press(wizard, IDC_FIND_STEP);
+  HWND name = nullptr;
+  WaitUntil([&] { return (name = CVeskRoad::VisibleControl(wizard, IDC_SET_NAME)) != nullptr; }, kWait);
+  Check(wizard, "create_group_settings");
+  ASSERT_NE(name, nullptr);
+
+  // 确定 creates the group: its notice slides up above the tray. The mouse
+  // follows it there, as a user's reaching for it, so that it stays.
+  // The pop-up exists, hidden below the screen, from the start: its one
+  // control is its text.
+  HWND tip = testsupport::WaitForProcessWindow(vesk.Pid(), [](HWND h) {
+    HWND text = ::GetDlgItem(h, IDC_SYS_TIP_TEXT);
+    return text && ::GetWindow(h, GW_CHILD) == text && !::GetWindow(text, GW_HWNDNEXT);
+  }, kWait, vesk.Process());
+  ASSERT_NE(tip, nullptr);
+  ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("画廊小组"));
+  CVeskRoad::Press(wizard, IDC_FIND_STEP);
+  LONG lastTop = LONG_MIN;
+  int still = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    RECT r;
+    if (!::IsWindowVisible(tip) || !::GetWindowRect(tip, &r)) return false;
+    const LONG bottom = std::min<LONG>(r.bottom, ::GetSystemMetrics(SM_CYSCREEN));
+    if (r.top < bottom) ::SetCursorPos((r.left + r.right) / 2, (r.top + bottom) / 2);
+    still = r.top == lastTop && r.top < ::GetSystemMetrics(SM_CYSCREEN) ? still + 1 : 0;
+    lastTop = r.top;
+    return still >= 5;  // it has stopped rising for half a second
+  }, kWait)) << "the notice did not show";
+  Check(tip, "tray_notice");
+  ::SetCursorPos(0, 0);
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);
 }
 
@@ -203,6 +304,19 @@ TEST_F(LayoutGallery, TheChatWindowAndItsPages) {
   WaitUntil([&] { return ::IsWindowVisible(CVeskRoad::BarControl(chat, IDC_FONT_FACE, IDC_FONT_BOLD)) != FALSE; }, kWait);
   Check(chat, "chat_font_bar");
   testsupport::Click(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT));
+
+  // 查看全部评价 at the foot of the friend's information page: the appraisal
+  // dialog (while the side panel shows that page).
+  ::SetWindowPos(chat, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  HWND info = InformationView(chat);
+  POINT link = {};
+  ASSERT_TRUE(WaitUntil([&] { return LastLinkOfPage(info, link); }, kWait)) << "the page shows no link";
+  const LPARAM where = MAKELPARAM(link.x, link.y);
+  ::PostMessageA(info, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  ::PostMessageA(info, WM_LBUTTONUP, 0, where);
+  HWND appraisal = Title("好友评价");
+  Check(appraisal, "appraisal");
+  Close(appraisal);
   ASSERT_TRUE(CVeskRoad::Send(chat, "你好"));
   testsupport::Click(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_HISTORY));
   WaitUntil([&] { return ::IsWindowVisible(FindDescendantById(chat, IDC_HISTORY_PAGE_LABEL)) != FALSE; }, kWait);
@@ -219,7 +333,82 @@ TEST_F(LayoutGallery, TheChatWindowAndItsPages) {
   WaitUntil([&] { return CVeskRoad::VisibleControl(chat, IDC_AV_HANG_UP) != nullptr; }, kWait);
   Check(chat, "chat_voice_call");
   CVeskRoad::Press(::GetParent(CVeskRoad::VisibleControl(chat, IDC_AV_HANG_UP)), IDC_AV_HANG_UP);
+}
 
+TEST_F(LayoutGallery, TheGroupChatWindow) {
+  HWND panel = LogIn();
+  ASSERT_NE(panel, nullptr);
+  testsupport::Click(FindDescendantById(panel, IDC_TAB_GROUPS));
+  HWND tree = FindDescendantById(panel, IDC_GROUP_TREE);
+  RECT row = {};
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(tree) && DrawnPlace(panel, IDC_GROUP_TREE, "维斯演示群", row); },
+                        kWait));
+  DoubleClick(tree, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+  HWND group = vesk.WaitFor([](HWND h) {
+    HWND members = FindDescendantById(h, IDC_COMMENT_MEMBER_LIST);
+    return GetText(h) == "维斯演示群" && members && ::SendMessageA(members, LB_GETCOUNT, 0, 0) > 0;
+  }, kWait);
+  Check(group, "group_chat");
+}
+
+// The message manager's 导出记录 and 导入记录 of the talk with 回声: the
+// save dialog, the confirmation, the open dialog and the result, each a
+// window the system draws for the manager.
+TEST_F(LayoutGallery, TheHistoryExportAndImport) {
+  HWND panel = LogIn();
+  ASSERT_NE(panel, nullptr);
+  HWND chat = vesk.OpenChatWithFirstFriend(kEchoChat);
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(CVeskRoad::Send(chat, "你好"));
+  ASSERT_TRUE(WaitUntil([&] { return CVeskRoad::ConversationText(chat).find("回声：你好") != std::string::npos; }, kWait));
+  Close(chat);
+
+  CVeskRoad::Press(panel, IDC_MESSAGE_BUTTON);
+  HWND manager = Title("消息管理器");
+  ASSERT_NE(manager, nullptr);
+  HWND tree = ::GetDlgItem(manager, IDC_MSG_TREE);
+  ::PostMessageA(tree, WM_KEYDOWN, VK_HOME, 0);
+  ASSERT_TRUE(WaitUntil([&] { return TreeView_GetSelection(tree) != nullptr; }, kWait));
+  const std::string backup = testoutput::Path("layout_history.imbf");
+  ::DeleteFileA(backup.c_str());
+  // The system's windows the manager opens, by what they hold.
+  auto messageBox = [&] {
+    return vesk.WaitFor([&](HWND h) {
+      return ::GetWindow(h, GW_OWNER) == manager && ::GetDlgItem(h, testids::kMessageBoxText) &&
+             !::GetDlgItem(h, testids::kFileDialogNameCombo) && !::GetDlgItem(h, testids::kFileDialogNameEdit);
+    }, kWait);
+  };
+  auto fileDialog = [&] {
+    return vesk.WaitFor([&](HWND h) {
+      return ::GetWindow(h, GW_OWNER) == manager &&
+             (::GetDlgItem(h, testids::kFileDialogNameCombo) || ::GetDlgItem(h, testids::kFileDialogNameEdit));
+    }, kWait);
+  };
+
+  // 导出记录 into the file, then 导入记录 from it: each asks for the file in
+  // the system's dialog, then tells what it did in a message box.
+  const struct {
+    int button;
+    const char *dialog, *result;
+  } steps[] = {{IDC_MSG_EXPORT, "history_export", "history_exported"},
+               {IDC_MSG_IMPORT, "history_import", "history_imported"}};
+  for (const auto& step : steps) {
+    CVeskRoad::Press(manager, step.button);
+    HWND dialog = fileDialog();
+    Check(dialog, step.dialog, manager);
+    ASSERT_NE(dialog, nullptr) << step.dialog;
+    HWND name = ::GetDlgItem(dialog, testids::kFileDialogNameCombo);
+    if (!name) name = ::GetDlgItem(dialog, testids::kFileDialogNameEdit);
+    ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(backup.c_str()));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND box = messageBox();
+    Check(box, step.result, manager);
+    ASSERT_NE(box, nullptr) << step.result;
+    ::PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }, kWait));
+    EXPECT_NE(::GetFileAttributesA(backup.c_str()), INVALID_FILE_ATTRIBUTES) << backup;
+  }
+  ::PostMessageA(manager, WM_CLOSE, 0, 0);
 }
 
 }  // namespace

@@ -17,11 +17,15 @@ namespace vesktest {
 // the test output's "layout" folder.
 void EnableLayoutProbe();
 // The description of top (a top-level window of such a program) and what
-// it holds; false when none came within 10 s.
-bool DescribeWindow(HWND top, std::vector<layoutcheck::tagWindow>& windows);
-// The faults of top's layout, after its picture has settled; the screenshot
-// is saved as "layout_<name>". A description that never came is a fault.
-std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name);
+// it holds; false when none came within 10 s. A window the system runs (a
+// file dialog, a message box) is described through via, a window of the
+// program's own.
+bool DescribeWindow(HWND top, std::vector<layoutcheck::tagWindow>& windows, HWND via = nullptr);
+// The faults of top's layout, after its picture has settled, and whether it
+// lies within the screen (of a window the system lays out, only its texts
+// and its place); the screenshot is saved as "layout_<name>". A description
+// that never came is a fault.
+std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name, HWND via = nullptr);
 // The texts a window's control draws itself (rows of a tree ...), in order.
 std::vector<std::string> DrawnTexts(HWND top, int controlId);
 

@@ -8,7 +8,10 @@
 // registered message "VeskLayoutProbe" (wParam a number n) sent to one of
 // its top-level windows by writing that window's description to
 // "<folder>\layout-<n>.txt" and returning 1; without the setting the message
-// is not even registered. In-process tests call AfxDescribeLayout.
+// is not even registered. With lParam naming another top-level window of the
+// program, that one is described: the system's dialogs (file dialogs,
+// message boxes) do not answer the message themselves. In-process tests call
+// AfxDescribeLayout.
 //
 // The description, one line per window (parent before children), fields
 // separated by tabs, the text last (GBK, tabs and line breaks written as

@@ -98,7 +98,10 @@ bool AfxGuard(const char* where, F&& f) {
 // The layout probe (LayoutProbe.cpp): the registered message, 0 when
 // VESK_LAYOUT_PROBE is not set, and its answer (1 when written).
 UINT AfxLayoutProbeMessage();
-LRESULT AfxAnswerLayoutProbe(HWND hWndTop, WPARAM n);
+// lParam, when it names another window of this process, is the one described:
+// the system's dialogs (file dialogs, message boxes) are described through a
+// window of the layer.
+LRESULT AfxAnswerLayoutProbe(HWND hWndTop, WPARAM n, LPARAM other);
 
 // Test hooks as the layer uses them (TestHooks.cpp).
 bool AfxHookAnswerBox(HWND hWndOwner, LPCTSTR text, LPCTSTR caption, UINT type, int* pAnswer);

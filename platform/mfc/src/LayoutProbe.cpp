@@ -165,9 +165,13 @@ UINT AfxLayoutProbeMessage() {
   return folder && *folder ? ::RegisterWindowMessageA("VeskLayoutProbe") : 0;
 }
 
-LRESULT AfxAnswerLayoutProbe(HWND hWndTop, WPARAM n) {
+LRESULT AfxAnswerLayoutProbe(HWND hWndTop, WPARAM n, LPARAM other) {
   const char* folder = getenv("VESK_LAYOUT_PROBE");
   if (!folder || !*folder) return 0;
+  HWND described = reinterpret_cast<HWND>(other);
+  DWORD process = 0;
+  if (described && ::GetWindowThreadProcessId(described, &process) && process == ::GetCurrentProcessId())
+    hWndTop = described;
   std::string path = std::string(folder) + "\\layout-" + Number(static_cast<long long>(n)) + ".txt";
   std::string temp = path + ".part";
   CString description = AfxDescribeLayout(hWndTop);

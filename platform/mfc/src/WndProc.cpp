@@ -26,7 +26,7 @@ void FinishNcDestroy(CWnd* pWnd, HWND hWnd) {
 
 LRESULT CALLBACK CWnd::AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   static const UINT probe = AfxLayoutProbeMessage();
-  if (probe && message == probe) return AfxAnswerLayoutProbe(hWnd, wParam);
+  if (probe && message == probe) return AfxAnswerLayoutProbe(hWnd, wParam, lParam);
   CWnd* pWnd = FromHandlePermanent(hWnd);
   if (!pWnd) return ::DefWindowProcA(hWnd, message, wParam, lParam);
 
