@@ -21,7 +21,8 @@ int EchoCanceller::Init(int rate, int ms) {
   far_.Reset();
   nearClock_.Reset();
   farClock_.Reset();
-  haveTimeBase_ = nearSeen_ = farSeen_ = offsetKnown_ = false;
+  haveTimeBase_ = nearSeen_ = farSeen_ = false;
+  Unpair();
   baseOffset_ = 0;
   realign_ = kLookaheadSamples;
   // Bad core parameters are reported by the result only; frames then pass
@@ -84,7 +85,7 @@ void EchoCanceller::TakeFar(AudioFrame* q) {
     // The playback started again: a new far stream.
     far_.Reset();
     farClock_.Reset();
-    offsetKnown_ = false;
+    Unpair();
   }
   farSeen_ = true;
   lastFarSeq_ = q->seq;
@@ -101,7 +102,7 @@ int EchoCanceller::OnNearFrame(AudioFrame** frame) {
     // The capture started again: what waits goes on, then a new near stream.
     PairWaiting(pool_->Count() - 1);
     nearClock_.Reset();
-    offsetKnown_ = false;
+    Unpair();
   }
   nearSeen_ = true;
   lastNearSeq_ = q->seq;
@@ -112,15 +113,32 @@ int EchoCanceller::OnNearFrame(AudioFrame** frame) {
   return 1;
 }
 
+void EchoCanceller::Unpair() {
+  offsetKnown_ = false;
+  follow_ = 0;
+  follower_.Reset();
+}
+
+void EchoCanceller::Realign(int delta) {
+  realign_ += delta;
+  follower_.PairingMoved(delta);
+}
+
 // The far place played at the time a near place was captured, from the
 // streams' starts, kept while the estimates stay within a few milliseconds.
+// While the delay follower finds the echo where the pairing puts it, a new
+// estimate leaves the pairing where it is: the echo tells better than the
+// stamps where it lies.
 void EchoCanceller::UpdateOffset() {
   if (!nearClock_.Known() || !farClock_.Known()) return;
   const double ms = nearClock_.StartMs() - farClock_.StartMs();
   const int64_t target = static_cast<int64_t>(std::llround(ms * kRate / 1000.0));
-  if (!offsetKnown_ || std::llabs(target - baseOffset_) > kRetargetSamples) {
+  if (!offsetKnown_) {
     baseOffset_ = target;
     offsetKnown_ = true;
+  } else if (std::llabs(target - baseOffset_) > kRetargetSamples) {
+    if (follower_.Confirmed()) follow_ -= target - baseOffset_;
+    baseOffset_ = target;
   }
 }
 
@@ -166,12 +184,21 @@ void EchoCanceller::SuppressSkippedFrame(int16_t* samples) {
 }
 
 void EchoCanceller::ProcessNear(AudioFrame* near) {
+  follower_.AddNear(static_cast<int64_t>(near->seq) * kFrameSamples, near->data, kFrameSamples);
+  CancelEcho(near);
+  // With cancelling on, the lag in use is left only while the filter leaves
+  // much of the echo (less than 10 dB taken out of the recent frames).
+  const bool echoLeft = !aecOn_ || recentOut_ * 10.0 > recentIn_;
+  if (followOn_ && far_.Started() && offsetKnown_) follow_ += follower_.Follow(far_, PairOffset(), echoLeft);
+}
+
+void EchoCanceller::CancelEcho(AudioFrame* near) {
   if (dropNextNear_) {
     // The echo arrives too late for the filter: this frame skips the core,
     // and the next one is paired with the far audio this one would have had.
     dropNextNear_ = 0;
     ++droppedNear_;
-    realign_ -= kFrameSamples;
+    Realign(-kFrameSamples);
     if (aecOn_) SuppressSkippedFrame(near->data);
     if (callback_) callback_(user_, near, near->data, near->len);
     return;
@@ -203,7 +230,7 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
     if (state < 0) {
       // The echo comes too early: the reference moves 20 ms later.
       ++droppedFar_;
-      realign_ += kFrameSamples;
+      Realign(kFrameSamples);
     }
   }
   if (callback_) callback_(user_, near, out_, near->len);

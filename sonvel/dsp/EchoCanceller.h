@@ -6,6 +6,7 @@
 #include "AudioFrame.h"
 #include "AutoGain.h"
 #include "EchoCancellerCore.h"
+#include "EchoDelayFollower.h"
 #include "FarHistory.h"
 #include "HighPassFilter.h"
 #include "StreamClock.h"
@@ -29,7 +30,10 @@ typedef void (*AudioCaptureCallback)(void* user, AudioFrame* frame, const int16_
 // places together (StreamClock). Played frames are kept by place
 // (FarHistory); a near frame waits (at most kMaxWaiting frames) until the
 // audio played at its time has come in. A late thread's burst of frames of
-// one kind then changes no pair.
+// one kind then changes no pair. Where the echo moves without the stamps
+// showing it, the delay follower finds it and moves the pairing after it;
+// while it finds the echo where the pairing puts it, the stamps' later
+// estimates move nothing.
 class EchoCanceller {
  public:
   enum {
@@ -40,8 +44,8 @@ class EchoCanceller {
     // Near frames that may wait for their far audio; beyond that (the
     // playback stalled or stopped) the oldest goes on with what is there.
     kMaxWaiting = 8,
-    // Far audio kept: one second.
-    kHistoryFrames = 50,
+    // Far audio kept: 1.6 s, the delay follower's reach and window.
+    kHistoryFrames = 80,
     // A new estimate of the streams' offset replaces the one in use only
     // when it differs by more than this (10 ms): the estimates of one
     // steady pair of streams wander by a millisecond or two.
@@ -85,9 +89,13 @@ class EchoCanceller {
   int DroppedNearFrames() const { return droppedNear_; }
   // Whether the streams are tied together, and the far place handed to the
   // core with near place 0 (samples) when they are: the place played at the
-  // same time, plus the lookahead and the realignments.
+  // same time, plus the lookahead, the realignments and the delay
+  // follower's moves.
   bool Paired() const { return offsetKnown_; }
-  int64_t PairOffset() const { return baseOffset_ + realign_; }
+  int64_t PairOffset() const { return baseOffset_ + realign_ + follow_; }
+  const EchoDelayFollower& Follower() const { return follower_; }
+  // Test hook: without the follower the pairing keeps to the stamps alone.
+  void FollowEchoDelay(bool on) { followOn_ = on; }
   // The far audio of the pair processed last (dither where none was played).
   const AudioFrame& LastReference() const { return reference_; }
   EchoCancellerCore& Core() { return core_; }
@@ -103,7 +111,12 @@ class EchoCanceller {
   // newest `keep` when forced).
   void PairWaiting(int forceAllBut = -1);
   void UpdateOffset();
+  // The streams are tied together anew: what the follower found goes.
+  void Unpair();
+  // Moves the pairing by delta samples on purpose (a realignment).
+  void Realign(int delta);
   void ProcessNear(AudioFrame* near);
+  void CancelEcho(AudioFrame* near);
   // Scales a near frame that skips the core by the echo reduction of the
   // recent processed frames, so that no burst of raw echo goes out.
   void SuppressSkippedFrame(int16_t* samples);
@@ -131,6 +144,9 @@ class EchoCanceller {
   bool offsetKnown_ = false;
   int64_t baseOffset_ = 0;  // from the streams' clocks
   int64_t realign_ = 0;     // the delay control's steps
+  int64_t follow_ = 0;      // the delay follower's moves
+  EchoDelayFollower follower_;
+  bool followOn_ = true;
   AudioFrame reference_;    // the far audio of the pair being processed
   int16_t out_[kFrameSamples] = {};
   // Smoothed power of the recent frames before and after the core.

@@ -1,6 +1,7 @@
 #include "FarHistory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -11,7 +12,9 @@ int64_t Mod(int64_t a, int64_t b) { return a - FloorDiv(a, b) * b; }
 FarHistory::FarHistory(int frames, int frameSamples)
     : frameSamples_(frameSamples > 0 ? frameSamples : 1),
       samples_(static_cast<size_t>(std::max(frames, 2)) * frameSamples_, 0),
-      vad_(static_cast<size_t>(std::max(frames, 2)), 0) {}
+      vad_(static_cast<size_t>(std::max(frames, 2)), 0),
+      levels_((samples_.size() + kLevelBlock - 1) / kLevelBlock, 0.0f),
+      edges_(levels_.size(), 0.0f) {}
 
 void FarHistory::Reset() {
   started_ = false;
@@ -33,7 +36,8 @@ void FarHistory::Store(int64_t index, const int16_t* samples, int count, int vad
   const int64_t last = index + count;
   if (last <= end_) return;  // held already
   // Silence for a gap, at most one capacity of it.
-  for (int64_t at = std::max(end_, last - size); at < index; ++at) samples_[Mod(at, size)] = 0;
+  const int64_t written = std::max(end_, last - size);
+  for (int64_t at = written; at < index; ++at) samples_[Mod(at, size)] = 0;
   if (index > end_ && index - end_ >= size) begin_ = std::max(begin_, index - size);
   for (int64_t at = std::max(index, end_); at < last; ++at) {
     samples_[Mod(at, size)] = samples[at - index];
@@ -41,6 +45,36 @@ void FarHistory::Store(int64_t index, const int16_t* samples, int count, int vad
   for (int64_t slot = FloorDiv(std::max(index, end_), frameSamples_); slot <= FloorDiv(last - 1, frameSamples_); ++slot)
     vad_[Mod(slot, slots)] = static_cast<int8_t>(vad > 0 ? 1 : 0);
   end_ = last;
+  MeasureLevels(written, last);
+}
+
+// The levels of the blocks that samples [from, to) lie in, as far as held.
+void FarHistory::MeasureLevels(int64_t from, int64_t to) {
+  const int64_t size = static_cast<int64_t>(samples_.size());
+  const int64_t slots = static_cast<int64_t>(levels_.size());
+  for (int64_t block = FloorDiv(from, kLevelBlock); block <= FloorDiv(to - 1, kLevelBlock); ++block) {
+    const int64_t first = block * kLevelBlock;
+    if (first < Oldest() || first + kLevelBlock > end_) continue;
+    double sum = 0.0, edge = 0.0;
+    double before = first > Oldest() ? samples_[Mod(first - 1, size)] : 0.0;
+    for (int64_t at = first; at < first + kLevelBlock; ++at) {
+      const double x = samples_[Mod(at, size)];
+      sum += x * x;
+      edge += (x - before) * (x - before);
+      before = x;
+    }
+    levels_[Mod(block, slots)] = static_cast<float>(std::sqrt(sum / kLevelBlock));
+    edges_[Mod(block, slots)] = static_cast<float>(std::sqrt(edge / kLevelBlock));
+  }
+}
+
+bool FarHistory::Levels(int64_t block, float* level, float* edge) const {
+  const int64_t first = block * kLevelBlock;
+  if (!started_ || first < Oldest() || first + kLevelBlock > end_) return false;
+  const int64_t slot = Mod(block, static_cast<int64_t>(levels_.size()));
+  *level = levels_[slot];
+  *edge = edges_[slot];
+  return true;
 }
 
 int FarHistory::Read(int64_t index, int16_t* out, int count, int* vad) const {

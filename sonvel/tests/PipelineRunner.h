@@ -35,6 +35,7 @@ struct PipelineRun {
   int firstDropFarPeriod = -1;
   int bursts = 0;                 // hand-ins of more than one frame at a time
   int trialsTaken = 0, trialsGivenUp = 0;  // the delay control's trials
+  int followerMoves = 0;                   // the delay follower's moves
 };
 
 class PipelineDriver {
@@ -93,6 +94,7 @@ class PipelineDriver {
     run_.droppedFar = canceller.DroppedFarFrames();
     run_.trialsTaken = canceller.Core().TrialsTaken();
     run_.trialsGivenUp = canceller.Core().TrialsGivenUp();
+    run_.followerMoves = canceller.Follower().Moves();
     delete capture;
     delete play;
     return run_;

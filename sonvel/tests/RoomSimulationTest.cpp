@@ -192,3 +192,53 @@ TEST(RoomSimulation, LateDeviceThreadsLeaveTheEchoReductionAlone) {
   EXPECT_TRUE(bursty.droppedNear.empty());
   EXPECT_EQ(0, bursty.droppedFar);
 }
+
+// The echo moves where no stamp shows it, as under Wine on a busy machine:
+// in busy spells of a second the sound server fills gaps in the playback
+// with silence (the echo comes later) or drops captured audio (earlier),
+// and the echo moves by 20 to 40 ms three or four times a second, by
+// 100 ms and more in all, beyond the filter's reach. The delay follower
+// finds the echo and moves the pairing after it, and cancelling is back
+// above 30 dB within seconds of each spell (sooner where the echo is a
+// clean copy, as through a loopback: the move is then known to the sample
+// and the filter fits at once); on the stamps alone the echo stays out of
+// reach. Before the first spell, where the stamps are right, the follower
+// moves nothing.
+TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
+  const double spells[] = {8.0, 16.0, 24.0, 32.0};
+  const int extraMs[][4] = {{20, 50, 80, 110}, {140, 160, 190, 220}, {190, 170, 150, 140}, {170, 200, 240, 260}};
+  struct Case {
+    const char* name;
+    int tailSamples;
+    double recoverySeconds;
+  } cases[] = {{"room", 960, 8.0}, {"loopback", 0, 4.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    s.seconds = 40.0;
+    s.delayMs = 30;
+    s.erlDb = 9.0;
+    s.tailSamples = c.tailSamples;
+    s.seed = 21;
+    for (int k = 0; k < 4; ++k)
+      for (int m = 0; m < 4; ++m) s.jumps.push_back({spells[k] + 0.3 * m, extraMs[k][m]});
+    const Signals sig = room::Make(s);
+    const PipelineRun followed = room::RunPipeline(sig);
+    const PipelineRun stamped = room::RunPipeline(sig, true, [](EchoCanceller& e) { e.FollowEchoDelay(false); });
+    const double before = room::Erle(sig.echo, sig.near, followed.out, 3.0, 7.0, kBankDelay);
+    EXPECT_NEAR(before, room::Erle(sig.echo, sig.near, stamped.out, 3.0, 7.0, kBankDelay), 0.5);
+    for (int k = 0; k < 4; ++k) {
+      SCOPED_TRACE(spells[k]);
+      const double from = spells[k] + 1.0, to = k + 1 < 4 ? spells[k + 1] : s.seconds;
+      const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, followed.out, from, to, 30.0, kBankDelay);
+      const double settled = room::Erle(sig.echo, sig.near, followed.out, to - 2.0, to, kBankDelay);
+      const double stamps = room::Erle(sig.echo, sig.near, stamped.out, from, to, kBankDelay);
+      std::printf("%s, spell at %.0f s: followed, above 30 dB %.0f s after it ends, %.1f dB in its last 2 s; "
+                  "%.1f dB on the stamps alone\n", c.name, spells[k], r.seconds, settled, stamps);
+      EXPECT_GT(r.seconds, 0.0);
+      EXPECT_LE(r.seconds, c.recoverySeconds);
+      EXPECT_LT(stamps, 10.0);
+    }
+    EXPECT_GE(followed.followerMoves, 4);
+  }
+}

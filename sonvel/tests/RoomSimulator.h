@@ -22,14 +22,24 @@ struct PathChange {
   double erlDb;
 };
 
+// From second `at` on, the echo comes extraMs later than its path says,
+// where the frames' stamps do not show it: a sound server that filled a gap
+// in the playback with silence (later) or dropped captured audio (earlier).
+struct EchoJump {
+  double at;
+  int extraMs;
+};
+
 struct Scenario {
   double seconds = 20.0;
   int delayMs = 16;
   double erlDb = 9.0;
+  int tailSamples = 960;  // of every path's decaying tail (0: a clean delay, as a loopback)
   double changeAt = -1.0;  // seconds; the path changes to the second one
   int delayMs2 = 8;
   double erlDb2 = 6.0;
   std::vector<PathChange> changes;  // further changes, in order of time
+  std::vector<EchoJump> jumps;       // in order of time
   double talkFrom = -1.0, talkTo = -1.0;  // near-end speech (double talk)
   double farRms = 3000.0;
   double nearSpeechRms = 1500.0;
@@ -56,15 +66,25 @@ inline Signals Make(const Scenario& s) {
                                         : testsig::SpeechLike(n + kFrame, s.farRms, s.seed, 0.25);
   if (s.farSource && !s.farSource->empty())
     for (size_t i = 0; i < far.size(); ++i) far[i] = (*s.farSource)[i % s.farSource->size()];
-  const std::vector<double> h1 = testsig::EchoPath(s.delayMs * 16, 960, s.erlDb, s.seed + 1);
+  const std::vector<double> h1 = testsig::EchoPath(s.delayMs * 16, s.tailSamples, s.erlDb, s.seed + 1);
   std::vector<double> echo = testsig::Convolve(far, h1);
   std::vector<PathChange> changes = s.changes;
   if (s.changeAt >= 0.0) changes.insert(changes.begin(), PathChange{s.changeAt, s.delayMs2, s.erlDb2});
   for (size_t c = 0; c < changes.size(); ++c) {
-    const std::vector<double> h = testsig::EchoPath(changes[c].delayMs * 16, 960, changes[c].erlDb,
+    const std::vector<double> h = testsig::EchoPath(changes[c].delayMs * 16, s.tailSamples, changes[c].erlDb,
                                                     s.seed + 2 + static_cast<uint32_t>(c));
     const std::vector<double> changed = testsig::Convolve(far, h);
     for (size_t i = static_cast<size_t>(changes[c].at * 16000); i < echo.size(); ++i) echo[i] = changed[i];
+  }
+  if (!s.jumps.empty()) {
+    const std::vector<double> steady = echo;
+    size_t next = 0;
+    int extra = 0;
+    for (size_t i = 0; i < echo.size(); ++i) {
+      while (next < s.jumps.size() && i >= static_cast<size_t>(s.jumps[next].at * 16000)) extra = s.jumps[next++].extraMs * 16;
+      const long long from = static_cast<long long>(i) - extra;
+      echo[i] = from >= 0 && from < static_cast<long long>(steady.size()) ? steady[static_cast<size_t>(from)] : 0.0;
+    }
   }
   if (s.echoless) echo.assign(echo.size(), 0.0);
   const std::vector<double> noise = testsig::WhiteNoise(n, s.nearNoiseRms, s.seed + 3);

@@ -1,0 +1,332 @@
+#include "EchoDelayFollower.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "FarHistory.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define SONVEL_HAVE_SSE 1
+#endif
+
+namespace {
+// A lag is taken when the levels correlate at least this well there, and a
+// lag in use is left only for one that correlates this much better.
+const double kMinCorrelation = 0.75;
+const double kMargin = 0.15;
+// ... plus this much for each block (4 ms) of the move: a move far off is
+// rarer than one near by, and levels of syllables alike lie far off too.
+const double kMarginPerBlock = 0.004;
+// Two lags whose correlations differ by less than this are alike: the
+// first estimate then takes one the filter covers as it is.
+const double kAlike = 0.03;
+// Below this variance of its levels (an rms of about -64 dBFS) a stream
+// holds too little sound to tell where the echo lies.
+const double kMinLevelVariance = 400.0;
+// Lags (samples) the filter covers as they are, and where an echo found
+// beyond them is moved: one frame, the reach of the pairing's lookahead.
+const int kCoveredFrom = 32, kCoveredTo = 1600;
+const int kTargetLag = 320;
+// The lag in use is set to where the filter works from this correlation on,
+// to the sample on every so many such estimates.
+const double kAnchorCorrelation = 0.8;
+const int kExactAnchorEvery = 12;
+// A lag is known to the sample where the signals themselves correlate this
+// well there: the echo is a clean copy of the far stream.
+const double kExactCorrelation = 0.8;
+// Smaller moves than this (samples) are left to the filter.
+const int kMinShift = 16;
+// Lags (samples) within the filter's reach once it works: its 128 ms less
+// the tail of a room.
+const int kReachFrom = 32, kReachTo = 1280;
+const double kInvalid = -2.0;
+
+// The sum of a[i] * b[i], four at a time where the processor can.
+float Dot(const float* a, const float* b, int n) {
+  int i = 0;
+  float sum = 0.0f;
+#ifdef SONVEL_HAVE_SSE
+  const int whole = n - n % 4;
+  __m128 acc = _mm_setzero_ps();
+  for (; i < whole; i += 4) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
+  alignas(16) float parts[4];
+  _mm_store_ps(parts, acc);
+  sum = (parts[0] + parts[1]) + (parts[2] + parts[3]);
+#endif
+  for (; i < n; ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int Mod(int64_t a, int b) { return static_cast<int>(a - FloorDiv(a, b) * b); }
+}  // namespace
+
+EchoDelayFollower::EchoDelayFollower()
+    : farLevels_(kWindowBlocks + kMaxLagBlocks), farEdges_(kWindowBlocks + kMaxLagBlocks),
+      correlation_(kMaxLagBlocks + 1), refineSamples_(kRefineSamples + 2 * kMoveReach + 1),
+      refineFar_(refineSamples_.size()) {}
+
+void EchoDelayFollower::Reset() {
+  nearEnd_ = 0;
+  nearBlocks_ = 0;
+  frames_ = 0;
+  hold_ = 0;
+  locked_ = false;
+  lag_ = 0;
+  candidate_ = -1;
+  anchor_ = -1;
+  anchors_ = 0;
+  sinceConfirmed_ = kConfirmedFrames;
+  moves_ = 0;
+}
+
+void EchoDelayFollower::AddNear(int64_t place, const int16_t* samples, int count) {
+  if (!samples || count <= 0) return;
+  // A gap or a new stream: the window starts again.
+  if (place != nearEnd_ || Mod(place, kBlock) != 0) {
+    nearBlocks_ = 0;
+    lastNear_ = 0;
+  }
+  for (int i = 0; i < count; ++i) nearSamples_[Mod(place + i, kSampleRing)] = samples[i];
+  for (int b = 0; b + kBlock <= count; b += kBlock) {
+    double sum = 0.0, edge = 0.0;
+    double before = lastNear_;
+    for (int i = b; i < b + kBlock; ++i) {
+      const double x = samples[i];
+      sum += x * x;
+      edge += (x - before) * (x - before);
+      before = x;
+    }
+    lastNear_ = samples[b + kBlock - 1];
+    const int slot = Mod(FloorDiv(place + b, kBlock), kNearRing);
+    nearLevels_[slot] = static_cast<float>(std::sqrt(sum / kBlock));
+    nearEdges_[slot] = static_cast<float>(std::sqrt(edge / kBlock));
+    ++nearBlocks_;
+  }
+  nearEnd_ = place + count;
+}
+
+// Adds half the normalised correlation of the window's near levels with the
+// far levels at each lag (the far levels start under the window's start at
+// the longest lag).
+void EchoDelayFollower::CorrelateLevels(const float* nearLevels, const float* farLevels) {
+  const int w = kWindowBlocks, k = kMaxLagBlocks;
+  float centred[kWindowBlocks];
+  double mean = 0.0;
+  for (int i = 0; i < w; ++i) mean += nearLevels[i];
+  mean /= w;
+  double nearVariance = 0.0;
+  for (int i = 0; i < w; ++i) {
+    centred[i] = static_cast<float>(nearLevels[i] - mean);
+    nearVariance += static_cast<double>(centred[i]) * centred[i];
+  }
+  if (nearVariance < kMinLevelVariance * w) return;
+  // Running sums of the far levels (and of their squares) over the window.
+  double sum = 0.0, squares = 0.0;
+  for (int i = k; i < k + w; ++i) {
+    sum += farLevels[i];
+    squares += static_cast<double>(farLevels[i]) * farLevels[i];
+  }
+  for (int b = 0; b <= k; ++b) {
+    const int from = k - b;
+    if (b > 0) {
+      const double in = farLevels[from], out = farLevels[from + w];
+      sum += in - out;
+      squares += in * in - out * out;
+    }
+    if (correlation_[b] <= kInvalid) continue;
+    const double farVariance = squares - sum * sum / w;
+    if (farVariance < kMinLevelVariance * w) continue;
+    const float dot = Dot(centred, farLevels + from, w);
+    correlation_[b] += 0.5 * dot / std::sqrt(nearVariance * farVariance);
+  }
+}
+
+bool EchoDelayFollower::Correlate(const FarHistory& far, int64_t pairOffset, int phase) {
+  const int w = kWindowBlocks, k = kMaxLagBlocks, early = kEarlyBlocks;
+  if (nearBlocks_ < w + early || Mod(nearEnd_, kBlock) != 0) return false;
+  // The window ends `early` blocks back, so that the far audio of an echo
+  // ahead of the pairing has come in too.
+  const int64_t start = nearEnd_ / kBlock - early - w;
+  // Near block j at lag index b (lag phase + (b - early) * kBlock samples)
+  // lies over far block j + base - (b - early).
+  const int64_t base = (pairOffset - phase) / kBlock;
+  const int64_t first = start + base - k + early;
+  const int span = w + k;
+  std::vector<int>& missingBefore = missing_;
+  missingBefore.assign(span + 1, 0);
+  for (int m = 0; m < span; ++m) {
+    float level = 0.0f, edge = 0.0f;
+    const bool held = far.Levels(first + m, &level, &edge);
+    farLevels_[m] = held ? level : 0.0f;
+    farEdges_[m] = held ? edge : 0.0f;
+    missingBefore[m + 1] = missingBefore[m] + (held ? 0 : 1);
+  }
+  for (int b = 0; b <= k; ++b) {
+    const int from = k - b;
+    correlation_[b] = missingBefore[from + w] != missingBefore[from] ? kInvalid : 0.0;
+  }
+  float nearLevels[kWindowBlocks], nearEdges[kWindowBlocks];
+  for (int i = 0; i < w; ++i) {
+    nearLevels[i] = nearLevels_[Mod(start + i, kNearRing)];
+    nearEdges[i] = nearEdges_[Mod(start + i, kNearRing)];
+  }
+  CorrelateLevels(nearLevels, farLevels_.data());
+  CorrelateLevels(nearEdges, farEdges_.data());
+  return true;
+}
+
+double EchoDelayFollower::Best(int first, int last, int* at) const {
+  double best = kInvalid;
+  *at = -1;
+  if (first < 0) first = 0;
+  if (last > kMaxLagBlocks) last = kMaxLagBlocks;
+  for (int b = first; b <= last; ++b)
+    if (correlation_[b] > best) {
+      best = correlation_[b];
+      *at = b;
+    }
+  return best;
+}
+
+int EchoDelayFollower::PeakLag(int b, int phase) const {
+  double offset = 0.0;
+  if (b > 0 && b < kMaxLagBlocks && correlation_[b - 1] > kInvalid && correlation_[b + 1] > kInvalid) {
+    const double l = correlation_[b - 1], c = correlation_[b], r = correlation_[b + 1];
+    const double curvature = l - 2.0 * c + r;
+    if (curvature < 0.0) offset = 0.5 * (l - r) / curvature;
+    if (offset > 0.5) offset = 0.5;
+    if (offset < -0.5) offset = -0.5;
+  }
+  return phase + static_cast<int>(std::lround((b - kEarlyBlocks + offset) * kBlock));
+}
+
+// The lag within `reach` of `lag` at which the near signal and the far
+// signal correlate best, over the stretch the levels' window ends with;
+// *exact when they correlate well enough there to trust it. Their first
+// differences are compared: a room's reverberation then leaves little
+// correlation anywhere, while a clean copy keeps all of it at its lag.
+int EchoDelayFollower::Refine(const FarHistory& far, int64_t pairOffset, int lag, int reach, bool* exact) {
+  const int r = kRefineSamples;
+  *exact = false;
+  const int64_t nearStart = nearEnd_ - static_cast<int64_t>(kEarlyBlocks) * kBlock - r;
+  if (nearBlocks_ * kBlock <= static_cast<int64_t>(kEarlyBlocks) * kBlock + r) return lag;
+  // Far place for near place p at lag l: p + pairOffset - l; offset o into
+  // the far stretch is lag l = lag + reach - o.
+  const int length = r + 2 * reach;
+  if (far.Read(nearStart + pairOffset - lag - reach - 1, refineSamples_.data(), length + 1, nullptr) != length + 1)
+    return lag;
+  for (int i = 0; i < length; ++i) refineFar_[i] = static_cast<float>(refineSamples_[i + 1] - refineSamples_[i]);
+  float nearPart[kRefineSamples];
+  double nearEnergy = 0.0;
+  for (int i = 0; i < r; ++i) {
+    nearPart[i] = static_cast<float>(nearSamples_[Mod(nearStart + i, kSampleRing)] -
+                                     nearSamples_[Mod(nearStart + i - 1, kSampleRing)]);
+    nearEnergy += static_cast<double>(nearPart[i]) * nearPart[i];
+  }
+  double farEnergy = 0.0;
+  for (int i = 0; i < r; ++i) farEnergy += static_cast<double>(refineFar_[i]) * refineFar_[i];
+  double best = 0.0;
+  int bestLag = lag;
+  for (int o = 0; o <= 2 * reach; ++o) {
+    if (o > 0) {
+      const double out = refineFar_[o - 1], in = refineFar_[o + r - 1];
+      farEnergy += in * in - out * out;
+    }
+    const float dot = Dot(nearPart, &refineFar_[o], r);
+    const double c = dot / std::sqrt(nearEnergy * farEnergy + 1.0);
+    if (c > best) {
+      best = c;
+      bestLag = lag + reach - o;
+    }
+  }
+  if (best < kExactCorrelation) return lag;
+  *exact = true;
+  return bestLag;
+}
+
+int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft) {
+  ++frames_;
+  if (sinceConfirmed_ < kConfirmedFrames) ++sinceConfirmed_;
+  if (hold_ > 0) {
+    --hold_;
+    return 0;
+  }
+  if (frames_ % kEvaluateFrames != 0) return 0;
+  const int phase = Mod(pairOffset, kBlock);
+  if (!Correlate(far, pairOffset, phase)) {
+    candidate_ = -1;
+    return 0;
+  }
+  int best = -1;
+  const double bestCorrelation = Best(0, kMaxLagBlocks, &best);
+  if (bestCorrelation < kMinCorrelation) {
+    candidate_ = -1;
+    return 0;
+  }
+  int chosen = best;
+  bool keep = false;
+  if (locked_) {
+    const int current = static_cast<int>(std::lround(static_cast<double>(lag_ - phase) / kBlock)) + kEarlyBlocks;
+    int at = -1;
+    const double currentCorrelation = Best(current - 1, current + 1, &at);
+    if (currentCorrelation >= kMinCorrelation) sinceConfirmed_ = 0;
+    const int distance = std::abs(best - current);
+    if (!echoLeft) {
+      // The filter cancels: the echo lies where it works, which a move it
+      // followed by itself may have changed. A steady estimate tells where
+      // (now and then: to the sample, where the echo is a clean copy).
+      const bool steady = anchor_ >= 0 && std::abs(best - anchor_) <= 1;
+      anchor_ = distance <= 2 && bestCorrelation >= kAnchorCorrelation ? best : -1;
+      if (steady && anchor_ >= 0) {
+        bool exact = false;
+        const int found = ++anchors_ % kExactAnchorEvery == 0 ? Refine(far, pairOffset, PeakLag(best, phase), kAnchorReach, &exact)
+                                                                : PeakLag(best, phase);
+        if (exact || std::abs(found - lag_) >= kBlock / 2) lag_ = found;
+      }
+      candidate_ = -1;
+      return 0;
+    }
+    anchor_ = -1;
+    if (distance < 2 || bestCorrelation < currentCorrelation + kMargin + kMarginPerBlock * distance) {
+      candidate_ = -1;
+      return 0;
+    }
+  } else {
+    const int from = (kCoveredFrom - phase + kBlock - 1) / kBlock + kEarlyBlocks,
+              to = (kCoveredTo - phase) / kBlock + kEarlyBlocks;
+    int covered = -1;
+    const double coveredCorrelation = Best(from, to, &covered);
+    if (best >= from && best <= to) {
+      keep = true;
+    } else if (covered >= 0 && coveredCorrelation >= bestCorrelation - kAlike) {
+      chosen = covered;
+      keep = true;
+    }
+  }
+  // Twice in a row, so that one window's chance peak moves nothing.
+  if (candidate_ < 0 || std::abs(chosen - candidate_) > 1) {
+    candidate_ = chosen;
+    return 0;
+  }
+  candidate_ = -1;
+  bool exact = false;
+  const int lag = Refine(far, pairOffset, PeakLag(chosen, phase), kMoveReach, &exact);
+  // A move the filter can follow by itself is left to it unless it is known
+  // to the sample: then the filter fits the echo again at once.
+  if (locked_ && !exact && lag >= kReachFrom && lag <= kReachTo) return 0;
+  sinceConfirmed_ = 0;
+  int shift = 0;
+  if (!locked_) {
+    locked_ = true;
+    lag_ = keep ? lag : kTargetLag;
+    shift = keep ? 0 : kTargetLag - lag;
+  } else {
+    shift = lag_ - lag;
+  }
+  if (std::abs(shift) < kMinShift) return 0;
+  ++moves_;
+  hold_ = kHoldFrames;
+  return shift;
+}

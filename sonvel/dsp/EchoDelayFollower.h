@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class FarHistory;
+
+// Finds where the echo lies in the far stream, beside the adaptive filter,
+// and follows it when it moves without the frames' stamps showing it: under
+// Wine a playback thread short of processor time makes the sound server
+// fill the gaps with silence, so the echo moves by tens of milliseconds
+// while every frame is still stamped as on time.
+//
+// The lag of the echo relative to the pairing in use (the near place n is
+// paired with the far place n + pairOffset; an echo at lag e came from far
+// place n + pairOffset - e) is estimated from the levels of 4-ms blocks of
+// the near and far streams, and of their first differences, over 0.5 s
+// (between the blocks by the shape of the correlation's peak), from 0.1 s
+// ahead of the pairing to 0.8 s behind it. The first confident estimate
+// becomes the lag the filter works at (the echo is moved there when it lies
+// beyond the filter's reach); while the filter cancels, the lag follows
+// where it works. When the filter leaves much of the echo and the echo has
+// gone beyond its reach, correlating clearly better there twice in a row,
+// the pairing is shifted to bring it back to the lag in use. Moves within
+// the reach are left to the filter, which follows them by itself.
+class EchoDelayFollower {
+ public:
+  enum {
+    kBlock = 64,          // samples per level (4 ms)
+    kWindowBlocks = 125,  // the levels compared: 0.5 s
+    kEarlyBlocks = 25,    // lags looked at: -0.1 s (the echo ahead of the pairing)
+    kMaxLagBlocks = 225,  // to 0.8 s
+    kEvaluateFrames = 4,  // an estimate every 80 ms
+    kRefineSamples = 1600,
+    // Samples each way that an estimate from the levels is refined over:
+    // after a move (the levels' peak is broad) and while the filter cancels.
+    kMoveReach = 160,
+    kAnchorReach = 40,
+  };
+
+  EchoDelayFollower();
+
+  void Reset();
+  // A near frame in stream order: its first sample's place and its samples.
+  void AddNear(int64_t place, const int16_t* samples, int count);
+  // Called after each near frame: the change to add to the pair offset (0
+  // for none). echoLeft: the canceller leaves much of the echo (or is off);
+  // the lag in use is left only then.
+  int Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft);
+  // The pairing moved on purpose by delta samples (the echo's lag moves with it).
+  void PairingMoved(int delta) {
+    if (locked_) lag_ += delta;
+  }
+
+  bool Locked() const { return locked_; }
+  // Whether a recent estimate found the echo at the lag in use: the pairing
+  // then keeps to the echo rather than to the stamps.
+  bool Confirmed() const { return locked_ && sinceConfirmed_ < kConfirmedFrames; }
+  int Lag() const { return lag_; }
+  int Moves() const { return moves_; }
+
+ private:
+  enum { kNearRing = 256, kSampleRing = 8192, kConfirmedFrames = 100, kHoldFrames = 15 };
+  // Correlations of the near levels with the far levels at each lag; false
+  // when the window lacks the audio or the sound to tell.
+  bool Correlate(const FarHistory& far, int64_t pairOffset, int phase);
+  // Adds the correlation of one kind of level at each lag.
+  void CorrelateLevels(const float* nearLevels, const float* farLevels);
+  // The lag (samples) of the correlation's peak at block b, between the blocks.
+  int PeakLag(int b, int phase) const;
+  // The lag within `reach` of `lag` at which the signals agree best
+  // (*exact), or `lag` when they do not agree clearly.
+  int Refine(const FarHistory& far, int64_t pairOffset, int lag, int reach, bool* exact);
+  // The best correlation over lags [first, last] (blocks) and where.
+  double Best(int first, int last, int* at) const;
+
+  float nearLevels_[kNearRing] = {}, nearEdges_[kNearRing] = {};
+  int16_t lastNear_ = 0;
+  int16_t nearSamples_[kSampleRing] = {};
+  int64_t nearEnd_ = 0;  // the place after the newest near sample
+  int64_t nearBlocks_ = 0;
+  int frames_ = 0;
+  int hold_ = 0;
+  bool locked_ = false;
+  int lag_ = 0;
+  int candidate_ = -1;
+  int anchor_ = -1;
+  int anchors_ = 0;
+  int sinceConfirmed_ = kConfirmedFrames;
+  int moves_ = 0;
+  std::vector<float> farLevels_, farEdges_;
+  std::vector<double> correlation_;
+  std::vector<int> missing_;  // far blocks not held, before each
+  std::vector<int16_t> refineSamples_;
+  std::vector<float> refineFar_;
+};

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EchoDelayFollower.h"
+#include "FarHistory.h"
+#include "TestSignals.h"
+
+namespace {
+const int kFrame = 320;
+
+// Runs the follower over a far stream and a near stream that holds its echo
+// through `path`, `delay` samples late until second `at`, then `delay +
+// move`; the pairing is near place n with far place n + offset, moved by
+// what the follower returns. Returns the follower's total shift.
+struct tagFollowed {
+  int shift = 0;
+  int moves = 0;
+};
+
+tagFollowed Follow(const std::vector<double>& path, int delay, int move, double at, double seconds) {
+  const int n = static_cast<int>(seconds * 16000) / kFrame * kFrame;
+  const std::vector<double> far = testsig::SpeechLike(n, 3000.0, 7, 0.25);
+  const std::vector<double> echo = testsig::Convolve(far, path);
+  std::vector<int16_t> farPcm = testsig::ToPcm(far), nearPcm(n);
+  for (int i = 0; i < n; ++i) {
+    const int source = i - delay - (i >= at * 16000 ? move : 0);
+    nearPcm[i] = source >= 0 ? static_cast<int16_t>(echo[source]) : 0;
+  }
+  FarHistory history(80, kFrame);
+  EchoDelayFollower follower;
+  tagFollowed result;
+  int64_t offset = 0;
+  for (int f = 0; f * kFrame < n; ++f) {
+    history.Store(static_cast<int64_t>(f) * kFrame, &farPcm[f * kFrame], kFrame, 1);
+    follower.AddNear(static_cast<int64_t>(f) * kFrame, &nearPcm[f * kFrame], kFrame);
+    const int shift = follower.Follow(history, offset, true);
+    offset += shift;
+    result.shift += shift;
+  }
+  result.moves = follower.Moves();
+  return result;
+}
+}  // namespace
+
+// The follower takes the echo's first lag as it is where the filter covers
+// it, and moves the pairing after a later move of a clean copy by exactly
+// that move (either way, near or far); an echo that stays moves nothing.
+TEST(EchoDelayFollower, FollowsACleanCopyToTheSample) {
+  const std::vector<double> clean(1, 0.5);
+  struct Case {
+    int move;
+  } cases[] = {{0}, {37 * 16 + 5}, {-23 * 16 - 3}, {260 * 16 + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    const tagFollowed f = Follow(clean, 480, c.move, 4.0, 8.0);
+    EXPECT_EQ(-c.move, f.shift);
+    EXPECT_EQ(c.move == 0 ? 0 : 1, f.moves);
+  }
+}
+
+// In a room (a decaying tail after the direct sound) a move the filter can
+// follow by itself is left to it; one beyond its reach is followed to a few
+// milliseconds.
+TEST(EchoDelayFollower, LeavesMovesWithinReachToTheFilterInARoom) {
+  const std::vector<double> room = testsig::EchoPath(0, 960, 9.0, 3);
+  const tagFollowed within = Follow(room, 480, 20 * 16, 4.0, 8.0);
+  EXPECT_EQ(0, within.shift);
+  const tagFollowed beyond = Follow(room, 480, 150 * 16, 4.0, 8.0);
+  EXPECT_NEAR(-150 * 16, beyond.shift, 4 * 16);
+}
