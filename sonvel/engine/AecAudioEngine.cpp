@@ -47,7 +47,6 @@ int AecAudioEngine::StartPlay(int device, void* user, AudioPlayCallback callback
     return 0;
   }
   play_.SetEntry(&AudioEngineBase::PlaybackEntry, this);
-  play_.SetPlayedEntry(&AudioEngineBase::PlayedEntry);
   if (!play_.Start()) {
     play_.Close();
     return 0;

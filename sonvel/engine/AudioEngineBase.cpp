@@ -97,19 +97,6 @@ int AudioEngineBase::OnPlayFrame(AudioFrame** frame) {
   return result;
 }
 
-void AudioEngineBase::OnPlayedFrame(AudioFrame** frame) {
-  if (!frame || !*frame || (*frame)->len != kFrameBytes) return;
-  EnterCriticalSection(&lock_);
-  canceller_.OnFarFrame(frame);
-  LeaveCriticalSection(&lock_);
-}
-
-int AudioEngineBase::PlayedEntry(void* engine, AudioFrame** frame) {
-  if (!engine || !frame || !*frame || (*frame)->len == 0) return 0;
-  static_cast<AudioEngineBase*>(engine)->OnPlayedFrame(frame);
-  return 0;
-}
-
 int AudioEngineBase::CaptureEntry(void* engine, AudioFrame** frame) {
   if (!engine || !frame || !*frame || (*frame)->len == 0) return 0;
   static_cast<AudioEngineBase*>(engine)->OnCaptureFrame(frame);

@@ -37,9 +37,6 @@ class AudioEngineBase : public NamedThread {
   virtual void SetAEC(int on);
   virtual void OnCaptureFrame(AudioFrame** frame);
   virtual int OnPlayFrame(AudioFrame** frame);
-  // A played frame that comes without a request for the next one (a
-  // playback thread catching up).
-  void OnPlayedFrame(AudioFrame** frame);
 
   void SetAutoGain(int on);
   void SetNoCapture(void* p) { noCapture_ = p; }
@@ -49,7 +46,6 @@ class AudioEngineBase : public NamedThread {
 
   static int CaptureEntry(void* engine, AudioFrame** frame);
   static int PlaybackEntry(void* engine, AudioFrame** frame);
-  static int PlayedEntry(void* engine, AudioFrame** frame);
 
  protected:
   static bool CaptureAccessAllowed(const char* access);

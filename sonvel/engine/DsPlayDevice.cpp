@@ -56,6 +56,7 @@ int DsPlayDevice::Open(HWND window, const WAVEFORMATEX* format, int index) {
   delete frame_;
   frame_ = new AudioFrame(static_cast<int>(block_));
   writeOffset_ = readBackOffset_ = 0;
+  writePlaced_ = false;
   readBackCounter_ = 0;
 
   DSBUFFERDESC desc = {};
@@ -138,39 +139,16 @@ int DsPlayDevice::Run() {
   HANDLE waits[2] = {signals_.stop, signals_.notify};
   for (;;) {
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
-    PlaceWriteOffset();
-    bool fresh = ReadBack();
-    for (int extra = 0; fresh && extra < kBlocks && AnotherBlockPlayed(); ++extra) {
-      if (playedEntry_) playedEntry_(engine_, &frame_);
-      fresh = ReadBack();
+    // Each block played since the last turn goes to the engine as the far
+    // frame, with a request for the next 20 ms to play, written after the
+    // frame written last: a thread that woke late catches up without
+    // leaving silence where the caller's frames belong.
+    for (int turn = 0; turn < kBlocks && ReadBack(); ++turn) {
+      if (entry_) entry_(engine_, &frame_);
+      WriteFrame();
     }
-    // The engine takes the played audio as far frame and hands back the
-    // next 20 ms to play; a frame with nothing new read back says so.
-    if (!fresh && frame_) frame_->seq = AudioFrame::kNoSeq;
-    if (entry_) entry_(engine_, &frame_);
-    WriteFrame();
   }
   return 0;
-}
-
-void DsPlayDevice::PlaceWriteOffset() {
-  EnterCriticalSection(&signals_.lock);
-  DWORD play = 0, write = 0;
-  if (buffer_ && SUCCEEDED(buffer_->GetCurrentPosition(&play, &write)))
-    writeOffset_ = ((write + 2 * block_) / block_ % kBlocks) * block_;
-  LeaveCriticalSection(&signals_.lock);
-}
-
-bool DsPlayDevice::AnotherBlockPlayed() {
-  EnterCriticalSection(&signals_.lock);
-  DWORD play = 0;
-  bool more = false;
-  if (buffer_ && frame_ && SUCCEEDED(buffer_->GetCurrentPosition(&play, nullptr))) {
-    const long played = (static_cast<long>(play) - static_cast<long>(readBackOffset_) + bufferSize_) % bufferSize_;
-    more = static_cast<long>(frame_->len) < played;
-  }
-  LeaveCriticalSection(&signals_.lock);
-  return more;
 }
 
 bool DsPlayDevice::ReadBack() {
@@ -204,12 +182,16 @@ bool DsPlayDevice::ReadBack() {
   return read;
 }
 
+// Writes the frame one block after the one written last, or, where that
+// place is already being played, two blocks ahead of the write cursor.
 void DsPlayDevice::WriteFrame() {
   if (!frame_ || !frame_->data || static_cast<DWORD>(frame_->len) != block_) return;
   EnterCriticalSection(&signals_.lock);
   DWORD play = 0, write = 0;
   if (buffer_ && SUCCEEDED(buffer_->GetCurrentPosition(&play, &write))) {
-    if (StrictlyBetween(writeOffset_, play, write)) writeOffset_ = ((write + block_) / block_ % kBlocks) * block_;
+    if (!writePlaced_ || StrictlyBetween(writeOffset_, play, write) || writeOffset_ == play)
+      writeOffset_ = ((write + 2 * block_) / block_ % kBlocks) * block_;
+    writePlaced_ = true;
     void* part1 = nullptr;
     void* part2 = nullptr;
     DWORD size1 = 0, size2 = 0;
@@ -219,6 +201,7 @@ void DsPlayDevice::WriteFrame() {
       if (part2 && size2) std::memcpy(part2, in + size1, size2);
       buffer_->Unlock(part1, size1, part2, size2);
     }
+    writeOffset_ = (writeOffset_ + block_) % bufferSize_;
   }
   LeaveCriticalSection(&signals_.lock);
 }

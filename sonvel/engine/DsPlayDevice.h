@@ -14,10 +14,11 @@ class AudioFrame;
 // Plays through a looping DirectSound buffer of 30 blocks of 20 ms. At the
 // end of every block its thread reads back the audio the card has just
 // played (zeroing it, so that a stall plays silence), hands it to the engine
-// as the far frame and writes the frame the engine returns two blocks ahead
-// of the write cursor. Each block read back is stamped with its place in
-// the played stream and the time; a thread that woke late reads back every
-// block played since, handing the earlier ones over alone (played entry).
+// as the far frame and writes the frame the engine returns after the one
+// written last (at first, two blocks ahead of the write cursor). Each block
+// read back is stamped with its place in the played stream and the time; a
+// thread that woke late does so for every block played since, so the caller
+// is asked for one frame per 20 ms played.
 class DsPlayDevice : public NamedThread {
  public:
   enum { kBlocks = 30, kUnopenedBlock = 480 };
@@ -32,16 +33,12 @@ class DsPlayDevice : public NamedThread {
   void Stop();
   void Close();
   void SetEntry(FrameEntry entry, void* engine);
-  // Takes a played block that comes with no request for the next one.
-  void SetPlayedEntry(FrameEntry entry) { playedEntry_ = entry; }
   int Run() override;
 
  private:
-  void PlaceWriteOffset();
   // Reads back one block into the frame; false when less than a whole block
   // beyond it has been played.
   bool ReadBack();
-  bool AnotherBlockPlayed();
   void WriteFrame();
 
   IDirectSound8* sound_ = nullptr;
@@ -52,9 +49,9 @@ class DsPlayDevice : public NamedThread {
   DWORD block_ = kUnopenedBlock;
   DWORD bufferSize_ = 0;
   DWORD writeOffset_ = 0;
+  bool writePlaced_ = false;
   DWORD readBackOffset_ = 0;
   FrameEntry entry_ = nullptr;
-  FrameEntry playedEntry_ = nullptr;
   uint32_t readBackCounter_ = 0;
   void* engine_ = nullptr;
   DsThreadSignals signals_;

@@ -52,6 +52,8 @@ class CallbackRecorder {
   // Calls whose time lies in [from, to) (timeGetTime values).
   int CaptureCallsBetween(DWORD from, DWORD to) { return CountBetween(captureTimes_, from, to); }
   int PlayCallsBetween(DWORD from, DWORD to) { return CountBetween(playTimes_, from, to); }
+  std::vector<DWORD> CaptureTimes() { return Copy(captureTimes_); }
+  std::vector<DWORD> PlayTimes() { return Copy(playTimes_); }
   std::vector<int> CaptureSizes() { return Copy(captureSizes_); }
   std::vector<int> PlaySizes() { return Copy(playSizes_); }
   std::vector<uint32_t> CaptureSeqs() { return Copy(captureSeqs_); }
