@@ -117,10 +117,7 @@ bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t
   const tagAccountRow* to = m_store.Account(account);
   if (!to || !to->canLogIn) return false;
   bool friendly = true;
-  if (sender && !IsGroupNotice(command)) {
-    tagFriendRow row;
-    friendly = m_store.Friend(account, sender, row) && row.group != kBlackListGroupName;
-  }
+  if (sender && !IsGroupNotice(command)) friendly = m_store.IsFriendOutsideBlackList(account, sender);
   switch (m_delivery.Keep(account, sender, friendly, command, std::move(wire))) {
     case CMessageQueue::QUEUED:
       break;

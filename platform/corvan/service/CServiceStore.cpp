@@ -9,6 +9,8 @@ namespace {
 
 // "我的好友": the friend group every account has.
 const char kFriendsGroup[] = "\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1";
+const char kBlackList[] = "\xBA\xDA\xC3\xFB\xB5\xA5";  // "黑名单"
+const size_t kMaxFriendListsCached = 100000;
 
 const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
@@ -63,7 +65,7 @@ struct CServiceStore::Statements {
   CSqlStatement getMeta, setMeta;
   CSqlStatement account, insertAccount, keys, setSignature, accountsAfter, communitiesAfter;
   CSqlStatement groups, hasGroup, addGroup, deleteGroup, moveGroupFriends, renameGroup, maxPosition;
-  CSqlStatement friends, friendRow, setFriend, deleteFriend, watchers, blackList;
+  CSqlStatement friends, friendRow, setFriend, deleteFriend, watchers;
   CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember, removeMember;
   CSqlStatement storedAfter, storedCount, waiting, lastStored;
   CSqlStatement addRequest, takeRequest;
@@ -79,6 +81,7 @@ CServiceStore::~CServiceStore() { m_st.reset(); }
 
 bool CServiceStore::Open(const std::string& path, std::string& error, bool shared) {
   m_accounts.clear();
+  m_friendLists.clear();
   if (!m_db.Open(path, error)) return false;
   // One owner: an exclusive lock keeps a second one out and spares every
   // read its file locks; shared, the write-ahead journal lets the queue's
@@ -112,7 +115,6 @@ bool CServiceStore::Open(const std::string& path, std::string& error, bool share
       {&s.setFriend, "INSERT INTO friends(account, friend, group_name, remark) VALUES(?1, ?2, ?3, ?4)"
                      " ON CONFLICT(account, friend) DO UPDATE SET group_name=?3, remark=?4"},
       {&s.deleteFriend, "DELETE FROM friends WHERE account=?1 AND friend=?2"},
-      {&s.blackList, "SELECT friend FROM friends WHERE account=?1 AND group_name=?2"},
       {&s.watchers, "SELECT account FROM friends WHERE friend=?1 AND group_name<>?2 ORDER BY account"},
       {&s.community, "SELECT name, intro, bulletin FROM communities WHERE id=?1"},
       {&s.insertCommunity, "INSERT OR REPLACE INTO communities(id, name, intro, bulletin) VALUES(?1, ?2, ?3, ?4)"},
@@ -272,6 +274,7 @@ bool CServiceStore::ImportSeed(const tagServiceSeed& seed, std::string& error) {
     return false;
   }
   m_accounts.clear();
+  m_friendLists.clear();
   return true;
 }
 
@@ -398,6 +401,7 @@ bool CServiceStore::AddFriendGroup(int64_t account, const std::string& name) {
 }
 
 bool CServiceStore::DeleteFriendGroup(int64_t account, const std::string& name, const std::string& movedTo) {
+  m_friendLists.erase(account);  // its friends move to another group
   CSqlTransaction tx(m_db);
   if (!m_st->moveGroupFriends.Bind(1, account).Bind(2, name).Bind(3, movedTo).Run()) return false;
   if (!m_st->deleteGroup.Bind(1, account).Bind(2, name).Run()) return false;
@@ -405,6 +409,7 @@ bool CServiceStore::DeleteFriendGroup(int64_t account, const std::string& name, 
 }
 
 bool CServiceStore::RenameFriendGroup(int64_t account, const std::string& from, const std::string& to) {
+  m_friendLists.erase(account);
   CSqlTransaction tx(m_db);
   if (!m_st->renameGroup.Bind(1, account).Bind(2, from).Bind(3, to).Run()) return false;
   if (!m_st->moveGroupFriends.Bind(1, account).Bind(2, from).Bind(3, to).Run()) return false;
@@ -440,26 +445,37 @@ bool CServiceStore::Friend(int64_t account, int64_t other, tagFriendRow& row) {
 }
 
 bool CServiceStore::SetFriend(int64_t account, const tagFriendRow& row) {
-  m_blackLists.erase(account);
+  m_friendLists.erase(account);
   return m_st->setFriend.Bind(1, account).Bind(2, row.id).Bind(3, row.group).Bind(4, row.remark).Run();
 }
 
 bool CServiceStore::DeleteFriend(int64_t account, int64_t other) {
-  m_blackLists.erase(account);
+  m_friendLists.erase(account);
   return m_st->deleteFriend.Bind(1, account).Bind(2, other).Run();
 }
 
+const CServiceStore::FriendList& CServiceStore::CachedFriendList(int64_t owner) {
+  auto it = m_friendLists.find(owner);
+  if (it != m_friendLists.end()) return it->second;
+  if (m_friendLists.size() >= kMaxFriendListsCached) m_friendLists.clear();  // bounded; refilled on demand
+  FriendList friends;
+  CSqlStatement& st = m_st->friends;
+  st.Bind(1, owner);
+  while (st.Step()) friends[st.Int(0)] = st.Text(1) == kBlackList;
+  st.Reset();
+  return m_friendLists.emplace(owner, std::move(friends)).first->second;
+}
+
 bool CServiceStore::IsBlackListed(int64_t owner, int64_t other) {
-  auto it = m_blackLists.find(owner);
-  if (it == m_blackLists.end()) {
-    std::unordered_set<int64_t> ids;
-    CSqlStatement& st = m_st->blackList;
-    st.Bind(1, owner).Bind(2, std::string("\xBA\xDA\xC3\xFB\xB5\xA5"));  // "黑名单"
-    while (st.Step()) ids.insert(st.Int(0));
-    st.Reset();
-    it = m_blackLists.emplace(owner, std::move(ids)).first;
-  }
-  return it->second.count(other) != 0;
+  const FriendList& friends = CachedFriendList(owner);
+  auto it = friends.find(other);
+  return it != friends.end() && it->second;
+}
+
+bool CServiceStore::IsFriendOutsideBlackList(int64_t owner, int64_t other) {
+  const FriendList& friends = CachedFriendList(owner);
+  auto it = friends.find(other);
+  return it != friends.end() && !it->second;
 }
 
 std::vector<int64_t> CServiceStore::Watchers(int64_t id, const std::string& blackList) {

@@ -142,8 +142,11 @@ class CServiceStore {
   bool Friend(int64_t account, int64_t other, tagFriendRow& row);
   bool SetFriend(int64_t account, const tagFriendRow& row);
   bool DeleteFriend(int64_t account, int64_t other);
-  // Whether owner keeps other in his black list (cached per owner).
+  // Whether owner keeps other in his black list; whether he keeps him as a
+  // friend outside it (a message from him is no stranger's). Both from the
+  // owner's friend list, cached per owner until it changes.
   bool IsBlackListed(int64_t owner, int64_t other);
+  bool IsFriendOutsideBlackList(int64_t owner, int64_t other);
   // Accounts that list id as a friend outside their black list.
   std::vector<int64_t> Watchers(int64_t id, const std::string& blackList);
 
@@ -200,8 +203,12 @@ class CServiceStore {
 
   CSqlDatabase m_db;
   std::unique_ptr<Statements> m_st;
-  std::map<int64_t, tagAccountRow> m_accounts;
-  std::unordered_map<int64_t, std::unordered_set<int64_t>> m_blackLists;  // by owner, filled on demand
+  // Friends of an owner, and whether each is black-listed.
+  typedef std::unordered_map<int64_t, bool> FriendList;
+  const FriendList& CachedFriendList(int64_t owner);
+
+  std::unordered_map<int64_t, tagAccountRow> m_accounts;  // rows stay where they are
+  std::unordered_map<int64_t, FriendList> m_friendLists;   // by owner, filled on demand
   std::string m_secret;
   std::string m_path;
 };

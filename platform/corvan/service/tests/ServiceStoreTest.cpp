@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "ServiceFixture.h"
@@ -153,6 +154,39 @@ TEST(ServiceStore, FriendGroupsMoveTheirFriends) {
   EXPECT_TRUE(store.AddFriendRequest(3, 2));
   EXPECT_TRUE(store.TakeFriendRequest(3, 2));
   EXPECT_FALSE(store.TakeFriendRequest(3, 2));  // once only
+}
+
+// Whom an owner keeps as a friend, and whom in his black list, follows every
+// change of his list, though it is read once and kept: each step reads it
+// before the next change.
+TEST(ServiceStore, TheFriendListKeptForAnOwnerFollowsEveryChange) {
+  CServiceStore store;
+  ASSERT_TRUE(OpenSeeded(store));
+  auto blackList = [&](int64_t id) { return store.SetFriend(1, tagFriendRow{id, T_BLACKLIST, ""}); };
+  struct Step {
+    const char* what;
+    std::function<bool()> change;
+    const char* expected;  // accounts 2, 3 and 9: F friend, B black-listed, - neither
+  } steps[] = {
+      {"as imported", [] { return true; }, "F-F"},
+      {"a stranger black-listed", [&] { return blackList(3); }, "FBF"},
+      {"a friend black-listed", [&] { return blackList(2); }, "BBF"},
+      {"a group deleted into the black list", [&] { return store.DeleteFriendGroup(1, T_COLLEAGUES, T_BLACKLIST); },
+       "BBB"},
+      {"one removed from the list", [&] { return store.DeleteFriend(1, 3); }, "B-B"},
+      {"the black list's friends moved out by a rename", [&] { return store.RenameFriendGroup(1, T_BLACKLIST, "x"); },
+       "F-F"},
+      {"a friend added", [&] { return store.SetFriend(1, tagFriendRow{3, T_FRIENDS, ""}); }, "FFF"},
+  };
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.change()) << step.what;
+    std::string seen;
+    for (int64_t id : {2, 3, 9}) {
+      bool friendly = store.IsFriendOutsideBlackList(1, id), black = store.IsBlackListed(1, id);
+      seen += friendly && black ? '?' : friendly ? 'F' : black ? 'B' : '-';
+    }
+    EXPECT_EQ(seen, step.expected) << step.what;
+  }
 }
 
 // What an inbox takes: a stranger's small share, a friend's larger one,
