@@ -23,12 +23,14 @@ const uint32_t kSyncIntervalMs = 250;
 const uint32_t kBitmapRepeatMinMs = 4;
 const uint32_t kBitmapRepeatMaxMs = 1000;
 // While blocks stream in, one BlockAck covers this many written blocks (or
-// whatever was written when the stream pauses): an acknowledgement per block
-// doubles the datagrams a slow socket layer must carry (Wine's costs as much
-// as a data block), and the sender's window is never below 10 blocks.
-const int32_t kBlocksPerAck = 8;
-// Blocks due before an arrival wakes the waiting drain.
-const int32_t kBlocksPerWake = 8;
+// whatever was written when the stream pauses), the most one pass writes:
+// each acknowledgement costs both ends calls into a slow socket layer (under
+// Wine a received one costs its receive thread four calls into the server,
+// more than a data block's send), and the sender keeps more blocks than this
+// on their way, so it does not wait for each one.
+const int32_t kBlocksPerAck = 16;
+// Blocks due before an arrival wakes the waiting drain: one pass's worth.
+const int32_t kBlocksPerWake = 16;
 // Numbered names behind a locked or finished file are tried up to this bound.
 const int kMaxNumberedNames = 9999;
 const int kMaxPrefixedNames = 14;
@@ -294,12 +296,13 @@ void FileRecvSession::Run() {
 }
 
 FileRecvSession::Outcome FileRecvSession::WaitForFirstBlock() {
-  IFtSystem* system = m_owner->System();
   SendResumeRequest();
+  // The first block's arrival ends a wait at once: the drain starts then,
+  // not up to 100 ms later while the sender's window stands full.
   for (int k = 0; !m_haveFirstBlock.load();) {
     if (m_stop.load()) return kStopped;
     if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
-    if (++k % 5 != 0) system->SleepMs(100);
+    if (++k % 5 != 0) m_arrival->Wait(100);
     else SendResumeRequest();
   }
   return m_stop.load() ? kStopped : kDone;
@@ -334,10 +337,12 @@ bool FileRecvSession::WaitForArrival() {
   return due;
 }
 
+// Stop raises the arrival signal, so the last block's handler, which stops
+// the session, does not wait out a pause here.
 FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
   while (!m_stop.load()) {
     if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
-    m_owner->System()->SleepMs(10);
+    m_arrival->Wait(10);
   }
   return kStopped;
 }
@@ -457,7 +462,10 @@ int FileRecvSession::DrainPass() {
     }
     m_lastAckTime = now;
     m_unacknowledged = 0;
-  } else if (m_unacknowledged >= kBlocksPerAck || (m_streamPaused && m_unacknowledged > 0)) {
+  } else if (m_unacknowledged >= kBlocksPerAck ||
+             (m_unacknowledged > 0 && (m_streamPaused || next >= BlockCount() - 1))) {
+    // With every block but the last written, the sender hears it at once
+    // and sends the last block (it waited for a resend before).
     SendAck(0, 0, 0);
     m_lastAckTime = now;
     m_pauseAcknowledged = m_streamPaused;
@@ -570,12 +578,12 @@ void FileRecvSession::AnswerLastBlock(int32_t status, uint16_t counter) {
   if (length > 0) m_owner->SendToPeer(packet, length);
 }
 
-bool FileRecvSession::OnBlock(const tagFtDataBlock& block) {
+bool FileRecvSession::OnBlock(uint32_t blockIndex, const uint8_t* data) {
   m_lastArrival = Now();
   if (!m_fileOpen.load()) return false;
   // The last block travels only as LastBlock; nothing reaches past it.
-  if (static_cast<int64_t>(block.index) >= BlockCount() - 1) return false;
-  const int64_t index = block.index;
+  if (static_cast<int64_t>(blockIndex) >= BlockCount() - 1) return false;
+  const int64_t index = blockIndex;
   int32_t next = 0;
   {
     CFtLockGuard guard(m_slotLock);
@@ -584,12 +592,15 @@ bool FileRecvSession::OnBlock(const tagFtDataBlock& block) {
     if (index >= next) {
       Slot& slot = m_slots[index % kSlotCount];
       if (slot.index != index) {
-        memcpy(slot.data, block.data, FT_BLOCK_SIZE);
+        memcpy(slot.data, data, FT_BLOCK_SIZE);
         slot.index = static_cast<int32_t>(index);
         if (index == m_gapBlock.load()) NoteGapFilled();
         if (index > m_highestArrived.load()) m_highestArrived = static_cast<int32_t>(index);
       }
-      NoteFirstBlock();
+      if (!m_haveFirstBlock.load()) {
+        NoteFirstBlock();
+        m_arrival->Raise();  // the receiver thread waits for the first block
+      }
       // The waiting drain is woken once a run of blocks is due, not for
       // every block: each wake-up costs two calls into the system, which
       // under Wine cost as much as a datagram. A block that fills a gap
@@ -803,6 +814,7 @@ void FileRecvSession::CloseFiles() {
 
 void FileRecvSession::Stop(bool waitForThread) {
   m_stop = true;
+  if (m_arrival) m_arrival->Raise();
   if (waitForThread) m_thread.Join();
   CloseFiles();
 }

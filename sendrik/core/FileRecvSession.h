@@ -32,7 +32,9 @@ class FileRecvSession {
   bool HasOpenFile() const { return m_fileOpen.load(); }
   bool ClaimFinish() { return !m_finished.exchange(true); }
 
-  bool OnBlock(const tagFtDataBlock& block);
+  bool OnBlock(const tagFtDataBlock& block) { return OnBlock(block.index, block.data); }
+  // The block's 1024 bytes at data (copied once, into its slot).
+  bool OnBlock(uint32_t blockIndex, const uint8_t* data);
   void OnLastBlock(const tagFtLastBlock& last);
   void OnResumeAnswer(const tagFtResumeAnswer& answer);
   void UpdateAckInterval(uint32_t sampleMs);

@@ -15,8 +15,8 @@ const int kInitialWindow = 20;
 // receiver writes (16 blocks) covers blocks that waited behind a gap; its
 // age is not a round trip.
 const int32_t kAckSampleSpan = 16;
-// New blocks sent in one pass at most: a quarter of the 131,072-byte socket
-// buffer in blocks, so a burst leaves the receiver room while it catches up.
+// New blocks sent in one pass at most, before the resends that fell due
+// are looked at.
 const int kBurstBlocks = 32;
 // New blocks are read from the file this many at a time.
 const int32_t kReadAheadBlocks = 64;
@@ -124,11 +124,14 @@ void FileSendSession::Run() {
   if (report) m_owner->Report(FT_STATUS_SEND_FAILED);
 }
 
+// The waits below end early when the receiver's request comes or the file
+// is stopped (both raise the acknowledgement signal): the first block goes
+// out at once, and a stop after the last block's acknowledgement does not
+// wait out the 100 ms between repeats.
 FileSendSession::Outcome FileSendSession::WaitForResume() {
-  IFtSystem* system = m_owner->System();
   while (!m_stop.load() && m_next.load() == -1) {
     if (FtElapsedMs(m_startTime, Now()) > kSilenceLimitMs) return kFailed;
-    system->SleepMs(20);
+    m_ackSignal->Wait(20);
   }
   if (m_stop.load()) return kStopped;
   m_lastAckTime = Now();
@@ -140,14 +143,18 @@ FileSendSession::Outcome FileSendSession::WaitForResume() {
 
 FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
   int window = kInitialWindow;
+  const int32_t inFlightLimit = m_owner->PeerBufferBlocks();
   while (!m_stop.load()) {
     if (AckTimedOut()) return kFailed;
     bool sentNew = false, resent = false;
     int32_t next = m_next.load();
-    // A burst of the whole window would overflow the receiver's socket
-    // buffer; the rest of the window follows in the next passes.
+    // Never more blocks unacknowledged than the receiver's socket buffer
+    // holds: a receiver thread that the machine holds back for a moment
+    // then loses nothing (each loss costs a repair and stalls the window).
+    // A pass sends at most a burst, so resends due are looked at in between.
+    const int32_t limit = std::min<int32_t>(window, inFlightLimit);
     int burst = 0;
-    while (next - m_base.load() < window && blocks - next > 1 && burst++ < kBurstBlocks) {
+    while (next - m_base.load() < limit && blocks - next > 1 && burst++ < kBurstBlocks) {
       if (m_stop.load()) return kStopped;
       NoteSend(next, false);
       if (!SendBlock(next)) return kFailed;
@@ -170,32 +177,43 @@ FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
     const int floor = m_windowFloor.load(), ceiling = m_windowCeiling.load();
     if (resent && window > floor) window = std::min(std::max(window - 8, floor), ceiling);
     else if (sentNew && window < ceiling) window = std::min(std::max(window + 5, floor), ceiling);
-    // The next pass comes after 1 ms, or as soon as an acknowledgement
-    // makes room in the window.
-    m_ackSignal->Wait(1);
+    // A window with room goes on at once (a pause per pass left the link
+    // idle while the receiver waited); a full one waits until an
+    // acknowledgement makes room, or 1 ms for the resends that fall due.
+    const int32_t base = m_base.load();
+    if (!resent && blocks - next > 1 && next - base < std::min<int32_t>(window, inFlightLimit)) continue;
+    WaitForAck(base);
   }
   return kStopped;
 }
 
+// Only a waiting sender is woken (each wake-up is a call into the system,
+// under Wine a costly one): the flag is set before the base is looked at
+// again, and OnAck moves the base before it looks at the flag, so an
+// acknowledgement is never missed.
+void FileSendSession::WaitForAck(int32_t seenBase) {
+  m_waitingForAck = true;
+  if (m_base.load() == seenBase) m_ackSignal->Wait(1);
+  m_waitingForAck = false;
+}
+
 FileSendSession::Outcome FileSendSession::LastBlockLoop(int32_t blocks) {
-  IFtSystem* system = m_owner->System();
   while (!m_stop.load()) {
     if (AckTimedOut()) return kFailed;
     SendLastBlock(blocks - 1);
-    system->SleepMs(100);
+    m_ackSignal->Wait(100);
   }
   return kDone;
 }
 
+// The block's bytes are read straight into the datagram behind its header.
 bool FileSendSession::SendBlock(int32_t index) {
-  tagFtDataBlock block;
-  block.index = static_cast<uint32_t>(index);
-  block.reserved = 0;
-  CFtLockGuard guard(m_fileLock);
-  if (!ReadBlock(index, block.data)) return false;
   uint8_t packet[FT_PACKET_BUFFER];
-  int length = FtPacket::Encode(block, packet, sizeof(packet));
-  return length > 0 && m_owner->SendDataBlock(packet, length);
+  if (index < 0 || FtPacket::EncodeDataBlockHeader(static_cast<uint32_t>(index), packet, sizeof(packet)) < 0)
+    return false;
+  CFtLockGuard guard(m_fileLock);
+  if (!ReadBlock(index, packet + FtPacket::FT_DATA_BLOCK_HEADER)) return false;
+  return m_owner->SendDataBlock(packet, FT_DATA_BLOCK_SIZE);
 }
 
 // Under the file lock. A block ahead of what was read comes with the next
@@ -288,6 +306,7 @@ tagFtResumeAnswer FileSendSession::OnResumeRequest(const tagFtResumeRequest& req
   } else {
     m_base = static_cast<int32_t>(request.firstBlock);
     m_next = static_cast<int32_t>(request.firstBlock);
+    m_ackSignal->Raise();
   }
   return answer;
 }
@@ -307,7 +326,7 @@ void FileSendSession::OnAck(const tagFtBlockAck& ack) {
   } while (!m_base.compare_exchange_weak(base, next));
   if (next > base) {
     NoteAcknowledged(base, next);
-    m_ackSignal->Raise();
+    if (m_waitingForAck.exchange(false)) m_ackSignal->Raise();
   }
   if (ack.missing == 0 || static_cast<int64_t>(next) + ack.missing > sent) return;
   const int span = std::min(ack.missing + ack.filled, 16);
@@ -394,6 +413,7 @@ void FileSendSession::CloseFile() {
 
 void FileSendSession::Stop(bool waitForThread) {
   m_stop = true;
+  if (m_ackSignal) m_ackSignal->Raise();
   // Alternating must be enabled again for the next file.
   if (waitForThread && m_thread.Join()) m_owner->ClearAlternate();
   CloseFile();

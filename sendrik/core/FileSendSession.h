@@ -49,6 +49,8 @@ class FileSendSession {
   void Run();
   Outcome WaitForResume();
   Outcome SendWindow(int32_t blocks);
+  // Waits up to 1 ms for an acknowledgement that moves the base past seenBase.
+  void WaitForAck(int32_t seenBase);
   Outcome LastBlockLoop(int32_t blocks);
   bool SendBlock(int32_t index);
   bool SendLastBlock(int32_t index);
@@ -74,6 +76,7 @@ class FileSendSession {
   IFtLock* m_fileLock;
   IFtLock* m_rttLock;     // the round-trip figures and the row they select
   IFtSignal* m_ackSignal; // raised when an acknowledgement moves the base
+  std::atomic<bool> m_waitingForAck{false};  // while the sender thread waits for it
   // Blocks read ahead of the window in one read (under the file lock).
   uint8_t* m_readAhead;
   int32_t m_readAheadFirst = 0;

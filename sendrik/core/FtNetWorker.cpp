@@ -159,8 +159,9 @@ void FtNetWorker::OnResumeAnswer(const uint8_t* datagram, int length) {
 void FtNetWorker::OnDataBlock(const uint8_t* datagram, int length) {
   FileRecvSession* receive = m_owner->IsSender() ? nullptr : m_owner->RecvSession();
   if (!receive) return;
-  tagFtDataBlock block;
-  if (FtPacket::Decode(block, datagram, length) > 0) receive->OnBlock(block);
+  uint32_t index = 0;
+  const uint8_t* data = nullptr;
+  if (FtPacket::DecodeDataBlockView(&index, &data, datagram, length) > 0) receive->OnBlock(index, data);
 }
 
 void FtNetWorker::OnBlockAck(const uint8_t* datagram, int length) {

@@ -95,6 +95,27 @@ int EncodeCancel(uint16_t kind, const tagFtCancel& r, void* b, int c) {
   return EncodeKind(kind, r, b, c);
 }
 
+int EncodeDataBlockHeader(uint32_t index, void* b, int c) {
+  if (c < FT_DATA_BLOCK_SIZE) return -1;
+  ByteStream s;
+  s.Init(b, FT_DATA_BLOCK_HEADER, ByteStream::kWrite);
+  uint16_t kind = FT_DATA_BLOCK;
+  uint32_t reserved = 0;
+  if (!Ok(s.U16(kind)) || !Ok(s.U32(index)) || !Ok(s.U32(reserved))) return -1;
+  return s.Size();
+}
+
+int DecodeDataBlockView(uint32_t* index, const uint8_t** data, const void* d, int n) {
+  if (!d || n < FT_DATA_BLOCK_SIZE) return -1;
+  ByteStream s;
+  s.Init(const_cast<void*>(d), FT_DATA_BLOCK_HEADER, ByteStream::kRead);  // read mode never writes
+  uint16_t kind = 0;
+  uint32_t reserved = 0;
+  if (!Ok(s.U16(kind)) || !Ok(s.U32(*index)) || !Ok(s.U32(reserved))) return -1;
+  *data = static_cast<const uint8_t*>(d) + FT_DATA_BLOCK_HEADER;
+  return 1;
+}
+
 int Decode(tagFtUserData& r, const void* d, int n) {
   r.length = 0;
   return DecodeKind(r, d, n);

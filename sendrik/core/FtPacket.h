@@ -89,6 +89,14 @@ int Encode(const tagFtLastBlock& r, void* buffer, int capacity);
 int Encode(const tagFtLastBlockAck& r, void* buffer, int capacity);
 int EncodeCancel(uint16_t kind, const tagFtCancel& r, void* buffer, int capacity);
 
+// A DataBlock without copying its 1024 bytes: the header (kind, index,
+// reserved) is written in place and the bytes go at FT_DATA_BLOCK_HEADER
+// after it; the decoder points into the datagram. The bytes on the wire are
+// those of Encode and Decode. Header bytes written, or 1; -1 on failure.
+enum { FT_DATA_BLOCK_HEADER = FT_DATA_BLOCK_SIZE - FT_BLOCK_SIZE };
+int EncodeDataBlockHeader(uint32_t index, void* buffer, int capacity);
+int DecodeDataBlockView(uint32_t* index, const uint8_t** data, const void* datagram, int length);
+
 // Each returns 1, or -1 when the datagram does not hold the kind's fields.
 int Decode(tagFtUserData& r, const void* datagram, int length);
 int Decode(tagFtKeepAlive& r, const void* datagram, int length);

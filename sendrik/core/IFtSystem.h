@@ -101,4 +101,11 @@ class IFtSystem {
   // The system's code of the calling thread's latest failed call above
   // (GetLastError, errno); 0 when the system gave none.
   virtual uint32_t LastError() { return 0; }
+  // How many datagrams of datagramBytes a socket whose receive buffer is
+  // reported as reportedBytes holds before it drops them. Windows reports
+  // the size set and charges a datagram a little more than its bytes (an
+  // eighth covers it: 113 blocks in 131,072 bytes under Wine).
+  virtual int DatagramsHeld(int reportedBytes, int datagramBytes) {
+    return reportedBytes / (datagramBytes + datagramBytes / 8);
+  }
 };

@@ -9,6 +9,7 @@
 #include "IUdpSocket.h"
 #include "Scrivel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -143,7 +144,17 @@ bool UdpFileTransfer::PrepareSocket(IUdpSocket* socket) {
   int size = kSocketBuffer;
   socket->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_SNDBUF, &size, sizeof(size));
   socket->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_RCVBUF, &size, sizeof(size));
+  if (socket == m_socket) m_peerBufferBlocks = BufferBlocks(socket);
   return true;
+}
+
+// Both ends set the same buffer sizes, so this end's receive buffer stands
+// for the peer's. At least the window's floor, at most its ceiling.
+int32_t UdpFileTransfer::BufferBlocks(IUdpSocket* socket) {
+  int reported = 0, length = sizeof(reported);
+  if (!socket->GetOption(PORTLY_SOL_SOCKET, PORTLY_SO_RCVBUF, &reported, &length) || reported <= 0)
+    reported = kSocketBuffer;
+  return std::min(300, std::max(10, m_system->DatagramsHeld(reported, FT_DATA_BLOCK_SIZE)));
 }
 
 bool UdpFileTransfer::BindPorts(IUdpSocket* socket, const char* bindAddress, unsigned short port,

@@ -78,6 +78,8 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   void LearnPeer(const char* address, int port, int viaProxy);
   void MarkPeerAnswered() { m_peerAnswered = true; }
   void ClearAlternate() { m_alternate = false; }
+  // Data blocks the peer's socket buffer holds at most.
+  int32_t PeerBufferBlocks() const { return m_peerBufferBlocks.load(); }
 
   // Why this object's last file could not be started or went wrong (3110
   // to 3140); each object keeps its own, so two objects of one process do
@@ -88,6 +90,7 @@ class UdpFileTransfer final : public IUdpFileTransfer {
  private:
   ~UdpFileTransfer();
   bool PrepareSocket(IUdpSocket* socket);
+  int32_t BufferBlocks(IUdpSocket* socket);
   bool BindPorts(IUdpSocket* socket, const char* bindAddress, unsigned short port,
                  unsigned short randomBase);
   bool OpenSecondSocket(const char* bindAddress, unsigned short port);
@@ -135,6 +138,7 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   char m_secondPeerAddress[20] = {0};
   unsigned short m_secondPeerPort = 0;
   std::atomic<bool> m_alternate{false};
+  std::atomic<int32_t> m_peerBufferBlocks{100};
   std::atomic<int> m_nextOnSecond{0};
   bool m_systemLibraryLoaded = false;
   uint32_t m_randomState = 1;

@@ -23,6 +23,11 @@ class CFtHostSystem : public IFtSystem {
   void UnloadLibraries() override {}
   uint32_t NewObjectId() override;
   uint32_t LastError() override;
+  // Linux reports twice the size set and keeps the other half for its own
+  // bookkeeping: 113 blocks in the 262,144 bytes it reports for 131,072.
+  int DatagramsHeld(int reportedBytes, int datagramBytes) override {
+    return IFtSystem::DatagramsHeld(reportedBytes / 2, datagramBytes);
+  }
 
   // Moves the clock of every host system in the process forward.
   static void AdvanceClock(uint32_t ms);

@@ -163,6 +163,25 @@ TEST(PacketCodec, DataAndLastBlockBoundaries) {
   EXPECT_EQ(0, memcmp(out.data, block.data, FT_BLOCK_SIZE));
   EXPECT_EQ(FtPacket::Decode(out, wire.data(), 1033), -1);
 
+  // The header written in place before the bytes makes the same datagram,
+  // and the view decoder reads what Decode reads, from the same lengths.
+  uint8_t inPlace[FT_PACKET_BUFFER];
+  ASSERT_EQ(FtPacket::EncodeDataBlockHeader(3, inPlace, sizeof(inPlace)), FtPacket::FT_DATA_BLOCK_HEADER);
+  memcpy(inPlace + FtPacket::FT_DATA_BLOCK_HEADER, block.data, FT_BLOCK_SIZE);
+  EXPECT_EQ(0, memcmp(inPlace, wire.data(), wire.size()));
+  EXPECT_EQ(FtPacket::EncodeDataBlockHeader(3, inPlace, FT_DATA_BLOCK_SIZE - 1), -1);
+  for (int length : {1034, 1033, 10, 0}) {
+    SCOPED_TRACE(length);
+    uint32_t index = 0;
+    const uint8_t* data = nullptr;
+    const int viewed = FtPacket::DecodeDataBlockView(&index, &data, wire.data(), length);
+    EXPECT_EQ(viewed, FtPacket::Decode(out, wire.data(), length));
+    if (viewed > 0) {
+      EXPECT_EQ(index, 3u);
+      EXPECT_EQ(data, wire.data() + FtPacket::FT_DATA_BLOCK_HEADER);
+    }
+  }
+
   struct Case { uint32_t length; int size; };
   for (const Case& c : {Case{0, 12}, Case{1024, 1036}, Case{1025, -1}}) {
     SCOPED_TRACE(c.length);

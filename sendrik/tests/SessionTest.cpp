@@ -99,6 +99,27 @@ TEST(ReceiverSession, ReorderWindowAndAcknowledgements) {
   EXPECT_STREQ(r.object->GetFileName(), "w.bin");
 }
 
+// The pass that writes every block but the last acknowledges them, however
+// few it wrote since the last acknowledgement: the sender sends the last
+// block only once all the others are acknowledged, and it waited for a
+// resend of one of them before it heard.
+TEST(ReceiverSession, TheBlocksBeforeTheLastAreAcknowledgedAtOnce) {
+  tagManualEndpoint r(false);
+  ASSERT_TRUE(r.object->StartFile("end.bin", 20 * 1024 + 5));  // 0 to 19 come as data, 20 as the last block
+  FileRecvSession* s = r.Receiver();
+  s->BeginDrain();
+  for (uint32_t i = 0; i < 16; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  r.sent.Clear();
+  EXPECT_EQ(s->DrainPass(), 16);
+  EXPECT_EQ(LastAck(r.sent).next, 16u);
+  for (uint32_t i = 16; i < 20; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  r.sent.Clear();
+  EXPECT_EQ(s->DrainPass(), 4);
+  ASSERT_EQ(r.sent.OfKind(FT_BLOCK_ACK).size(), 1u);
+  EXPECT_EQ(LastAck(r.sent).next, 20u);
+  r.object->Cancel();
+}
+
 // A receiver draining a 2000-block file with a keep-alive round trip of
 // 30 ms, after the given blocks arrived (nothing sent recorded yet).
 FileRecvSession* DrainingWithGaps(tagManualEndpoint& r, const char* name, std::initializer_list<uint32_t> arrived) {
@@ -178,8 +199,8 @@ std::vector<tagFtBlockAck> Acks(tagSentLog& sent) {
 // the way, also not when next moves on to it: once a gap has been timed, the
 // repeat waits half as long again as the gap took to fill (the clock runs
 // on beside the steps, hence the margins). Streaming blocks are
-// acknowledged eight at a time, not in every pass.
-TEST(ReceiverSession, AGapIsAskedForOncePerRepairTimeAndAcksCoverEightBlocks) {
+// acknowledged sixteen at a time, not in every pass.
+TEST(ReceiverSession, AGapIsAskedForOncePerRepairTimeAndAcksCoverSixteenBlocks) {
   tagManualEndpoint r(false);
   FileRecvSession* s = DrainingWithGaps(r, "q.bin", {1u, 3u, 4u});
   ASSERT_TRUE(s);
@@ -198,17 +219,17 @@ TEST(ReceiverSession, AGapIsAskedForOncePerRepairTimeAndAcksCoverEightBlocks) {
   ASSERT_EQ(Acks(r.sent).size(), 2u);
   EXPECT_EQ(Acks(r.sent)[1].next, 2u);
   EXPECT_EQ(Acks(r.sent)[1].bitmap, 0x1);
-  // The gap filled, blocks in order: seven written since the last
-  // acknowledgement say nothing yet, eleven do.
+  // The gap filled, blocks in order: fifteen written since the last
+  // acknowledgement say nothing yet, nineteen do.
   ASSERT_TRUE(s->OnBlock(Block(2)));
   EXPECT_EQ(s->DrainPass(), 3);
-  for (uint32_t i = 5; i < 9; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
-  EXPECT_EQ(s->DrainPass(), 4);
+  for (uint32_t i = 5; i < 17; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  EXPECT_EQ(s->DrainPass(), 12);
   EXPECT_EQ(Acks(r.sent).size(), 2u);
-  for (uint32_t i = 9; i < 13; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  for (uint32_t i = 17; i < 21; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
   EXPECT_EQ(s->DrainPass(), 4);
   ASSERT_EQ(Acks(r.sent).size(), 3u);
-  EXPECT_EQ(Acks(r.sent)[2].next, 13u);
+  EXPECT_EQ(Acks(r.sent)[2].next, 21u);
   EXPECT_EQ(Acks(r.sent)[2].missing, 0);
   r.object->Cancel();
 }
