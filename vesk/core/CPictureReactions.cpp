@@ -93,7 +93,7 @@ bool CPictureReactions::OnOwnSignature(_STRU_SIGNATURE_RS* record) {
     int64_t id = f->GetUserPrimaryInfo()->GetUserId();
     if (!GetUserEmote(own->GetUserId(), id, text)) continue;
     f->GetUserPrimaryInfo()->SetEmotion(text);
-    if (m_links.pMainPanel) m_links.pMainPanel->RefreshFriendItem(id);
+    if (m_links.pMainPanel) m_links.pMainPanel->UpdataItemEmotion(id, text.c_str());
   }
   if (!own->GetEmotion().empty()) AnnounceSignature();
   return true;
@@ -105,7 +105,7 @@ bool CPictureReactions::OnFriendSignature(_STRU_SIGNATURE_RS* record) {
   f->SetEmotion(record->strSignature.c_str());
   CUserPrimaryInfo* own = OwnPrimary();
   if (!own) return true;
-  if (m_links.pMainPanel) m_links.pMainPanel->RefreshFriendItem(record->i64UserId);
+  if (m_links.pMainPanel) m_links.pMainPanel->UpdataItemEmotion(record->i64UserId, f->GetEmotion().c_str());
   WriteUserEmote(own->GetUserId(), record->i64UserId, record->strSignature.c_str());
   return true;
 }
@@ -147,7 +147,7 @@ bool CPictureReactions::OnImageList(_STRU_IMAGE_LIST_RS* record, bool customFace
         p->SetCustomFace(1);
         if (self && m_links.pMainPanel) m_links.pMainPanel->UpdateOwnInfo();
         if (self && m_links.pWindows) m_links.pWindows->UpdateMapOwnInfo();
-        if (!self && m_links.pMainPanel) m_links.pMainPanel->RefreshFriendItem(entry->i64UserId);
+        if (!self && m_links.pMainPanel) m_links.pMainPanel->UpdataItemFace(entry->i64UserId, name.c_str());
         if (m_links.pSettingManager) m_links.pSettingManager->UpdateFace(entry->i64UserId);
       } else {
         p->SetShowPicture(1);
@@ -186,7 +186,7 @@ void CPictureReactions::OnPictureDownloaded(uint8_t kind, int64_t userId) {
     if (self)
       m_links.pMainPanel->UpdateOwnInfo();
     else
-      m_links.pMainPanel->RefreshFriendItem(userId);
+      m_links.pMainPanel->UpdataItemFace(userId, p->GetCustomFaceFile().c_str());
   }
   if (self && m_links.pWindows) m_links.pWindows->UpdateMapOwnInfo();
   if (m_links.pSettingManager) m_links.pSettingManager->UpdateFace(userId);

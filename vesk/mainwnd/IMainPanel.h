@@ -86,8 +86,10 @@ class IMainPanel {
   virtual void SetStatus(uint8_t status) = 0;
   // Ends the program (the hidden main window's loop ends).
   virtual void QuitNow() = 0;
-  // A friend's item shows the data model's face, names and signature again.
-  virtual bool RefreshFriendItem(int64_t userId) = 0;
+  // Only a friend's signature, or only its custom face, changes in the friend
+  // tree; false when the tree holds no item of it.
+  virtual bool UpdataItemEmotion(int64_t userId, const char* emotion) = 0;
+  virtual bool UpdataItemFace(int64_t userId, const char* customFaceFile) = 0;
   // Lays the panel out again (new tab rights).
   virtual void RecalcLayout() = 0;
   // A news pop-up: kind 0 a system message (text), else a news page (address).

@@ -183,6 +183,18 @@ bool CUserTreeCtrl::UpdataItem(int64_t id, const char* remark) {
   return ok;
 }
 
+bool CUserTreeCtrl::UpdataItemEmotion(int64_t id, const char* emotion) {
+  bool ok = m_model.SetSignature(id, Bounded(emotion, 127));
+  Changed();
+  return ok;
+}
+
+bool CUserTreeCtrl::UpdataItemFace(int64_t id, const char* customFile) {
+  bool ok = m_model.SetCustomFace(id, Bounded(customFile, 31));
+  Changed();
+  return ok;
+}
+
 bool CUserTreeCtrl::DeleteItem(int64_t id) {
   bool ok = m_model.DeleteItem(id);
   Changed();

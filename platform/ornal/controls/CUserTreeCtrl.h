@@ -47,6 +47,9 @@ class ORNAL_API CUserTreeCtrl : public CWnd {
                   const char* remark, const char* signature, uint8_t status, bool flagA, bool flagB,
                   bool isComment, bool flash, uint32_t time);
   bool UpdataItem(int64_t id, const char* remark);
+  // Only the item's signature, or only its face (a custom face file), changes.
+  bool UpdataItemEmotion(int64_t id, const char* emotion);
+  bool UpdataItemFace(int64_t id, const char* customFile);
   bool DeleteItem(int64_t id);
   bool ModifyItem(int64_t id, const char* group);  // moves the item
   bool SetStatus(int64_t id, uint8_t status);

@@ -82,7 +82,14 @@ class CFakeMainPanel : public IMainPanel, public CFakeCalls {
   void SetTrayTip(const char*) override {}
   void SetStatus(uint8_t status) override { Add("SetStatus " + Num(status)); }
   void QuitNow() override { Add("QuitNow"); }
-  bool RefreshFriendItem(int64_t id) override { Add("RefreshFriendItem " + std::to_string(id)); return true; }
+  bool UpdataItemEmotion(int64_t id, const char* text) override {
+    Add("UpdataItemEmotion " + Num(id) + " " + text);
+    return true;
+  }
+  bool UpdataItemFace(int64_t id, const char* file) override {
+    Add("UpdataItemFace " + Num(id) + " " + file);
+    return true;
+  }
   void RecalcLayout() override { Add("RecalcLayout"); }
   void LoadAdvertLine() override { Add("LoadAdvertLine"); }
   bool ShowBombWnd(uint8_t kind, uint16_t h, uint16_t w, const char* text) override {

@@ -152,7 +152,8 @@ TEST_F(PictureDownload, SignaturesAreAnnouncedShownAndCached) {
   panel.calls.clear();
   pictures.OnFriendSignature(&friendSignature);
   EXPECT_EQ("busy today", user->GetUser(20001)->GetFriendUser()->GetUserPrimaryInfo()->GetEmotion());
-  EXPECT_EQ(std::vector<std::string>{"RefreshFriendItem 20001"}, panel.calls);
+  // Only the signature of the friend's tree item changes.
+  EXPECT_EQ(std::vector<std::string>{"UpdataItemEmotion 20001 busy today"}, panel.calls);
   std::string cached;
   ASSERT_TRUE(CLocalData(folder).GetUserEmote(10001, 20001, cached));
   EXPECT_EQ("busy today", cached);
@@ -172,7 +173,9 @@ TEST_F(PictureDownload, SignaturesAreAnnouncedShownAndCached) {
   _STRU_SIGNATURE_RS other;
   other.i64UserId = 55;
   other.strSignature = "not mine";
+  panel.calls.clear();
   pictures.OnOwnSignature(&other);
+  EXPECT_EQ((std::vector<std::string>{"UpdateOwnInfo", "UpdataItemEmotion 20001 busy today"}), panel.calls);
   EXPECT_EQ("", user->GetUserInfo()->GetUserPrimaryInfo()->GetEmotion());
   EXPECT_EQ("busy today", user->GetUser(20001)->GetFriendUser()->GetUserPrimaryInfo()->GetEmotion());
   EXPECT_TRUE(core.sent.empty());
@@ -195,7 +198,7 @@ TEST_F(PictureDownload, PictureListsShowWhatIsThereAndFetchWhatIsMissing) {
   CUserPrimaryInfo* have = user->GetUser(20000)->GetFriendUser()->GetUserPrimaryInfo();
   EXPECT_EQ(1, have->GetCustomFace());
   EXPECT_EQ("have.bmp", have->GetCustomFaceFile());
-  EXPECT_EQ(std::vector<std::string>{"RefreshFriendItem 20000"}, panel.calls);
+  EXPECT_EQ(std::vector<std::string>{"UpdataItemFace 20000 have.bmp"}, panel.calls);
   // No download manager: the missing file is not fetched, nothing breaks.
   EXPECT_EQ(0, user->GetUser(20001)->GetFriendUser()->GetUserPrimaryInfo()->GetCustomFace());
   // A finished download of a custom face shows it.
@@ -203,7 +206,7 @@ TEST_F(PictureDownload, PictureListsShowWhatIsThereAndFetchWhatIsMissing) {
   int64_t id = 20001;
   downloads.OnDownloadEvent(3, 0, &id);
   EXPECT_EQ(1, user->GetUser(20001)->GetFriendUser()->GetUserPrimaryInfo()->GetCustomFace());
-  EXPECT_EQ(std::vector<std::string>{"RefreshFriendItem 20001"}, panel.calls);
+  EXPECT_EQ(std::vector<std::string>{"UpdataItemFace 20001 x"}, panel.calls);
   // Appraisal pages reach the chat manager.
   downloads.OnDownloadEvent(8, 0, &id);
   EXPECT_EQ(std::vector<std::string>{"UpdateUserInfo 20001"}, manager.calls);

@@ -103,6 +103,14 @@ bool CMainPanelDlg::UpdateFriendItem(int64_t userId) {
   return true;
 }
 
+bool CMainPanelDlg::UpdataItemEmotion(int64_t userId, const char* emotion) {
+  return m_pUserList && m_pUserList->GetFriendTree()->UpdataItemEmotion(userId, emotion);
+}
+
+bool CMainPanelDlg::UpdataItemFace(int64_t userId, const char* customFaceFile) {
+  return m_pUserList && m_pUserList->GetFriendTree()->UpdataItemFace(userId, customFaceFile);
+}
+
 bool CMainPanelDlg::AddCommunityItem(int64_t groupId, const char* name, bool flag) {
   if (!HaveOwnInfo() || !m_pUserList) return false;
   _tagLocalCommData record;

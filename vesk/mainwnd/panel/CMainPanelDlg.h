@@ -50,7 +50,6 @@ class CMainPanelDlg : public CDialog,
   // Layout and views.
   void LayoutControls(int width, int height);
   void RecalcLayout() override;
-  bool RefreshFriendItem(int64_t userId) override { return UpdateFriendItem(userId); }
   bool ShowBombWnd(uint8_t kind, uint16_t height, uint16_t width, const char* text) override;
   // Rebuilds the advert line from the current user's advert list: the text
   // adverts of place 3 in place of the built-in entry and of the adverts an
@@ -87,6 +86,8 @@ class CMainPanelDlg : public CDialog,
                      const char* nick, const char* remark, const char* signature, uint8_t status, bool flagA,
                      bool flagB, int32_t ignored);
   bool UpdateFriendItem(int64_t userId);
+  bool UpdataItemEmotion(int64_t userId, const char* emotion) override;
+  bool UpdataItemFace(int64_t userId, const char* customFaceFile) override;
   bool AddCommunityItem(int64_t groupId, const char* name, bool flag) override;
   bool DeleteCommunityItem(int64_t groupId) override;
   void NotifyChatMessage(int64_t userId, const char* text, uint8_t status, const char* picturePath) override;

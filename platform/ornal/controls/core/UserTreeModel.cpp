@@ -167,6 +167,21 @@ bool CUserTreeModel::SetRemark(int64_t id, const std::string& remark) {
   return true;
 }
 
+bool CUserTreeModel::SetSignature(int64_t id, const std::string& signature) {
+  int i = FindItemIndex(id);
+  if (i < 0) return false;
+  m_items[i].signature = signature;
+  return true;
+}
+
+bool CUserTreeModel::SetCustomFace(int64_t id, const std::string& file) {
+  int i = FindItemIndex(id);
+  if (i < 0) return false;
+  m_items[i].customFace = true;
+  m_items[i].customFaceFile = file;
+  return true;
+}
+
 void CUserTreeModel::Clear() {
   m_items.clear();
   m_groups.clear();

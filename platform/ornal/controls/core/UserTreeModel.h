@@ -66,6 +66,8 @@ class CUserTreeModel {
   bool SetStatus(int64_t id, uint8_t status);
   bool SetFlash(int64_t id, bool flash);
   bool SetRemark(int64_t id, const std::string& remark);
+  bool SetSignature(int64_t id, const std::string& signature);
+  bool SetCustomFace(int64_t id, const std::string& file);  // the item shows that custom face
   const tagUserTreeItem* FindItem(int64_t id) const;
   const std::vector<tagUserTreeItem>& Items() const { return m_items; }
   void Clear();

@@ -84,6 +84,32 @@ TEST_F(UserTree, InPlaceRenameOfAGroupNodeIsReported) {
   EXPECT_GE(tree.Model().FindGroup("Club"), 0);
 }
 
+TEST_F(UserTree, ASignatureOrAFaceChangesOnlyThatOfTheItem) {
+  tree.InsertItem("B", 8, false, 2, "", "eight", "mate", "old words", 3, true, false, false, false, 0);
+  tree.SetFlash(8, true);
+  EXPECT_TRUE(tree.UpdataItemEmotion(8, std::string(200, 'w').c_str()));
+  EXPECT_TRUE(tree.UpdataItemFace(8, "me.bmp"));
+  const tagUserTreeItem* it = tree.Model().FindItem(8);
+  ASSERT_NE(nullptr, it);
+  EXPECT_EQ(std::string(127, 'w'), it->signature);  // cut as an inserted signature is
+  EXPECT_TRUE(it->customFace);
+  EXPECT_EQ("me.bmp", it->customFaceFile);
+  // Everything else the item showed stays: names, face number, presence,
+  // camera mark, group and the pending flash.
+  EXPECT_EQ("eight", it->nickName);
+  EXPECT_EQ("mate", it->remarkName);
+  EXPECT_EQ(2, it->face);
+  EXPECT_EQ(3, it->status);
+  EXPECT_TRUE(it->flagA);
+  EXPECT_EQ("B", it->group);
+  EXPECT_TRUE(it->flashing);
+  // The other item and an absent id are untouched.
+  EXPECT_EQ("", tree.Model().FindItem(7)->signature);
+  EXPECT_FALSE(tree.Model().FindItem(7)->customFace);
+  EXPECT_FALSE(tree.UpdataItemEmotion(99, "x"));
+  EXPECT_FALSE(tree.UpdataItemFace(99, "x.bmp"));
+}
+
 TEST(SoundMgr, OnlyWaveFilesAreLoaded) {
   std::string dir = testsupport::OutputDir();
   std::ofstream(dir + "\\not_a_wave.wav", std::ios::binary) << "RIFF1234AVI LIST padding padding padding padding";

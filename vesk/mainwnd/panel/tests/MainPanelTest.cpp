@@ -333,6 +333,26 @@ TEST_F(MainPanel, AFriendsNewDataReachTheCachedRecord) {
   EXPECT_EQ(1, found);
 }
 
+TEST_F(MainPanel, ASignatureOrFaceNoticeChangesOnlyThatOfTheFriendsItem) {
+  LoggedIn();
+  CUserTreeCtrl* tree = list->GetFriendTree();
+  tree->SetFlash(20001, true);
+  // Data the tree has not been told of yet stay out of the item.
+  host.user.GetUser(20001)->GetFriendUser()->GetUserPrimaryInfo()->SetNickName("新名字");
+  EXPECT_TRUE(panel.UpdataItemEmotion(20001, "出差"));
+  EXPECT_TRUE(panel.UpdataItemFace(20001, "20001.bmp"));
+  const tagUserTreeItem* item = tree->Model().FindItem(20001);
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ("出差", item->signature);
+  EXPECT_TRUE(item->customFace);
+  EXPECT_EQ("20001.bmp", item->customFaceFile);
+  EXPECT_EQ("阿明", item->nickName);
+  EXPECT_EQ(2, item->status);
+  EXPECT_TRUE(item->flashing);
+  EXPECT_EQ("开会中", tree->Model().FindItem(20003)->signature);
+  EXPECT_FALSE(panel.UpdataItemEmotion(777, "x"));  // no such friend
+}
+
 TEST_F(MainPanel, TheAdvertLineTakesTheTextAdvertsOfItsPlaceOnceEach) {
   const CToolTipStaticCtrl& line = panel.GetAdvertLine();
   auto texts = [&] {
