@@ -8,6 +8,7 @@
 //   default, as the built-in service has none
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "HestelApi.h"
@@ -19,6 +20,11 @@ class HESTEL_API CUrlMsger {
   // Host (and port) without scheme; callers put "http://" before it.
   static std::string GetWebDowloadLink();
   static std::string GetHomePageLink();
+  // Pages of the home page's site for a logged-in user: the address carries
+  // the web login "uin=<id>&key=<key>". Empty when no home page is set.
+  static std::string GetHomePageLink(int64_t id, long key);
+  static std::string GetQuestionLink(int64_t id, long key);  // "question.aspx"
+  static std::string GetPassSafeLink(int64_t id, long key);  // "passsafe.aspx"
   // Scheme and host (and port) without a trailing slash; https by default.
   static std::string GetSnsLink();
   static std::string GetAppraiseLink();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "HestelModule.h"
+#include "WebLogin.h"
 
 using hestel::ThisModule;
 
@@ -32,6 +33,18 @@ std::string CUrlMsger::GetGetPassWordLink() {
 std::string CUrlMsger::GetWebDowloadLink() { return Setting("Download", "127.0.0.1"); }
 
 std::string CUrlMsger::GetHomePageLink() { return Setting("Home", "http://127.0.0.1/"); }
+
+std::string CUrlMsger::GetHomePageLink(int64_t id, long key) {
+  return hestel::WebLoginPage(GetHomePageLink(), "", id, key);
+}
+
+std::string CUrlMsger::GetQuestionLink(int64_t id, long key) {
+  return hestel::WebLoginPage(GetHomePageLink(), "question.aspx", id, key);
+}
+
+std::string CUrlMsger::GetPassSafeLink(int64_t id, long key) {
+  return hestel::WebLoginPage(GetHomePageLink(), "passsafe.aspx", id, key);
+}
 
 std::string CUrlMsger::GetSnsLink() { return Setting("Sns", "https://127.0.0.1"); }
 

@@ -527,7 +527,7 @@ void CMainPanelDlg::OnMainMenuCommand(uint8_t code) {
     case 11: if (host) host->ShowSetPersonalInfoDlg(); break;
     case 12: if (host) host->ShowSetSysInfoDlg(); break;
     case 13: if (host) host->ShowMsgManagerDlg(); break;
-    case 14: OpenLink(panel::WithLoginQuery(home, id, key), false); break;
+    case 14: OpenLink(CUrlMsger::GetHomePageLink(id, key), false); break;
     case 100: {
       std::string help = m_strFolder + "\\Help.chm";
       if (OpenHook())
@@ -536,11 +536,11 @@ void CMainPanelDlg::OnMainMenuCommand(uint8_t code) {
         ::ShellExecuteA(nullptr, "open", help.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
       break;
     }
-    case 101: OpenLink(panel::WithLoginQuery(panel::WebPage(home, "question.aspx"), id, key), false); break;
+    case 101: OpenLink(CUrlMsger::GetQuestionLink(id, key), false); break;
     case 102: ShowAboutBox(); break;
     // An empty link opens nothing (the browser would start on no page).
     case 200: OpenLink(CUrlMsger::GetRigestAccountLink(), false); break;
-    case 201: OpenLink(panel::WithLoginQuery(panel::WebPage(home, "passsafe.aspx"), id, key), false); break;
+    case 201: OpenLink(CUrlMsger::GetPassSafeLink(id, key), false); break;
     case 202: OpenLink(CUrlMsger::GetGetPassWordLink(), false); break;
     case 203: OpenLink(panel::WebPage(home, "default.aspx"), false); break;
     case 204: OpenLink(panel::WebPage(home, "postidea.aspx"), false); break;
