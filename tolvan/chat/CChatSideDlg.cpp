@@ -165,15 +165,6 @@ const CChatSideDlg::tagSidePage* CChatSideDlg::FindPage(CWnd* page) const {
   return const_cast<CChatSideDlg*>(this)->FindPage(page);
 }
 
-void CChatSideDlg::ForgetPage(CWnd* page) {
-  HidePage(page);
-  for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
-    if (it->page == page) {
-      m_pages.erase(it);
-      return;
-    }
-}
-
 void CChatSideDlg::RegisterPage(CWnd* page, const char* title, int width) {
   if (!page || !title || FindPage(page)) return;
   m_pages.push_back({page, title, width, false});
@@ -185,6 +176,8 @@ bool CChatSideDlg::IsPageShown(CWnd* page) const {
 }
 
 bool CChatSideDlg::HasFilePage() const { return IsPageShown(m_pFilePage); }
+bool CChatSideDlg::HasVideoPage() const { return m_pVideoPage && IsPageShown(m_pVideoPage); }
+bool CChatSideDlg::HasAudioPage() const { return m_pAudioPage && IsPageShown(m_pAudioPage); }
 bool CChatSideDlg::HasMsgRecordPage() const { return IsPageShown(m_pHistoryPage); }
 
 void CChatSideDlg::ShowFirstFace(bool show) {
@@ -339,22 +332,32 @@ void CChatSideDlg::EndCalls() {
   HangUpVideo();
 }
 
+void CChatSideDlg::HideAudioPage() { HidePage(m_pAudioPage); }
+
+void CChatSideDlg::HideVideoPage() { HidePage(m_pVideoPage); }
+
+template <typename TCallPage>
+void CChatSideDlg::ReleaseCallPage(TCallPage*& page, void (CChatSideDlg::*hide)()) {
+  if (!page) return;
+  (this->*hide)();
+  for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
+    if (it->page == page) {
+      m_pages.erase(it);
+      break;
+    }
+  if (page->GetSafeHwnd()) page->DestroyWindow();
+  delete page;
+  page = nullptr;
+}
+
 // The call of a page is over: the page goes.
 LRESULT CChatSideDlg::OnCloseVideoPage(WPARAM, LPARAM) {
-  if (!m_pVideoPage) return 0;
-  ForgetPage(m_pVideoPage);
-  if (m_pVideoPage->GetSafeHwnd()) m_pVideoPage->DestroyWindow();
-  delete m_pVideoPage;
-  m_pVideoPage = nullptr;
+  ReleaseCallPage(m_pVideoPage, &CChatSideDlg::HideVideoPage);
   return 0;
 }
 
 LRESULT CChatSideDlg::OnCloseAudioPage(WPARAM, LPARAM) {
-  if (!m_pAudioPage) return 0;
-  ForgetPage(m_pAudioPage);
-  if (m_pAudioPage->GetSafeHwnd()) m_pAudioPage->DestroyWindow();
-  delete m_pAudioPage;
-  m_pAudioPage = nullptr;
+  ReleaseCallPage(m_pAudioPage, &CChatSideDlg::HideAudioPage);
   return 0;
 }
 

@@ -55,8 +55,8 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   CWnd* GetPageParent() { return &m_tabs; }
 
   bool HasFilePage() const;
-  bool HasVideoPage() const { return m_pVideoPage != nullptr; }
-  bool HasAudioPage() const { return m_pAudioPage != nullptr; }
+  bool HasVideoPage() const;
+  bool HasAudioPage() const;
   bool HasMsgRecordPage() const;
   // The file page: a send row (send true; size, id and tag 0) or an offer
   // (send false); an offer of size 0 or without a name is a withdrawn one.
@@ -81,6 +81,11 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   // rings); nothing without that page.
   void HangUpAudio();
   void HangUpVideo();
+  // The page leaves the tab control; its call (if any) goes on, and the page
+  // can be shown again. The page's removal message does the same and then
+  // lets the page go, its call being over.
+  void HideAudioPage();
+  void HideVideoPage();
   // The chat window closes: a call under way is hung up.
   void EndCalls();
 
@@ -132,8 +137,9 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   };
   tagSidePage* FindPage(CWnd* page);
   const tagSidePage* FindPage(CWnd* page) const;
-  // A page object that goes away: its tab is removed and it is forgotten.
-  void ForgetPage(CWnd* page);
+  // A call page whose call is over: removed (hide), forgotten and freed.
+  template <typename TCallPage>
+  void ReleaseCallPage(TCallPage*& page, void (CChatSideDlg::*hide)());
   // The configuration's call-page flag follows the voice and video pages.
   void MarkCallPage(CWnd* page, bool shown);
   void ShowFirstFace(bool show);

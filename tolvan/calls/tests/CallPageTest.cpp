@@ -279,6 +279,46 @@ TEST_F(CallPage, TheVoiceButtonInvitesShowsThePageAndHangsUp) {
   EXPECT_FALSE(AVChatting());
 }
 
+// A call page hidden from the side panel leaves its tab and brings the
+// friend's information back; its call goes on and its page object stays.
+// The call's end then lets the page go.
+TEST_F(CallPage, AHiddenCallPageLeavesTheTabsWhileItsCallGoesOn) {
+  struct Case {
+    int button;
+    bool video;
+  } cases[] = {{IDC_CHAT_AUDIO, false}, {IDC_CHAT_VIDEO, true}};
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  CChatSideDlg* side = dlg->GetSidePanel();
+  HWND info = ::GetDlgItem(side->GetSafeHwnd(), IDC_SIDE_INFO);
+  for (const auto& c : cases) {
+    ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+    Settle();
+    CWnd* page = c.video ? static_cast<CWnd*>(side->GetVideoPage()) : side->GetAudioPage();
+    ASSERT_NE(nullptr, page) << c.video;
+    ASSERT_TRUE(side->IsPageShown(page));
+    ASSERT_TRUE(AVChatting());
+    EXPECT_FALSE(::IsWindowVisible(info));
+    if (c.video)
+      side->HideVideoPage();
+    else
+      side->HideAudioPage();
+    Settle();
+    EXPECT_FALSE(side->IsPageShown(page)) << c.video;
+    EXPECT_FALSE(c.video ? side->HasVideoPage() : side->HasAudioPage()) << c.video;
+    EXPECT_TRUE(::IsWindowVisible(info)) << c.video;
+    EXPECT_FALSE(AVChatting()) << c.video;
+    EXPECT_EQ(168, side->GetPanelWidth()) << c.video;
+    EXPECT_EQ(page, c.video ? static_cast<CWnd*>(side->GetVideoPage()) : side->GetAudioPage()) << c.video;
+    EXPECT_TRUE(Control()->IsInCall()) << c.video;
+    // The call ends: the page goes.
+    side->EndCalls();
+    Settle();
+    EXPECT_FALSE(Control()->IsInCall()) << c.video;
+    EXPECT_EQ(nullptr, c.video ? static_cast<CWnd*>(side->GetVideoPage()) : side->GetAudioPage()) << c.video;
+  }
+}
+
 // The song player with the real media player library: usable once the
 // call is under way, a WAV file picked in the player's dialog plays into
 // the call (the call's format, the song mode), and play/pause, the sliders
