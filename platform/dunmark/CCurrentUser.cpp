@@ -27,6 +27,11 @@ void CCurrentUser::clear_All() {
   InvalidateOrder();
 }
 
+std::string CCurrentUser::GetUserArea(int index) const {
+  if (index < 0 || index >= static_cast<int>(m_lstAreas.size())) return std::string();
+  return m_lstAreas[index];
+}
+
 CUser* CCurrentUser::FindUser(int64_t id, bool groupedOnly) const {
   for (CUser* u : m_lstUsers)
     if (u->GetUserId() == id && (!groupedOnly || u->GetGroupPtr())) return u;

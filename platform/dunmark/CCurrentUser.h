@@ -89,6 +89,12 @@ class DUNMARK_API CCurrentUser {
   uint16_t GetCurUserLevel() const { return m_wCurLevel; }
   void SetCurUserLevel(uint16_t v) { m_wCurLevel = v; }
 
+  // The province names, in the order of the area list the windows load (a
+  // user's area number counts in it from 0). They outlive clear_All.
+  void SetUserAreas(const std::vector<std::string>& provinces) { m_lstAreas = provinces; }
+  // The name of a province; empty for a number the list does not hold.
+  std::string GetUserArea(int index) const;
+
  private:
   CUser* FindUser(int64_t id, bool groupedOnly) const;
   CGroup* GroupOrCreate(const char* name);
@@ -111,4 +117,5 @@ class DUNMARK_API CCurrentUser {
   uint16_t m_wMaxFriends = 0;
   int32_t m_nLoginTime = 0;
   uint16_t m_wCurLevel = 0;
+  std::vector<std::string> m_lstAreas;
 };

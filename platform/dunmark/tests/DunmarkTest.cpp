@@ -31,6 +31,16 @@ TEST(DunmarkGroups, KindsFollowTheFixedNames) {
   for (const auto& c : cases) EXPECT_EQ(Dunmark_GroupKindOf(c.name), c.kind) << c.name;
 }
 
+TEST_F(DunmarkModel, AreaNumbersNameTheirProvincesAndOutliveTheUsersData) {
+  EXPECT_EQ("", model.GetUserArea(0));  // no list yet
+  model.SetUserAreas({"\xB1\xB1\xBE\xA9\xCA\xD0", "\xCC\xEC\xBD\xF2\xCA\xD0"});  // 北京市, 天津市
+  struct Case { int index; const char* name; } cases[] = {
+      {0, "\xB1\xB1\xBE\xA9\xCA\xD0"}, {1, "\xCC\xEC\xBD\xF2\xCA\xD0"}, {2, ""}, {-1, ""}};
+  for (const auto& c : cases) EXPECT_EQ(c.name, model.GetUserArea(c.index)) << c.index;
+  model.clear_All();  // a log-off
+  EXPECT_EQ("\xCC\xEC\xBD\xF2\xCA\xD0", model.GetUserArea(1));
+}
+
 TEST_F(DunmarkModel, FriendsComeFirstInIndexOrder) {
   model.AddStranger(Friend(1));
   model.AddUser(Friend(2), kFriends);

@@ -36,7 +36,6 @@ BOOL CFindMainDlg::OnInitDialog() {
   m_oSetBevy.Create(CSetBevyfDlg::IDD, &m_oTab);
   m_oFindBevyShow.Create(CFindBevyShowDlg::IDD, &m_oTab);
   m_oFindBevyShow.SetCreateGroupStarter(this);
-  m_oFindShow.SetAreas(&m_oModePage.GetHighPage().GetAreas());
 
   // Tabs of 200 by 27 pixels, narrower where two of them would not fit.
   CRect rc;

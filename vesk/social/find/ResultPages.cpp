@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "CAreaManager.h"
+#include "Dunmark.h"
 #include "ISystemFacade.h"
 #include "OrnalSkin.h"
 
@@ -67,8 +67,8 @@ std::string CFindShowDlg::ProvinceName(const CImString& areaText) const {
   bool readable = end && end != areaText.c_str() && *end == '\0';
   long index = readable ? value - 1 : 0;
   if (index < 0) index = 0;
-  const char* name = m_pAreas ? m_pAreas->GetProvinceName(static_cast<int>(index)) : nullptr;
-  return name ? name : "";
+  CCurrentUser* user = User();
+  return user ? user->GetUserArea(static_cast<int>(index)) : std::string();
 }
 
 void CFindShowDlg::OnFindUserResult(const _STRU_FIND_USER_RS* answer) {

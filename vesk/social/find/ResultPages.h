@@ -14,8 +14,6 @@
 #include "UserSearch.h"
 #include "social_resource.h"
 
-class CAreaManager;
-
 // Started by the group result page's "创建群".
 class ICreateGroupStarter {
  public:
@@ -36,8 +34,6 @@ class CFindShowDlg : public social::CSocialPage {
   void ClearResult();
   // The criteria of the search just sent: further pages keep them.
   void SetCriteria(const social::tagUserCriteria& criteria) { m_oCriteria = criteria; }
-  // Where province names come from (the advanced page's area lists).
-  void SetAreas(const CAreaManager* areas) { m_pAreas = areas; }
   const _STRU_FIND_USER_INFO* GetSelUser() const;
   const std::vector<_STRU_FIND_USER_INFO>& GetUsers() const { return m_vUsers; }
   int GetPage() const { return m_oPaging.GetPage(); }
@@ -67,7 +63,6 @@ class CFindShowDlg : public social::CSocialPage {
   social::tagUserCriteria m_oCriteria;
   std::vector<_STRU_FIND_USER_INFO> m_vUsers;
   int m_nSel = -1;
-  const CAreaManager* m_pAreas = nullptr;
 };
 
 class CFindBevyShowDlg : public social::CSocialPage {

@@ -1,5 +1,9 @@
 #include "UserSearchPages.h"
 
+#include <string>
+#include <vector>
+
+#include "Dunmark.h"
 #include "OrnalSkin.h"
 
 using namespace social;
@@ -93,8 +97,14 @@ void CHighFindDlg::LoadAreaLists() {
   Combo(this, IDC_HIGH_CITY)->ResetContent();
   Combo(this, IDC_HIGH_DISTRICT)->ResetContent();
   provinces->AddString(kAny);
+  std::vector<std::string> names;
   for (int i = 0; i < m_oAreas.GetProvinceCount(); ++i)
-    if (const char* name = m_oAreas.GetProvinceName(i)) provinces->AddString(name);
+    if (const char* name = m_oAreas.GetProvinceName(i)) {
+      provinces->AddString(name);
+      names.push_back(name);
+    }
+  // Found users name their province by its number in this list.
+  if (CCurrentUser* user = User()) user->SetUserAreas(names);
   provinces->SetCurSel(0);
   ResetToAny(Combo(this, IDC_HIGH_CITY));
   ResetToAny(Combo(this, IDC_HIGH_DISTRICT));

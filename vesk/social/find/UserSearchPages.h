@@ -32,9 +32,9 @@ class CHighFindDlg : public social::CSocialPage {
   enum { IDD = IDD_HIGH_FIND };
   CHighFindDlg() : CSocialPage(IDD) {}
   void Read(social::tagUserSearchInput& in);
-  // The sex and age lists, and the area lists from the four area files.
+  // The sex and age lists, and the area lists from the four area files; the
+  // data model learns the province names.
   void LoadAreaLists();
-  const CAreaManager& GetAreas() const { return m_oAreas; }
   afx_msg void OnProvinceChange();
   afx_msg void OnCityChange();
   afx_msg void OnCamera() { m_bCamera = !m_bCamera; }

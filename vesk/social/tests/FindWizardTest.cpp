@@ -153,6 +153,32 @@ TEST_F(FindWizardTest, UserResultsPageThroughMemoryAndAskForMoreWithTheSameCrite
   EXPECT_EQ(page.GetUsers().size(), 17u);
 }
 
+// The province column names the area number of each found user (from 1) as
+// the data model's area list does; unreadable or small numbers name the first.
+TEST_F(FindWizardTest, FoundUsersShowTheDataModelsNameOfTheirProvince) {
+  EXPECT_EQ("天津市", m_user.GetUserArea(1));  // the wizard's area list reached the model
+  m_user.SetUserAreas({"甲省", "乙省"});
+  Next();  // who is on line
+  CFindShowDlg& page = w->GetUserResultPage();
+  struct Case {
+    const char* area;
+    const char* shown;
+  } cases[] = {{"2", "乙省"}, {"1", "甲省"}, {"0", "甲省"}, {"abc", "甲省"}, {"-4", "甲省"}, {"3", ""}};
+  _STRU_FIND_USER_RS rs;
+  for (const auto& c : cases) {
+    auto* user = new _STRU_FIND_USER_INFO(FoundUser(60000 + rs.nCount, "路人", 0));
+    user->strProvince = c.area;
+    rs.lstUsers.Add(user);
+    ++rs.nCount;
+  }
+  m_bridge->GetFindEventSink()->OnFindUsersResult(&rs);
+  ASSERT_EQ(page.GetList().GetItemCount(), 6);
+  for (int row = 0; row < 6; ++row) {
+    EXPECT_EQ(std::string(page.GetList().GetItemText(row, 5)), cases[row].shown) << cases[row].area;
+    EXPECT_EQ(page.GetUsers()[row].strProvince.str(), cases[row].shown) << cases[row].area;
+  }
+}
+
 TEST_F(FindWizardTest, AFoundUserIsAddedByHisPolicy) {
   Next();  // who is on line
   CFindShowDlg& page = w->GetUserResultPage();
