@@ -271,6 +271,9 @@ TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_REFUSE)) << "the second call does not ring";
   Press(chatB, IDC_AV_REFUSE);
   EXPECT_TRUE(WaitForPageGone(chatA)) << "the refusal did not end the caller's page";
+  // Until the refused page has gone, its accept button would be taken for
+  // the next call's.
+  EXPECT_TRUE(WaitForPageGone(chatB)) << "the refusal did not end the callee's page";
 
   // A third call: 小维 hangs up during it.
   CallFrom(chatA);
