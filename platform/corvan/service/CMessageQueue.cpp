@@ -49,7 +49,7 @@ CMessageQueue::~CMessageQueue() {
     m_stop = true;
     m_wake.notify_all();
   }
-  if (m_writer.joinable()) m_writer.join();
+  m_writer.Join();
 }
 
 bool CMessageQueue::Load(std::string& error) {
@@ -84,7 +84,7 @@ bool CMessageQueue::StartWriter(std::function<void()> committed, std::string& er
   auto writer = std::make_shared<CWriter>(*db);
   if (!writer->Prepare(error)) return false;
   m_onCommitted = std::move(committed);
-  m_writer = std::thread([this, db, writer] {
+  const bool started = m_writer.Start([this, db, writer] {
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;) {
       m_wake.wait(lock, [this] { return m_stop || !m_submitted.empty(); });
@@ -108,7 +108,8 @@ bool CMessageQueue::StartWriter(std::function<void()> committed, std::string& er
       lock.lock();
     }
   });
-  return true;
+  if (!started) error = "the writer thread could not be started";
+  return started;
 }
 
 CMessageQueue::tagBudget& CMessageQueue::BudgetOf(int64_t sender) {

@@ -25,11 +25,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "CServiceStore.h"
+#include "CoreThread.h"
 
 namespace corvan {
 
@@ -76,7 +76,7 @@ class CMessageQueue {
   // committed() is called on that thread after each commit. False for a
   // store in memory or a file that cannot be opened twice.
   bool StartWriter(std::function<void()> committed, std::string& error);
-  bool IsThreaded() const { return m_writer.joinable(); }
+  bool IsThreaded() const { return m_writer.Joinable(); }
 
   // Whether sender may write bytes into the store now; Take also spends them.
   bool HasBudget(int64_t sender, size_t bytes);
@@ -150,7 +150,7 @@ class CMessageQueue {
   std::vector<tagBatch> m_committed;
   bool m_stop = false;
   std::function<void()> m_onCommitted;
-  std::thread m_writer;
+  CCoreThread m_writer{"stored notices writer"};
 };
 
 }  // namespace corvan
