@@ -24,28 +24,28 @@ BEGIN_MESSAGE_MAP(CFindMainDlg, CSocialDialog)
 END_MESSAGE_MAP()
 
 CFindMainDlg::CFindMainDlg(const tagSocialLinks& links, CWnd* pParent)
-    : CSocialDialog(IDD, pParent), m_links(links), m_oBevyFind(links), m_oFindShow(links), m_oFindBevyShow(links) {}
+    : CSocialDialog(IDD, pParent), m_links(links), m_bevyFind(links), m_findShow(links), m_findBevyShow(links) {}
 
 BOOL CFindMainDlg::OnInitDialog() {
   CSocialDialog::OnInitDialog();
-  m_oTab.SubclassDlgItem(IDC_FIND_TAB, this);
-  m_oModePage.Create(CPerFindModeDlg::IDD, &m_oTab);
-  m_oBevyFind.Create(CBevyFindDlg::IDD, &m_oTab);
-  m_oFindShow.Create(CFindShowDlg::IDD, &m_oTab);
-  m_oCommentSel.Create(CCommentSelDlg::IDD, &m_oTab);
-  m_oSetBevy.Create(CSetBevyfDlg::IDD, &m_oTab);
-  m_oFindBevyShow.Create(CFindBevyShowDlg::IDD, &m_oTab);
-  m_oFindBevyShow.SetCreateGroupStarter(this);
+  m_tab.SubclassDlgItem(IDC_FIND_TAB, this);
+  m_modePage.Create(CPerFindModeDlg::IDD, &m_tab);
+  m_bevyFind.Create(CBevyFindDlg::IDD, &m_tab);
+  m_findShow.Create(CFindShowDlg::IDD, &m_tab);
+  m_commentSel.Create(CCommentSelDlg::IDD, &m_tab);
+  m_setBevy.Create(CSetBevyfDlg::IDD, &m_tab);
+  m_findBevyShow.Create(CFindBevyShowDlg::IDD, &m_tab);
+  m_findBevyShow.SetCreateGroupStarter(this);
 
   // Tabs of 200 by 27 pixels, narrower where two of them would not fit.
   CRect rc;
-  m_oTab.GetClientRect(&rc);
-  m_oTab.SetTabItemSize(std::min(200, static_cast<int>(rc.Width()) / 2 - 4), 27);
-  m_oTab.SetTabCtrlEventSink(this);
-  m_oTab.InsertPage(&m_oModePage, kTitleUsers);
-  m_oTab.InsertPage(&m_oBevyFind, kTitleGroups);
-  m_oTab.SetCurSel(TAB_USERS);
-  m_oTab.SelectPageChanged();
+  m_tab.GetClientRect(&rc);
+  m_tab.SetTabItemSize(std::min(200, static_cast<int>(rc.Width()) / 2 - 4), 27);
+  m_tab.SetTabCtrlEventSink(this);
+  m_tab.InsertPage(&m_modePage, kTitleUsers);
+  m_tab.InsertPage(&m_bevyFind, kTitleGroups);
+  m_tab.SetCurSel(TAB_USERS);
+  m_tab.SelectPageChanged();
 
   m_bCreated = true;
   m_byCreateStep = 0;
@@ -60,33 +60,33 @@ void CFindMainDlg::OnCancel() {
 }
 
 EWizardPage CFindMainDlg::PageKind(CWnd* page) {
-  if (page == &m_oModePage) return PAGE_MODE;
-  if (page == &m_oBevyFind) return PAGE_GROUP_SEARCH;
-  if (page == &m_oFindShow) return PAGE_USER_RESULT;
-  if (page == &m_oCommentSel) return PAGE_CATEGORY;
-  if (page == &m_oSetBevy) return PAGE_SETTINGS;
-  if (page == &m_oFindBevyShow) return PAGE_GROUP_RESULT;
+  if (page == &m_modePage) return PAGE_MODE;
+  if (page == &m_bevyFind) return PAGE_GROUP_SEARCH;
+  if (page == &m_findShow) return PAGE_USER_RESULT;
+  if (page == &m_commentSel) return PAGE_CATEGORY;
+  if (page == &m_setBevy) return PAGE_SETTINGS;
+  if (page == &m_findBevyShow) return PAGE_GROUP_RESULT;
   return PAGE_NONE;
 }
 
 CWnd* CFindMainDlg::PageWindow(EWizardPage page) {
   switch (page) {
-    case PAGE_MODE: return &m_oModePage;
-    case PAGE_GROUP_SEARCH: return &m_oBevyFind;
-    case PAGE_USER_RESULT: return &m_oFindShow;
-    case PAGE_CATEGORY: return &m_oCommentSel;
-    case PAGE_SETTINGS: return &m_oSetBevy;
-    case PAGE_GROUP_RESULT: return &m_oFindBevyShow;
+    case PAGE_MODE: return &m_modePage;
+    case PAGE_GROUP_SEARCH: return &m_bevyFind;
+    case PAGE_USER_RESULT: return &m_findShow;
+    case PAGE_CATEGORY: return &m_commentSel;
+    case PAGE_SETTINGS: return &m_setBevy;
+    case PAGE_GROUP_RESULT: return &m_findBevyShow;
     default: return nullptr;
   }
 }
 
 tagWizardState CFindMainDlg::CurrentState() {
   tagWizardState s;
-  s.tab = m_oTab.GetCurSel() == TAB_GROUPS ? TAB_GROUPS : TAB_USERS;
+  s.tab = m_tab.GetCurSel() == TAB_GROUPS ? TAB_GROUPS : TAB_USERS;
   for (int tab = 0; tab < 2; ++tab) {
-    s.pages[tab] = PageKind(m_oTab.GetPageOfTab(tab));
-    s.titles[tab] = m_oTab.GetTabTitle(tab);
+    s.pages[tab] = PageKind(m_tab.GetPageOfTab(tab));
+    s.titles[tab] = m_tab.GetTabTitle(tab);
   }
   s.previousVisible = ::IsWindowVisible(::GetDlgItem(m_hWnd, IDC_FIND_PREVIOUS)) != FALSE;
   s.stepText = GetItemText(this, IDC_FIND_STEP);
@@ -96,11 +96,11 @@ tagWizardState CFindMainDlg::CurrentState() {
 
 void CFindMainDlg::Apply(const tagWizardMove& m) {
   if (m.selectTab >= 0) {
-    m_oTab.SetCurSel(m.selectTab);
-    m_oTab.SelectPageChanged();
+    m_tab.SetCurSel(m.selectTab);
+    m_tab.SelectPageChanged();
   }
-  if (m.renameTab) m_oTab.SetCurItemText(m.renameTab);
-  if (m.showPage != PAGE_NONE) m_oTab.ChangePage(PageWindow(m.showPage), m.pageName);
+  if (m.renameTab) m_tab.SetCurItemText(m.renameTab);
+  if (m.showPage != PAGE_NONE) m_tab.ChangePage(PageWindow(m.showPage), m.pageName);
   if (m.previous >= 0) ShowItem(this, IDC_FIND_PREVIOUS, m.previous != 0);
   if (m.stepText) SetItemText(this, IDC_FIND_STEP, m.stepText);
   if (m.createStep >= 0) m_byCreateStep = static_cast<uint8_t>(m.createStep);
@@ -108,7 +108,7 @@ void CFindMainDlg::Apply(const tagWizardMove& m) {
 
 void CFindMainDlg::ShowGroupPage() { Apply(ShowGroupPageMove()); }
 
-void CFindMainDlg::OnTabPageChanged() { Apply(TabPageChangedMove(PageKind(m_oTab.GetActivePage()))); }
+void CFindMainDlg::OnTabPageChanged() { Apply(TabPageChangedMove(PageKind(m_tab.GetActivePage()))); }
 
 void CFindMainDlg::StartCreateGroup() { Apply(StartCreateGroupMove()); }
 
@@ -118,11 +118,11 @@ void CFindMainDlg::OnNextStep() {
   tagWizardMove m = NextStepMove(CurrentState());
   switch (m.action) {
     case ACTION_FIND_USERS:
-      m_oFindShow.ClearResult();
+      m_findShow.ClearResult();
       if (FindUser()) Apply(m);
       break;
     case ACTION_FIND_GROUPS:
-      m_oFindBevyShow.ClearResult();
+      m_findBevyShow.ClearResult();
       if (FindGroup()) Apply(m);
       break;
     case ACTION_ADD_FRIEND:
@@ -142,7 +142,7 @@ void CFindMainDlg::OnNextStep() {
 
 bool CFindMainDlg::FindUser() {
   tagUserSearchInput in;
-  m_oModePage.Read(in);
+  m_modePage.Read(in);
   SYSTEMTIME now;
   ::GetLocalTime(&now);
   tagDate today;
@@ -160,13 +160,13 @@ bool CFindMainDlg::FindUser() {
   _STRU_FIND_USER_RQ rq;
   FillUserRequest(criteria, 0, 0, rq);
   find->FindUsers(&rq);
-  m_oFindShow.SetCriteria(criteria);
+  m_findShow.SetCriteria(criteria);
   return true;
 }
 
 bool CFindMainDlg::FindGroup() {
   tagGroupSearchInput in;
-  m_oBevyFind.Read(in);
+  m_bevyFind.Read(in);
   _STRU_FIND_COMMUNITY_RQ rq;
   if (!MakeGroupSearch(in, rq)) {
     Box(this, kBadGroupNumber, kCaptionTip);
@@ -177,7 +177,7 @@ bool CFindMainDlg::FindGroup() {
 }
 
 void CFindMainDlg::AddSelectedUser() {
-  const _STRU_FIND_USER_INFO* user = m_oFindShow.GetSelUser();
+  const _STRU_FIND_USER_INFO* user = m_findShow.GetSelUser();
   if (!user) return;
   CUserPrimaryInfo* own = OwnInfo();
   bool isFriend = User() && User()->IsFriend(ImIdText(user->i64UserId).c_str());
@@ -204,7 +204,7 @@ void CFindMainDlg::AddSelectedUser() {
 }
 
 void CFindMainDlg::JoinSelectedGroup() {
-  const _STRU_FIND_COMMUNITY_INFO* group = m_oFindBevyShow.GetSelGroup();
+  const _STRU_FIND_COMMUNITY_INFO* group = m_findBevyShow.GetSelGroup();
   if (!group) return;
   bool member = User() && User()->GetCommunityByID(group->nCommunityId);
   switch (DecideJoin(member, group->byJoinPolicy)) {
@@ -253,8 +253,8 @@ void CFindMainDlg::OnCreateGroup() {
   }
   tagCreateGroupInput in;
   in.ownNickName = own->GetNickName();
-  in.category = m_oCommentSel.GetCategory();
-  m_oSetBevy.Read(in);
+  in.category = m_commentSel.GetCategory();
+  m_setBevy.Read(in);
   _STRU_CREATE_COMMUNITY_RQ rq;
   ECreateGroupCheck check = MakeCreateGroup(in, names, rq);
   if (check == CREATE_NO_NAME) {

@@ -26,13 +26,13 @@ class CFindMainDlg : public social::CSocialDialog, public ITabCtrlEventSink, pub
   bool IsOpen() const { return m_bCreated; }
   uint8_t GetCreateStep() const { return m_byCreateStep; }
 
-  CPerFindModeDlg& GetModePage() { return m_oModePage; }
-  CBevyFindDlg& GetGroupSearchPage() { return m_oBevyFind; }
-  CFindShowDlg& GetUserResultPage() { return m_oFindShow; }
-  CCommentSelDlg& GetCategoryPage() { return m_oCommentSel; }
-  CSetBevyfDlg& GetSettingsPage() { return m_oSetBevy; }
-  CFindBevyShowDlg& GetGroupResultPage() { return m_oFindBevyShow; }
-  CSkinTabCtrl& GetTab() { return m_oTab; }
+  CPerFindModeDlg& GetModePage() { return m_modePage; }
+  CBevyFindDlg& GetGroupSearchPage() { return m_bevyFind; }
+  CFindShowDlg& GetUserResultPage() { return m_findShow; }
+  CCommentSelDlg& GetCategoryPage() { return m_commentSel; }
+  CSetBevyfDlg& GetSettingsPage() { return m_setBevy; }
+  CFindBevyShowDlg& GetGroupResultPage() { return m_findBevyShow; }
+  CSkinTabCtrl& GetTab() { return m_tab; }
 
   // The search requests of the pages; false when refused (or not sent).
   bool FindUser();
@@ -62,13 +62,13 @@ class CFindMainDlg : public social::CSocialDialog, public ITabCtrlEventSink, pub
   void JoinSelectedGroup();
 
   const tagSocialLinks& m_links;
-  CPerFindModeDlg m_oModePage;
-  CBevyFindDlg m_oBevyFind;
-  CFindShowDlg m_oFindShow;
-  CCommentSelDlg m_oCommentSel;
-  CSetBevyfDlg m_oSetBevy;
-  CFindBevyShowDlg m_oFindBevyShow;
+  CPerFindModeDlg m_modePage;
+  CBevyFindDlg m_bevyFind;
+  CFindShowDlg m_findShow;
+  CCommentSelDlg m_commentSel;
+  CSetBevyfDlg m_setBevy;
+  CFindBevyShowDlg m_findBevyShow;
   bool m_bCreated = false;
   uint8_t m_byCreateStep = 0;
-  CSkinTabCtrl m_oTab;
+  CSkinTabCtrl m_tab;
 };

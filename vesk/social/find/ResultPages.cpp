@@ -56,7 +56,7 @@ BOOL CFindShowDlg::OnInitDialog() {
   CSocialPage::OnInitDialog();
   dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "childdialog", 0);
   static const tagColumn kColumns[] = {{"", 36}, {"用户ID", 100}, {"昵称", 100}, {"状态", 55}, {"性别", 55}, {"省份", 61}};
-  SetUpList(this, m_oList, m_oFont, kColumns, 6);
+  SetUpList(this, m_list, m_font, kColumns, 6);
   return TRUE;
 }
 
@@ -77,7 +77,7 @@ void CFindShowDlg::OnFindUserResult(const _STRU_FIND_USER_RS* answer) {
   m_i64LastId = 0;
   int row = 0;
   for (const _STRU_FIND_USER_INFO* user : answer->lstUsers) {
-    if (m_vUsers.size() >= kMaxUsers) break;
+    if (m_users.size() >= kMaxUsers) break;
     _STRU_FIND_USER_INFO copy;
     copy.i64UserId = user->i64UserId;
     copy.strNickName = user->strNickName;
@@ -86,59 +86,59 @@ void CFindShowDlg::OnFindUserResult(const _STRU_FIND_USER_RS* answer) {
     copy.byStatus = user->byStatus;
     copy.byAddPolicy = user->byAddPolicy;
     copy.strProvince = ProvinceName(user->strProvince);
-    m_vUsers.push_back(copy);
-    if (m_oList.GetSafeHwnd()) InsertUserRow(row++, copy);
+    m_users.push_back(copy);
+    if (m_list.GetSafeHwnd()) InsertUserRow(row++, copy);
     m_i64LastId = user->i64UserId;
   }
 }
 
 void CFindShowDlg::InsertUserRow(int row, const _STRU_FIND_USER_INFO& user) {
-  int item = m_oList.InsertItem(row, "");
+  int item = m_list.InsertItem(row, "");
   if (item < 0) return;
-  m_oList.SetCellImage(item, 0, FacePicturePath(user.wFace).c_str());
-  m_oList.SetItemText(item, 1, IdText(user.i64UserId).c_str());
-  m_oList.SetItemText(item, 2, user.strNickName.c_str());
-  m_oList.SetItemText(item, 3, PresenceText(user.byStatus));
-  m_oList.SetItemText(item, 4, user.bySex ? "男" : "女");
-  m_oList.SetItemText(item, 5, user.strProvince.c_str());
+  m_list.SetCellImage(item, 0, FacePicturePath(user.wFace).c_str());
+  m_list.SetItemText(item, 1, IdText(user.i64UserId).c_str());
+  m_list.SetItemText(item, 2, user.strNickName.c_str());
+  m_list.SetItemText(item, 3, PresenceText(user.byStatus));
+  m_list.SetItemText(item, 4, user.bySex ? "男" : "女");
+  m_list.SetItemText(item, 5, user.strProvince.c_str());
 }
 
 void CFindShowDlg::ShowRows(size_t first, size_t count) {
-  for (size_t i = 0; i < count && first + i < m_vUsers.size(); ++i)
-    InsertUserRow(static_cast<int>(i), m_vUsers[first + i]);
+  for (size_t i = 0; i < count && first + i < m_users.size(); ++i)
+    InsertUserRow(static_cast<int>(i), m_users[first + i]);
 }
 
 void CFindShowDlg::ClearResult() {
   m_nCount = 0;
   m_i64LastId = 0;
-  m_oPaging.Clear();
+  m_paging.Clear();
   m_nSel = -1;
-  m_vUsers.clear();
-  if (m_oList.GetSafeHwnd()) m_oList.ClearAll();
+  m_users.clear();
+  if (m_list.GetSafeHwnd()) m_list.ClearAll();
 }
 
 const _STRU_FIND_USER_INFO* CFindShowDlg::GetSelUser() const {
-  if (m_nSel < 0 || !m_oList.GetSafeHwnd()) return nullptr;
-  CString text = m_oList.GetItemText(m_nSel, 1);
+  if (m_nSel < 0 || !m_list.GetSafeHwnd()) return nullptr;
+  CString text = m_list.GetItemText(m_nSel, 1);
   int64_t id = strtoll(static_cast<const char*>(text), nullptr, 10);
-  for (const _STRU_FIND_USER_INFO& u : m_vUsers)
+  for (const _STRU_FIND_USER_INFO& u : m_users)
     if (u.i64UserId == id) return &u;
   return nullptr;
 }
 
 void CFindShowDlg::OnListClick(NMHDR*, LRESULT* pResult) {
-  m_nSel = FirstSelectedRow(m_oList);
+  m_nSel = FirstSelectedRow(m_list);
   *pResult = 0;
 }
 
 void CFindShowDlg::OnListChanged(NMHDR*, LRESULT* pResult) {
   // Keyboard selection counts as a click.
-  m_nSel = FirstSelectedRow(m_oList);
+  m_nSel = FirstSelectedRow(m_list);
   *pResult = 0;
 }
 
 void CFindShowDlg::OnListDblClk(NMHDR*, LRESULT* pResult) {
-  m_nSel = FirstSelectedRow(m_oList);
+  m_nSel = FirstSelectedRow(m_list);
   ShowUserInfo();
   *pResult = 0;
 }
@@ -151,17 +151,17 @@ void CFindShowDlg::ShowUserInfo() {
 }
 
 void CFindShowDlg::OnPrevPage() {
-  tagPageTurn t = m_oPaging.Previous(m_vUsers.size());
+  tagPageTurn t = m_paging.Previous(m_users.size());
   if (!t.act) return;
-  m_oList.ClearAll();
+  m_list.ClearAll();
   m_nSel = -1;
   ShowRows(t.first, t.count);
 }
 
 void CFindShowDlg::OnNextPage() {
-  tagPageTurn t = m_oPaging.Next(m_vUsers.size());
+  tagPageTurn t = m_paging.Next(m_users.size());
   if (!t.act) return;
-  m_oList.ClearAll();
+  m_list.ClearAll();
   m_nSel = -1;
   if (!t.request) {
     ShowRows(t.first, t.count);
@@ -170,9 +170,9 @@ void CFindShowDlg::OnNextPage() {
   ISystemFind* find = m_links.pSystemFind;
   if (!find) return;
   _STRU_FIND_USER_RQ rq;
-  FillUserRequest(m_oCriteria, m_nCount, m_i64LastId, rq);
+  FillUserRequest(m_criteria, m_nCount, m_i64LastId, rq);
   find->FindUsers(&rq);
-  m_oPaging.NextSent();
+  m_paging.NextSent();
 }
 
 // ---- group results ----------------------------------------------------------
@@ -190,7 +190,7 @@ BOOL CFindBevyShowDlg::OnInitDialog() {
   CSocialPage::OnInitDialog();
   dsSkinWindowEx(m_hWnd, SKIN_KIND_DIALOG, "childdialog", 0);
   static const tagColumn kColumns[] = {{"群ID", 115}, {"群名称", 115}, {"成员数", 55}, {"管理员", 115}};
-  SetUpList(this, m_oList, m_oFont, kColumns, 4);
+  SetUpList(this, m_list, m_font, kColumns, 4);
   UpdatePageButtons();
   return TRUE;
 }
@@ -198,11 +198,11 @@ BOOL CFindBevyShowDlg::OnInitDialog() {
 void CFindBevyShowDlg::OnFindGroupResult(const _STRU_FIND_COMMUNITY_RS* answer) {
   if (!answer || answer->byResult == 2) return;
   m_wPosition = answer->wPosition;
-  m_oPaging.OnAnswer(answer->byTotal);
+  m_paging.OnAnswer(answer->byTotal);
   m_byEcho = answer->byFlags;
   int row = 0;
   for (const _STRU_FIND_COMMUNITY_INFO* group : answer->lstCommunities) {
-    if (m_vGroups.size() >= kMaxGroups) break;
+    if (m_groups.size() >= kMaxGroups) break;
     _STRU_FIND_COMMUNITY_INFO copy;
     copy.nCommunityId = group->nCommunityId;
     copy.strName = group->strName;
@@ -213,8 +213,8 @@ void CFindBevyShowDlg::OnFindGroupResult(const _STRU_FIND_COMMUNITY_RS* answer) 
     copy.i64AdminId = group->i64AdminId;
     copy.strAdminNick = group->strAdminNick;
     copy.byJoinPolicy = group->byJoinPolicy;
-    m_vGroups.push_back(copy);
-    if (m_oList.GetSafeHwnd()) InsertGroupRow(row++, copy);
+    m_groups.push_back(copy);
+    if (m_list.GetSafeHwnd()) InsertGroupRow(row++, copy);
   }
   UpdatePageButtons();
 }
@@ -222,37 +222,37 @@ void CFindBevyShowDlg::OnFindGroupResult(const _STRU_FIND_COMMUNITY_RS* answer) 
 void CFindBevyShowDlg::InsertGroupRow(int row, const _STRU_FIND_COMMUNITY_INFO& group) {
   char number[16];
   snprintf(number, sizeof number, "%ld", static_cast<long>(group.nCommunityId));
-  int item = m_oList.InsertItem(row, number);
+  int item = m_list.InsertItem(row, number);
   if (item < 0) return;
-  m_oList.SetItemText(item, 1, group.strName.c_str());
+  m_list.SetItemText(item, 1, group.strName.c_str());
   snprintf(number, sizeof number, "%d", static_cast<int>(group.wMembers));
-  m_oList.SetItemText(item, 2, number);
-  m_oList.SetItemText(item, 3, group.strAdminNick.c_str());
+  m_list.SetItemText(item, 2, number);
+  m_list.SetItemText(item, 3, group.strAdminNick.c_str());
 }
 
 void CFindBevyShowDlg::ShowRows(size_t first, size_t count) {
-  for (size_t i = 0; i < count && first + i < m_vGroups.size(); ++i)
-    InsertGroupRow(static_cast<int>(i), m_vGroups[first + i]);
+  for (size_t i = 0; i < count && first + i < m_groups.size(); ++i)
+    InsertGroupRow(static_cast<int>(i), m_groups[first + i]);
 }
 
 void CFindBevyShowDlg::UpdatePageButtons() {
-  EnableItem(this, IDC_RESULT_PREV, m_oPaging.PreviousEnabled());
-  EnableItem(this, IDC_RESULT_NEXT, m_oPaging.NextEnabled());
+  EnableItem(this, IDC_RESULT_PREV, m_paging.PreviousEnabled());
+  EnableItem(this, IDC_RESULT_NEXT, m_paging.NextEnabled());
 }
 
 void CFindBevyShowDlg::OnPrevPage() {
-  tagPageTurn t = m_oPaging.Previous(m_vGroups.size());
+  tagPageTurn t = m_paging.Previous(m_groups.size());
   if (!t.act) return;
-  m_oList.ClearAll();
+  m_list.ClearAll();
   m_nSel = -1;
   ShowRows(t.first, t.count);
   UpdatePageButtons();
 }
 
 void CFindBevyShowDlg::OnNextPage() {
-  tagPageTurn t = m_oPaging.Next(m_vGroups.size());
+  tagPageTurn t = m_paging.Next(m_groups.size());
   if (!t.act) return;
-  m_oList.ClearAll();
+  m_list.ClearAll();
   m_nSel = -1;
   bool failed = false;
   if (!t.request) {
@@ -265,36 +265,36 @@ void CFindBevyShowDlg::OnNextPage() {
   } else {
     failed = true;
   }
-  m_oPaging.NextDone(failed);
+  m_paging.NextDone(failed);
   UpdatePageButtons();
 }
 
 void CFindBevyShowDlg::ClearResult() {
   m_wPosition = 0;
   m_byEcho = 0;
-  m_oPaging.Clear();
+  m_paging.Clear();
   m_nSel = -1;
-  if (m_oList.GetSafeHwnd()) m_oList.ClearAll();
-  m_vGroups.clear();
+  if (m_list.GetSafeHwnd()) m_list.ClearAll();
+  m_groups.clear();
   UpdatePageButtons();
 }
 
 const _STRU_FIND_COMMUNITY_INFO* CFindBevyShowDlg::GetSelGroup() const {
-  if (m_nSel < 0 || !m_oList.GetSafeHwnd()) return nullptr;
-  CString text = m_oList.GetItemText(m_nSel, 0);
+  if (m_nSel < 0 || !m_list.GetSafeHwnd()) return nullptr;
+  CString text = m_list.GetItemText(m_nSel, 0);
   int32_t id = static_cast<int32_t>(strtol(static_cast<const char*>(text), nullptr, 10));
-  for (const _STRU_FIND_COMMUNITY_INFO& g : m_vGroups)
+  for (const _STRU_FIND_COMMUNITY_INFO& g : m_groups)
     if (g.nCommunityId == id) return &g;
   return nullptr;
 }
 
 void CFindBevyShowDlg::OnListClick(NMHDR*, LRESULT* pResult) {
-  m_nSel = FirstSelectedRow(m_oList);
+  m_nSel = FirstSelectedRow(m_list);
   *pResult = 0;
 }
 
 void CFindBevyShowDlg::OnListChanged(NMHDR*, LRESULT* pResult) {
-  m_nSel = FirstSelectedRow(m_oList);
+  m_nSel = FirstSelectedRow(m_list);
   *pResult = 0;
 }
 

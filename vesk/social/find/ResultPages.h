@@ -33,11 +33,11 @@ class CFindShowDlg : public social::CSocialPage {
   void OnFindUserResult(const _STRU_FIND_USER_RS* answer);
   void ClearResult();
   // The criteria of the search just sent: further pages keep them.
-  void SetCriteria(const social::tagUserCriteria& criteria) { m_oCriteria = criteria; }
+  void SetCriteria(const social::tagUserCriteria& criteria) { m_criteria = criteria; }
   const _STRU_FIND_USER_INFO* GetSelUser() const;
-  const std::vector<_STRU_FIND_USER_INFO>& GetUsers() const { return m_vUsers; }
-  int GetPage() const { return m_oPaging.GetPage(); }
-  CImageListCtrl& GetList() { return m_oList; }
+  const std::vector<_STRU_FIND_USER_INFO>& GetUsers() const { return m_users; }
+  int GetPage() const { return m_paging.GetPage(); }
+  CImageListCtrl& GetList() { return m_list; }
 
   afx_msg void ShowUserInfo();
   afx_msg void OnPrevPage();
@@ -55,13 +55,13 @@ class CFindShowDlg : public social::CSocialPage {
   std::string ProvinceName(const CImString& areaText) const;
 
   const tagSocialLinks& m_links;
-  CImageListCtrl m_oList;
-  CFont m_oFont;
+  CImageListCtrl m_list;
+  CFont m_font;
   int32_t m_nCount = 0;
   int64_t m_i64LastId = 0;
-  social::CUserPaging m_oPaging;
-  social::tagUserCriteria m_oCriteria;
-  std::vector<_STRU_FIND_USER_INFO> m_vUsers;
+  social::CUserPaging m_paging;
+  social::tagUserCriteria m_criteria;
+  std::vector<_STRU_FIND_USER_INFO> m_users;
   int m_nSel = -1;
 };
 
@@ -76,10 +76,10 @@ class CFindBevyShowDlg : public social::CSocialPage {
   void OnFindGroupResult(const _STRU_FIND_COMMUNITY_RS* answer);
   void ClearResult();
   const _STRU_FIND_COMMUNITY_INFO* GetSelGroup() const;
-  const std::vector<_STRU_FIND_COMMUNITY_INFO>& GetGroups() const { return m_vGroups; }
-  int GetPage() const { return m_oPaging.GetPage(); }
-  int GetPageCount() const { return m_oPaging.GetPageCount(); }
-  CImageListCtrl& GetList() { return m_oList; }
+  const std::vector<_STRU_FIND_COMMUNITY_INFO>& GetGroups() const { return m_groups; }
+  int GetPage() const { return m_paging.GetPage(); }
+  int GetPageCount() const { return m_paging.GetPageCount(); }
+  CImageListCtrl& GetList() { return m_list; }
 
   afx_msg void ShowGroupInfo();
   afx_msg void OnPrevPage();
@@ -97,12 +97,12 @@ class CFindBevyShowDlg : public social::CSocialPage {
   void ShowRows(size_t first, size_t count);
 
   const tagSocialLinks& m_links;
-  CImageListCtrl m_oList;
-  CFont m_oFont;
+  CImageListCtrl m_list;
+  CFont m_font;
   uint16_t m_wPosition = 0;
   uint8_t m_byEcho = 0;
-  social::CGroupPaging m_oPaging;
-  std::vector<_STRU_FIND_COMMUNITY_INFO> m_vGroups;
+  social::CGroupPaging m_paging;
+  std::vector<_STRU_FIND_COMMUNITY_INFO> m_groups;
   int m_nSel = -1;
   ICreateGroupStarter* m_pStarter = nullptr;
 };

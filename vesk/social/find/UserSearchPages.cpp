@@ -91,15 +91,15 @@ void CHighFindDlg::LoadAreaLists() {
 
   static const char* const kFiles[] = {"\\province.dat", "\\city.dat", "\\area.dat", "\\College.dat"};
   for (int kind = 1; kind <= 4; ++kind)
-    if (!m_oAreas.LoadFromFile(ProgramFile(kFiles[kind - 1]).c_str(), kind)) return;  // the lists stay empty
+    if (!m_areas.LoadFromFile(ProgramFile(kFiles[kind - 1]).c_str(), kind)) return;  // the lists stay empty
   CComboBox* provinces = Combo(this, IDC_HIGH_PROVINCE);
   provinces->ResetContent();
   Combo(this, IDC_HIGH_CITY)->ResetContent();
   Combo(this, IDC_HIGH_DISTRICT)->ResetContent();
   provinces->AddString(kAny);
   std::vector<std::string> names;
-  for (int i = 0; i < m_oAreas.GetProvinceCount(); ++i)
-    if (const char* name = m_oAreas.GetProvinceName(i)) {
+  for (int i = 0; i < m_areas.GetProvinceCount(); ++i)
+    if (const char* name = m_areas.GetProvinceName(i)) {
       provinces->AddString(name);
       names.push_back(name);
     }
@@ -117,12 +117,12 @@ void CHighFindDlg::OnProvinceChange() {
   districts->ResetContent();
   int sel = Combo(this, IDC_HIGH_PROVINCE)->GetCurSel();
   if (sel <= 0) return;
-  const pravel::tagAreaProvince* province = m_oAreas.GetProvince(sel - 1);
+  const pravel::tagAreaProvince* province = m_areas.GetProvince(sel - 1);
   if (!province || province->firstCity == -1) return;
   int last = province->lastCity == -1 ? province->firstCity : province->lastCity;
   ResetToAny(cities);
   for (int n = province->firstCity; n <= last; ++n)
-    if (const char* name = m_oAreas.GetCityName(n)) cities->AddString(name);
+    if (const char* name = m_areas.GetCityName(n)) cities->AddString(name);
   cities->SetCurSel(0);
   ResetToAny(districts);
 }
@@ -133,13 +133,13 @@ void CHighFindDlg::OnCityChange() {
   int province = Combo(this, IDC_HIGH_PROVINCE)->GetCurSel();
   int city = Combo(this, IDC_HIGH_CITY)->GetCurSel();
   if (province <= 0 || city <= 0) return;
-  int number = m_oAreas.GetAreaIndex(province - 1, city - 1);
+  int number = m_areas.GetAreaIndex(province - 1, city - 1);
   if (number == -1 || number == 0) return;
-  const pravel::tagAreaCity* c = m_oAreas.GetCity(number);
+  const pravel::tagAreaCity* c = m_areas.GetCity(number);
   if (!c || c->firstArea == -1) return;
   int last = c->lastArea == -1 ? c->firstArea : c->lastArea;
   for (int n = c->firstArea; n <= last; ++n)
-    if (const char* name = m_oAreas.GetAreaName(n)) districts->AddString(name);
+    if (const char* name = m_areas.GetAreaName(n)) districts->AddString(name);
   districts->SetCurSel(0);
 }
 
@@ -173,10 +173,10 @@ BOOL CPerFindModeDlg::OnInitDialog() {
   ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_MODE_FRAME), &rc);
   ScreenToClient(&rc);
   rc.DeflateRect(4, 10, 4, 4);
-  m_oBase.Create(CPerBaseFindDlg::IDD, this);
-  m_oBase.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-  m_oHigh.Create(CHighFindDlg::IDD, this);
-  m_oHigh.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  m_base.Create(CPerBaseFindDlg::IDD, this);
+  m_base.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  m_high.Create(CHighFindDlg::IDD, this);
+  m_high.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
   OnBasicMode();
   return TRUE;
 }
@@ -185,22 +185,22 @@ void CPerFindModeDlg::OnBasicMode() {
   m_nMode = 0;
   CheckItem(this, IDC_MODE_BASIC, true);
   CheckItem(this, IDC_MODE_ADVANCED, false);
-  m_oBase.ShowWindow(SW_SHOW);
-  m_oHigh.ShowWindow(SW_HIDE);
+  m_base.ShowWindow(SW_SHOW);
+  m_high.ShowWindow(SW_HIDE);
 }
 
 void CPerFindModeDlg::OnAdvancedMode() {
   m_nMode = 1;
   CheckItem(this, IDC_MODE_BASIC, false);
   CheckItem(this, IDC_MODE_ADVANCED, true);
-  m_oBase.ShowWindow(SW_HIDE);
-  m_oHigh.ShowWindow(SW_SHOW);
+  m_base.ShowWindow(SW_HIDE);
+  m_high.ShowWindow(SW_SHOW);
 }
 
 void CPerFindModeDlg::Read(tagUserSearchInput& in) {
   in.mode = m_nMode;
   if (m_nMode == 0)
-    m_oBase.Read(in);
+    m_base.Read(in);
   else
-    m_oHigh.Read(in);
+    m_high.Read(in);
 }

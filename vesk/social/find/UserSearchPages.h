@@ -44,7 +44,7 @@ class CHighFindDlg : public social::CSocialPage {
   BOOL OnInitDialog() override;
 
  private:
-  CAreaManager m_oAreas;
+  CAreaManager m_areas;
   bool m_bCamera = false;
   bool m_bChat = false;
 };
@@ -55,8 +55,8 @@ class CPerFindModeDlg : public social::CSocialPage {
   enum { IDD = IDD_PER_FIND_MODE };
   CPerFindModeDlg() : CSocialPage(IDD) {}
   int GetMode() const { return m_nMode; }
-  CPerBaseFindDlg& GetBasePage() { return m_oBase; }
-  CHighFindDlg& GetHighPage() { return m_oHigh; }
+  CPerBaseFindDlg& GetBasePage() { return m_base; }
+  CHighFindDlg& GetHighPage() { return m_high; }
   // The mode and the page of that mode.
   void Read(social::tagUserSearchInput& in);
   afx_msg void OnBasicMode();
@@ -67,6 +67,6 @@ class CPerFindModeDlg : public social::CSocialPage {
 
  private:
   int m_nMode = 0;
-  CPerBaseFindDlg m_oBase;
-  CHighFindDlg m_oHigh;
+  CPerBaseFindDlg m_base;
+  CHighFindDlg m_high;
 };

@@ -85,12 +85,12 @@ BOOL CMSGManagerDlg::OnInitDialog() {
   if (!own) return TRUE;  // not ready: the maker destroys the window
   m_i64OwnId = own->GetUserId();
 
-  m_oTree.SubclassDlgItem(IDC_MSG_TREE, this);
-  m_oList.SubclassDlgItem(IDC_MSG_LIST, this);
-  m_oTree.InitTree(this);
+  m_tree.SubclassDlgItem(IDC_MSG_TREE, this);
+  m_list.SubclassDlgItem(IDC_MSG_LIST, this);
+  m_tree.InitTree(this);
   FillTree();
-  m_oTree.SetNotifyWnd(m_hWnd);
-  m_oList.SetNotifyWnd(m_hWnd);
+  m_tree.SetNotifyWnd(m_hWnd);
+  m_list.SetNotifyWnd(m_hWnd);
 
   m_pView = new CHtmlCtrlWnd;
   if (m_pView->Create(CHtmlCtrlWnd::IDD, this)) {
@@ -104,7 +104,7 @@ BOOL CMSGManagerDlg::OnInitDialog() {
   range->AddString(kAllGroups);
   range->AddString(kGroupsRoot);
   range->AddString(kSystemMessages);
-  for (const std::string& name : m_oTree.GetFriendGroupOrder()) range->AddString(name.c_str());
+  for (const std::string& name : m_tree.GetFriendGroupOrder()) range->AddString(name.c_str());
   range->SetCurSel(0);
   CComboBox* times = static_cast<CComboBox*>(GetDlgItem(IDC_MSG_TIME));
   if (times->GetCount() == 0) {
@@ -123,7 +123,7 @@ BOOL CMSGManagerDlg::OnInitDialog() {
   dsSkinWindowEx(::GetDlgItem(m_hWnd, IDC_MSG_LAST), SKIN_KIND_BUTTON, "histroy_btn_right_skip", 0);
   ModifyStyleEx(WS_EX_TOOLWINDOW, WS_EX_APPWINDOW);
   SetPageControls(false);
-  m_oTree.ExpandRoot();  // selects "所有分组": every friend in the list
+  m_tree.ExpandRoot();  // selects "所有分组": every friend in the list
   m_bReady = true;
   SetWindowPos(nullptr, 0, 0, 542, 310, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CRect rc;
@@ -151,7 +151,7 @@ void CMSGManagerDlg::FillTree() {
     row.shownName = user.szRemarkName[0] ? user.szRemarkName : user.szNickName;
     row.picture = UserFacePicture(user);
     row.lastTime = user.nLastTime;
-    m_oTree.AddUser(row);
+    m_tree.AddUser(row);
   }
   _tagLocalCommData group = {};
   for (int n = 0; n < kHistoryEnumLimit && store.EnumLocalCommData(m_i64OwnId, group); ++n) {
@@ -161,18 +161,18 @@ void CMSGManagerDlg::FillTree() {
     row.name = group.szName;
     row.picture = FacePicturePath(0);
     row.lastTime = group.nLastTime;
-    m_oTree.AddGroup(row);
+    m_tree.AddGroup(row);
   }
 }
 
 // ---- selection ----
 
-void CMSGManagerDlg::SelectFriend(int64_t userId) { m_oTree.SelectFriend(userId); }
-void CMSGManagerDlg::SelectGroup(int64_t groupId) { m_oTree.SelectGroup(groupId); }
+void CMSGManagerDlg::SelectFriend(int64_t userId) { m_tree.SelectFriend(userId); }
+void CMSGManagerDlg::SelectGroup(int64_t groupId) { m_tree.SelectGroup(groupId); }
 
 void CMSGManagerDlg::OnTreeSelChanged(NMHDR*, LRESULT* pResult) {
   *pResult = 0;
-  const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
+  const CHistoryTreeCtrl::tagNode* node = m_tree.FindNode(m_tree.GetSelectedItem());
   if (!node) return;
   switch (node->kind) {
     case CHistoryTreeCtrl::NODE_FRIEND_GROUP:
@@ -197,38 +197,38 @@ void CMSGManagerDlg::OnTreeSelChanged(NMHDR*, LRESULT* pResult) {
 
 void CMSGManagerDlg::ShowListMode(int mode, const CHistoryTreeCtrl::tagNode& node) {
   ClearRecords();
-  m_oList.ClearAll();
-  m_oList.SetMode(mode);
-  m_oList.MakeColumns();
+  m_list.ClearAll();
+  m_list.SetMode(mode);
+  m_list.MakeColumns();
   if (mode == CMsgViewListCtrl::MODE_GROUPS) {
-    for (const auto& g : m_oTree.GetGroups()) {
+    for (const auto& g : m_tree.GetGroups()) {
       CMsgViewListCtrl::tagRow row;
       row.name = g.second->name;
       row.id = g.second->id;
       row.lastTime = g.second->lastTime;
       row.picture = g.second->picture;
-      m_oList.AddRow(row);
+      m_list.AddRow(row);
     }
   } else {
     const std::string* only = node.kind == CHistoryTreeCtrl::NODE_FRIEND_GROUP ? &node.name : nullptr;
-    for (const auto& u : m_oTree.GetUsers()) {
+    for (const auto& u : m_tree.GetUsers()) {
       if (only && u.second->groupName != *only) continue;
       CMsgViewListCtrl::tagRow row;
       row.name = u.second->shownName;
       row.id = u.second->id;
       row.lastTime = u.second->lastTime;
       row.picture = u.second->picture;
-      m_oList.AddRow(row);
+      m_list.AddRow(row);
     }
   }
-  m_oList.ShowWindow(SW_SHOW);
+  m_list.ShowWindow(SW_SHOW);
   if (m_pView) m_pView->ShowWindow(SW_HIDE);
   SetPageControls(false);
   EnableItem(this, IDC_MSG_DELETE, true);
 }
 
 void CMSGManagerDlg::ShowHistoryView() {
-  m_oList.ShowWindow(SW_HIDE);
+  m_list.ShowWindow(SW_HIDE);
   if (m_pView) m_pView->ShowWindow(SW_SHOW);
   SetPageControls(true);
 }
@@ -239,12 +239,12 @@ void CMSGManagerDlg::SetPageControls(bool show) {
 }
 
 LRESULT CMSGManagerDlg::OnListOpen(WPARAM, LPARAM) {
-  int row = static_cast<int>(m_oList.GetNextItem(-1, LVNI_SELECTED));
+  int row = static_cast<int>(m_list.GetNextItem(-1, LVNI_SELECTED));
   if (row < 0) return 0;
-  CString text = m_oList.GetItemText(row, 2);
+  CString text = m_list.GetItemText(row, 2);
   int64_t id = _strtoi64(static_cast<const char*>(text), nullptr, 10);
-  if (m_oList.GetMode() == CMsgViewListCtrl::MODE_FRIENDS) m_oTree.SelectFriend(id);
-  else if (m_oList.GetMode() == CMsgViewListCtrl::MODE_GROUPS) m_oTree.SelectGroup(id);
+  if (m_list.GetMode() == CMsgViewListCtrl::MODE_FRIENDS) m_tree.SelectFriend(id);
+  else if (m_list.GetMode() == CMsgViewListCtrl::MODE_GROUPS) m_tree.SelectGroup(id);
   return 0;
 }
 
@@ -252,18 +252,18 @@ LRESULT CMSGManagerDlg::OnListOpen(WPARAM, LPARAM) {
 
 void CMSGManagerDlg::ClearRecords() {
   // The vectors own their records; a record owns its font and pictures.
-  m_vChat.clear();
-  m_vGroup.clear();
+  m_chatRecords.clear();
+  m_groupRecords.clear();
 }
 
 void CMSGManagerDlg::ClearView() {
-  m_vShown.clear();
+  m_shown.clear();
   if (m_pView) m_pView->GetHtmlCtrl()->ClearBody();
 }
 
 void CMSGManagerDlg::AddToView(_STRU_TEXT_CHAT* record) {
   bool mine = record->i64UserId == m_i64OwnId;
-  m_vShown.push_back(std::to_string(static_cast<long long>(record->i64UserId)) + "|" +
+  m_shown.push_back(std::to_string(static_cast<long long>(record->i64UserId)) + "|" +
                      hestel::ChatTextToPlain(record->strText.str(), record->lstPictures.size()));
   if (m_pView) m_pView->GetHtmlCtrl()->AddHistoryMsg(record, mine);
 }
@@ -278,7 +278,7 @@ void CMSGManagerDlg::ShowChatHistory(int64_t peerId) {
   for (size_t n = 0; n < kHistoryEnumLimit; ++n) {
     std::unique_ptr<_STRU_TEXT_CHAT> record(new _STRU_TEXT_CHAT);
     if (!reader.EnumChatHistoryMsg(m_i64OwnId, peerId, record.get())) break;
-    m_vChat.push_back(std::move(record));
+    m_chatRecords.push_back(std::move(record));
   }
   AfterRead();
 }
@@ -292,13 +292,13 @@ void CMSGManagerDlg::ShowCommHistory(int64_t groupId) {
   for (size_t n = 0; n < kHistoryEnumLimit; ++n) {
     std::unique_ptr<_STRU_CMM_CHAT_CM> record(new _STRU_CMM_CHAT_CM);
     if (!reader.EnumCommHistoryMsg(m_i64OwnId, groupId, record.get())) break;
-    m_vGroup.push_back(std::move(record));
+    m_groupRecords.push_back(std::move(record));
   }
   AfterRead();
 }
 
 void CMSGManagerDlg::AfterRead() {
-  size_t count = m_vChat.size() + m_vGroup.size();
+  size_t count = m_chatRecords.size() + m_groupRecords.size();
   bool any = count > 0;
   for (int id : {IDC_MSG_FIRST, IDC_MSG_PREV, IDC_MSG_NEXT, IDC_MSG_LAST}) EnableItem(this, id, any);
   m_nPageCount = HistoryPageCount(count);
@@ -312,12 +312,12 @@ void CMSGManagerDlg::AfterRead() {
 
 void CMSGManagerDlg::ShowPage() {
   ClearView();
-  size_t total = m_vChat.empty() ? m_vGroup.size() : m_vChat.size();
+  size_t total = m_chatRecords.empty() ? m_groupRecords.size() : m_chatRecords.size();
   size_t first = 0, count = 0;
   HistoryPageRange(m_nPage, total, first, count);
   for (size_t i = first; i < first + count; ++i) {
-    if (!m_vChat.empty()) AddToView(m_vChat[i].get());
-    else AddToView(&m_vGroup[i]->oChat);
+    if (!m_chatRecords.empty()) AddToView(m_chatRecords[i].get());
+    else AddToView(&m_groupRecords[i]->oChat);
   }
 }
 
@@ -365,21 +365,21 @@ bool CMSGManagerDlg::Ask(const std::string& question) {
 
 std::vector<int64_t> CMSGManagerDlg::UsersOf(const std::string* groupName) {
   std::vector<int64_t> ids;
-  for (const auto& u : m_oTree.GetUsers())
+  for (const auto& u : m_tree.GetUsers())
     if (!groupName || u.second->groupName == *groupName) ids.push_back(u.first);
   return ids;
 }
 
 void CMSGManagerDlg::DeleteUserHistory(int64_t id) {
   CHistoryMsger::DeleteChatHistoryMsg(m_i64OwnId, id);
-  if (CHistoryTreeCtrl::tagUser* user = m_oTree.FindUser(id)) user->lastTime = 0;
+  if (CHistoryTreeCtrl::tagUser* user = m_tree.FindUser(id)) user->lastTime = 0;
   CLocalData(ProgramFile("")).DeleteLocalUser(m_i64OwnId, id);
   ClearView();
 }
 
 void CMSGManagerDlg::DeleteGroupHistory(int64_t id) {
   CHistoryMsger::DeleteCommHistoryMsgByCommunityID(m_i64OwnId, id);
-  if (CHistoryTreeCtrl::tagGroup* group = m_oTree.FindGroup(id)) group->lastTime = 0;
+  if (CHistoryTreeCtrl::tagGroup* group = m_tree.FindGroup(id)) group->lastTime = 0;
   CLocalData store(ProgramFile(""));
   _tagLocalCommData entry = {};
   if (store.FindLocalCommData(m_i64OwnId, id, entry)) {
@@ -390,7 +390,7 @@ void CMSGManagerDlg::DeleteGroupHistory(int64_t id) {
 }
 
 void CMSGManagerDlg::DeleteHistory() {
-  const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
+  const CHistoryTreeCtrl::tagNode* node = m_tree.FindNode(m_tree.GetSelectedItem());
   if (!node) return;
   char question[400];
   switch (node->kind) {
@@ -411,7 +411,7 @@ void CMSGManagerDlg::DeleteHistory() {
     case CHistoryTreeCtrl::NODE_GROUPS:
       if (!Ask("确定要删除所有群的聊天历史记录吗?")) return;
       CHistoryMsger::DeleteCommHistoryMsg(m_i64OwnId);
-      for (const auto& g : m_oTree.GetGroups()) DeleteGroupHistory(g.first);
+      for (const auto& g : m_tree.GetGroups()) DeleteGroupHistory(g.first);
       break;
     case CHistoryTreeCtrl::NODE_GROUP:
       snprintf(question, sizeof question, "确定要删除%s群的聊天历史记录吗?", node->name.c_str());
@@ -470,18 +470,18 @@ void CMSGManagerDlg::SearchHistory() {
   }
   ClearView();
   ClearRecords();
-  m_oList.ShowWindow(SW_HIDE);
+  m_list.ShowWindow(SW_HIDE);
   if (m_pView) m_pView->ShowWindow(SW_SHOW);
   SetPageControls(false);
   if (rangeText == kAllGroups) {
     for (int64_t id : UsersOf(nullptr)) SearchUser(id, keyword, bound);
   } else if (rangeText == kGroupsRoot) {
-    for (const auto& g : m_oTree.GetGroups()) SearchGroup(g.first, keyword, bound);
+    for (const auto& g : m_tree.GetGroups()) SearchGroup(g.first, keyword, bound);
   } else if (rangeText != kSystemMessages) {
     for (int64_t id : UsersOf(&rangeText)) SearchUser(id, keyword, bound);
   }
   // A search that finds nothing says so instead of leaving the pane blank.
-  if (m_vShown.empty() && m_pView) {
+  if (m_shown.empty() && m_pView) {
     std::string none = "没有找到包含\"" + keyword + "\"的消息记录";
     m_pView->GetHtmlCtrl()->AddTipString(1, none.c_str(), 0xFFFFFF);
   }
@@ -503,7 +503,7 @@ bool CMSGManagerDlg::AskSavePath(const std::string& name, std::string& path) {
 }
 
 void CMSGManagerDlg::ExportHistory() {
-  const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
+  const CHistoryTreeCtrl::tagNode* node = m_tree.FindNode(m_tree.GetSelectedItem());
   if (!node) return;
   std::string path;
   if (!AskSavePath(node->name, path)) return;
@@ -527,7 +527,7 @@ void CMSGManagerDlg::ExportHistory() {
       ok = CHistoryMsger::WriteSaveCommHistoryMsg(xml, m_i64OwnId, node->id);
       break;
     case CHistoryTreeCtrl::NODE_GROUPS:
-      for (const auto& g : m_oTree.GetGroups()) ok = CHistoryMsger::WriteSaveCommHistoryMsg(xml, m_i64OwnId, g.first) && ok;
+      for (const auto& g : m_tree.GetGroups()) ok = CHistoryMsger::WriteSaveCommHistoryMsg(xml, m_i64OwnId, g.first) && ok;
       break;
     default:
       return;
@@ -572,7 +572,7 @@ void CMSGManagerDlg::ImportHistory() {
   snprintf(text, sizeof text, "导入了%d条消息记录（%d条已经存在）", added, duplicates);
   Box(this, text, kCaption, MB_ICONINFORMATION);
   // The history shown takes the imported messages.
-  const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
+  const CHistoryTreeCtrl::tagNode* node = m_tree.FindNode(m_tree.GetSelectedItem());
   if (node && node->kind == CHistoryTreeCtrl::NODE_USER) ShowChatHistory(node->id);
   if (node && node->kind == CHistoryTreeCtrl::NODE_GROUP) ShowCommHistory(node->id);
 }
@@ -592,19 +592,19 @@ void CMSGManagerDlg::AddBackupContacts(const char* path) {
         if (_strtoi64(xml.GetAttrib("user").c_str(), nullptr, 10) == id) nick = xml.GetAttrib("nick");
       xml.OutOfElem();
     }
-    if (tag == "Chat" && !m_oTree.FindUser(id)) {
+    if (tag == "Chat" && !m_tree.FindUser(id)) {
       CHistoryTreeCtrl::tagUser user;
       user.groupName = "我的好友";
       user.id = id;
       user.shownName = nick.empty() ? IdText(id) : nick;
       user.picture = FacePicturePath(0);
-      m_oTree.AddUser(user);
-    } else if (tag == "Comm" && !m_oTree.FindGroup(id)) {
+      m_tree.AddUser(user);
+    } else if (tag == "Comm" && !m_tree.FindGroup(id)) {
       CHistoryTreeCtrl::tagGroup group;
       group.id = id;
       group.name = IdText(id);
       group.picture = FacePicturePath(0);
-      m_oTree.AddGroup(group);
+      m_tree.AddGroup(group);
     }
   }
 }
@@ -612,7 +612,7 @@ void CMSGManagerDlg::AddBackupContacts(const char* path) {
 // ---- menu, profile and layout ----
 
 LRESULT CMSGManagerDlg::OnTreeMenu(WPARAM, LPARAM) {
-  const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
+  const CHistoryTreeCtrl::tagNode* node = m_tree.FindNode(m_tree.GetSelectedItem());
   if (!node) return 0;
   HMENU menu = ::CreatePopupMenu();
   ::AppendMenuA(menu, MF_STRING, ID_MSG_EXPORT, "导出消息记录");
@@ -628,13 +628,13 @@ LRESULT CMSGManagerDlg::OnTreeMenu(WPARAM, LPARAM) {
 }
 
 void CMSGManagerDlg::OnUserInfo() {
-  const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
+  const CHistoryTreeCtrl::tagNode* node = m_tree.FindNode(m_tree.GetSelectedItem());
   IShowOtherDlg* other = m_links.pShowOther;
   if (node && node->kind == CHistoryTreeCtrl::NODE_USER && other) other->ShowFriendInfo(node->id);
 }
 
 void CMSGManagerDlg::OnGroupInfo() {
-  const CHistoryTreeCtrl::tagNode* node = m_oTree.FindNode(m_oTree.GetSelectedItem());
+  const CHistoryTreeCtrl::tagNode* node = m_tree.FindNode(m_tree.GetSelectedItem());
   IShowOtherDlg* other = m_links.pShowOther;
   if (node && node->kind == CHistoryTreeCtrl::NODE_GROUP && other) other->ShowGroupInfo(static_cast<int32_t>(node->id));
 }
@@ -652,8 +652,8 @@ void CMSGManagerDlg::OnSize(UINT nType, int cx, int cy) {
 void CMSGManagerDlg::Layout(int w, int h) {
   if (!m_bReady) return;
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-  m_oTree.SetWindowPos(nullptr, 10, 95, 202, h - 106, flags);
-  m_oList.SetWindowPos(nullptr, 222, 95, w - 231, h - 135, flags);
+  m_tree.SetWindowPos(nullptr, 10, 95, 202, h - 106, flags);
+  m_list.SetWindowPos(nullptr, 222, 95, w - 231, h - 135, flags);
   if (m_pView && m_pView->GetSafeHwnd()) m_pView->SetWindowPos(nullptr, 222, 95, w - 231, h - 135, flags);
   struct {
     int id, x, width;

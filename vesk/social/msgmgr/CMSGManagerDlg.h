@@ -51,14 +51,14 @@ class CMSGManagerDlg : public CDialog, public IHistoryView, public IHtmlCtrlWndS
   void SearchHistory();
 
   // For tests.
-  CHistoryTreeCtrl& GetTree() { return m_oTree; }
-  CMsgViewListCtrl& GetList() { return m_oList; }
+  CHistoryTreeCtrl& GetTree() { return m_tree; }
+  CMsgViewListCtrl& GetList() { return m_list; }
   CHtmlCtrlWnd* GetView() { return m_pView; }
   int GetPage() const { return m_nPage; }
   int GetPageCount() const { return m_nPageCount; }
-  size_t GetHeldCount() const { return m_vChat.size() + m_vGroup.size(); }
+  size_t GetHeldCount() const { return m_chatRecords.size() + m_groupRecords.size(); }
   // The messages the view shows now, in order: "sender|text".
-  const std::vector<std::string>& GetShown() const { return m_vShown; }
+  const std::vector<std::string>& GetShown() const { return m_shown; }
 
   // Enter in the page edit goes to that page; any other Enter is swallowed.
   BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -108,11 +108,11 @@ class CMSGManagerDlg : public CDialog, public IHistoryView, public IHtmlCtrlWndS
   int64_t m_i64OwnId = 0;
   std::string m_strAppFolder;
   CHtmlCtrlWnd* m_pView = nullptr;
-  CHistoryTreeCtrl m_oTree;
-  CMsgViewListCtrl m_oList;
-  std::vector<std::unique_ptr<_STRU_TEXT_CHAT>> m_vChat;
-  std::vector<std::unique_ptr<_STRU_CMM_CHAT_CM>> m_vGroup;
-  std::vector<std::string> m_vShown;
+  CHistoryTreeCtrl m_tree;
+  CMsgViewListCtrl m_list;
+  std::vector<std::unique_ptr<_STRU_TEXT_CHAT>> m_chatRecords;
+  std::vector<std::unique_ptr<_STRU_CMM_CHAT_CM>> m_groupRecords;
+  std::vector<std::string> m_shown;
   int64_t m_i64PeerId = 0, m_i64GroupId = 0;
   int m_nPage = 0, m_nPageCount = 0;
 };

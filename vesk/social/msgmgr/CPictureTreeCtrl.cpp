@@ -145,17 +145,17 @@ const CPictureTreeCtrl::tagItemPicture* CPictureTreeCtrl::FindItemPicture(HTREEI
 void CPictureTreeCtrl::UpdatePaintArea() {
   CRect client;
   GetClientRect(&client);
-  m_rcPaint = client;
+  m_paintRect = client;
   SCROLLINFO h = {sizeof h, SIF_ALL, 0, 0, 0, 0, 0};
   if (::GetScrollInfo(m_hWnd, SB_HORZ, &h)) {
-    m_rcPaint.left = -h.nPos;
-    m_rcPaint.right = m_rcPaint.left + std::max<int>(client.Width(), h.nMax + 1);
+    m_paintRect.left = -h.nPos;
+    m_paintRect.right = m_paintRect.left + std::max<int>(client.Width(), h.nMax + 1);
   }
   SCROLLINFO v = {sizeof v, SIF_ALL, 0, 0, 0, 0, 0};
   if (::GetScrollInfo(m_hWnd, SB_VERT, &v)) {
     int maximum = v.nMin == 0 && v.nMax == 100 ? 0 : v.nMax;  // 0..100: no range in fact
-    m_rcPaint.top = -v.nPos * m_nItemHeight;
-    m_rcPaint.bottom = m_rcPaint.top + std::max<int>(client.Height(), (maximum + 2) * (m_nItemHeight + 1));
+    m_paintRect.top = -v.nPos * m_nItemHeight;
+    m_paintRect.bottom = m_paintRect.top + std::max<int>(client.Height(), (maximum + 2) * (m_nItemHeight + 1));
   }
 }
 
@@ -181,7 +181,7 @@ void CPictureTreeCtrl::OnPaint() {
     HGDIOBJ old = ::SelectObject(src, m_hBk);
     SIZE size = BitmapSize(m_hBk);
     ::SetStretchBltMode(mem, HALFTONE);
-    ::StretchBlt(mem, m_rcPaint.left, m_rcPaint.top, m_rcPaint.Width(), m_rcPaint.Height(), src, 0, 0, size.cx,
+    ::StretchBlt(mem, m_paintRect.left, m_paintRect.top, m_paintRect.Width(), m_paintRect.Height(), src, 0, 0, size.cx,
                  size.cy, SRCCOPY);
     ::SelectObject(src, old);
     ::DeleteDC(src);
@@ -214,8 +214,8 @@ void CPictureTreeCtrl::PaintItems(HDC dc) {
     if (m_bShowLines) {
       HPEN pen = ::CreatePen(PS_SOLID, 1, kLineColour);
       HGDIOBJ old = ::SelectObject(dc, pen);
-      ::MoveToEx(dc, m_rcPaint.left, label.bottom - 1, nullptr);
-      ::LineTo(dc, m_rcPaint.right, label.bottom - 1);
+      ::MoveToEx(dc, m_paintRect.left, label.bottom - 1, nullptr);
+      ::LineTo(dc, m_paintRect.right, label.bottom - 1);
       ::SelectObject(dc, old);
       ::DeleteObject(pen);
     }
@@ -241,7 +241,7 @@ void CPictureTreeCtrl::PaintItems(HDC dc) {
     }
     text.top += 1;
     text.bottom -= 1;
-    text.right = m_rcPaint.right;
+    text.right = m_paintRect.right;
     HFONT font = hasChildren || !GetParentItem(item) ? m_hGroupFont : m_hItemFont;
     HGDIOBJ oldFont = ::SelectObject(dc, font);
     CString caption = GetItemText(item);

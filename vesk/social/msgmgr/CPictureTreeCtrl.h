@@ -57,7 +57,7 @@ class CPictureTreeCtrl : public CTreeCtrl {
   void UpdatePaintArea();
 
   std::map<HTREEITEM, tagItemPicture*> m_items;
-  CRect m_rcPaint;
+  CRect m_paintRect;
   HBITMAP m_hBk = nullptr;
   HIMAGELIST m_hGlyphs = nullptr;
   int m_nGlyphWidth = 0, m_nGlyphHeight = 0;

@@ -16,7 +16,7 @@ END_MESSAGE_MAP()
 
 CAddFrdManageWnd::CAddFrdManageWnd(const tagSocialLinks& links)
     : m_links(links),
-      m_ptOrigin(::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 100, ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 50) {}
+      m_origin(::GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 100, ::GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 50) {}
 
 CAddFrdManageWnd::~CAddFrdManageWnd() {
   for (std::vector<CRequestDlg*>& list : m_lists) {
@@ -47,7 +47,7 @@ bool CAddFrdManageWnd::Open(EKind kind, CRequestDlg* dlg, UINT templateId) {
 
 int CAddFrdManageWnd::MoveToOrigin(CRequestDlg* dlg) {
   if (!dlg || !dlg->GetSafeHwnd()) return 0;
-  return dlg->SetWindowPos(nullptr, m_ptOrigin.x, m_ptOrigin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return dlg->SetWindowPos(nullptr, m_origin.x, m_origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CAddFrdManageWnd::ShowAddFrdDlg(const _STRU_FIND_USER_INFO* user) {

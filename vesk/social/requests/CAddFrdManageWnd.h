@@ -48,7 +48,7 @@ class CAddFrdManageWnd : public CWnd {
   CFrdInviteDlg* FindFrdInviteDlg(int64_t groupId, int64_t inviterId) const;
 
   const std::vector<CRequestDlg*>& GetDialogs(EKind kind) const { return m_lists[kind]; }
-  CPoint GetOrigin() const { return m_ptOrigin; }
+  CPoint GetOrigin() const { return m_origin; }
 
  protected:
   afx_msg LRESULT OnAddFrdClosed(WPARAM wParam, LPARAM lParam);
@@ -68,5 +68,5 @@ class CAddFrdManageWnd : public CWnd {
 
   const tagSocialLinks& m_links;
   std::vector<CRequestDlg*> m_lists[KIND_COUNT];
-  CPoint m_ptOrigin;
+  CPoint m_origin;
 };

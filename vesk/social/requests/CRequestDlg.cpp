@@ -11,12 +11,12 @@ void CRequestDlg::Close() {
 }
 
 void CRequestDlg::MakeFace(int face) {
-  if (!m_oFace.GetSafeHwnd()) {
+  if (!m_face.GetSafeHwnd()) {
     CRect rc(5, 35, 55, 85);
-    m_oFace.SetProgramFolder(panel::ProgramFolder().c_str());
-    m_oFace.Create(WS_CHILD | WS_VISIBLE, rc, this, IDC_REQ_FACE);
-    m_oFace.SetFaceEventSink(this);
+    m_face.SetProgramFolder(panel::ProgramFolder().c_str());
+    m_face.Create(WS_CHILD | WS_VISIBLE, rc, this, IDC_REQ_FACE);
+    m_face.SetFaceEventSink(this);
   }
-  m_oFace.SetStandadFace(face);
-  m_oFace.SetFaceStatus(2);
+  m_face.SetStandadFace(face);
+  m_face.SetFaceStatus(2);
 }

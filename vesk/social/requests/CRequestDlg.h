@@ -35,7 +35,7 @@ class CRequestDlg : public social::CSocialDialog, public IFaceEvent {
   void SetKeys(int64_t key, int64_t key2 = 0) { m_i64Key = key; m_i64Key2 = key2; }
   int64_t GetKey() const { return m_i64Key; }
   int64_t GetKey2() const { return m_i64Key2; }
-  CPesionalFace& GetFace() { return m_oFace; }
+  CPesionalFace& GetFace() { return m_face; }
 
   // IFaceEvent: a click on the face; the others do nothing.
   void OnFaceRBtnChecked() override {}
@@ -58,5 +58,5 @@ class CRequestDlg : public social::CSocialDialog, public IFaceEvent {
   UINT m_nClosed;
   int64_t m_i64Key = 0;
   int64_t m_i64Key2 = 0;
-  CPesionalFace m_oFace;
+  CPesionalFace m_face;
 };

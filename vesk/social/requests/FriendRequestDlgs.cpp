@@ -48,12 +48,12 @@ void FillFriendGroups(CWnd* dialog, int comboId) {
 }
 
 void CUserRequestDlg::TakeUser(const _STRU_FIND_USER_INFO& user) {
-  m_oUser = user;
+  m_user = user;
   MakeFace(user.wFace);
 }
 
 void CUserRequestDlg::OnFaceClicked() {
-  _STRU_FIND_USER_INFO copy = m_oUser;
+  _STRU_FIND_USER_INFO copy = m_user;
   if (m_links.pWindows) m_links.pWindows->ShowUserInfoDlg(copy.i64UserId, copy);
 }
 
@@ -81,7 +81,7 @@ void CAddFrdDlg::OnOK() {
   ISystemFriend* friends = m_links.pSystemFriend;
   if (!own || !friends) return;
   _STRU_ADD_FRIEND_RQ rq;
-  rq.i64UserId = m_oUser.i64UserId;
+  rq.i64UserId = m_user.i64UserId;
   rq.strText = text;
   rq.i64OwnId = own->GetUserId();
   rq.strNickName = own->GetNickName();
@@ -111,7 +111,7 @@ void CGroupFrdDlg::SetUser(const _STRU_FIND_USER_INFO& user, uint8_t accepted) {
 void CGroupFrdDlg::OnOK() {
   ISystemFriend* friends = m_links.pSystemFriend;
   if (!friends) return;
-  friends->AddFriendToGroup(m_oUser.i64UserId, SelectedText(this, IDC_GROUPFRD_GROUPS), 3, 0);
+  friends->AddFriendToGroup(m_user.i64UserId, SelectedText(this, IDC_GROUPFRD_GROUPS), 3, 0);
   Close();
 }
 
@@ -163,7 +163,7 @@ bool CRequestAddFrdDlg::SendAnswer(uint8_t code, const std::string& refusal) {
   if (!own || !friends) return false;
   _STRU_ADD_FRIEND_ANSWER_RQ rq;
   rq.byAnswer = code;
-  rq.i64UserId = m_oUser.i64UserId;
+  rq.i64UserId = m_user.i64UserId;
   rq.i64OwnId = own->GetUserId();
   rq.strNickName = own->GetNickName();
   rq.wFace = static_cast<uint16_t>(own->GetFace());
@@ -175,7 +175,7 @@ bool CRequestAddFrdDlg::SendAnswer(uint8_t code, const std::string& refusal) {
 bool CRequestAddFrdDlg::PutIntoGroup() {
   ISystemFriend* friends = m_links.pSystemFriend;
   if (!friends) return false;
-  friends->AddFriendToGroup(m_oUser.i64UserId, SelectedText(this, IDC_REQFRD_GROUPS), 3, 1);
+  friends->AddFriendToGroup(m_user.i64UserId, SelectedText(this, IDC_REQFRD_GROUPS), 3, 1);
   return true;
 }
 

@@ -16,12 +16,12 @@ void FillFriendGroups(CWnd* dialog, int comboId);
 class CUserRequestDlg : public CRequestDlg {
  public:
   using CRequestDlg::CRequestDlg;
-  const _STRU_FIND_USER_INFO& GetUser() const { return m_oUser; }
+  const _STRU_FIND_USER_INFO& GetUser() const { return m_user; }
 
  protected:
   void TakeUser(const _STRU_FIND_USER_INFO& user);
   void OnFaceClicked() override;
-  _STRU_FIND_USER_INFO m_oUser;
+  _STRU_FIND_USER_INFO m_user;
 };
 
 class CAddFrdDlg : public CUserRequestDlg {

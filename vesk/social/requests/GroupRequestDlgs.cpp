@@ -31,7 +31,7 @@ BOOL CAddBevyDlg::OnInitDialog() {
 }
 
 void CAddBevyDlg::SetGroup(const _STRU_FIND_COMMUNITY_INFO& group) {
-  m_oGroup = group;
+  m_group = group;
   MakeFace(0);
   SetItemText(this, IDC_ADDBEVY_GROUP, Text("您将申请加入 %s(%ld)", group.strName.c_str(), static_cast<long>(group.nCommunityId)));
   SetItemText(this, IDC_ADDBEVY_CREATOR,
@@ -43,9 +43,9 @@ void CAddBevyDlg::OnOK() {
   ISystemCommunity* community = m_links.pSystemCommunity;
   if (!own || !community) return;
   _STRU_COMMUNITY_JOIN_ASK_RQ rq;
-  rq.nCommunityId = m_oGroup.nCommunityId;
-  rq.strCommunityName = m_oGroup.strName;
-  rq.i64AdminId = m_oGroup.i64AdminId;
+  rq.nCommunityId = m_group.nCommunityId;
+  rq.strCommunityName = m_group.strName;
+  rq.i64AdminId = m_group.i64AdminId;
   rq.i64UserId = own->GetUserId();
   rq.strNickName = own->GetNickName();
   rq.wFace = static_cast<uint16_t>(own->GetFace());

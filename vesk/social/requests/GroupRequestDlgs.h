@@ -13,14 +13,14 @@ class CAddBevyDlg : public CRequestDlg {
   enum { IDD = IDD_ADD_BEVY };
   explicit CAddBevyDlg(const tagSocialLinks& links) : CRequestDlg(IDD, WM_ADDBEVY_CLOSED, links) {}
   void SetGroup(const _STRU_FIND_COMMUNITY_INFO& group);
-  const _STRU_FIND_COMMUNITY_INFO& GetGroup() const { return m_oGroup; }
+  const _STRU_FIND_COMMUNITY_INFO& GetGroup() const { return m_group; }
 
  protected:
   BOOL OnInitDialog() override;
   void OnOK() override;
 
  private:
-  _STRU_FIND_COMMUNITY_INFO m_oGroup;
+  _STRU_FIND_COMMUNITY_INFO m_group;
 };
 
 class CAddBevyRSDlg : public CRequestDlg {

@@ -46,22 +46,22 @@ class CreateGroupTest : public SocialTest {
 };
 
 TEST_F(CreateGroupTest, WithoutAWebSiteTheFindWizardCreatesGroups) {
-  EXPECT_TRUE(m_bridge->ShowCreateGroupDlg());
-  EXPECT_EQ(m_bridge->GetCreateGroupDlg(), nullptr);
-  ASSERT_NE(m_bridge->GetFindMainDlg(), nullptr);
-  EXPECT_TRUE(m_bridge->GetFindMainDlg()->IsOpen());
+  EXPECT_TRUE(m_pBridge->ShowCreateGroupDlg());
+  EXPECT_EQ(m_pBridge->GetCreateGroupDlg(), nullptr);
+  ASSERT_NE(m_pBridge->GetFindMainDlg(), nullptr);
+  EXPECT_TRUE(m_pBridge->GetFindMainDlg()->IsOpen());
 }
 
 TEST_F(CreateGroupTest, TheSitesPageReportsAGroupThatTakesTheServicesRoad) {
   SetSite("http://groups.example/");
-  ASSERT_TRUE(m_bridge->ShowCreateGroupDlg());
-  CCreateGroup* dialog = m_bridge->GetCreateGroupDlg();
+  ASSERT_TRUE(m_pBridge->ShowCreateGroupDlg());
+  CCreateGroup* dialog = m_pBridge->GetCreateGroupDlg();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(testsupport::GetText(dialog->GetSafeHwnd()), "Vesk创建群");
   EXPECT_TRUE(dialog->IsWindowVisible());
   EXPECT_EQ(dialog->GetAddress(),
             "http://groups.example/autologin.aspx?uin=10001&key=4321&url=/IM_Group/creategroups.aspx");
-  EXPECT_FALSE(m_bridge->GetFindMainDlg()->IsOpen());
+  EXPECT_FALSE(m_pBridge->GetFindMainDlg()->IsOpen());
   // The view fills the window but for its margins.
   CRect client, view;
   dialog->GetClientRect(&client);
@@ -83,7 +83,7 @@ TEST_F(CreateGroupTest, TheSitesPageReportsAGroupThatTakesTheServicesRoad) {
   const std::string fromPage = Seen(20077);
   EXPECT_EQ(fromPage, "新群 | 1252 id=20077");
   CMsgDispatcher dispatcher;
-  dispatcher.SetCommunityEventSink(m_bridge->GetCommunityEventSink());
+  dispatcher.SetCommunityEventSink(m_pBridge->GetCommunityEventSink());
   _STRU_CREATE_COMMUNITY_RS fromService;
   fromService.byResult = 1;
   fromService.nCommunityId = 20078;
@@ -94,8 +94,8 @@ TEST_F(CreateGroupTest, TheSitesPageReportsAGroupThatTakesTheServicesRoad) {
   // Shown again: the same window with its page loaded afresh.
   dialog->ShowWindow(SW_HIDE);
   m_user.SetLoginKey(99);
-  ASSERT_TRUE(m_bridge->ShowCreateGroupDlg());
-  EXPECT_EQ(m_bridge->GetCreateGroupDlg(), dialog);
+  ASSERT_TRUE(m_pBridge->ShowCreateGroupDlg());
+  EXPECT_EQ(m_pBridge->GetCreateGroupDlg(), dialog);
   EXPECT_NE(dialog->GetAddress().find("key=99&"), std::string::npos) << dialog->GetAddress();
 }
 

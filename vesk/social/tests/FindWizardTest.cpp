@@ -19,8 +19,8 @@ class FindWizardTest : public SocialTest {
  protected:
   void SetUp() override {
     SocialTest::SetUp();
-    m_bridge->ShowFindMainDlg();
-    w = m_bridge->GetFindMainDlg();
+    m_pBridge->ShowFindMainDlg();
+    w = m_pBridge->GetFindMainDlg();
     ASSERT_TRUE(w && w->GetSafeHwnd());
   }
   HWND Item(CWnd* page, int id) { return ::GetDlgItem(page->GetSafeHwnd(), id); }
@@ -49,7 +49,7 @@ class FindWizardTest : public SocialTest {
     _STRU_FIND_USER_RS rs;
     for (int i = 0; i < count; ++i) rs.lstUsers.Add(new _STRU_FIND_USER_INFO(FoundUser(40000 + first + i, "路人", policy)));
     rs.nCount = count;
-    m_bridge->GetFindEventSink()->OnFindUsersResult(&rs);
+    m_pBridge->GetFindEventSink()->OnFindUsersResult(&rs);
   }
   void GroupAnswer(uint16_t position, uint8_t total, int count, uint8_t flags, uint8_t policy = 0) {
     _STRU_FIND_COMMUNITY_RS rs;
@@ -57,7 +57,7 @@ class FindWizardTest : public SocialTest {
     rs.byTotal = total;
     rs.byFlags = flags;
     for (int i = 0; i < count; ++i) rs.lstCommunities.Add(new _STRU_FIND_COMMUNITY_INFO(FoundGroup(30000 + position * 10 + i, "书友会", policy)));
-    m_bridge->GetFindEventSink()->OnFindGroupsResult(&rs);
+    m_pBridge->GetFindEventSink()->OnFindGroupsResult(&rs);
   }
 
   CFindMainDlg* w = nullptr;
@@ -69,7 +69,7 @@ TEST_F(FindWizardTest, TheUserTabRefusesEmptyInputsAndSearchesWithTheChosenMode)
   EXPECT_FALSE(PreviousShown());
   CRect rc;
   w->GetWindowRect(&rc);
-  EXPECT_EQ(rc.left, m_bridge->GetDialogX());
+  EXPECT_EQ(rc.left, m_pBridge->GetDialogX());
   Shot(w->GetSafeHwnd(), "find_wizard_basic_search");
 
   CPerBaseFindDlg& basic = w->GetModePage().GetBasePage();
@@ -149,7 +149,7 @@ TEST_F(FindWizardTest, UserResultsPageThroughMemoryAndAskForMoreWithTheSameCrite
   // Answers with result 2 change nothing.
   _STRU_FIND_USER_RS none;
   none.byResult = 2;
-  m_bridge->GetFindEventSink()->OnFindUsersResult(&none);
+  m_pBridge->GetFindEventSink()->OnFindUsersResult(&none);
   EXPECT_EQ(page.GetUsers().size(), 17u);
 }
 
@@ -171,7 +171,7 @@ TEST_F(FindWizardTest, FoundUsersShowTheDataModelsNameOfTheirProvince) {
     rs.lstUsers.Add(user);
     ++rs.nCount;
   }
-  m_bridge->GetFindEventSink()->OnFindUsersResult(&rs);
+  m_pBridge->GetFindEventSink()->OnFindUsersResult(&rs);
   ASSERT_EQ(page.GetList().GetItemCount(), 6);
   for (int row = 0; row < 6; ++row) {
     EXPECT_EQ(std::string(page.GetList().GetItemText(row, 5)), cases[row].shown) << cases[row].area;
@@ -189,10 +189,10 @@ TEST_F(FindWizardTest, AFoundUserIsAddedByHisPolicy) {
   rs.lstUsers.Add(new _STRU_FIND_USER_INFO(FoundUser(50001, "验证", 1)));
   rs.lstUsers.Add(new _STRU_FIND_USER_INFO(FoundUser(50002, "谢绝", 2)));
   rs.nCount = 5;
-  m_bridge->GetFindEventSink()->OnFindUsersResult(&rs);
+  m_pBridge->GetFindEventSink()->OnFindUsersResult(&rs);
   Next();  // nothing selected: nothing happens
   EXPECT_TRUE(Boxes().empty());
-  CAddFrdManageWnd* requests = m_bridge->GetRequestManager();
+  CAddFrdManageWnd* requests = m_pBridge->GetRequestManager();
   SelectRow(page.GetList(), 0);
   Next();
   SelectRow(page.GetList(), 1);
@@ -250,7 +250,7 @@ TEST_F(FindWizardTest, GroupSearchChecksTheNumberPagesAndJoinsByPolicy) {
   rs.lstCommunities.Add(new _STRU_FIND_COMMUNITY_INFO(FoundGroup(31001, "验证群", 1)));
   rs.lstCommunities.Add(new _STRU_FIND_COMMUNITY_INFO(FoundGroup(31002, "封闭群", 2)));
   results.ClearResult();
-  m_bridge->GetFindEventSink()->OnFindGroupsResult(&rs);
+  m_pBridge->GetFindEventSink()->OnFindGroupsResult(&rs);
   EXPECT_FALSE(::IsWindowEnabled(Item(&results, IDC_RESULT_PREV)));  // one page: both off
   EXPECT_FALSE(::IsWindowEnabled(Item(&results, IDC_RESULT_NEXT)));
   for (int row : {0, 3, 1, 2}) {
@@ -259,7 +259,7 @@ TEST_F(FindWizardTest, GroupSearchChecksTheNumberPagesAndJoinsByPolicy) {
   }
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"提示|你已经在该群里面了", "用户添加|该群不允许任何人添加!    "}));
   EXPECT_EQ(m_facade.Last(), "504 number=0 id=31000 name=开放群/开放群 nick=我");
-  CAddBevyDlg* ask = m_bridge->GetRequestManager()->FindAddBevyDlg(31001);
+  CAddBevyDlg* ask = m_pBridge->GetRequestManager()->FindAddBevyDlg(31001);
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(ask->GetSafeHwnd(), IDC_ADDBEVY_GROUP)), "您将申请加入 验证群(31001)");
 }
@@ -307,7 +307,7 @@ TEST_F(FindWizardTest, AUserAtTheQuotaCannotCreateAnotherGroup) {
     own->SetOwnerIdText("10001");
     m_user.AddCommunity(own);
   }
-  m_bridge->ShowCreateGroupDlg();
+  m_pBridge->ShowCreateGroupDlg();
   Next();
   Next();
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"提示|你不能再创建群"}));
@@ -320,13 +320,13 @@ TEST_F(FindWizardTest, CancelAndReopenMakeANewWindowOnTheUserTab) {
   HWND first = w->GetSafeHwnd();
   ::SendMessageA(first, WM_COMMAND, IDCANCEL, 0);
   EXPECT_FALSE(w->IsOpen());
-  m_bridge->ShowFindMainDlg();
+  m_pBridge->ShowFindMainDlg();
   EXPECT_TRUE(w->IsOpen());
   EXPECT_EQ(w->GetTab().GetCurSel(), 0);
   EXPECT_EQ(w->GetTab().GetActivePage(), &w->GetModePage());
   EXPECT_EQ(w->GetUserResultPage().GetList().GetItemCount(), 0);
   EXPECT_EQ(w->GetUserResultPage().GetUsers().size(), 3u);  // records stay until the next search
-  m_bridge->ShowFindGroupPage();
+  m_pBridge->ShowFindGroupPage();
   EXPECT_EQ(w->GetTab().GetActivePage(), &w->GetGroupSearchPage());
   EXPECT_EQ(Step(), "查找");
 }

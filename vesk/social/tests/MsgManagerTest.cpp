@@ -30,9 +30,9 @@ class MsgManagerTest : public SocialTest {
  protected:
   void SetUp() override {
     SocialTest::SetUp();
-    m_base = testoutput::Path("msgmgr");
-    ::CreateDirectoryA(m_base.c_str(), nullptr);
-    CHistoryMsger::SetBaseFolder(m_base.c_str());
+    m_strBase = testoutput::Path("msgmgr");
+    ::CreateDirectoryA(m_strBase.c_str(), nullptr);
+    CHistoryMsger::SetBaseFolder(m_strBase.c_str());
     CHistoryMsger::DeleteChatHistoryMsg(10001, 10002);
     CHistoryMsger::DeleteChatHistoryMsg(10001, 10003);
     CHistoryMsger::DeleteCommHistoryMsg(10001);
@@ -50,9 +50,9 @@ class MsgManagerTest : public SocialTest {
     cache.WriteLocalCommData(10001, group, false);
   }
   void TearDown() override {
-    if (m_dlg) {
-      delete m_dlg;
-      m_dlg = nullptr;
+    if (m_pDlg) {
+      delete m_pDlg;
+      m_pDlg = nullptr;
     }
     ClearContacts();
     CHistoryMsger::CloseAll();
@@ -85,28 +85,28 @@ class MsgManagerTest : public SocialTest {
     ASSERT_TRUE(CHistoryMsger::WriteChatHistoryMsg(10001, peer, &r));
   }
   void Open() {
-    m_dlg = new CMSGManagerDlg(m_bridge->GetSocialLinks());
-    ASSERT_TRUE(m_dlg->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()));
-    ASSERT_TRUE(m_dlg->IsReady());
-    m_dlg->ShowWindow(SW_SHOWNOACTIVATE);
+    m_pDlg = new CMSGManagerDlg(m_pBridge->GetSocialLinks());
+    ASSERT_TRUE(m_pDlg->Create(CMSGManagerDlg::IDD, CWnd::GetDesktopWindow()));
+    ASSERT_TRUE(m_pDlg->IsReady());
+    m_pDlg->ShowWindow(SW_SHOWNOACTIVATE);
   }
-  void Press(int id) { ::SendMessageA(m_dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-  std::string PageText() { return testsupport::GetText(::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_PAGES)); }
-  std::string Item(HTREEITEM item) { return static_cast<const char*>(m_dlg->GetTree().GetItemText(item)); }
+  void Press(int id) { ::SendMessageA(m_pDlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  std::string PageText() { return testsupport::GetText(::GetDlgItem(m_pDlg->GetSafeHwnd(), IDC_MSG_PAGES)); }
+  std::string Item(HTREEITEM item) { return static_cast<const char*>(m_pDlg->GetTree().GetItemText(item)); }
   void Pick(const char* range, const char* time, const char* keyword) {
-    HWND d = m_dlg->GetSafeHwnd();
+    HWND d = m_pDlg->GetSafeHwnd();
     ::SendDlgItemMessageA(d, IDC_MSG_RANGE, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(range));
     ::SendDlgItemMessageA(d, IDC_MSG_TIME, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(time));
     testsupport::SetText(::GetDlgItem(d, IDC_MSG_KEYWORD), keyword);
   }
 
-  std::string m_base;
-  CMSGManagerDlg* m_dlg = nullptr;
+  std::string m_strBase;
+  CMSGManagerDlg* m_pDlg = nullptr;
 };
 
 TEST_F(MsgManagerTest, TheTreeAndTheListShowTheCachedContacts) {
   Open();
-  CHistoryTreeCtrl& tree = m_dlg->GetTree();
+  CHistoryTreeCtrl& tree = m_pDlg->GetTree();
   EXPECT_EQ(Item(tree.GetAllRoot()), "所有分组");
   EXPECT_EQ(Item(tree.GetGroupRoot()), "群(1)");
   ASSERT_EQ(tree.GetFriendGroups().count("同事"), 1u);
@@ -123,62 +123,62 @@ TEST_F(MsgManagerTest, TheTreeAndTheListShowTheCachedContacts) {
   // A tampered custom face name is not followed.
   EXPECT_EQ(tree.FindUser(10003)->picture.find("secret"), std::string::npos);
   // The root is selected: every friend in the list, without the time of 10004.
-  CMsgViewListCtrl& list = m_dlg->GetList();
+  CMsgViewListCtrl& list = m_pDlg->GetList();
   ASSERT_EQ(list.GetItemCount(), 3);
   EXPECT_TRUE(::IsWindowVisible(list.GetSafeHwnd()));
-  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_PAGE)));
+  EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(m_pDlg->GetSafeHwnd(), IDC_MSG_PAGE)));
   for (int row = 0; row < 3; ++row) {
     std::string id = static_cast<const char*>(list.GetItemText(row, 2));
     std::string when = static_cast<const char*>(list.GetItemText(row, 3));
     EXPECT_EQ(when.empty(), id == "10004") << id;
   }
-  Shot(m_dlg->GetSafeHwnd(), "msgmgr_contacts");
+  Shot(m_pDlg->GetSafeHwnd(), "msgmgr_contacts");
   // The group root lists the groups with the same columns.
   tree.SelectItem(tree.GetGroupRoot());
   ASSERT_EQ(list.GetItemCount(), 1);
   EXPECT_EQ(std::string(static_cast<const char*>(list.GetItemText(0, 2))), "20001");
   // A double click on a row opens that contact's history.
   ListView_SetItemState(list.GetSafeHwnd(), 0, LVIS_SELECTED, LVIS_SELECTED);
-  ::SendMessageA(m_dlg->GetSafeHwnd(), WM_MSG_LIST_OPEN, 0, 0);
+  ::SendMessageA(m_pDlg->GetSafeHwnd(), WM_MSG_LIST_OPEN, 0, 0);
   EXPECT_EQ(tree.FindNode(tree.GetSelectedItem())->id, 20001);
 }
 
 TEST_F(MsgManagerTest, HistoriesShowTheNewestPageFirstAndPageByThirty) {
   for (int i = 1; i <= 31; ++i) Write(10002, i % 2 ? 10002 : 10001, "消息" + std::to_string(i), 1700000000 + i);
   Open();
-  m_dlg->SelectFriend(10002);
-  EXPECT_EQ(m_dlg->GetPageCount(), 2);
-  EXPECT_EQ(m_dlg->GetPage(), 2);
+  m_pDlg->SelectFriend(10002);
+  EXPECT_EQ(m_pDlg->GetPageCount(), 2);
+  EXPECT_EQ(m_pDlg->GetPage(), 2);
   EXPECT_EQ(PageText(), "页/共2页");
-  ASSERT_EQ(m_dlg->GetShown().size(), 1u);
-  EXPECT_EQ(m_dlg->GetShown()[0], "10002|消息31");
-  EXPECT_TRUE(::IsWindowVisible(m_dlg->GetView()->GetSafeHwnd()));
-  EXPECT_FALSE(::IsWindowVisible(m_dlg->GetList().GetSafeHwnd()));
-  EXPECT_EQ(m_dlg->GetView()->GetHtmlCtrl()->GetContent().empty(), false);
+  ASSERT_EQ(m_pDlg->GetShown().size(), 1u);
+  EXPECT_EQ(m_pDlg->GetShown()[0], "10002|消息31");
+  EXPECT_TRUE(::IsWindowVisible(m_pDlg->GetView()->GetSafeHwnd()));
+  EXPECT_FALSE(::IsWindowVisible(m_pDlg->GetList().GetSafeHwnd()));
+  EXPECT_EQ(m_pDlg->GetView()->GetHtmlCtrl()->GetContent().empty(), false);
   Press(IDC_MSG_NEXT);  // on the last page: stays
-  EXPECT_EQ(m_dlg->GetPage(), 2);
+  EXPECT_EQ(m_pDlg->GetPage(), 2);
   Press(IDC_MSG_FIRST);
-  ASSERT_EQ(m_dlg->GetShown().size(), 30u);
-  EXPECT_EQ(m_dlg->GetShown()[0], "10002|消息1");
-  EXPECT_EQ(m_dlg->GetShown()[1], "10001|消息2");
-  Shot(m_dlg->GetSafeHwnd(), "msgmgr_history");
+  ASSERT_EQ(m_pDlg->GetShown().size(), 30u);
+  EXPECT_EQ(m_pDlg->GetShown()[0], "10002|消息1");
+  EXPECT_EQ(m_pDlg->GetShown()[1], "10001|消息2");
+  Shot(m_pDlg->GetSafeHwnd(), "msgmgr_history");
   // Typed page numbers: out of range is refused, a good one shown.
-  HWND edit = ::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_PAGE);
+  HWND edit = ::GetDlgItem(m_pDlg->GetSafeHwnd(), IDC_MSG_PAGE);
   for (const char* bad : {"0", "3", ""}) {
     testsupport::SetText(edit, bad);
     MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
-    EXPECT_TRUE(m_dlg->PreTranslateMessage(&enter));
+    EXPECT_TRUE(m_pDlg->PreTranslateMessage(&enter));
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"|请输入正确的页码!"})) << bad;
   }
   testsupport::SetText(edit, "2");
   MSG enter = {edit, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
-  m_dlg->PreTranslateMessage(&enter);
-  EXPECT_EQ(m_dlg->GetShown().size(), 1u);
+  m_pDlg->PreTranslateMessage(&enter);
+  EXPECT_EQ(m_pDlg->GetShown().size(), 1u);
   // A friend without history: no pages, buttons off.
-  m_dlg->SelectFriend(10004);
+  m_pDlg->SelectFriend(10004);
   EXPECT_EQ(PageText(), "页/共0页");
-  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(m_dlg->GetSafeHwnd(), IDC_MSG_NEXT)));
-  EXPECT_EQ(m_dlg->GetHeldCount(), 0u);
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(m_pDlg->GetSafeHwnd(), IDC_MSG_NEXT)));
+  EXPECT_EQ(m_pDlg->GetHeldCount(), 0u);
 }
 
 TEST_F(MsgManagerTest, SearchesMatchKeywordRangeAndTimeAndShowMarkupAsText) {
@@ -200,30 +200,30 @@ TEST_F(MsgManagerTest, SearchesMatchKeywordRangeAndTimeAndShowMarkupAsText) {
   for (const Case& c : cases) {
     Pick(c.range, c.time, "开会");
     Press(IDC_MSG_SEARCH);
-    EXPECT_EQ(m_dlg->GetShown().size(), c.found) << c.range << " " << c.time;
+    EXPECT_EQ(m_pDlg->GetShown().size(), c.found) << c.range << " " << c.time;
     // A search that finds nothing says so in the pane.
     bool saysNone = false;
-    for (const auto& item : m_dlg->GetView()->GetHtmlCtrl()->GetContent())
+    for (const auto& item : m_pDlg->GetView()->GetHtmlCtrl()->GetContent())
       saysNone = saysNone || item.text.find("没有找到包含\"开会\"的消息记录") != std::string::npos;
     EXPECT_EQ(saysNone, c.found == 0) << c.range << " " << c.time;
   }
   Pick("所有分组", "最近一周", "开会");
   Press(IDC_MSG_SEARCH);
-  ASSERT_EQ(m_dlg->GetShown().size(), 1u);
+  ASSERT_EQ(m_pDlg->GetShown().size(), 1u);
   // The stored text's markup is shown as its text, never interpreted.
-  std::vector<hestel::tagHtmlViewItem> content = m_dlg->GetView()->GetHtmlCtrl()->GetContent();
+  std::vector<hestel::tagHtmlViewItem> content = m_pDlg->GetView()->GetHtmlCtrl()->GetContent();
   bool markupAsText = false;
   for (const auto& item : content) markupAsText = markupAsText || item.text.find("<b>") != std::string::npos;
   EXPECT_TRUE(markupAsText);
   EXPECT_TRUE(Boxes().empty());
-  Shot(m_dlg->GetSafeHwnd(), "msgmgr_search");
+  Shot(m_pDlg->GetSafeHwnd(), "msgmgr_search");
 }
 
 TEST_F(MsgManagerTest, DeletingAsksFirstAndKeepsTheTree) {
   Write(10002, 10002, "a", 1700000001);
   Write(10003, 10003, "b", 1700000002);
   Open();
-  m_dlg->SelectFriend(10002);
+  m_pDlg->SelectFriend(10002);
   AfxTestPushBoxAnswer(IDNO);
   Press(IDC_MSG_DELETE);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"|确定要删除与青青的聊天历史记录吗?"}));
@@ -234,10 +234,10 @@ TEST_F(MsgManagerTest, DeletingAsksFirstAndKeepsTheTree) {
   EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 0);
   EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10003), 1);
   EXPECT_EQ(PageText(), "页/共0页");
-  EXPECT_NE(m_dlg->GetTree().FindUser(10002), nullptr);
-  EXPECT_EQ(m_dlg->GetTree().FindUser(10002)->lastTime, 0);
+  EXPECT_NE(m_pDlg->GetTree().FindUser(10002), nullptr);
+  EXPECT_EQ(m_pDlg->GetTree().FindUser(10002)->lastTime, 0);
   // A friend group: every friend of it.
-  CHistoryTreeCtrl& tree = m_dlg->GetTree();
+  CHistoryTreeCtrl& tree = m_pDlg->GetTree();
   tree.SelectItem(tree.GetFriendGroups().at("同事").item);
   AfxTestPushBoxAnswer(IDYES);
   Press(IDC_MSG_DELETE);
@@ -248,12 +248,12 @@ TEST_F(MsgManagerTest, DeletingAsksFirstAndKeepsTheTree) {
 TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
   for (int i = 1; i <= 3; ++i) Write(10002, 10002, "备份" + std::to_string(i), 1700000000 + i);
   Open();
-  m_dlg->SelectFriend(10002);
-  std::string chosen = m_base + "\\qingqing.IMBF";  // the extension in another case is kept
+  m_pDlg->SelectFriend(10002);
+  std::string chosen = m_strBase + "\\qingqing.IMBF";  // the extension in another case is kept
   ::DeleteFileA(chosen.c_str());
   AfxTestPushFileResult(true, chosen.c_str());
   size_t dialogs = AfxTestGetDialogs().size();
-  m_dlg->ExportHistory();
+  m_pDlg->ExportHistory();
   // The save dialog starts in the user's documents with the contact's name;
   // a written backup is confirmed with its path.
   ASSERT_EQ(AfxTestGetDialogs().size(), dialogs + 1);
@@ -266,58 +266,58 @@ TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
   AfxTestPushFileResult(true, chosen.c_str());
   AfxTestPushBoxAnswer(IDNO);
   AfxTestPushFileResult(false, "");
-  m_dlg->ExportHistory();
+  m_pDlg->ExportHistory();
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"|" + chosen + "\n已存在,要替换它吗？"}));
   // Exporting to a name without the extension adds it.
-  std::string plain = m_base + "\\plain";
+  std::string plain = m_strBase + "\\plain";
   ::DeleteFileA((plain + ".imbf").c_str());
   AfxTestPushFileResult(true, plain.c_str());
-  m_dlg->ExportHistory();
+  m_pDlg->ExportHistory();
   EXPECT_NE(::GetFileAttributesA((plain + ".imbf").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"消息管理器|聊天记录已导出到:\n" + plain + ".imbf"}));
 
   // A damaged file and a file of another owner are refused.
-  std::string damaged = m_base + "\\damaged.imbf";
+  std::string damaged = m_strBase + "\\damaged.imbf";
   if (FILE* f = fopen(damaged.c_str(), "wb")) {
     fputs("<VeskHistory owner=", f);
     fclose(f);
   }
   AfxTestPushFileResult(true, damaged.c_str());
-  m_dlg->ImportHistory();
+  m_pDlg->ImportHistory();
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"|无法打开备份文件,请检查备份文件是否已被破坏!"}));
 
   // A fresh account folder: the same messages after the import.
-  delete m_dlg;
-  m_dlg = nullptr;
-  std::string fresh = m_base + "\\fresh";
+  delete m_pDlg;
+  m_pDlg = nullptr;
+  std::string fresh = m_strBase + "\\fresh";
   ::CreateDirectoryA(fresh.c_str(), nullptr);
   CHistoryMsger::SetBaseFolder(fresh.c_str());
   CHistoryMsger::DeleteChatHistoryMsg(10001, 10002);
   ClearContacts();  // the fresh account knows nobody yet
   Open();
-  EXPECT_EQ(m_dlg->GetTree().FindUser(10002), nullptr);
+  EXPECT_EQ(m_pDlg->GetTree().FindUser(10002), nullptr);
   AfxTestPushFileResult(true, chosen.c_str());
-  m_dlg->ImportHistory();
+  m_pDlg->ImportHistory();
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"消息管理器|导入了3条消息记录（0条已经存在）"}));
   EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 3);
-  ASSERT_NE(m_dlg->GetTree().FindUser(10002), nullptr);
+  ASSERT_NE(m_pDlg->GetTree().FindUser(10002), nullptr);
   Pick("所有分组", "全部", "备份");
   Press(IDC_MSG_SEARCH);
-  EXPECT_EQ(m_dlg->GetShown().size(), 3u);
+  EXPECT_EQ(m_pDlg->GetShown().size(), 3u);
   // Importing twice adds nothing.
   AfxTestPushFileResult(true, chosen.c_str());
-  m_dlg->ImportHistory();
+  m_pDlg->ImportHistory();
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"消息管理器|导入了0条消息记录（3条已经存在）"}));
   EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10001, 10002), 3);
-  Shot(m_dlg->GetSafeHwnd(), "msgmgr_imported");
+  Shot(m_pDlg->GetSafeHwnd(), "msgmgr_imported");
 
   // Another owner's backup.
   m_user.GetUserInfo()->GetUserPrimaryInfo()->SetUserId(10009);
-  delete m_dlg;
-  m_dlg = nullptr;
+  delete m_pDlg;
+  m_pDlg = nullptr;
   Open();
   AfxTestPushFileResult(true, chosen.c_str());
-  m_dlg->ImportHistory();
+  m_pDlg->ImportHistory();
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"|此文件不属于您的聊天备份文件,请导入您自己的备份文件!"}));
   EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(10009, 10002), 0);
 }
@@ -325,15 +325,15 @@ TEST_F(MsgManagerTest, BackupsRoundTripIntoAFreshAccountAndReportFailures) {
 TEST_F(MsgManagerTest, WithoutOwnDataTheWindowIsNotReadyAndTheControllerMakesItAgain) {
   m_user.GetUserInfo()->GetUserPrimaryInfo()->SetUserId(0);
   SetCurrentUser(nullptr);
-  EXPECT_FALSE(m_bridge->ShowMsgManagerDlg());
-  EXPECT_EQ(m_bridge->GetMsgManager(), nullptr);
+  EXPECT_FALSE(m_pBridge->ShowMsgManagerDlg());
+  EXPECT_EQ(m_pBridge->GetMsgManager(), nullptr);
   SetCurrentUser(&m_user);
   m_user.GetUserInfo()->GetUserPrimaryInfo()->SetUserId(10001);
-  EXPECT_TRUE(m_bridge->ShowMsgManagerDlg());
-  ASSERT_NE(m_bridge->GetMsgManager(), nullptr);
-  EXPECT_TRUE(m_bridge->GetMsgManager()->IsReady());
-  m_bridge->ShowMsgManagerForUser(10003);
-  CHistoryTreeCtrl& tree = m_bridge->GetMsgManager()->GetTree();
+  EXPECT_TRUE(m_pBridge->ShowMsgManagerDlg());
+  ASSERT_NE(m_pBridge->GetMsgManager(), nullptr);
+  EXPECT_TRUE(m_pBridge->GetMsgManager()->IsReady());
+  m_pBridge->ShowMsgManagerForUser(10003);
+  CHistoryTreeCtrl& tree = m_pBridge->GetMsgManager()->GetTree();
   EXPECT_EQ(tree.FindNode(tree.GetSelectedItem())->id, 10003);
 }
 
@@ -341,8 +341,8 @@ TEST_F(MsgManagerTest, WithoutOwnDataTheWindowIsNotReadyAndTheControllerMakesItA
 // node's text on its blue, and separator lines only when asked for.
 TEST_F(MsgManagerTest, TheTreePaintsPicturesTheSelectionAndItsLines) {
   Open();
-  m_dlg->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  CHistoryTreeCtrl& tree = m_dlg->GetTree();
+  m_pDlg->SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  CHistoryTreeCtrl& tree = m_pDlg->GetTree();
   // How many pixels of a colour the screen shows in a node's row (between
   // rows x0 and x1 of the tree's client area; y0, y1 inside the label).
   auto count = [&](HTREEITEM item, int x0, int x1, int y0, int y1, COLORREF colour) {
@@ -374,7 +374,7 @@ TEST_F(MsgManagerTest, TheTreePaintsPicturesTheSelectionAndItsLines) {
   tree.SetShowLines(true);
   EXPECT_EQ(count(friends, 0, client.right, h - 1, h, line), client.Width());
   EXPECT_EQ(count(all, 0, client.right, h - 1, h, line), client.Width());
-  Shot(m_dlg->GetSafeHwnd(), "msgmgr_tree_lines");
+  Shot(m_pDlg->GetSafeHwnd(), "msgmgr_tree_lines");
   tree.SetShowLines(false);
 }
 
@@ -383,8 +383,8 @@ TEST_F(MsgManagerTest, TheTreePaintsPicturesTheSelectionAndItsLines) {
 // look.
 TEST_F(MsgManagerTest, TheListsColumnsAreMadeOnceAndThePageButtonsUnskinned) {
   Open();
-  CHistoryTreeCtrl& tree = m_dlg->GetTree();
-  CMsgViewListCtrl& list = m_dlg->GetList();
+  CHistoryTreeCtrl& tree = m_pDlg->GetTree();
+  CMsgViewListCtrl& list = m_pDlg->GetList();
   HWND header = ListView_GetHeader(list.GetSafeHwnd());
   auto title = [&](int column) {
     char text[64] = "";
@@ -407,9 +407,9 @@ TEST_F(MsgManagerTest, TheListsColumnsAreMadeOnceAndThePageButtonsUnskinned) {
   }
   int kind = 0;
   for (int id : {IDC_MSG_PREV, IDC_MSG_NEXT, IDC_MSG_FIRST, IDC_MSG_LAST})
-    EXPECT_FALSE(dsSkinGetWindowSkin(::GetDlgItem(m_dlg->GetSafeHwnd(), id), &kind, nullptr, 0)) << id;
+    EXPECT_FALSE(dsSkinGetWindowSkin(::GetDlgItem(m_pDlg->GetSafeHwnd(), id), &kind, nullptr, 0)) << id;
   char skin[32] = "";
-  ASSERT_TRUE(dsSkinGetWindowSkin(m_dlg->GetSafeHwnd(), &kind, skin, sizeof skin));
+  ASSERT_TRUE(dsSkinGetWindowSkin(m_pDlg->GetSafeHwnd(), &kind, skin, sizeof skin));
   EXPECT_STREQ("systeminfodialog", skin);
 }
 

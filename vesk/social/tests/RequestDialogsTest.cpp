@@ -20,7 +20,7 @@ class RequestDialogsTest : public SocialTest {
  protected:
   void SetUp() override {
     SocialTest::SetUp();
-    m = m_bridge->GetRequestManager();
+    m = m_pBridge->GetRequestManager();
   }
   HWND Item(CWnd* dlg, int id) { return ::GetDlgItem(dlg->GetSafeHwnd(), id); }
   void Press(CWnd* dlg, int id) { ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -42,8 +42,8 @@ class RequestDialogsTest : public SocialTest {
 
 TEST_F(RequestDialogsTest, AskingForAVerifiedFriendshipChecksTheTextLength) {
   _STRU_FIND_USER_INFO user = FoundUser(50001, "验证", 1);
-  m_bridge->ShowAddFriendDlg(&user);
-  m_bridge->ShowAddFriendDlg(&user);
+  m_pBridge->ShowAddFriendDlg(&user);
+  m_pBridge->ShowAddFriendDlg(&user);
   ASSERT_EQ(m->GetDialogs(CAddFrdManageWnd::ADD_FRIEND).size(), 1u);
   CAddFrdDlg* dlg = m->FindAddFrdDlg(50001);
   CRect rc;
@@ -66,7 +66,7 @@ TEST_F(RequestDialogsTest, AskingForAVerifiedFriendshipChecksTheTextLength) {
 TEST_F(RequestDialogsTest, PickingAFriendGroupListsTheUsersOwnGroups) {
   _STRU_FIND_USER_INFO user = FoundUser(50000, "随意", 0);
   for (uint8_t flag : {1, 0}) {
-    m_bridge->ShowGroupFriendDlg(&user, flag);
+    m_pBridge->ShowGroupFriendDlg(&user, flag);
     CGroupFrdDlg* dlg = m->FindGroupFrdDlg(50000);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(testsupport::GetText(Item(dlg, IDC_GROUPFRD_TEXT)),
@@ -95,8 +95,8 @@ TEST_F(RequestDialogsTest, AnsweringAFriendRequestSendsEachAnswerOnce) {
   for (const Case& c : cases) {
     m_facade.sent.clear();
     _STRU_FIND_USER_INFO asker = FoundUser(c.asker, "路人", 1);
-    m_bridge->ShowRequestAddFrdDlg(&asker, "加个好友");
-    m_bridge->ShowRequestAddFrdDlg(&asker, "第二次");  // the open dialog keeps the first text
+    m_pBridge->ShowRequestAddFrdDlg(&asker, "加个好友");
+    m_pBridge->ShowRequestAddFrdDlg(&asker, "第二次");  // the open dialog keeps the first text
     CRequestAddFrdDlg* dlg = m->FindRequestAddFrdDlg(c.asker);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(testsupport::GetText(Item(dlg, IDC_REQFRD_MESSAGE)), "加个好友");
@@ -114,12 +114,12 @@ TEST_F(RequestDialogsTest, AnsweringAFriendRequestSendsEachAnswerOnce) {
   }
   // A friend who asks again can only be agreed to or refused.
   _STRU_FIND_USER_INFO known = FoundUser(10002, "青青", 1);
-  m_bridge->ShowRequestAddFrdDlg(&known, "hi");
+  m_pBridge->ShowRequestAddFrdDlg(&known, "hi");
   CRequestAddFrdDlg* dlg = m->FindRequestAddFrdDlg(10002);
   EXPECT_FALSE(::IsWindowEnabled(Item(dlg, IDC_REQFRD_AGREE_ADD)));
   EXPECT_TRUE(testsupport::IsChecked(Item(dlg, IDC_REQFRD_AGREE)));
   // Without a way to send, the request stays open and says so.
-  m_bridge->SetSystemFriend(nullptr);
+  m_pBridge->SetSystemFriend(nullptr);
   Press(dlg, IDOK);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"提示|回复没有发出，请登录后再试"}));
   EXPECT_EQ(m->FindRequestAddFrdDlg(10002), dlg);
@@ -129,9 +129,9 @@ TEST_F(RequestDialogsTest, TwoUsersAskingToJoinOneGroupGetTwoDialogs) {
   _STRU_COMMUNITY_JOIN_ASK_RQ first, second;
   JoinRequest(60001, first);
   JoinRequest(60002, second);
-  m_bridge->ShowAddBevyRSDlg(&first);
-  m_bridge->ShowAddBevyRSDlg(&second);
-  m_bridge->ShowAddBevyRSDlg(&first);
+  m_pBridge->ShowAddBevyRSDlg(&first);
+  m_pBridge->ShowAddBevyRSDlg(&second);
+  m_pBridge->ShowAddBevyRSDlg(&first);
   ASSERT_EQ(m->GetDialogs(CAddFrdManageWnd::ADD_BEVY_RS).size(), 2u);
   CAddBevyRSDlg* a = m->FindAddBevyRSDlg(20001, 60001);
   CAddBevyRSDlg* b = m->FindAddBevyRSDlg(20001, 60002);
@@ -152,7 +152,7 @@ TEST_F(RequestDialogsTest, TwoUsersAskingToJoinOneGroupGetTwoDialogs) {
 
 TEST_F(RequestDialogsTest, AskingToJoinAndAnsweringInvitations) {
   _STRU_FIND_COMMUNITY_INFO group = FoundGroup(31001, "验证群", 1);
-  m_bridge->ShowAddBevyDlg(&group);
+  m_pBridge->ShowAddBevyDlg(&group);
   CAddBevyDlg* ask = m->FindAddBevyDlg(31001);
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(testsupport::GetText(Item(ask, IDC_ADDBEVY_CREATOR)), "创建者 群主(30001)");
@@ -166,9 +166,9 @@ TEST_F(RequestDialogsTest, AskingToJoinAndAnsweringInvitations) {
   invite.nCommunityId = 32000;
   invite.strCommunityName = "老乡会";
   invite.i64UserId = 10002;  // a friend
-  m_bridge->ShowFrdInviteDlg(&invite);
+  m_pBridge->ShowFrdInviteDlg(&invite);
   invite.i64UserId = 70000;  // not known
-  m_bridge->ShowFrdInviteDlg(&invite);
+  m_pBridge->ShowFrdInviteDlg(&invite);
   ASSERT_EQ(m->GetDialogs(CAddFrdManageWnd::FRIEND_INVITE).size(), 2u);
   CFrdInviteDlg* fromFriend = m->FindFrdInviteDlg(32000, 10002);
   CFrdInviteDlg* fromStranger = m->FindFrdInviteDlg(32000, 70000);
@@ -186,11 +186,11 @@ TEST_F(RequestDialogsTest, AskingToJoinAndAnsweringInvitations) {
 }
 
 TEST_F(RequestDialogsTest, TipsAreNewEveryTimeAndCloseEitherWay) {
-  m_bridge->ShowFindMsgTipDlg(20005, "创建群成功", 1);
-  m_bridge->ShowFindMsgTipDlg(20005, "创建群成功", 1);
-  m_bridge->ShowFindMsgTipDlg(10002, "青青(10002)已经加您为好友", 2);  // a friend: no box
-  m_bridge->ShowFindMsgTipDlg(80000, "陌生(80000)已经加您为好友", 2);
-  m_bridge->ShowFindMsgTipDlg(1, "other text", 1);
+  m_pBridge->ShowFindMsgTipDlg(20005, "创建群成功", 1);
+  m_pBridge->ShowFindMsgTipDlg(20005, "创建群成功", 1);
+  m_pBridge->ShowFindMsgTipDlg(10002, "青青(10002)已经加您为好友", 2);  // a friend: no box
+  m_pBridge->ShowFindMsgTipDlg(80000, "陌生(80000)已经加您为好友", 2);
+  m_pBridge->ShowFindMsgTipDlg(1, "other text", 1);
   const std::vector<CRequestDlg*>& tips = m->GetDialogs(CAddFrdManageWnd::FIND_MSG_TIP);
   ASSERT_EQ(tips.size(), 5u);
   bool box[] = {true, true, false, true, false};

@@ -93,17 +93,17 @@ void SocialTest::SetUp() {
   m_user.AddCommunity(new CCommunity(20001, "维斯演示群", 0));
   AfxTestHooksEnable(true);
   AfxTestHooksReset();
-  m_boxesSeen = 0;
-  m_bridge = new CCoreBridge;
-  m_bridge->SetSystemFind(&m_facade);
-  m_bridge->SetSystemFriend(&m_facade);
-  m_bridge->SetSystemCommunity(&m_facade);
-  m_bridge->GetRequestManager()->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
+  m_nBoxesSeen = 0;
+  m_pBridge = new CCoreBridge;
+  m_pBridge->SetSystemFind(&m_facade);
+  m_pBridge->SetSystemFriend(&m_facade);
+  m_pBridge->SetSystemCommunity(&m_facade);
+  m_pBridge->GetRequestManager()->CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
 }
 
 void SocialTest::TearDown() {
-  delete m_bridge;
-  m_bridge = nullptr;
+  delete m_pBridge;
+  m_pBridge = nullptr;
   AfxTestHooksReset();
   AfxTestHooksEnable(false);
   SetCurrentUser(nullptr);
@@ -112,9 +112,9 @@ void SocialTest::TearDown() {
 std::vector<std::string> SocialTest::Boxes() {
   std::vector<std::string> out;
   std::vector<tagAfxBoxRecord> boxes = AfxTestGetBoxes();
-  for (size_t i = m_boxesSeen; i < boxes.size(); ++i)
+  for (size_t i = m_nBoxesSeen; i < boxes.size(); ++i)
     out.push_back(std::string(boxes[i].caption) + "|" + static_cast<const char*>(boxes[i].text));
-  m_boxesSeen = boxes.size();
+  m_nBoxesSeen = boxes.size();
   return out;
 }
 

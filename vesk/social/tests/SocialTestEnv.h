@@ -51,8 +51,8 @@ class SocialTest : public ::testing::Test {
 
   CCurrentUser m_user;
   CRecordingFacade m_facade;
-  CCoreBridge* m_bridge = nullptr;
-  size_t m_boxesSeen = 0;
+  CCoreBridge* m_pBridge = nullptr;
+  size_t m_nBoxesSeen = 0;
 };
 
 // A user record of a search answer.
