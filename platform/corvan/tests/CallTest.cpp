@@ -21,6 +21,7 @@
 #include "CPlayerLibrary.h"
 #include "CServiceServer.h"
 #include "CoreClient.h"
+#include "CoreThread.h"
 #include "IAVCallObject.h"
 #include "ServiceFixture.h"
 #include "Sha256.h"
@@ -218,6 +219,7 @@ struct tagParty {
 class Calls : public ::testing::Test {
  protected:
   void SetUp() override {
+    threadsBefore = CCoreThread::Running();
     std::string error;
     ASSERT_TRUE(OpenSeeded(store));
     // 2 has put 3 on its black list.
@@ -237,8 +239,10 @@ class Calls : public ::testing::Test {
       ASSERT_TRUE(p.client->LogIn(std::to_string(i + 1).c_str()));
     }
   }
+  // The cores' threads (voice links included, mid-call too) end with them.
   void TearDown() override {
     for (auto& p : party) p.client.reset();
+    EXPECT_EQ(CCoreThread::Running(), threadsBefore) << "a thread of the cores outlived them";
     stop = true;
     if (thread.joinable()) thread.join();
   }
@@ -300,6 +304,7 @@ class Calls : public ::testing::Test {
   std::atomic<bool> stop{false};
   std::thread thread;
   tagParty party[3];
+  int threadsBefore = 0;
 };
 
 TEST_F(Calls, AVoiceCallRingsIsHeardBothWaysAndEndsWhenTheCalleeHangsUp) {
@@ -349,6 +354,17 @@ TEST_F(Calls, EitherSideEndsTheCallAndTheNextCallWorks) {
     EXPECT_EQ(P(1).Object().State(), CCallObject::IDLE);
     EXPECT_EQ(P(2).Object().State(), CCallObject::IDLE);
   }
+}
+
+// Both clients quit during a call: the fixture sees no thread of their cores
+// (voice links, delivery, service links) left.
+TEST_F(Calls, CoresReleasedDuringACallLeaveNoThreadRunning) {
+  Invite(1, 2, 0);
+  ASSERT_TRUE(P(2).events.WaitFor(1280));
+  Reply(2, 1, _STRU_AV_REPLY::ACCEPTED);
+  ASSERT_TRUE(P(1).events.WaitFor(3));
+  ASSERT_TRUE(P(2).events.WaitFor(3));
+  EXPECT_GT(CCoreThread::Running(), threadsBefore);
 }
 
 TEST_F(Calls, ARefusedCallEndsBothSides) {
@@ -465,6 +481,7 @@ TEST_F(Calls, TheAudioFormatIsTheCallsOwn) {
 class BuiltInCalls : public ::testing::Test {
  protected:
   void SetUp() override {
+    threadsBefore = CCoreThread::Running();
     core = new CCorvanCore(&sink);
     audio = new CTestAudio();
     core->Call().SetAudio(std::unique_ptr<ICallAudio>(audio));
@@ -481,7 +498,11 @@ class BuiltInCalls : public ::testing::Test {
     core->SendCommand(1200, &login);
     ASSERT_NE(sink.WaitFor<_STRU_LOGIN_RS>(1300), nullptr);
   }
-  void TearDown() override { core->Release(); }
+  // The core's threads (the answering friend's echo too) end with it.
+  void TearDown() override {
+    core->Release();
+    EXPECT_EQ(CCoreThread::Running(), threadsBefore) << "a thread of the core outlived it";
+  }
   void Invite(int64_t to, uint8_t video) {
     _STRU_AV_INVITE invite;
     invite.i64CallerId = 1;
@@ -493,7 +514,17 @@ class BuiltInCalls : public ::testing::Test {
   CCorvanCore* core = nullptr;
   CTestAudio* audio = nullptr;
   CCallEvents events;
+  int threadsBefore = 0;
 };
+
+// The client quits during a call with the answering friend: the core's
+// release ends the call, and the fixture sees no thread of it left.
+TEST_F(BuiltInCalls, ACoreReleasedDuringACallLeavesNoThreadRunning) {
+  Invite(2, 0);
+  ASSERT_TRUE(events.WaitFor(1281, nullptr, _STRU_AV_REPLY::ACCEPTED));
+  ASSERT_TRUE(events.WaitFor(3));
+  EXPECT_EQ(core->Call().State(), CCallObject::ACTIVE);
+}
 
 TEST_F(BuiltInCalls, TheAnsweringFriendPlaysBackWhatItHearsASecondLater) {
   Invite(2, 0);
