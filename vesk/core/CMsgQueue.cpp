@@ -16,7 +16,7 @@ CMsgQueue::~CMsgQueue() {
   delete m_pDispatcher;
   m_pDispatcher = nullptr;
   // The notices belong to the core: forgotten, not deleted.
-  m_lstPending.clear();
+  m_pending.clear();
   DeleteCriticalSection(&m_cs);
 }
 
@@ -24,7 +24,7 @@ int CMsgQueue::OnCoreMsg(int, _STRU_BASE* record) {
   if (!record) return 0;
   HWND target;
   EnterCriticalSection(&m_cs);
-  m_lstPending.push_back(record);
+  m_pending.push_back(record);
   target = m_hWnd;
   if (!target) ++m_nUnposted;
   LeaveCriticalSection(&m_cs);
@@ -45,9 +45,9 @@ void CMsgQueue::SetHwnd(HWND hWnd) {
 _STRU_BASE* CMsgQueue::PopMsg() {
   _STRU_BASE* record = nullptr;
   EnterCriticalSection(&m_cs);  // the emptiness test and the take under one lock
-  if (!m_lstPending.empty()) {
-    record = m_lstPending.front();
-    m_lstPending.pop_front();
+  if (!m_pending.empty()) {
+    record = m_pending.front();
+    m_pending.pop_front();
   }
   LeaveCriticalSection(&m_cs);
   return record;
@@ -55,7 +55,7 @@ _STRU_BASE* CMsgQueue::PopMsg() {
 
 size_t CMsgQueue::PendingCount() {
   EnterCriticalSection(&m_cs);
-  size_t n = m_lstPending.size();
+  size_t n = m_pending.size();
   LeaveCriticalSection(&m_cs);
   return n;
 }

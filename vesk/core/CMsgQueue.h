@@ -48,7 +48,7 @@ class CMsgQueue : public IMsgQueueSink, public IMsgQueueCtrl {
  private:
   _STRU_BASE* PopMsg();
 
-  std::list<_STRU_BASE*> m_lstPending;
+  std::list<_STRU_BASE*> m_pending;
   CRITICAL_SECTION m_cs;
   HWND m_hWnd = nullptr;
   size_t m_nUnposted = 0;  // notices that arrived before the window was known

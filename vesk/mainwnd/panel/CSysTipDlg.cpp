@@ -51,7 +51,7 @@ void CSysTipDlg::ShowNotice(uint16_t type, const NoticeInfo& info) {
                                        static_cast<const char*>(info.Name2), static_cast<const char*>(info.Text));
   SetDlgItemText(IDC_SYS_TIP_TEXT, text.c_str());
   m_bShowing = true;
-  m_tShownAt = time(nullptr);
+  m_i64ShownAt = time(nullptr);
   ShowWindow(SW_SHOWNOACTIVATE);
   SetTimer(kSlideInTimer, kStepMs, nullptr);
 }
@@ -74,12 +74,12 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
     GetWindowRect(&rc);
     if (::PtInRect(&rc, cursor)) {
       m_bHover = true;
-      m_tShownAt = time(nullptr);
+      m_i64ShownAt = time(nullptr);
     } else if (m_bHover) {
       m_bHover = false;
       SetTimer(kSlideOutTimer, kStepMs, nullptr);
     }
-    if (time(nullptr) - m_tShownAt >= kShownSeconds) {
+    if (time(nullptr) - m_i64ShownAt >= kShownSeconds) {
       m_bHover = false;
       SetTimer(kSlideOutTimer, kStepMs, nullptr);
     }
@@ -90,7 +90,7 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
     } else {
       KillTimer(kSlideInTimer);
       MoveTo(m_nRestY);
-      m_tShownAt = time(nullptr);
+      m_i64ShownAt = time(nullptr);
     }
   } else if (nIDEvent == kSlideOutTimer) {
     KillTimer(kSlideInTimer);

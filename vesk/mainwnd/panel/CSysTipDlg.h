@@ -39,7 +39,7 @@ class CSysTipDlg : public CDialog {
   IPopupClickSink* m_pSink = nullptr;
   bool m_bShowing = false;
   bool m_bHover = false;
-  time_t m_tShownAt = 0;
+  time_t m_i64ShownAt = 0;
   int m_nHiddenY = 0, m_nX = 0, m_nShownY = 0;
   int m_nRestY = 0;  // where it stops sliding in: 28 pixels below shown y, but on the screen
 };

@@ -69,13 +69,13 @@ class LoginDialogTest : public ::testing::Test {
     AfxTestHooksEnable(true);
     AfxTestHooksReset();
     ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
-    m_user = new CCurrentUser;
-    SetCurrentUser(m_user);
+    m_pUser = new CCurrentUser;
+    SetCurrentUser(m_pUser);
   }
   void TearDown() override {
     AfxTestSetModalResponder(nullptr);
     SetCurrentUser(nullptr);
-    delete m_user;
+    delete m_pUser;
     ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
     AfxTestHooksEnable(false);
   }
@@ -112,15 +112,15 @@ class LoginDialogTest : public ::testing::Test {
     });
   }
 
-  CCurrentUser* m_user = nullptr;
+  CCurrentUser* m_pUser = nullptr;
 };
 
 TEST_F(LoginDialogTest, SavedAccountsRoundTripThroughTheProtectedFile) {
   ASSERT_EQ(LogIn("1 2 3 4 5", "pw-first", true, false, false), IDOK);
-  EXPECT_EQ(m_user->GetUserInfo()->GetUserPrimaryInfo()->GetUserIdText(), "12345");
-  EXPECT_EQ(m_user->GetUserInfo()->GetUserPwd(), "pw-first");
+  EXPECT_EQ(m_pUser->GetUserInfo()->GetUserPrimaryInfo()->GetUserIdText(), "12345");
+  EXPECT_EQ(m_pUser->GetUserInfo()->GetUserPwd(), "pw-first");
   ASSERT_EQ(LogIn("007", "pw-second", false, false, true), IDOK);
-  EXPECT_TRUE(m_user->GetInvisibleLogin());
+  EXPECT_TRUE(m_pUser->GetInvisibleLogin());
 
   std::string bytes = FileBytes(mainwnd::LoginSettingsPath());
   ASSERT_FALSE(bytes.empty());
@@ -205,7 +205,7 @@ TEST_F(LoginDialogTest, ClearingAccountsSelectsTheNextAndEmptiesTheBoxesAfterThe
 
 TEST_F(LoginDialogTest, AutomaticLoginPressesOkItselfInvisiblyUnlessTheUserLoggedOff) {
   ASSERT_EQ(LogIn("4321", "auto-pw", true, true, true), IDOK);
-  m_user->SetInvisibleLogin(false);
+  m_pUser->SetInvisibleLogin(false);
 
   bool shown = false;
   CLoginDlg automatic;
@@ -213,7 +213,7 @@ TEST_F(LoginDialogTest, AutomaticLoginPressesOkItselfInvisiblyUnlessTheUserLogge
   EXPECT_FALSE(shown);
   EXPECT_EQ(automatic.m_i64AccountId, 4321);
   EXPECT_EQ(automatic.m_byHideLogin, 1);
-  EXPECT_TRUE(m_user->GetInvisibleLogin());
+  EXPECT_TRUE(m_pUser->GetInvisibleLogin());
 
   // After a log-off in this run (as the application tells the dialog it
   // makes) the dialog stays up with 自动登陆 unticked.
@@ -250,7 +250,7 @@ TEST_F(LoginDialogTest, SettingsThatCannotBeWrittenAreReportedAndTheLoginGoesOn)
   // A folder in the file's place: nothing can be written there.
   ASSERT_TRUE(::CreateDirectoryA(mainwnd::LoginSettingsPath().c_str(), nullptr));
   EXPECT_EQ(LogIn("2468", "pw", true, false, false), IDOK);
-  EXPECT_EQ(m_user->GetUserInfo()->GetUserPrimaryInfo()->GetUserIdText(), "2468");
+  EXPECT_EQ(m_pUser->GetUserInfo()->GetUserPrimaryInfo()->GetUserIdText(), "2468");
   CLoginDlg dlg;
   dlg.m_i64AccountId = 2468;
   EXPECT_FALSE(dlg.SaveLoginSettings());

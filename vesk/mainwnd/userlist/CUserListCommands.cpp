@@ -252,7 +252,7 @@ void CUserListDlg::QuitGroup() {
   CCommunity* group = user ? user->GetCommunityByID(static_cast<int32_t>(id)) : nullptr;
   if (!group) return;
   int64_t owner = _atoi64(group->GetOwnerIdText().c_str());
-  if (group->GetMemberTotal() > 1 && owner == m_nOwnId) {
+  if (group->GetMemberTotal() > 1 && owner == m_i64OwnId) {
     // "群中有其他成员，管理员不能退出"
     dsSkinMessageBox(m_hWnd, "\xC8\xBA\xD6\xD0\xD3\xD0\xC6\xE4\xCB\xFB\xB3\xC9\xD4\xB1\xA3\xAC\xB9\xDC\xC0\xED\xD4\xB1"
                              "\xB2\xBB\xC4\xDC\xCD\xCB\xB3\xF6",
@@ -269,7 +269,7 @@ void CUserListDlg::QuitGroup() {
   community->QuitCommunity(&rq);
   if (m_removeNotice) m_removeNotice(1262, id);
   CLocalData cache(m_strFolder);
-  cache.DeleteLocalCommData(m_nOwnId, id);
+  cache.DeleteLocalCommData(m_i64OwnId, id);
 }
 
 void CUserListDlg::DeleteFriend() {
@@ -279,7 +279,7 @@ void CUserListDlg::DeleteFriend() {
   int64_t id = m_pFriendTree->GetCurItem();
   system->DeleteFriend(id);
   CLocalData cache(m_strFolder);
-  cache.DeleteLocalUser(m_nOwnId, id);
+  cache.DeleteLocalUser(m_i64OwnId, id);
 }
 
 // Removing a recent contact marks it taken off (a group: not contacted): the
@@ -292,13 +292,13 @@ void CUserListDlg::RemoveRecent() {
     _tagLocalCommData d;
     memset(&d, 0, sizeof d);
     d.i64CommId = id;
-    cache.WriteLocalCommData(m_nOwnId, d, true);
+    cache.WriteLocalCommData(m_i64OwnId, d, true);
   } else {
     _tagLocalUserData d;
     memset(&d, 0, sizeof d);
     d.i64UserId = id;
     d.nLastTime = kRemovedFromRecent;
-    cache.WriteLocalUserData(m_nOwnId, d, true);
+    cache.WriteLocalUserData(m_i64OwnId, d, true);
   }
   m_pRecentTree->DeleteItem(id);
 }
@@ -312,13 +312,13 @@ void CUserListDlg::ClearRecent() {
   _tagLocalUserData u;
   for (size_t i = 0; i < kMaxCachedRecords; ++i) {
     memset(&u, 0, sizeof u);
-    if (!cache.EnumLocalUserData(m_nOwnId, u)) break;
+    if (!cache.EnumLocalUserData(m_i64OwnId, u)) break;
     if (u.nLastTime >= 0) users.push_back(u.i64UserId);
   }
   _tagLocalCommData g;
   for (size_t i = 0; i < kMaxCachedRecords; ++i) {
     memset(&g, 0, sizeof g);
-    if (!cache.EnumLocalCommData(m_nOwnId, g)) break;
+    if (!cache.EnumLocalCommData(m_i64OwnId, g)) break;
     if (g.nLastTime) groups.push_back(g.i64CommId);
   }
   CLocalData writer(m_strFolder);
@@ -326,12 +326,12 @@ void CUserListDlg::ClearRecent() {
     memset(&u, 0, sizeof u);
     u.i64UserId = id;
     u.nLastTime = kRemovedFromRecent;
-    writer.WriteLocalUserData(m_nOwnId, u, true);
+    writer.WriteLocalUserData(m_i64OwnId, u, true);
   }
   for (int64_t id : groups) {
     memset(&g, 0, sizeof g);
     g.i64CommId = id;
-    writer.WriteLocalCommData(m_nOwnId, g, true);
+    writer.WriteLocalCommData(m_i64OwnId, g, true);
   }
   m_pRecentTree->Clear();
 }

@@ -166,9 +166,9 @@ bool CUserListDlg::InsertGroup(const char* name) {
 }
 
 int CUserListDlg::LoadLocalFriends() {
-  if (m_nOwnId == 0) return 0;
+  if (m_i64OwnId == 0) return 0;
   int count = 0;
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalUserData, [&](const _tagLocalUserData& d) {
+  ForEachCached(m_strFolder, m_i64OwnId, &CLocalData::EnumLocalUserData, [&](const _tagLocalUserData& d) {
     m_pFriendTree->InsertItem(d.szGroupName, d.i64UserId, d.byCustomFace != 0, d.nFace, d.szCustomFace,
                               d.szNickName, d.szRemarkName, d.szSignature, 0, false, false, false, false, 0);
     ++count;
@@ -177,18 +177,18 @@ int CUserListDlg::LoadLocalFriends() {
 }
 
 void CUserListDlg::LoadLocalGroups() {
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalCommData,
+  ForEachCached(m_strFolder, m_i64OwnId, &CLocalData::EnumLocalCommData,
                 [&](const _tagLocalCommData& d) { InsertCachedGroup(m_pGroupTree, d, 0); });
 }
 
 int CUserListDlg::LoadRecentContacts() {
-  if (m_nOwnId == 0) return 0;
+  if (m_i64OwnId == 0) return 0;
   // Filled afresh each time (no duplicate rows), with every cached user but
   // those the user took off the recent contacts.
   m_pRecentTree->Clear();
   m_pRecentTree->InsertGroupItem(kDefaultGroup, false);
   int count = 0;
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalUserData, [&](const _tagLocalUserData& d) {
+  ForEachCached(m_strFolder, m_i64OwnId, &CLocalData::EnumLocalUserData, [&](const _tagLocalUserData& d) {
     if (d.nLastTime < 0) return;
     // A friend the data model knows shows its current data and flags, as in
     // the friend tree.
@@ -205,7 +205,7 @@ int CUserListDlg::LoadRecentContacts() {
                                 d.szNickName, d.szRemarkName, d.szSignature, 0, false, false, false, false, time);
     ++count;
   });
-  ForEachCached(m_strFolder, m_nOwnId, &CLocalData::EnumLocalCommData, [&](const _tagLocalCommData& d) {
+  ForEachCached(m_strFolder, m_i64OwnId, &CLocalData::EnumLocalCommData, [&](const _tagLocalCommData& d) {
     if (InsertCachedGroup(m_pRecentTree, d, static_cast<uint32_t>(d.nLastTime))) ++count;
   });
   m_pRecentTree->HideGroupItem(kDefaultGroup);

@@ -31,8 +31,8 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   // Drops a queued tray notice (type, key) when a group is quit.
   void SetNoticeRemover(std::function<void(int, int64_t)> remover) { m_removeNotice = std::move(remover); }
 
-  void SetOwnId(int64_t id) { m_nOwnId = id; }
-  int64_t GetOwnId() const { return m_nOwnId; }
+  void SetOwnId(int64_t id) { m_i64OwnId = id; }
+  int64_t GetOwnId() const { return m_i64OwnId; }
   bool InsertGroup(const char* name);
   int LoadLocalFriends();
   void LoadLocalGroups();
@@ -113,7 +113,7 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   CUserTreeCtrl* m_pGroupTree = nullptr;
   CUserTreeCtrl* m_pRecentTree = nullptr;
   CTabButton m_tabFriends, m_tabGroups, m_tabRecent;
-  int64_t m_nOwnId = 0;
+  int64_t m_i64OwnId = 0;
   std::string m_strLastGroupName;
   std::string m_strLastOldName;
   CMenu m_menus[kMenus];
