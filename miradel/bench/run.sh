@@ -23,7 +23,7 @@ for f in "$ROOT"/miradel/{common,picture,postproc,overlay}/*.cpp "$ROOT"/miradel
 done
 newer="$( [ -x "$out/miradel_bench" ] && find "$ROOT/miradel" "$ROOT/platform/codecs" "$ROOT/include" \( -name '*.cpp' -o -name '*.h' \) -newer "$out/miradel_bench" | head -1 || true)"
 if [ ! -x "$out/miradel_bench" ] || [ -n "$newer" ]; then
-  c++ -std=c++17 -O2 -DNDEBUG -I"$ROOT/miradel" -I"$ROOT/include" -I"$ROOT/platform/codecs/engine" \
+  c++ -std=c++17 -O2 -DNDEBUG -I"$ROOT/miradel" -I"$ROOT/miradel/exports" -I"$ROOT/include" -I"$ROOT/platform/codecs/engine" \
       "${sources[@]}" $(pkg-config --cflags --libs libswscale libpostproc libavcodec libavutil) -lpthread \
       -o "$out/miradel_bench"
 fi

@@ -21,8 +21,8 @@
 // unloaded; their threads run the library's code.
 #include <windows.h>
 
-#include "../postproc/ImgFilterSetting.h"
-#include "../overlay/OverlayPlacement.h"
+#include "ImgDisplayMode.h"
+#include "ImgFilterSetting.h"
 #include "VideoCapEncParam.h"
 
 #ifdef MIRADEL_BUILDING

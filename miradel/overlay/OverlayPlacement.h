@@ -2,14 +2,7 @@
 // a fraction of the frame so that it follows size changes. Portable.
 #pragma once
 
-enum IMG_DISPLAYMODE {
-  IMG_TOPLEFT = 0,
-  IMG_BOTTOMLEFT = 1,
-  IMG_TOPRIGHT = 2,
-  IMG_BOTTOMRIGHT = 3,
-  IMG_CENTER = 4,
-  IMG_NONE = 254,  // no image: the owner switches its image off
-};
+#include "ImgDisplayMode.h"
 
 // Top-left corner of a w x h overlay in a W x H frame for modes 0-4;
 // false for any other mode.

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "RenderChannel.h"
-#include "postproc/ImgFilterSetting.h"
+#include "ImgFilterSetting.h"
 
 class CRenderManager {
  public:
