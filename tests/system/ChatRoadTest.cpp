@@ -23,7 +23,7 @@
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
-#include "../../res/tolvan_resource.h"
+#include "tolvan_resource.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
-#include "../../../tolvan/res/tolvan_resource.h"
+#include "tolvan_resource.h"
 
 namespace {
 
