@@ -48,9 +48,9 @@ TEST(H323Feed, TakesOversizedAndOddSizedInput) {
   CallbackRecorder r;
   ReleaseEngineOnExit release;
   ASSERT_EQ(1, TZAUDIO_StartCapture(-1, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS));
-  // A bounded observation, not a wait for a step: the card returns a 20-ms
-  // buffer many times within it, and none may reach the callback. No later
-  // step waits on it; a slow machine only lets it see fewer buffers.
+  // A bounded observation, not a wait for a step: the card fills and returns
+  // its five 20-ms buffers well within it, and none may reach the callback.
+  // No later step waits on it; a slow machine only lets it see fewer.
   Sleep(300);
   EXPECT_EQ(0, r.CaptureCalls()) << "the card's own buffers must be ignored";
 
