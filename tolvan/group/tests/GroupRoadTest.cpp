@@ -174,16 +174,17 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
 
   // 青青 greets once, 回声 answers; everything is kept.
   ASSERT_TRUE(CVeskRoad::Send(window, "\xB4\xF3\xBC\xD2\xBA\xC3"));  // 大家好
-  EXPECT_TRUE(WaitUntil([] { return History() >= 3; }, 15000)) << History();
-  testsupport::WaitUntilPictureSettles(window, 500, 5000);
-  testsupport::SaveScreenshot(window, "group_road_conversation");
-
-  // The same text again at once is refused: the window says so, and nothing
-  // went (a message sent is kept as it goes), so nothing answers.
+  // The same text again at once (within the client's 3 s, so right after the
+  // first went: a message sent is kept as it goes) is refused: the window
+  // says so, and nothing went, so nothing more answers.
+  ASSERT_TRUE(WaitUntil([] { return History() >= 1; }, 15000));
   ASSERT_TRUE(CVeskRoad::Send(window, "\xB4\xF3\xBC\xD2 \xBA\xC3"));
   EXPECT_TRUE(WaitUntil([&] { return CVeskRoad::ConversationText(window).find(TXT_REPEATED) != std::string::npos; },
                         10000))
       << "the refusal is told";
+  EXPECT_TRUE(WaitUntil([] { return History() >= 3; }, 15000)) << History();
+  testsupport::WaitUntilPictureSettles(window, 500, 5000);
+  testsupport::SaveScreenshot(window, "group_road_conversation");
   EXPECT_EQ(History(), 3);
 
   // 回声 blocked: his answer is neither shown nor kept; unblocked, it is.
