@@ -23,7 +23,7 @@
 #include "mainwnd_resource.h"
 #include "res/PanelResource.h"
 #include "res/group_resource.h"
-#include "../res/tolvan_resource.h"
+#include "tolvan_resource.h"
 
 namespace {
 
