@@ -59,14 +59,18 @@ fi
 
 # --- Third-party libraries built for MinGW ----------------------------------
 # The 32-bit deliverables always; the 64-bit test build only where it runs.
-# The architectures build side by side: their configure steps are serial
-# scripts that leave cores idle.
+# Every library and architecture builds side by side: their configure steps
+# and SQLite's single large file are serial and would leave cores idle.
 arches=(i686)
 [ "$route" = x64 ] && arches+=(x86_64)
 pids=()
 for arch in "${arches[@]}"; do
-  ( for dep in "$ROOT"/scripts/deps/*.sh; do bash "$dep" "$arch"; done ) &
-  pids+=($!)
+  for dep in "$ROOT"/scripts/deps/*.sh; do
+    bash "$dep" "$arch" &
+    pids+=($!)
+  done
 done
-for pid in "${pids[@]}"; do wait "$pid" || { echo "setup: a third-party library failed to build" >&2; exit 1; }; done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || { echo "setup: a third-party library failed to build" >&2; exit 1; }
 echo "setup: ready (cache $VESK_CACHE)"
