@@ -30,16 +30,18 @@ trap finish EXIT
 vesk_phase "set-up" bash "$VESK_ROOT/scripts/setup.sh"
 bash "$VESK_ROOT/scripts/build.sh"
 
-# A fresh build has no timings yet: ctest gets the recorded ones, so that the
-# long road tests start first instead of last (it keeps its own afterwards).
-seed_test_costs() {
+# A fresh build has no timings yet: ctest gets the recorded ones of its kind
+# of build, so that the long tests start first instead of last (it keeps its
+# own afterwards).
+seed_test_costs() {  # build folder, column of tests/test-costs.txt (2 host, 3 Windows)
   local file="$1/Testing/Temporary/CTestCostData.txt"
   [ -s "$file" ] && return 0
   mkdir -p "$(dirname "$file")"
-  { awk '!/^#/ && NF == 2 { print $1, 1, $2 }' "$VESK_ROOT/tests/test-costs.txt"; echo ---; } > "$file"
+  { awk -v col="$2" '!/^#/ && NF == 3 && $col != "-" { print $1, 1, $col }' "$VESK_ROOT/tests/test-costs.txt"
+    echo ---; } > "$file"
 }
-seed_test_costs "$VESK_HOST_BUILD"
-seed_test_costs "$(vesk_win_build "$route")"
+seed_test_costs "$VESK_HOST_BUILD" 2
+seed_test_costs "$(vesk_win_build "$route")" 3
 
 status=0
 # The project's libraries form layers without cycles (known ones, being
