@@ -1,4 +1,6 @@
-// Every window of the real Vesk.exe under Wine, opened as a user opens it,
+// Every window of the real Vesk.exe under Wine, opened as a user opens it
+// (a video call's page in a call between two of them through the service
+// program, with the tests' camera),
 // has its layout checked: every caption fits its control in the control's
 // own font, no two controls lie on each other (but a group box around what
 // it groups), nothing reaches out of its window nor a window out of the
@@ -13,11 +15,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ControlIds.h"
 #include "LayoutProbe.h"
+#include "SharedClientsHelpers.h"
 #include "ScreenPixels.h"
 #include "TestOutput.h"
 #include "VeskRoad.h"
@@ -36,6 +40,7 @@ using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
 
 const DWORD kWait = 20000;
+const DWORD kCallWait = 30000;  // two clients and the service on a busy machine
 const char kEchoChat[] = "回声 聊天中";
 
 std::string Lines(const std::vector<std::string>& problems) {
@@ -111,6 +116,25 @@ bool LastLinkOfPage(HWND view, POINT& at) {
   return false;
 }
 
+// The faults of the windows checked, told at the end of a test.
+class CLayoutFaults {
+ public:
+  ~CLayoutFaults() { EXPECT_TRUE(m_problems.empty()) << m_problems.size() << " faults:" << Lines(m_problems); }
+  // Checks a window of the program; a window the system runs (a file
+  // dialog, a message box) through via, a window of the program's own.
+  void Check(HWND window, const std::string& name, HWND via = nullptr) {
+    if (!window) {
+      m_problems.push_back(name + ": the window did not open");
+      return;
+    }
+    std::vector<std::string> found = vesktest::CheckWindowLayout(window, name, via);
+    m_problems.insert(m_problems.end(), found.begin(), found.end());
+  }
+
+ private:
+  std::vector<std::string> m_problems;
+};
+
 class LayoutGallery : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,19 +142,7 @@ class LayoutGallery : public ::testing::Test {
     _putenv("VESK_CORVAN_SCRIPT=");
     _putenv("VESK_CORVAN_CAPTURE=");
   }
-  void TearDown() override { EXPECT_TRUE(problems.empty()) << problems.size() << " faults:" << Lines(problems); }
-
-  // Checks a window of the program, keeping its faults for the end; a
-  // window the system runs (a file dialog, a message box) through via, a
-  // window of the program's own.
-  void Check(HWND window, const std::string& name, HWND via = nullptr) {
-    if (!window) {
-      problems.push_back(name + ": the window did not open");
-      return;
-    }
-    std::vector<std::string> found = vesktest::CheckWindowLayout(window, name, via);
-    problems.insert(problems.end(), found.begin(), found.end());
-  }
+  void Check(HWND window, const std::string& name, HWND via = nullptr) { faults.Check(window, name, via); }
   HWND Title(const char* title) { return vesk.WaitForTitle(title, kWait); }
   void Close(HWND window) {
     if (!window) return;
@@ -143,7 +155,7 @@ class LayoutGallery : public ::testing::Test {
   }
 
   CVeskRoad vesk;
-  std::vector<std::string> problems;
+  CLayoutFaults faults;
 };
 
 TEST_F(LayoutGallery, TheLoginDialogAndItsDialogs) {
@@ -409,6 +421,87 @@ TEST_F(LayoutGallery, TheHistoryExportAndImport) {
     EXPECT_NE(::GetFileAttributesA(backup.c_str()), INVALID_FILE_ATTRIBUTES) << backup;
   }
   ::PostMessageA(manager, WM_CLOSE, 0, 0);
+}
+
+// 小维 (10001) and 小斯 (10005), friends of each other, on the service program.
+const char kTwoFriends[] =
+    SHARED_LOGIN_10001
+    "nickname=小维\nface=1\ngroups=我的好友\nfriend=10005,我的好友,\n"
+    SHARED_LOGIN_10005
+    "nickname=小斯\nface=9\ngroups=我的好友\nfriend=10001,我的好友,\n";
+
+// Whether the screen shows a picture of several colours (the camera's bars)
+// across the middle of the video page's view that lies where the page
+// places the picture of that id: the picture itself, or the window the
+// protocol core draws into over it, whichever shows.
+bool ShowsPicture(HWND chat, int picture) {
+  HWND hangUp = CVeskRoad::VisibleControl(chat, IDC_AV_HANG_UP);
+  RECT place;
+  if (!hangUp || !::GetClientRect(::GetDlgItem(::GetParent(hangUp), picture), &place)) return false;
+  struct tagFind {
+    LONG width, height;
+    HWND found;
+  } find = {place.right, place.bottom, nullptr};
+  ::EnumChildWindows(::GetParent(hangUp), [](HWND h, LPARAM p) WINAPI -> BOOL {
+    auto* f = reinterpret_cast<tagFind*>(p);
+    RECT rc;
+    if (!::IsWindowVisible(h) || !::GetClientRect(h, &rc) || rc.right != f->width || rc.bottom != f->height) return TRUE;
+    f->found = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&find));
+  RECT rc;
+  if (!find.found || !::GetWindowRect(find.found, &rc)) return false;
+  RECT line = {rc.left, (rc.top + rc.bottom) / 2, rc.right, (rc.top + rc.bottom) / 2 + 1};
+  std::vector<uint32_t> colours;
+  for (uint32_t c : testsupport::ReadScreen(line)) {
+    const uint32_t coarse = c & 0xC0C0C0;  // bars, not the noise of a coder
+    if (std::find(colours.begin(), colours.end(), coarse) == colours.end()) colours.push_back(coarse);
+  }
+  return colours.size() >= 4;
+}
+
+// The video page in a call between two real clients, each with a sound
+// server of its own (the test runs beside them) and the test camera: 小维
+// calls 小斯 with the chat window's 视频聊天, 小斯's page rings and is
+// checked, 小斯 accepts, and once both of 小维's views show the camera's
+// picture (his own and 小斯's) 小维's page is checked.
+class LayoutGalleryOfACall : public sharedtest::CTwoClientsTest {
+ protected:
+  void SetUp() override {
+    vesktest::EnableLayoutProbe();
+    const char* launchA = std::getenv("VESK_LAUNCH_A");
+    const char* launchB = std::getenv("VESK_LAUNCH_B");
+    OpenRun("layout_video_call", kTwoFriends, launchA ? launchA : "", launchB ? launchB : "");
+  }
+  CLayoutFaults faults;
+};
+
+TEST_F(LayoutGalleryOfACall, TheVideoPageOfACall) {
+  ::PostMessageA(chatA, WM_COMMAND, MAKEWPARAM(IDC_CHAT_VIDEO, BN_CLICKED), LPARAM(::GetDlgItem(chatA, IDC_CHAT_VIDEO)));
+  ASSERT_TRUE(WaitUntil([&] { return CVeskRoad::VisibleControl(chatA, IDC_AV_HANG_UP) != nullptr; }, kCallWait))
+      << "no video page at the caller";
+  HWND chatB = sharedtest::ChatWindow(b, "小维 聊天中", kCallWait);
+  ASSERT_NE(chatB, nullptr) << "the call did not open 小斯's chat window";
+  HWND accept = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (accept = CVeskRoad::VisibleControl(chatB, IDC_AV_ACCEPT)) != nullptr; }, kCallWait))
+      << "小斯's video page does not ring";
+  ::SetWindowPos(chatB, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  faults.Check(chatB, "chat_video_ringing");
+  testsupport::Click(accept);
+  // 小维's window comes up over 小斯's, which opened on the same spot.
+  ASSERT_TRUE(WaitUntil([&] { return CVeskRoad::VisibleControl(chatB, IDC_AV_HANG_UP) != nullptr; }, kCallWait));
+  ::SetWindowPos(chatA, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  auto showsBothPictures = [&](HWND chat) {
+    return WaitUntil([&] { return ShowsPicture(chat, IDC_AV_LARGE) && ShowsPicture(chat, IDC_AV_SMALL); }, kCallWait);
+  };
+  EXPECT_TRUE(showsBothPictures(chatA)) << "the video page's views stay dark";
+  faults.Check(chatA, "chat_video_call");
+  // The check's picture is taken right after a redraw, which empties the
+  // views until their next frames: the picture kept shows them running.
+  EXPECT_TRUE(showsBothPictures(chatA)) << "the video page's views went dark";
+  testsupport::SaveScreenshot(chatA, "layout_chat_video_call", false);
+  if (HWND hangUp = CVeskRoad::VisibleControl(chatA, IDC_AV_HANG_UP)) testsupport::Click(hangUp);
+  EXPECT_TRUE(WaitUntil([&] { return !CVeskRoad::VisibleControl(chatA, IDC_AV_HANG_UP); }, kCallWait));
 }
 
 }  // namespace

@@ -285,18 +285,20 @@ bool WaitUntilPictureSettles(HWND hwnd, DWORD quietMs, DWORD timeoutMs) {
   }
 }
 
-std::string SaveScreenshot(HWND hwnd, const std::string& name) {
+std::string SaveScreenshot(HWND hwnd, const std::string& name, bool redraw) {
   RECT rc;
   if (!GetWindowRect(hwnd, &rc)) return "";
   int w = rc.right - rc.left, h = rc.bottom - rc.top;
   if (w <= 0 || h <= 0) return "";
-  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  PumpUntilHandled(2000);
-  // A window of this process: until the display has what it drew (a
-  // covered one never will; its picture is then what shows).
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  if (pid == GetCurrentProcessId() && hwnd != GetDesktopWindow()) WaitUntilScreenShows(hwnd, 1000);
+  if (redraw) {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+    PumpUntilHandled(2000);
+    // A window of this process: until the display has what it drew (a
+    // covered one never will; its picture is then what shows).
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == GetCurrentProcessId() && hwnd != GetDesktopWindow()) WaitUntilScreenShows(hwnd, 1000);
+  }
 
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);

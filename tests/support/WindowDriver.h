@@ -65,6 +65,8 @@ std::string OutputDir();
 bool WaitUntilPictureSettles(HWND hwnd, DWORD quietMs, DWORD timeoutMs);
 // Saves the window as OutputDir()/screenshots/<name>.png; returns the path or
 // an empty string on failure.
-std::string SaveScreenshot(HWND hwnd, const std::string& name);
+// With redraw false the display is taken as it stands: a video view that
+// draws only when a frame comes would show empty right after a redraw.
+std::string SaveScreenshot(HWND hwnd, const std::string& name, bool redraw = true);
 
 }  // namespace testsupport
