@@ -340,11 +340,33 @@ bool FileRecvSession::WaitForArrival() {
 // Stop raises the arrival signal, so the last block's handler, which stops
 // the session, does not wait out a pause here.
 FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
+  BeginLastBlockWait();
   while (!m_stop.load()) {
     if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
-    m_arrival->Wait(10);
+    m_arrival->Wait(std::min<uint32_t>(10, LastBlockWaitPass()));
   }
   return kStopped;
+}
+
+void FileRecvSession::BeginLastBlockWait() {
+  m_finalAckTime = Now();
+  m_finalAckInterval = BitmapRepeatInterval();
+}
+
+// The acknowledgement of every block but the last is the only datagram this
+// side sends until the last block comes, and the sender sends the last block
+// once it hears it: one lost on the way would leave both waiting for the
+// sender's resend timer (and the last block's repeat a tenth of a second
+// later). It is sent again after the time a repair takes, then at doubling
+// intervals up to the acknowledgement interval. Returns the time until the
+// next one.
+uint32_t FileRecvSession::LastBlockWaitPass() {
+  const uint32_t waited = FtElapsedMs(m_finalAckTime, Now());
+  if (waited < m_finalAckInterval) return m_finalAckInterval - waited;
+  SendAck(0, 0, 0);
+  m_finalAckTime = Now();
+  m_finalAckInterval = std::min(m_finalAckInterval * 2, std::max(m_ackInterval.load(), m_finalAckInterval));
+  return m_finalAckInterval;
 }
 
 void FileRecvSession::BeginDrain() {

@@ -46,6 +46,11 @@ class FileRecvSession {
   void BeginDrain();
   int DrainPass();
   int32_t NextBlock() const { return m_next.load(); }
+  // While every block but the last is written: repeats that acknowledgement
+  // when due (the receiver thread calls it; tests drive it directly).
+  // Milliseconds until the next repeat.
+  void BeginLastBlockWait();
+  uint32_t LastBlockWaitPass();
 
  private:
   enum Outcome { kDone, kFailed, kStopped };
@@ -155,6 +160,10 @@ class FileRecvSession {
   CFtRecentSamples m_repairs;
   // The highest block stored since the file opened (-1: none yet).
   std::atomic<int32_t> m_highestArrived{-1};
+  // When the acknowledgement of every block but the last was last sent
+  // while the last block is awaited, and the wait before the next one.
+  uint32_t m_finalAckTime = 0;
+  uint32_t m_finalAckInterval = 0;
   // Counters of files that were really written to the end.
   std::atomic<int32_t> m_completed[8];
   std::atomic<int> m_completedNext{0};

@@ -60,6 +60,7 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   m_thread.Join();  // one that ended by itself after a failure
   m_stop = false;
   m_next = -1;
+  m_sendingLastBlock = false;
   m_lastAckTime = 0;
   m_startTime = 0;
   m_fileSize = size;
@@ -115,7 +116,10 @@ void FileSendSession::Run() {
   if (outcome == kDone) {
     const int32_t blocks = BlockCount();
     if (blocks >= 2) outcome = SendWindow(blocks);
-    if (outcome == kDone) outcome = LastBlockLoop(blocks);
+    if (outcome == kDone) {
+      m_sendingLastBlock = true;
+      outcome = LastBlockLoop(blocks);
+    }
   }
   if (outcome != kFailed || m_stop.load()) return;
   // The file is closed before the report, so the callback may start the next one.
@@ -319,6 +323,10 @@ void FileSendSession::OnAck(const tagFtBlockAck& ack) {
   // acknowledgement belongs to an earlier file (it says nothing of this one,
   // and taken as this file's it would skip blocks the receiver lacks).
   if (ack.next > static_cast<uint32_t>(sent)) return;
+  // The receiver repeats this acknowledgement while it waits for the last
+  // block: the one sent was lost, and it goes again now rather than at the
+  // next tenth of a second.
+  if (m_sendingLastBlock.load() && ack.next == static_cast<uint32_t>(sent)) m_ackSignal->Raise();
   const int32_t next = static_cast<int32_t>(ack.next);
   int32_t base = m_base.load();
   do {

@@ -77,6 +77,7 @@ class FileSendSession {
   IFtLock* m_rttLock;     // the round-trip figures and the row they select
   IFtSignal* m_ackSignal; // raised when an acknowledgement moves the base
   std::atomic<bool> m_waitingForAck{false};  // while the sender thread waits for it
+  std::atomic<bool> m_sendingLastBlock{false};  // every block but the last is acknowledged
   // Blocks read ahead of the window in one read (under the file lock).
   uint8_t* m_readAhead;
   int32_t m_readAheadFirst = 0;

@@ -120,6 +120,37 @@ TEST(ReceiverSession, TheBlocksBeforeTheLastAreAcknowledgedAtOnce) {
   r.object->Cancel();
 }
 
+// While the last block is awaited, the acknowledgement of the blocks before
+// it is sent again (it may have been lost, and the sender sends the last
+// block only once it hears it): after twice the 30-ms round trip, then at
+// doubling intervals up to the 230-ms acknowledgement interval.
+TEST(ReceiverSession, TheAcknowledgementBeforeTheLastBlockIsRepeatedUntilItComes) {
+  tagManualEndpoint r(false);
+  ASSERT_TRUE(r.object->StartFile("tail.bin", 20 * 1024 + 5));
+  FileRecvSession* s = r.Receiver();
+  s->BeginDrain();
+  s->UpdateAckInterval(30);
+  for (uint32_t i = 0; i < 20; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  EXPECT_EQ(s->DrainPass(), 16);
+  EXPECT_EQ(s->DrainPass(), 4);
+  r.sent.Clear();
+  s->BeginLastBlockWait();
+  const uint32_t repeats[] = {60, 120, 230, 230, 230};
+  for (int n = 0; n < 4; ++n) {
+    AdvanceClock(repeats[n] - 5);
+    EXPECT_EQ(s->LastBlockWaitPass(), 5u);
+    EXPECT_EQ(r.sent.OfKind(FT_BLOCK_ACK).size(), 0u) << n;
+    AdvanceClock(5);
+    EXPECT_EQ(s->LastBlockWaitPass(), repeats[n + 1]);
+    ASSERT_EQ(r.sent.OfKind(FT_BLOCK_ACK).size(), 1u) << n;
+    const tagFtBlockAck ack = LastAck(r.sent);
+    EXPECT_EQ(ack.next, 20u);
+    EXPECT_EQ(ack.missing, 0);
+    r.sent.Clear();
+  }
+  r.object->Cancel();
+}
+
 // A receiver draining a 2000-block file with a keep-alive round trip of
 // 30 ms, after the given blocks arrived (nothing sent recorded yet).
 FileRecvSession* DrainingWithGaps(tagManualEndpoint& r, const char* name, std::initializer_list<uint32_t> arrived) {
