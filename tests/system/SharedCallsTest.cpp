@@ -66,22 +66,9 @@ using sharedtest::ReadAll;
 
 HWND ChatWindow(const CVeskClient& client, const char* caption) { return sharedtest::ChatWindow(client, caption, kWait); }
 
-// A visible control of the voice page in the chat window (null: none).
-HWND PageControl(HWND chat, int id) {
-  struct tagFind {
-    int id;
-    HWND found;
-  } find = {id, nullptr};
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
-    auto* f = reinterpret_cast<tagFind*>(p);
-    if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
-    // The voice page's own: its dialog has the speaker slider.
-    if (!::GetDlgItem(::GetParent(h), IDC_AV_SPEAKER)) return TRUE;
-    f->found = h;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
+// A visible control of the voice page in the chat window (null: none): the
+// voice page's own, whose dialog has the speaker slider.
+HWND PageControl(HWND chat, int id) { return sharedtest::VisibleControlBeside(chat, id, IDC_AV_SPEAKER); }
 
 bool WaitForControl(HWND chat, int id) {
   return testsupport::PumpUntil([&] { return PageControl(chat, id) != nullptr; }, kWait);

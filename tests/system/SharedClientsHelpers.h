@@ -73,6 +73,24 @@ inline HWND ChatWindow(const corvan::CVeskClient& client, const char* caption, D
 
 // Waits for the client's open-file dialog of that title, types the path into
 // its name box and presses OK; true once the dialog went.
+// The first visible control with that id in the chat window whose dialog also
+// holds a control with markerId (the chat window reuses some ids, so the
+// marker says which page or row it belongs to); null: none.
+inline HWND VisibleControlBeside(HWND chat, int id, int markerId) {
+  struct tagFind {
+    int id, marker;
+    HWND found;
+  } find = {id, markerId, nullptr};
+  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
+    auto* f = reinterpret_cast<tagFind*>(p);
+    if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
+    if (!::GetDlgItem(::GetParent(h), f->marker)) return TRUE;
+    f->found = h;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&find));
+  return find.found;
+}
+
 inline bool AnswerOpenDialog(const corvan::CVeskClient& client, const std::string& title, const std::string& path,
                              DWORD timeoutMs) {
   HWND dialog = testsupport::WaitForProcessWindow(client.Pid(), [&](HWND h) {

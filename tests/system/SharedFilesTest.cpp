@@ -47,23 +47,9 @@ using sharedtest::ReadAll;
 HWND ChatWindow(const CVeskClient& client, const char* caption) { return sharedtest::ChatWindow(client, caption, kWait); }
 
 // The first visible button of a file row with that id in the chat window
-// (null: none).
-HWND RowControl(HWND chat, int id) {
-  struct tagFind {
-    int id;
-    HWND found;
-  } find = {id, nullptr};
-  ::EnumChildWindows(chat, [](HWND h, LPARAM p) WINAPI -> BOOL {
-    auto* f = reinterpret_cast<tagFind*>(p);
-    if (::GetDlgCtrlID(h) != f->id || !::IsWindowVisible(h)) return TRUE;
-    // A row's button: its dialog has the progress bar (the chat window
-    // reuses some of these ids).
-    if (!::GetDlgItem(::GetParent(h), IDC_FILE_PROGRESS)) return TRUE;
-    f->found = h;
-    return FALSE;
-  }, reinterpret_cast<LPARAM>(&find));
-  return find.found;
-}
+// (null: none): a row's button, whose dialog has the progress bar (the chat
+// window reuses some of these ids).
+HWND RowControl(HWND chat, int id) { return sharedtest::VisibleControlBeside(chat, id, IDC_FILE_PROGRESS); }
 
 // Sends a file from the chat window: the file button, then the open-file
 // dialog with the path typed in.
