@@ -720,6 +720,10 @@ TEST(TransferLimits, AReceiverWaitingForItsLastBlockStillHasItsSilenceLimit) {
   ASSERT_EQ(pair.receiver.Core()->RecvSession()->NextBlock(), 40);
   AdvanceClock(61000);
   EXPECT_EQ(pair.receiver.log.WaitFinal(false, 10000), FT_STATUS_RECEIVE_FAILED);
+  // Until it gave up the receiver repeated its acknowledgement, and one sent
+  // as the clock moved is heard after the move: the sender's own limit counts
+  // from there, so it runs out once the receiver is silent for good.
+  AdvanceClock(61000);
   EXPECT_EQ(pair.sender.log.WaitFinal(true, 10000), FT_STATUS_SEND_FAILED);
   EXPECT_TRUE(Exists(pair.in + "x.bin.if"));
 }
