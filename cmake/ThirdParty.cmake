@@ -3,15 +3,24 @@ set(VESK_CACHE "$ENV{VESK_CACHE}")
 if(NOT VESK_CACHE)
   set(VESK_CACHE "/var/cache/vesk-deps")
 endif()
-if(VESK_WIN64)
-  set(ffmpeg_default "${VESK_CACHE}/ffmpeg-mingw64")
-else()
-  set(ffmpeg_default "${VESK_CACHE}/ffmpeg-mingw")
-endif()
-set(VESK_FFMPEG_DIR "${ffmpeg_default}" CACHE PATH "MinGW build of libswscale, libpostproc, libavcodec")
-if(NOT EXISTS "${VESK_FFMPEG_DIR}/lib/libswscale.a")
-  message(FATAL_ERROR "libswscale for MinGW not found in ${VESK_FFMPEG_DIR}: run scripts/setup.sh")
-endif()
+
+# The folder of a library that scripts/setup.sh builds for MinGW into the
+# cache ("<name>-mingw", "<name>-mingw64" for the 64-bit build), as the cache
+# path var, checked for one of its files (probe).
+function(vesk_mingw_dependency var name probe what description)
+  if(VESK_WIN64)
+    set(default "${VESK_CACHE}/${name}-mingw64")
+  else()
+    set(default "${VESK_CACHE}/${name}-mingw")
+  endif()
+  set(${var} "${default}" CACHE PATH "${description}")
+  if(NOT EXISTS "${${var}}/${probe}")
+    message(FATAL_ERROR "${what} for MinGW not found in ${${var}}: run scripts/setup.sh")
+  endif()
+endfunction()
+
+vesk_mingw_dependency(VESK_FFMPEG_DIR ffmpeg lib/libswscale.a libswscale
+                      "MinGW build of libswscale, libpostproc, libavcodec")
 foreach(lib avutil swscale postproc avcodec)
   add_library(ffmpeg::${lib} STATIC IMPORTED GLOBAL)
   set_target_properties(ffmpeg::${lib} PROPERTIES
@@ -25,15 +34,7 @@ set_property(TARGET ffmpeg::avcodec PROPERTY INTERFACE_LINK_LIBRARIES ffmpeg::av
 
 # SQLite, compiled from Debian's source for MinGW (scripts/deps/sqlite.sh).
 # Paths handed to sqlite3_open are UTF-8, not GBK: convert them first.
-if(VESK_WIN64)
-  set(sqlite_default "${VESK_CACHE}/sqlite-mingw64")
-else()
-  set(sqlite_default "${VESK_CACHE}/sqlite-mingw")
-endif()
-set(VESK_SQLITE_DIR "${sqlite_default}" CACHE PATH "MinGW build of SQLite")
-if(NOT EXISTS "${VESK_SQLITE_DIR}/lib/libsqlite3.a")
-  message(FATAL_ERROR "SQLite for MinGW not found in ${VESK_SQLITE_DIR}: run scripts/setup.sh")
-endif()
+vesk_mingw_dependency(VESK_SQLITE_DIR sqlite lib/libsqlite3.a SQLite "MinGW build of SQLite")
 add_library(vesk_sqlite STATIC IMPORTED GLOBAL)
 set_target_properties(vesk_sqlite PROPERTIES
   IMPORTED_LOCATION "${VESK_SQLITE_DIR}/lib/libsqlite3.a"
@@ -42,15 +43,7 @@ set_target_properties(vesk_sqlite PROPERTIES
 # OpenSSL, compiled from Debian's source for MinGW (scripts/deps/openssl.sh):
 # the TLS of the service program on Windows. Clients use the system's
 # SChannel; hashes use the system's CNG.
-if(VESK_WIN64)
-  set(openssl_default "${VESK_CACHE}/openssl-mingw64")
-else()
-  set(openssl_default "${VESK_CACHE}/openssl-mingw")
-endif()
-set(VESK_OPENSSL_DIR "${openssl_default}" CACHE PATH "MinGW build of OpenSSL")
-if(NOT EXISTS "${VESK_OPENSSL_DIR}/lib/libssl.a")
-  message(FATAL_ERROR "OpenSSL for MinGW not found in ${VESK_OPENSSL_DIR}: run scripts/setup.sh")
-endif()
+vesk_mingw_dependency(VESK_OPENSSL_DIR openssl lib/libssl.a OpenSSL "MinGW build of OpenSSL")
 add_library(OpenSSL::Crypto STATIC IMPORTED GLOBAL)
 set_target_properties(OpenSSL::Crypto PROPERTIES
   IMPORTED_LOCATION "${VESK_OPENSSL_DIR}/lib/libcrypto.a"
