@@ -92,9 +92,9 @@ class LoginFlowTest : public ::testing::Test {
   void SetUp() override {
     ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
     ::DeleteFileA((mainwnd::ProgramFolder() + "\\Vesk.ini").c_str());
-    m_script = mainwnd::ProgramFolder() + "\\login_flow.script";
-    m_capture = mainwnd::ProgramFolder() + "\\login_flow.capture";
-    ::DeleteFileA(m_capture.c_str());
+    m_strScript = mainwnd::ProgramFolder() + "\\login_flow.script";
+    m_strCapture = mainwnd::ProgramFolder() + "\\login_flow.capture";
+    ::DeleteFileA(m_strCapture.c_str());
     // No contacts cached by earlier runs: the trees show what the script sends.
     ::DeleteFileA((mainwnd::ProgramFolder() + "\\Users\\10001\\LocalUsers.dat").c_str());
     ::DeleteFileA((mainwnd::ProgramFolder() + "\\Users\\10001\\LocalComms.dat").c_str());
@@ -102,7 +102,7 @@ class LoginFlowTest : public ::testing::Test {
   void TearDown() override {
     _putenv("VESK_CORVAN_SCRIPT=");
     _putenv("VESK_CORVAN_CAPTURE=");
-    ::DeleteFileA(m_script.c_str());
+    ::DeleteFileA(m_strScript.c_str());
     ::DeleteFileA((mainwnd::ProgramFolder() + "\\Vesk.ini").c_str());
     // Other tests of this folder start without saved accounts.
     ::DeleteFileA(mainwnd::LoginSettingsPath().c_str());
@@ -110,9 +110,9 @@ class LoginFlowTest : public ::testing::Test {
   }
 
   void UseScript(const char* script) {
-    std::ofstream(m_script, std::ios::binary) << script;
-    _putenv(("VESK_CORVAN_SCRIPT=" + m_script).c_str());
-    _putenv(("VESK_CORVAN_CAPTURE=" + m_capture).c_str());
+    std::ofstream(m_strScript, std::ios::binary) << script;
+    _putenv(("VESK_CORVAN_SCRIPT=" + m_strScript).c_str());
+    _putenv(("VESK_CORVAN_CAPTURE=" + m_strCapture).c_str());
   }
 
   // Runs the application. onLogin sees the login dialog each time it opens
@@ -121,14 +121,14 @@ class LoginFlowTest : public ::testing::Test {
   void RunApp(const std::function<void(int n, HWND dlg)>& onLogin, const std::function<void()>& whileRunning) {
     AfxTestHooksEnable(true);
     AfxTestHooksReset();
-    m_loginShown = 0;
+    m_nLoginShown = 0;
     AfxTestSetModalResponder([&](CDialog* d) {
       HWND h = d->GetSafeHwnd();
       if (d->GetTemplateID() == IDD_LOGIN) {
         // The dialog that logs in by itself is gone before it could be seen.
         if (d->ContinueModal()) {
-          if (onLogin) onLogin(m_loginShown, h);
-          ++m_loginShown;
+          if (onLogin) onLogin(m_nLoginShown, h);
+          ++m_nLoginShown;
         }
         if (d->ContinueModal()) d->EndDialog(IDCANCEL);
         return;
@@ -144,7 +144,7 @@ class LoginFlowTest : public ::testing::Test {
   // Requests of one command number the capture holds so far.
   int CountSent(int command) const {
     int n = 0;
-    for (int c : Commands(ReadAll(m_capture))) n += c == command;
+    for (int c : Commands(ReadAll(m_strCapture))) n += c == command;
     return n;
   }
 
@@ -155,8 +155,8 @@ class LoginFlowTest : public ::testing::Test {
     ::SendMessageA(h, WM_COMMAND, IDOK, 0);
   }
 
-  std::string m_script, m_capture;
-  int m_loginShown = 0;
+  std::string m_strScript, m_strCapture;
+  int m_nLoginShown = 0;
 };
 
 const char kLoginScript[] =
@@ -185,18 +185,18 @@ TEST_F(LoginFlowTest, AWrongPasswordShowsTheReasonAndReopensTheDialog) {
         for (const tagAfxBoxRecord& box : AfxTestGetBoxes()) boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
         panelHidden = Panel() && !::IsWindowVisible(Panel()->GetSafeHwnd());
       },
-      [&] { testsupport::PumpUntil([&] { return m_loginShown >= 2; }, 10000); });
-  EXPECT_EQ(m_loginShown, 2);
+      [&] { testsupport::PumpUntil([&] { return m_nLoginShown >= 2; }, 10000); });
+  EXPECT_EQ(m_nLoginShown, 2);
   ASSERT_EQ(boxesAtReopen.size(), 1u);
   EXPECT_EQ(boxesAtReopen[0], "错误提示|用户名或密码错误");
   EXPECT_TRUE(panelHidden);
   theApp.ExitInstance();
 
-  std::vector<std::string> lines = Lines(ReadAll(m_capture));
+  std::vector<std::string> lines = Lines(ReadAll(m_strCapture));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0].rfind("1900 server= port=4001 useproxy=0 proxytype=0", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1], "1200 account=10001 password=*** status=0");
-  EXPECT_EQ(ReadAll(m_capture).find("wrong-pw"), std::string::npos);
+  EXPECT_EQ(ReadAll(m_strCapture).find("wrong-pw"), std::string::npos);
 }
 
 TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
@@ -252,7 +252,7 @@ TEST_F(LoginFlowTest, ALoginReachesTheLoggedInStateAndStatusCodesAct) {
   EXPECT_TRUE(friendsOffline);
   theApp.ExitInstance();
 
-  std::string capture = ReadAll(m_capture);
+  std::string capture = ReadAll(m_strCapture);
   EXPECT_EQ(capture.find("right-pw"), std::string::npos);
   EXPECT_EQ(ReadAll(mainwnd::ProgramFolder() + "\\Vesk.log").find("right-pw"), std::string::npos);
   std::vector<int> commands = Commands(capture);
@@ -288,8 +288,8 @@ TEST_F(LoginFlowTest, ALostConnectionBeforeTheFirstLoginReopensTheDialog) {
         if (n == 0) return TypeAndLogIn(h, "10001", "pw");
         panelHidden = Panel() && !::IsWindowVisible(Panel()->GetSafeHwnd()) && !Panel()->IsLoginView();
       },
-      [&] { testsupport::PumpUntil([&] { return m_loginShown >= 2; }, 10000); });
-  EXPECT_EQ(m_loginShown, 2);
+      [&] { testsupport::PumpUntil([&] { return m_nLoginShown >= 2; }, 10000); });
+  EXPECT_EQ(m_nLoginShown, 2);
   EXPECT_TRUE(panelHidden);
   EXPECT_FALSE(theApp.m_pCoreBridge->IsLoggedInOnce());
   theApp.ExitInstance();
@@ -312,11 +312,11 @@ TEST_F(LoginFlowTest, AnUnknownProxyTypeFailsTheLoginInsteadOfWaiting) {
           boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
       },
       nullptr);
-  EXPECT_EQ(m_loginShown, 2);
+  EXPECT_EQ(m_nLoginShown, 2);
   ASSERT_EQ(boxesAtReopen.size(), 1u);
   EXPECT_EQ(boxesAtReopen[0], "错误提示|代理类型不正确，请在网络设置中重新选择代理类型!");
   theApp.ExitInstance();
-  EXPECT_EQ(ReadAll(m_capture), "");  // nothing was sent
+  EXPECT_EQ(ReadAll(m_strCapture), "");  // nothing was sent
 }
 
 // A login whose server cannot be reached says so and names the address it
@@ -360,8 +360,8 @@ TEST_F(LoginFlowTest, AnUnreachableServerIsNamedInTheFailure) {
           for (const tagAfxBoxRecord& box : AfxTestGetBoxes())
             boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
         },
-        [&] { testsupport::PumpUntil([&] { return m_loginShown >= 2; }, 60000); });
-    EXPECT_EQ(m_loginShown, 2) << c.address;
+        [&] { testsupport::PumpUntil([&] { return m_nLoginShown >= 2; }, 60000); });
+    EXPECT_EQ(m_nLoginShown, 2) << c.address;
     ASSERT_EQ(boxesAtReopen.size(), 1u) << c.address;
     EXPECT_EQ(boxesAtReopen[0], c.shown);
     theApp.ExitInstance();
@@ -407,7 +407,7 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
   EXPECT_TRUE(loggedIn);
   EXPECT_EQ(echoNick, "回声");
   EXPECT_NE(profileText.find("所在群: \r\n    维斯演示群 (20001)\r\n"), std::string::npos) << profileText;
-  EXPECT_EQ(m_loginShown, 1);
+  EXPECT_EQ(m_nLoginShown, 1);
   theApp.ExitInstance();
 
   // Second run: the dialog presses OK by itself and logs in invisibly.
@@ -420,7 +420,7 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
          });
   EXPECT_TRUE(again);
   EXPECT_EQ(ownStatus, 1);
-  EXPECT_EQ(m_loginShown, 0);
+  EXPECT_EQ(m_nLoginShown, 0);
   theApp.ExitInstance();
 }
 
@@ -429,7 +429,7 @@ TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {
 class CKeyedService {
  public:
   ~CKeyedService() {
-    m_stop = true;
+    m_bStop = true;
     if (m_thread.joinable()) m_thread.join();
   }
   bool Start() {
@@ -441,19 +441,19 @@ class CKeyedService {
     if (!corvan::NetStartup() || !corvan::ParseServiceSettings(settings, seed, error) ||
         !m_store.Open(":memory:", error) || !m_store.ImportSeed(seed, error) || !m_key.Make(error))
       return false;
-    m_server.reset(new corvan::CServiceServer(m_store, m_key));
-    if (!m_server->Listen("127.0.0.1", 0, error)) return false;
-    m_thread = std::thread([this] { m_server->Run(m_stop); });
+    m_pServer.reset(new corvan::CServiceServer(m_store, m_key));
+    if (!m_pServer->Listen("127.0.0.1", 0, error)) return false;
+    m_thread = std::thread([this] { m_pServer->Run(m_bStop); });
     return true;
   }
-  uint16_t Port() const { return m_server->Port(); }
+  uint16_t Port() const { return m_pServer->Port(); }
   const std::string& Pin() const { return m_key.Pin(); }
 
  private:
   corvan::CServiceStore m_store;
   corvan::CTlsServiceKey m_key;
-  std::unique_ptr<corvan::CServiceServer> m_server;
-  std::atomic<bool> m_stop{false};
+  std::unique_ptr<corvan::CServiceServer> m_pServer;
+  std::atomic<bool> m_bStop{false};
   std::thread m_thread;
 };
 
@@ -522,7 +522,7 @@ TEST_F(LoginFlowTest, AnUntrustedServiceKeyIsShownAndTheDialogLogsInOnceItIsPinn
           TypeAndLogIn(h, "10001", "pw");
         },
         [&] { loggedIn = testsupport::PumpUntil([] { return theApp.m_pCoreBridge->IsLoggedInOnce(); }, 20000); });
-    EXPECT_EQ(m_loginShown, 2) << c.name;
+    EXPECT_EQ(m_nLoginShown, 2) << c.name;
     ASSERT_EQ(boxesAtReopen.size(), 1u) << c.name;
     EXPECT_EQ(boxesAtReopen[0], c.shown) << c.name;
     EXPECT_TRUE(usable) << c.name;
