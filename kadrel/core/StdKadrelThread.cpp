@@ -1,5 +1,6 @@
 #include "StdKadrelThread.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -12,6 +13,8 @@
 
 namespace {
 
+std::atomic<int> g_running{0};
+
 struct tagEnd {
   std::mutex mutex;
   std::condition_variable ended;
@@ -23,21 +26,30 @@ class CStdKadrelThread : public IKadrelThread {
  public:
   CStdKadrelThread(void (*entry)(void*), void* argument) : m_end(std::make_shared<tagEnd>()) {
     std::shared_ptr<tagEnd> end = m_end;
-    m_thread = std::thread([end, entry, argument] {
-      {
+    ++g_running;
+    try {
+      m_thread = std::thread([end, entry, argument] {
+        {
+          std::lock_guard<std::mutex> lock(end->mutex);
+          end->id = std::this_thread::get_id();
+        }
+        entry(argument);
+        --g_running;
         std::lock_guard<std::mutex> lock(end->mutex);
-        end->id = std::this_thread::get_id();
-      }
-      entry(argument);
-      std::lock_guard<std::mutex> lock(end->mutex);
-      end->done = true;
-      end->ended.notify_all();
-    });
+        end->done = true;
+        end->ended.notify_all();
+      });
+    } catch (...) {
+      --g_running;
+      throw;
+    }
   }
+  // The owner waits for its thread; only a thread deleting its own object
+  // cannot, and lets itself end (it is past the session's code by then).
   ~CStdKadrelThread() override {
     if (!m_thread.joinable()) return;
-    if (!IsCurrent() && WaitExit(0)) m_thread.join();
-    else m_thread.detach();
+    if (IsCurrent()) m_thread.detach();
+    else m_thread.join();
   }
   bool WaitExit(uint32_t ms) override {
     std::unique_lock<std::mutex> lock(m_end->mutex);
@@ -65,3 +77,5 @@ IKadrelThread* StartStdKadrelThread(void (*entry)(void*), void* argument) {
   }
   return nullptr;
 }
+
+int StdKadrelThreadsRunning() { return g_running; }

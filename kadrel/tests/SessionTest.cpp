@@ -7,12 +7,15 @@
 #include "CMemoryNet.h"
 #include "LogCapture.h"
 #include "RtpBytes.h"
+#include "StdKadrelThread.h"
 #include "VideoSession.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace rtp;
@@ -232,6 +235,43 @@ TEST_F(VideoSessionTest, AnUnloadWithACallRunningStopsTheThreadsAndLeavesMiradel
   m_session.StopReceive();
   EXPECT_NE(nullptr, m_host.LiveCapture());
   EXPECT_TRUE(m_host.RenderAlive(receiveRender));
+  void* capture = m_host.LiveCapture();  // Miradel's own clean-up
+  m_host.CapDestroy(capture);
+}
+
+// The thread type itself: deleting its object waits for a thread that is
+// still on its way out (a detached one would still count as running).
+TEST(StdKadrelThreadTest, DeletingTheObjectJoinsTheThread) {
+  const int before = StdKadrelThreadsRunning();
+  std::atomic<bool> mayEnd{false};
+  auto entry = [](void* flag) {
+    while (!static_cast<std::atomic<bool>*>(flag)->load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // still running when deleted
+  };
+  std::unique_ptr<IKadrelThread> thread(StartStdKadrelThread(entry, &mayEnd));
+  ASSERT_NE(nullptr, thread);
+  EXPECT_EQ(before + 1, StdKadrelThreadsRunning());
+  mayEnd = true;
+  thread.reset();
+  EXPECT_EQ(before, StdKadrelThreadsRunning());
+}
+
+// A session released in the middle of a call, nothing stopped first, has
+// joined its send and receive threads by the time its release returns.
+TEST_F(VideoSessionTest, AReleasedSessionLeavesNoThreadRunning) {
+  const int before = StdKadrelThreadsRunning();
+  std::unique_ptr<VideoSession> session(new VideoSession(&m_host, CMemoryNet::CreateSocket));
+  const uint16_t port = static_cast<uint16_t>(session->InitRTP(6100));
+  ASSERT_EQ(1, session->StartReceive(kReceiveWindow));
+  const unsigned long receiveRender = m_host.LastRender();
+  ASSERT_EQ(1, session->StartCapture(kPreview));
+  ASSERT_EQ(1, session->SendVideo(kLoopback, port));
+  EXPECT_EQ(before + 2, StdKadrelThreadsRunning());
+  ASSERT_TRUE(m_host.Deliver(MiradelPacket(100, 1, true), true));
+  ASSERT_TRUE(m_host.WaitPackets(receiveRender, 1, 5000));
+
+  session.reset();
+  EXPECT_EQ(before, StdKadrelThreadsRunning());
   void* capture = m_host.LiveCapture();  // Miradel's own clean-up
   m_host.CapDestroy(capture);
 }
