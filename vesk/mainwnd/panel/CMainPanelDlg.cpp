@@ -118,6 +118,7 @@ CMainPanelDlg::~CMainPanelDlg() {
     delete p;
     p = nullptr;
   };
+  m_notices.Attach(nullptr, nullptr);
   release(m_pUserList);
   release(m_pTray);
   m_search.Destroy();
@@ -179,6 +180,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_pTray->LoadStatusIcons();
   m_pTray->LoadConnectIcons();
   m_pTray->SetStatusIcon(0);
+  m_notices.Attach(m_pUserList, m_pTray);
 
   // The web tabs' page view (hidden until a web tab is chosen).
   m_pHtmlView = new CHtmlCtrlWnd;

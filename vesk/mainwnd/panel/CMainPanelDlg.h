@@ -16,6 +16,7 @@
 #include "CMainMenuDlg.h"
 #include "CPanelAutoHide.h"
 #include "CPanelFriendSearch.h"
+#include "CPanelNotices.h"
 #include "CPanelWebTabs.h"
 #include "CPesionalFace.h"
 #include "CSkinStatic.h"
@@ -90,12 +91,15 @@ class CMainPanelDlg : public CDialog,
   bool UpdataItemFace(int64_t userId, const char* customFaceFile) override;
   bool AddCommunityItem(int64_t groupId, const char* name, bool flag) override;
   bool DeleteCommunityItem(int64_t groupId) override;
-  void NotifyChatMessage(int64_t userId, const char* text, uint8_t status, const char* picturePath) override;
-  bool ClearChatNotice(int64_t userId);
-  bool NotifyGroupMessage(int64_t groupId) override;
-  bool ClearGroupNotice(int64_t groupId);
-  bool RemoveNotice(int type, int64_t key);
-  bool AddSystemNotice(uint16_t type, NoticeInfo* notice);
+  // Notices (CPanelNotices): the item flashes and the tray queues them.
+  void NotifyChatMessage(int64_t userId, const char* text, uint8_t, const char* picturePath) override {
+    m_notices.NotifyChatMessage(userId, text, picturePath);
+  }
+  bool ClearChatNotice(int64_t userId) { return m_notices.ClearChatNotice(userId); }
+  bool NotifyGroupMessage(int64_t groupId) override { return m_notices.NotifyGroupMessage(groupId); }
+  bool ClearGroupNotice(int64_t groupId) { return m_notices.ClearGroupNotice(groupId); }
+  bool RemoveNotice(int type, int64_t key) { return m_notices.RemoveNotice(type, key); }
+  bool AddSystemNotice(uint16_t type, NoticeInfo* notice) { return m_notices.AddSystemNotice(type, notice); }
 
   // IMainPanel: what the controller calls.
   CWnd* GetPanelWnd() override { return this; }
@@ -116,9 +120,13 @@ class CMainPanelDlg : public CDialog,
   void SetFriendIconType(int type) override;
   void SetFriendGroupVisible(const char* name, bool visible) override;
   bool SetGroupItemText(int64_t groupId, const char* text) override;
-  void AddSystemNotice(uint16_t type, int64_t userId, const char* text) override;
-  void AddSystemNotice(uint16_t type, const tagSystemNotice& notice) override;
-  void PlayNoticeSound(int sound) override;
+  void AddSystemNotice(uint16_t type, int64_t userId, const char* text) override {
+    m_notices.AddSystemNotice(type, userId, text);
+  }
+  void AddSystemNotice(uint16_t type, const tagSystemNotice& notice) override {
+    m_notices.AddSystemNotice(type, notice);
+  }
+  void PlayNoticeSound(int sound) override { m_notices.PlayNoticeSound(sound); }
   void QuitNow() override;
   // What was asked of the panel, for the controller's tests: the friend tree
   // as lines and the tray tip.
@@ -127,8 +135,8 @@ class CMainPanelDlg : public CDialog,
   // Each notice and sound the controller gives the panel, as a line
   // ("chat <id> <text>", "notice <type> <id> <text>", "sound <n>"), goes to
   // this hook when one is set (tests observe the order); nothing is kept.
-  using NoticeHook = std::function<void(const std::string& line)>;
-  static void SetNoticeHook(NoticeHook hook);
+  using NoticeHook = CPanelNotices::NoticeHook;
+  static void SetNoticeHook(NoticeHook hook) { CPanelNotices::SetNoticeHook(std::move(hook)); }
 
   // Commands of the buttons and the main menu window.
   void OnMainMenuCommand(uint8_t code) override;
@@ -144,7 +152,7 @@ class CMainPanelDlg : public CDialog,
   bool IsHiddenAtTop() const { return m_autoHide.IsHiddenAtTop(); }
 
   // ITrayNotifySink
-  void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override;
+  void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override { m_notices.OpenNotice(type, notice); }
   void OnTrayStatus(uint8_t status) override;
   void OnTraySound(bool on) override;
   void OnTrayShowPanel() override;
@@ -233,6 +241,7 @@ class CMainPanelDlg : public CDialog,
   CMenu m_statusMenu, m_faceMenu;
   HWND m_hToolTip = nullptr;
   IMainPanelHost* m_pHost = nullptr;
+  CPanelNotices m_notices{m_pHost};  // declared after m_pHost, which it is given
   std::string m_strFolder;
   std::string m_strTrayTip;
 
