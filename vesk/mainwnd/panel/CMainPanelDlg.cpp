@@ -133,7 +133,7 @@ CMainPanelDlg::~CMainPanelDlg() {
     delete bomb;
   }
   m_bombs.clear();
-  if (m_hToolTip) ::DestroyWindow(m_hToolTip);
+  m_signature.Destroy();
 }
 
 bool CMainPanelDlg::ShowBombWnd(uint8_t kind, uint16_t height, uint16_t width, const char* text) {
@@ -203,7 +203,6 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_webTabs.Build(this, *rights, m_strFolder);
   m_pFriendTab->SetCheck(BST_CHECKED);
   m_search.Create(this, IDC_SEARCH_EDIT);
-  ::SendDlgItemMessageA(m_hWnd, IDC_SIGNATURE_EDIT, EM_LIMITTEXT, 100, 0);
   CCurrentUser* user = GetCurrentUser();
   if (user) user->GetTmpState()->SetWnd(this);
 
@@ -211,18 +210,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_advert.AddAdvertInfo(kBuiltInAdvert, "", "");
   m_advert.Play();
 
-  m_hToolTip = ::CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, ::GetModuleHandleA(nullptr), nullptr);
-  if (m_hToolTip) {
-    TTTOOLINFOA tool = {};
-    tool.cbSize = TTTOOLINFOA_V1_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = m_hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON));
-    tool.lpszText = const_cast<char*>(panel::kSignaturePlaceholder);
-    ::SendMessageA(m_hToolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    ::SendMessageA(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
-  }
+  m_signature.Create(this, m_pHost);
   SkinControls();
   CRect client;
   GetClientRect(&client);
@@ -313,10 +301,7 @@ void CMainPanelDlg::OnSize(UINT, int cx, int cy) {
 }
 
 BOOL CMainPanelDlg::PreTranslateMessage(MSG* pMsg) {
-  if (m_hToolTip) {
-    MSG copy = *pMsg;
-    ::SendMessageA(m_hToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&copy));
-  }
+  m_signature.RelayToTip(pMsg);
   if (m_search.PreTranslateMessage(pMsg)) return TRUE;
   return CDialog::PreTranslateMessage(pMsg);
 }
@@ -636,22 +621,6 @@ void CMainPanelDlg::SetStatus(uint8_t status) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CMainPanelDlg::SetSignature(const CString& text) {
-  if (text.IsEmpty()) {
-    SetDlgItemText(IDC_SIGNATURE_BUTTON, panel::kSignaturePlaceholder);
-    return;
-  }
-  SetDlgItemText(IDC_SIGNATURE_BUTTON, text);
-  if (m_hToolTip) {
-    TTTOOLINFOA tool = {};
-    tool.cbSize = TTTOOLINFOA_V1_SIZE;
-    tool.hwnd = m_hWnd;
-    tool.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON));
-    tool.lpszText = const_cast<char*>(static_cast<const char*>(text));
-    ::SendMessageA(m_hToolTip, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
-  }
-}
-
 void CMainPanelDlg::SetTrayTip(const char* text) {
   m_strTrayTip = text ? text : "";
   if (m_pTray) m_pTray->SetTip(text);
@@ -708,43 +677,6 @@ void CMainPanelDlg::OnStatusCommand(UINT id) {
 }
 
 void CMainPanelDlg::OnNicknameClicked() { OnFaceLBtnChecked(); }
-
-void CMainPanelDlg::OnEditSignature() {
-  HWND button = ::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON);
-  HWND edit = ::GetDlgItem(m_hWnd, IDC_SIGNATURE_EDIT);
-  char text[256] = {0};
-  ::GetWindowTextA(button, text, sizeof text);
-  ::SetWindowTextA(edit, text);
-  ::SendMessageA(edit, EM_SETSEL, 0, 50);
-  ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
-  RECT rc;
-  ::GetClientRect(button, &rc);
-  ::SetWindowPos(edit, nullptr, 0, 0, rc.right, rc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::ShowWindow(edit, SW_SHOW);
-  ::SetFocus(edit);
-  ::ShowWindow(button, SW_HIDE);
-}
-
-void CMainPanelDlg::OnSignatureKillFocus() {
-  HWND edit = ::GetDlgItem(m_hWnd, IDC_SIGNATURE_EDIT);
-  if (!::IsWindowVisible(edit)) return;
-  char text[256] = {0};
-  ::GetWindowTextA(edit, text, sizeof text);
-  ::ShowWindow(edit, SW_HIDE);
-  ::SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_SIGNATURE_BUTTON), SW_SHOW);
-  CUserPrimaryInfo* own = OwnInfo();
-  std::string edited = text;
-  // Neither the placeholder nor an unchanged text is stored or sent.
-  if (!own || !panel::ShouldSendSignature(edited, own->GetEmotion())) {
-    SetSignature(own ? own->GetEmotion().c_str() : "");
-    return;
-  }
-  SetSignature(edited.c_str());
-  own->SetEmotion(edited);
-  ISystemMain* system = SystemMain();
-  if (system) system->SetSignature(edited.c_str());
-}
 
 // ---- face events ----
 

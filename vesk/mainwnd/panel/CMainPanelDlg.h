@@ -17,6 +17,7 @@
 #include "CPanelAutoHide.h"
 #include "CPanelFriendSearch.h"
 #include "CPanelNotices.h"
+#include "CPanelSignature.h"
 #include "CPanelWebTabs.h"
 #include "CPesionalFace.h"
 #include "CSkinStatic.h"
@@ -68,7 +69,7 @@ class CMainPanelDlg : public CDialog,
   // False when the own user is missing or a pending presence cannot be sent.
   bool RefreshOwnInfo();
   void SetStatus(uint8_t status) override;
-  void SetSignature(const CString& text);
+  void SetSignature(const CString& text) { m_signature.Show(text); }
   void SetTrayTip(const char* text) override;
   // Whether the login under way was started from the panel's status menu.
   bool IsLoginFromStatusMenu() const { return m_bPendingPresence; }
@@ -184,8 +185,8 @@ class CMainPanelDlg : public CDialog,
 
   // Handlers that tests drive directly as well.
   void OnStatusCommand(UINT id);
-  void OnEditSignature();
-  void OnSignatureKillFocus();
+  void OnEditSignature() { m_signature.BeginEdit(); }
+  void OnSignatureKillFocus() { m_signature.EndEdit(); }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -239,7 +240,7 @@ class CMainPanelDlg : public CDialog,
   CToolTipStaticCtrl m_advert;
   std::vector<std::string> m_advertTexts;  // what LoadAdvertLine added
   CMenu m_statusMenu, m_faceMenu;
-  HWND m_hToolTip = nullptr;
+  CPanelSignature m_signature;
   IMainPanelHost* m_pHost = nullptr;
   CPanelNotices m_notices{m_pHost};  // declared after m_pHost, which it is given
   std::string m_strFolder;
