@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -35,11 +33,6 @@ namespace {
 const UINT WM_SELECT_USER = CPanelFriendSearch::WM_SELECT_USER;
 const UINT WM_RELOGIN = WM_USER + 299;
 const UINT kTaskbarCreated = ::RegisterWindowMessageA("TaskbarCreated");
-
-CMainPanelDlg::ShellOpenHook& OpenHook() {
-  static CMainPanelDlg::ShellOpenHook hook;
-  return hook;
-}
 
 CStyleConfig* StyleConfig() {
   CCurrentUser* user = GetCurrentUser();
@@ -488,56 +481,6 @@ void CMainPanelDlg::OnRelogin() {
   ShowWindow(SW_HIDE);
   if (m_pTray) m_pTray->StopConnecting();
   if (host) host->RunLoginDlg();
-}
-
-void CMainPanelDlg::SetShellOpenHook(ShellOpenHook hook) { OpenHook() = std::move(hook); }
-
-// Pages open in the browser with the address as its parameter; files with
-// their own program.
-void CMainPanelDlg::OpenLink(const std::string& link, bool evenEmpty) {
-  if (link.empty() && !evenEmpty) return;
-  if (OpenHook()) {
-    OpenHook()("IEXPLORE", link);
-    return;
-  }
-  ::ShellExecuteA(nullptr, "open", "IEXPLORE", link.c_str(), nullptr, SW_SHOWDEFAULT);
-}
-
-void CMainPanelDlg::OnMainMenuCommand(uint8_t code) {
-  CCurrentUser* user = GetCurrentUser();
-  if (user && (!user->GetUserInfo() || !user->GetUserInfo()->GetUserPrimaryInfo())) return;
-  int64_t id = user ? user->GetUserInfo()->GetUserPrimaryInfo()->GetUserId() : 0;
-  int32_t key = user ? user->GetLoginKey() : 0;
-  IMainPanelHost* host = m_pHost;
-  std::string home = CUrlMsger::GetHomePageLink();
-  switch (code) {
-    case 11: if (host) host->ShowSetPersonalInfoDlg(); break;
-    case 12: if (host) host->ShowSetSysInfoDlg(); break;
-    case 13: if (host) host->ShowMsgManagerDlg(); break;
-    case 14: OpenLink(CUrlMsger::GetHomePageLink(id, key), false); break;
-    case 100: {
-      std::string help = m_strFolder + "\\Help.chm";
-      if (OpenHook())
-        OpenHook()("", help);
-      else
-        ::ShellExecuteA(nullptr, "open", help.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-      break;
-    }
-    case 101: OpenLink(CUrlMsger::GetQuestionLink(id, key), false); break;
-    case 102: ShowAboutBox(); break;
-    // An empty link opens nothing (the browser would start on no page).
-    case 200: OpenLink(CUrlMsger::GetRigestAccountLink(), false); break;
-    case 201: OpenLink(CUrlMsger::GetPassSafeLink(id, key), false); break;
-    case 202: OpenLink(CUrlMsger::GetGetPassWordLink(), false); break;
-    case 203: OpenLink(panel::WebPage(home, "default.aspx"), false); break;
-    case 204: OpenLink(panel::WebPage(home, "postidea.aspx"), false); break;
-    default: break;
-  }
-}
-
-void CMainPanelDlg::ShowAboutBox() {
-  CAboutDialog about(this);
-  about.DoModal();
 }
 
 void CMainPanelDlg::AnimateTo(bool toTray) {

@@ -16,6 +16,7 @@
 #include "CMainMenuDlg.h"
 #include "CPanelAutoHide.h"
 #include "CPanelFriendSearch.h"
+#include "CPanelMenuCommands.h"
 #include "CPanelNotices.h"
 #include "CPanelSignature.h"
 #include "CPanelWebTabs.h"
@@ -140,15 +141,14 @@ class CMainPanelDlg : public CDialog,
   static void SetNoticeHook(NoticeHook hook) { CPanelNotices::SetNoticeHook(std::move(hook)); }
 
   // Commands of the buttons and the main menu window.
-  void OnMainMenuCommand(uint8_t code) override;
-  void ShowAboutBox();
+  void OnMainMenuCommand(uint8_t code) override { m_menuCommands.Run(code); }
+  void ShowAboutBox() { m_menuCommands.ShowAboutBox(); }
   void MinimizeToTray();
   void OnRelogin();
   CMainMenuDlg* GetMainMenu() const { return m_pMainMenu; }
   // Where pages and files are opened (the shell by default); tests record.
-  // The arguments are the program ("IEXPLORE" or empty) and the target.
-  using ShellOpenHook = std::function<void(const std::string& program, const std::string& target)>;
-  static void SetShellOpenHook(ShellOpenHook hook);
+  using ShellOpenHook = CPanelMenuCommands::ShellOpenHook;
+  static void SetShellOpenHook(ShellOpenHook hook) { CPanelMenuCommands::SetShellOpenHook(std::move(hook)); }
   // The auto-hide state at the top screen edge.
   bool IsHiddenAtTop() const { return m_autoHide.IsHiddenAtTop(); }
 
@@ -222,7 +222,6 @@ class CMainPanelDlg : public CDialog,
   void ShowWebTabs(int show);
   int UserLevel(bool& have) const;
   ISystemMain* SystemMain() const;
-  void OpenLink(const std::string& link, bool evenEmpty);
   void AnimateTo(bool toTray);
   void OnNcMouseMoveAutoHide();
 
@@ -244,6 +243,7 @@ class CMainPanelDlg : public CDialog,
   IMainPanelHost* m_pHost = nullptr;
   CPanelNotices m_notices{m_pHost};  // declared after m_pHost, which it is given
   std::string m_strFolder;
+  CPanelMenuCommands m_menuCommands{this, m_pHost, m_strFolder};  // declared after what it is given
   std::string m_strTrayTip;
 
   bool m_bOffline = true;
