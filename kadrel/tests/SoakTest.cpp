@@ -15,6 +15,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,15 +26,30 @@ namespace {
 
 int g_preview, g_remote;
 
+// The process's commit charge. PagefileUsage of the basic record is that
+// figure (the extended record's PrivateUsage repeats it); Wine fills in only
+// the basic record and leaves PrivateUsage as it was, which read garbage.
 int64_t PrivateBytes() {
 #ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS_EX counters;
+  PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof(counters);
-  if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                           sizeof(counters)))
-    return static_cast<int64_t>(counters.PrivateUsage);
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)))
+    return static_cast<int64_t>(counters.PagefileUsage);
 #endif
   return -1;  // not measured: the host build's sanitizers keep freed memory on purpose
+}
+
+// The figure the soak compares is the process's own: it sees a block the
+// process commits (a figure the system does not fill in would pass any soak).
+TEST(VideoSessionSoakTest, PrivateBytesSeeACommittedBlock) {
+  const int64_t before = PrivateBytes();
+  if (before < 0) GTEST_SKIP() << "private bytes are not measured in this build";
+  const size_t kBlock = 32 << 20;
+  std::vector<char> block(kBlock, 1);
+  const int64_t during = PrivateBytes();
+  EXPECT_GE(during - before, static_cast<int64_t>(kBlock) * 3 / 4)
+      << "before " << before << ", during " << during;
+  EXPECT_EQ(1, block[kBlock - 1]);
 }
 
 TEST(VideoSessionSoakTest, OnePercentLossKeepsFramesIntactAndTheTableBounded) {
@@ -44,6 +60,9 @@ TEST(VideoSessionSoakTest, OnePercentLossKeepsFramesIntactAndTheTableBounded) {
   CRtpRelay relay(impairment, 2024);
   ASSERT_TRUE(relay.Open());
   CFakeMiradelHost hostA, hostB;
+  // Neither side keeps what it draws: the memory figure is then the
+  // sessions' own, beside the frames kept here to check against.
+  hostA.recordPackets = false;
   hostB.recordPackets = false;
   struct tagCheck {
     std::mutex mutex;
