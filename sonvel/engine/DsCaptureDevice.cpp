@@ -12,6 +12,12 @@ const char kDevice[] = "capture (DirectSound)";
 // A notification that never comes (a driver without position events) only
 // slows the thread down: it looks at the buffer at least this often.
 const DWORD kPollMs = 100;
+// A buffer that has captured no frame this long after it started is made
+// anew, at most kBufferAttempts times in all: Wine's DirectSound may lose
+// the thread that fills a new capture buffer (it can end before the buffer
+// is handed out, on a busy machine), and such a buffer never captures.
+const DWORD kSilentStartMs = 1000;
+const int kBufferAttempts = 4;
 }  // namespace
 
 DsCaptureDevice::~DsCaptureDevice() {
@@ -60,6 +66,21 @@ HRESULT DsCaptureDevice::StartCapture() {
     DeviceFailedHr(kDevice, "taking the format", E_INVALIDARG);
     return E_INVALIDARG;
   }
+  const HRESULT hr = StartBuffer();
+  if (FAILED(hr)) return hr;
+  capturing_ = 1;
+  ResetEvent(signals_.stop);
+  if (!StartThread()) {
+    DeviceFailedOs(kDevice, "starting the thread");
+    buffer_->Stop();
+    capturing_ = 0;
+    return E_FAIL;
+  }
+  SetThreadPriority(THREAD_PRIORITY_HIGHEST);
+  return S_OK;
+}
+
+HRESULT DsCaptureDevice::StartBuffer() {
   DSCBUFFERDESC1 desc = {};
   desc.dwSize = sizeof(desc);
   desc.dwBufferBytes = bufferSize_;
@@ -83,20 +104,31 @@ HRESULT DsCaptureDevice::StartCapture() {
     return hr;
   }
   hr = buffer_->Start(DSCBSTART_LOOPING);
-  if (FAILED(hr)) {
-    DeviceFailedHr(kDevice, "starting the capture", hr);
-    return hr;
-  }
-  capturing_ = 1;
-  ResetEvent(signals_.stop);
-  if (!StartThread()) {
-    DeviceFailedOs(kDevice, "starting the thread");
+  if (FAILED(hr)) DeviceFailedHr(kDevice, "starting the capture", hr);
+  return hr;
+}
+
+void DsCaptureDevice::ReleaseBuffer() {
+  if (notify_) notify_->Release();
+  if (buffer_) {
     buffer_->Stop();
-    capturing_ = 0;
-    return E_FAIL;
+    buffer_->Release();
   }
-  SetThreadPriority(THREAD_PRIORITY_HIGHEST);
-  return S_OK;
+  notify_ = nullptr;
+  buffer_ = nullptr;
+}
+
+// Called by the device's thread; Stop may run meanwhile, so the buffer
+// changes under the device lock and only while the device still captures.
+void DsCaptureDevice::RestartSilentBuffer(int attempt) {
+  EnterCriticalSection(&signals_.lock);
+  if (capturing_) {
+    WriteLog(LOG_ERROR, "sonvel", "%s: no frame %lu ms after starting; the buffer is made anew (attempt %d of %d)",
+             kDevice, static_cast<unsigned long>(kSilentStartMs), attempt, kBufferAttempts);
+    ReleaseBuffer();
+    StartBuffer();
+  }
+  LeaveCriticalSection(&signals_.lock);
 }
 
 DsCaptureDevice::ReadResult DsCaptureDevice::ReadFrame(void* destination, DWORD length) {
@@ -131,9 +163,15 @@ DsCaptureDevice::ReadResult DsCaptureDevice::ReadFrame(void* destination, DWORD 
 int DsCaptureDevice::Run() {
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};
+  DWORD bufferStarted = GetTickCount();
+  int attempt = 1;
   for (;;) {
     const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, kPollMs);
     if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;
+    if (counter_ == 0 && attempt < kBufferAttempts && GetTickCount() - bufferStarted >= kSilentStartMs) {
+      RestartSilentBuffer(++attempt);
+      bufferStarted = GetTickCount();
+    }
     // Every whole frame waiting is delivered on this pass.
     while (frame_ && frame_->data && ReadFrame(frame_->data, frame_->len) == kReadOne) {
       frame_->kind = AudioFrame::kNear;
@@ -148,25 +186,24 @@ int DsCaptureDevice::Run() {
 }
 
 void DsCaptureDevice::Stop() {
+  EnterCriticalSection(&signals_.lock);
+  capturing_ = 0;
   if (buffer_) {
     buffer_->Stop();
     // The last frame in the buffer is read and dropped.
     const DWORD last = frame_ && frame_->len > 0 && frame_->len <= kScratchBytes ? frame_->len : 0;
     if (last) ReadFrame(scratch_, last);
   }
+  LeaveCriticalSection(&signals_.lock);
   // The thread ends whatever the buffer said.
   SetEvent(signals_.stop);
-  capturing_ = 0;
   StopThread();
 }
 
 void DsCaptureDevice::Close() {
   EnterCriticalSection(&signals_.lock);
-  if (notify_) notify_->Release();
-  if (buffer_) buffer_->Release();
+  ReleaseBuffer();
   if (capture_) capture_->Release();
-  notify_ = nullptr;
-  buffer_ = nullptr;
   capture_ = nullptr;
   LeaveCriticalSection(&signals_.lock);
 }

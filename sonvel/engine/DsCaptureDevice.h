@@ -11,7 +11,8 @@ class AudioFrame;
 
 // Captures through DirectSound into a looping buffer of 30 blocks of 20 ms.
 // Its thread wakes at the end of every block and hands each whole frame
-// waiting in the buffer to the engine.
+// waiting in the buffer to the engine; a buffer that captures nothing after
+// it started is made anew.
 class DsCaptureDevice : public NamedThread {
  public:
   enum { kBlocks = 30, kScratchBytes = 4096 };
@@ -32,6 +33,10 @@ class DsCaptureDevice : public NamedThread {
  private:
   enum ReadResult { kReadOne, kNothingToRead, kReadFailed };
   HRESULT StartCapture();
+  // Creates the looping buffer with its notifications and starts it.
+  HRESULT StartBuffer();
+  void ReleaseBuffer();
+  void RestartSilentBuffer(int attempt);
   ReadResult ReadFrame(void* destination, DWORD length);
 
   IDirectSoundCapture* capture_ = nullptr;

@@ -29,14 +29,24 @@ BOOL CALLBACK OnEnumerated(LPGUID guid, LPCSTR description, LPCSTR, LPVOID conte
   return TRUE;
 }
 
-// Waits until the recorder has seen at least n capture and n play calls.
-bool WaitForCalls(CallbackRecorder& r, int n, DWORD timeoutMs) {
+// How long a wait for devices' calls may take: on a busy machine Wine's
+// sound threads wait for the processor, and a capture buffer that does not
+// start is made anew after a second. The wait ends as soon as the calls
+// have come.
+const DWORD kCallsMs = 15000;
+
+// Waits until the recorder has seen at least n capture and n play calls;
+// a failure says how many each side had.
+::testing::AssertionResult WaitForCalls(CallbackRecorder& r, int n, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < timeoutMs) {
-    if (r.CaptureCalls() >= n && r.PlayCalls() >= n) return true;
+  for (;;) {
+    const int captured = r.CaptureCalls(), played = r.PlayCalls();
+    if (captured >= n && played >= n) return ::testing::AssertionSuccess();
+    if (GetTickCount() - start >= timeoutMs)
+      return ::testing::AssertionFailure() << "after " << timeoutMs << " ms: " << captured << " capture and " << played
+                                           << " play calls (" << n << " of each wanted)";
     Sleep(20);
   }
-  return false;
 }
 
 // The recorders belong to the fixture: they must outlive the engine, which
@@ -89,7 +99,7 @@ TEST(DirectSoundDeviceLists, SkipThePrimaryEntryAndDefaultOutsideTheList) {
   ReleaseEngineOnExit release;
   ASSERT_TRUE(TZAUDIO_StartPlay(57, &r, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1);
   ASSERT_TRUE(TZAUDIO_StartCapture(57, &r, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1);
-  EXPECT_TRUE(WaitForCalls(r, 10, 3000));
+  EXPECT_TRUE(WaitForCalls(r, 10, kCallsMs));
   TZAUDIO_Release();
 }
 
@@ -126,13 +136,13 @@ TEST_P(EngineTest, WrongAccessStringsAreRefused) {
   EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &first, &CallbackRecorder::OnPlay, nullptr));
 
   ASSERT_TRUE(StartBoth(r));
-  ASSERT_TRUE(WaitForCalls(r, 5, 3000));
+  ASSERT_TRUE(WaitForCalls(r, 5, kCallsMs));
   EXPECT_EQ(0, first.CaptureCalls());
   EXPECT_EQ(0, first.PlayCalls());
   EXPECT_EQ(0, TZAUDIO_StartCapture(-1, &other, &CallbackRecorder::OnCapture, "wrong"));
   EXPECT_EQ(0, TZAUDIO_StartPlay(-1, &other, &CallbackRecorder::OnPlay, "wrong"));
   const int captured = r.CaptureCalls(), played = r.PlayCalls();
-  EXPECT_TRUE(WaitForCalls(r, std::max(captured, played) + 5, 3000)) << "the running devices went on";
+  EXPECT_TRUE(WaitForCalls(r, std::max(captured, played) + 5, kCallsMs)) << "the running devices went on";
   EXPECT_EQ(0, other.CaptureCalls());
   EXPECT_EQ(0, other.PlayCalls());
 }
@@ -142,12 +152,12 @@ TEST_P(EngineTest, WrongAccessStringsAreRefused) {
 TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
   ASSERT_TRUE(StartBoth(first));
-  ASSERT_TRUE(WaitForCalls(first, 5, 3000));
+  ASSERT_TRUE(WaitForCalls(first, 5, kCallsMs));
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
   const int captured = first.CaptureCalls(), played = first.PlayCalls();
   // While the second engine's devices run 5 frames, the first's stay still.
   ASSERT_TRUE(StartBoth(second));
-  ASSERT_TRUE(WaitForCalls(second, 5, 3000));
+  ASSERT_TRUE(WaitForCalls(second, 5, kCallsMs));
   EXPECT_EQ(captured, first.CaptureCalls());
   EXPECT_EQ(played, first.PlayCalls());
 
@@ -157,7 +167,7 @@ TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
   // Likewise after the release: another engine's 5 frames.
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
   ASSERT_TRUE(StartBoth(r));
-  ASSERT_TRUE(WaitForCalls(r, 5, 3000));
+  ASSERT_TRUE(WaitForCalls(r, 5, kCallsMs));
   EXPECT_EQ(capturedAfter, second.CaptureCalls());
   EXPECT_EQ(playedAfter, second.PlayCalls());
 }
@@ -180,11 +190,15 @@ double MedianInterval(const std::vector<DWORD>& times, DWORD from) {
 // Full duplex: 640-byte frames reach the capture callback and the play
 // callback is asked for them every 20 ms (the median interval over two
 // seconds once the devices run), and about 50 times a second where the
-// machine leaves Wine's threads the processor.
+// machine leaves Wine's threads the processor. Frames that a late thread
+// hands in after the two seconds began may make more calls in them, but
+// never more than one per 20 ms since the start (and the few buffers a
+// device queues ahead).
 TEST_P(EngineTest, FramesOf20MsFlowBothWays) {
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
+  const DWORD started = timeGetTime();
   ASSERT_TRUE(StartBoth(r));
-  ASSERT_TRUE(WaitForCalls(r, 10, 3000));
+  ASSERT_TRUE(WaitForCalls(r, 10, kCallsMs));
   const DWORD from = timeGetTime();
   // Until both devices have called past the two seconds.
   for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
@@ -201,8 +215,9 @@ TEST_P(EngineTest, FramesOf20MsFlowBothWays) {
               GetParam() == kDirectSound ? "DirectSound" : "wave", captured, played, capturePace, playPace);
   EXPECT_NEAR(20.0, capturePace, 10.0);
   EXPECT_NEAR(20.0, playPace, 10.0);
-  EXPECT_LE(captured, 115);
-  EXPECT_LE(played, 115);
+  const int framesSinceStart = static_cast<int>(from + 2000 - started) / 20 + 10;
+  EXPECT_LE(r.CaptureCallsBetween(started, from + 2000), framesSinceStart);
+  EXPECT_LE(r.PlayCallsBetween(started, from + 2000), framesSinceStart);
   for (int size : r.CaptureSizes()) ASSERT_EQ(640, size);
   for (int size : r.PlaySizes()) ASSERT_EQ(640, size);
 }
@@ -229,7 +244,7 @@ TEST(DirectSoundEngine, LeavesEachThreadsComAsItWas) {
   });
   WaitForSingleObject(started, 10000);
   EXPECT_TRUE(startedOnThread);
-  EXPECT_TRUE(WaitForCalls(r, 5, 3000));
+  EXPECT_TRUE(WaitForCalls(r, 5, kCallsMs));
   TZAUDIO_Release();
   SetEvent(released);
   starter.join();
@@ -242,7 +257,7 @@ TEST(DirectSoundEngine, LeavesEachThreadsComAsItWas) {
     TZAUDIO_Init(kDirectSound, 16000);
     startedInMta = TZAUDIO_StartPlay(-1, &mta, &CallbackRecorder::OnPlay, TZAUDIO_PLAY_ACCESS) == 1 &&
                    TZAUDIO_StartCapture(-1, &mta, &CallbackRecorder::OnCapture, TZAUDIO_CAPTURE_ACCESS) == 1;
-    WaitForCalls(mta, 5, 3000);
+    WaitForCalls(mta, 5, kCallsMs);
     TZAUDIO_Release();
     apartment = CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // S_FALSE: still in it
     if (SUCCEEDED(apartment)) CoUninitialize();
