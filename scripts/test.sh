@@ -64,5 +64,5 @@ vesk_phase "test desktops start" wine_desktops_start
 # Tests labelled win32 only make sense for the 32-bit binaries.
 skip=()
 [ "$route" = x64 ] && skip=(-LE '^win32$')
-vesk_phase "Windows tests" ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "${skip[@]}" "$@" || status=1
+vesk_phase "Windows tests" ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$(wine_test_jobs)" --no-tests=ignore "${skip[@]}" "$@" || status=1
 exit $status

@@ -74,11 +74,15 @@ wine_prefix_settings() {
 # resource file desktops.json that the Windows build names; the build's
 # wine-run.sh then runs them there. Such a test counts as two of ctest's
 # jobs (the program, Wine and X are busy beside it); a quarter of $VESK_JOBS
-# desktops are started (at least one), so that on a loaded machine such
-# tests hold at most half of the jobs. $VESK_DESKTOPS sets the count.
+# desktops are started, so that on a loaded machine such tests hold at most
+# half of the jobs, and at least two: those tests mostly wait
+# (glimra_road_test used 13 s of processor time in 74 s; with two desktops
+# on two cores all the Windows tests used 259 s of it in 347 s), and one
+# desktop left them one after another. $VESK_DESKTOPS sets the count; the count
+# started is left in VESK_DESKTOP_COUNT (see wine_test_jobs).
 wine_desktops_start() {  # [count]
   local quarter=$(( ${VESK_JOBS:-2} / 4 ))
-  local count="${1:-${VESK_DESKTOPS:-$(( quarter > 1 ? quarter : 1 ))}}" base="$VESK_WIN_BUILD/desktops" i
+  local count="${1:-${VESK_DESKTOPS:-$(( quarter > 2 ? quarter : 2 ))}}" base="$VESK_WIN_BUILD/desktops" i
   [ "$count" -ge 1 ] 2>/dev/null || count=1
   wine_desktops_stop
   rm -rf "$base"
@@ -95,6 +99,15 @@ wine_desktops_start() {  # [count]
       printf '%s{"id": "%d", "slots": 1}' "$([ "$i" = 1 ] || echo ', ')" "$i"
     done
     printf ']}]}\n'; } > "$VESK_WIN_BUILD/desktops.json"
+  VESK_DESKTOP_COUNT="$count"
+}
+
+# ctest's job count for the Windows tests: $VESK_JOBS, but at least enough
+# for every desktop's test at once (two jobs each), since below that the
+# desktops would wait for jobs while the processor mostly idles.
+wine_test_jobs() {
+  local jobs="${VESK_JOBS:-2}" desktops="${VESK_DESKTOP_COUNT:-1}"
+  echo $(( jobs > 2 * desktops ? jobs : 2 * desktops ))
 }
 
 wine_desktop_make() {  # folder
