@@ -29,3 +29,9 @@ typedef long (*VIDEO_DATA_CALLBACK)(void* context, unsigned char* data, unsigned
 
 // Each packet given to a render channel, before decoding.
 typedef void (*VIDEO_RECORD_CALLBACK)(void* context, unsigned char* data, unsigned long length);
+
+// One decoded picture of a render channel that hands its pictures to its
+// caller instead of drawing them: 32-bit rows, bottom-up, width x height
+// (length bytes). Valid only during the call; runs on the channel's thread.
+typedef void (*VIDEO_PICTURE_CALLBACK)(void* context, unsigned char* pixels, unsigned long length, int width,
+                                       int height);

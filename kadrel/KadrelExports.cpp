@@ -1,4 +1,4 @@
-// The 17 exports: each forwards to the library's one session.
+// The 19 exports: each forwards to the library's one session.
 #include <winsock2.h>
 
 #include "KadrelVideo.h"
@@ -72,6 +72,16 @@ void VIDEO_StopSend() { g_session->StopSend(); }
 int VIDEO_StartReceiveVideo(HWND window) { return g_session->StartReceive(window); }
 
 void VIDEO_StopReceiveVideo() { g_session->StopReceive(); }
+
+int VIDEO_StartCapturePictures(VIDEO_PICTURE_CALLBACK callback, void* context) {
+  if (!callback) return 0;
+  return g_session->StartCapture(g_host->PictureTarget(CMiradelHost::LOCAL_PICTURES, callback, context));
+}
+
+int VIDEO_StartReceivePictures(VIDEO_PICTURE_CALLBACK callback, void* context) {
+  if (!callback) return 0;
+  return g_session->StartReceive(g_host->PictureTarget(CMiradelHost::PEER_PICTURES, callback, context));
+}
 
 int VIDEO_SetReceiveViewRect(const CRect& rect) { return g_session->SetReceiveViewRect(ToVideoRect(rect)); }
 

@@ -12,6 +12,11 @@ unsigned long VIDEO_Render_Create(HWND window, const char* access) {
   return RenderManager().Create(window);
 }
 
+unsigned long VIDEO_Render_CreateForPictures(VIDEO_PICTURE_CALLBACK callback, void* context, const char* access) {
+  if (!callback || !access || strcmp(access, MIRADEL_ACCESS_STRING) != 0) return 0;
+  return RenderManager().CreateForPictures(callback, context);
+}
+
 void VIDEO_Render_Destroy(unsigned long render) { RenderManager().Destroy(render); }
 
 void VIDEO_Render_Write(unsigned long render, unsigned char* packet, unsigned long length) {

@@ -3,7 +3,8 @@
 // is captured and previewed through Miradel, its encoded frames are sent as
 // RTP over UDP to every destination given to VIDEO_SendVideo, and the peer's
 // frames are received on the port of VIDEO_InitRTP and drawn in the window of
-// VIDEO_StartReceiveVideo. 17 functions, exported under their C++ decorated
+// VIDEO_StartReceiveVideo, or, for a caller that draws itself, handed to it
+// as pictures. 19 functions, exported under their C++ decorated
 // names; callers link the import library and include this header. Addresses
 // and ports are in host byte order. Every function works on the library's one
 // session; results are 0 for failure, nothing is thrown across this boundary.
@@ -63,6 +64,16 @@ KADREL_API void VIDEO_StopSend();
 KADREL_API int VIDEO_StartReceiveVideo(HWND window);
 KADREL_API void VIDEO_StopReceiveVideo();
 KADREL_API int VIDEO_SetReceiveViewRect(const CRect& rect);
+
+// Pictures instead of windows, for a caller that shows the video itself:
+// as VIDEO_StartCapture and VIDEO_StartReceiveVideo, but the camera's
+// pictures (decoded from what is sent) and the peer's go to callback,
+// 32-bit and bottom-up, on Miradel's decode threads; no arrival notice is
+// posted. Stopped by VIDEO_StopCapture and VIDEO_StopReceiveVideo, after
+// which callback is not called again. 1, or 0 as the window forms (or for a
+// null callback).
+KADREL_API int VIDEO_StartCapturePictures(VIDEO_PICTURE_CALLBACK callback, void* context);
+KADREL_API int VIDEO_StartReceivePictures(VIDEO_PICTURE_CALLBACK callback, void* context);
 
 // Self data: one datagram of up to 614,388 bytes to (ip, port), beside the
 // video; 1 when the network is up. The last argument is not used.

@@ -44,7 +44,22 @@ void CMiradelHost::CapShowPropertyPage(void* capture, void* owner) {
   VIDEO_CapDS_ShowPropertyPage(capture, static_cast<HWND>(owner));
 }
 
+void* CMiradelHost::PictureTarget(EPictureStream stream, VIDEO_PICTURE_CALLBACK callback, void* context) {
+  tagPictureTarget& target = m_pictureTargets[stream];
+  target.callback = callback;
+  target.context = context;
+  return &target;
+}
+
+const CMiradelHost::tagPictureTarget* CMiradelHost::AsPictureTarget(void* window) const {
+  for (const tagPictureTarget& target : m_pictureTargets)
+    if (window == &target) return &target;
+  return nullptr;
+}
+
 unsigned long CMiradelHost::RenderCreate(void* window) {
+  if (const tagPictureTarget* target = AsPictureTarget(window))
+    return VIDEO_Render_CreateForPictures(target->callback, target->context, MIRADEL_ACCESS_STRING);
   return VIDEO_Render_Create(static_cast<HWND>(window), MIRADEL_ACCESS_STRING);
 }
 
@@ -64,6 +79,7 @@ void CMiradelHost::RenderOnEraseBk(unsigned long render) { VIDEO_Render_OnEraseB
 void CMiradelHost::RenderEnableOverlay(int enable) { VIDEO_Render_EnableOverlay(enable); }
 
 void CMiradelHost::PostArrivalNotice(void* window) {
+  if (AsPictureTarget(window)) return;  // no window to tell
   PostMessageA(static_cast<HWND>(window), WM_VIDEO_ARRIVED, 0, 0);
 }
 

@@ -24,6 +24,12 @@ class CMiradelHost : public IKadrelHost {
   // folder: where "AudioVideo.ini" is read (the folder of Kadrel.dll).
   explicit CMiradelHost(const std::string& folder) : m_folder(folder) {}
 
+  // The session's two "windows" of a caller that takes pictures: the render
+  // channel made for one hands its pictures to callback. Set before the
+  // session starts the stream.
+  enum EPictureStream { LOCAL_PICTURES, PEER_PICTURES };
+  void* PictureTarget(EPictureStream stream, VIDEO_PICTURE_CALLBACK callback, void* context);
+
   void* CapCreate(const VIDEO_CAPENC_PARAM& params, void* context, VIDEO_DATA_CALLBACK callback) override;
   void CapDestroy(void*& capture) override;
   int CapSetParam(void* capture, const VIDEO_CAPENC_PARAM& params) override;
@@ -47,5 +53,13 @@ class CMiradelHost : public IKadrelHost {
   }
 
  private:
+  struct tagPictureTarget {
+    VIDEO_PICTURE_CALLBACK callback = nullptr;
+    void* context = nullptr;
+  };
+  // The target that window stands for, or null for a real window.
+  const tagPictureTarget* AsPictureTarget(void* window) const;
+
   std::string m_folder;
+  tagPictureTarget m_pictureTargets[2];
 };

@@ -2,7 +2,7 @@
 // The exported interface of Miradel.dll: capture sessions (VIDEO_CapDS_*,
 // VIDEO_SET_H323*, VIDEO_Handle_H323Proess) that capture, preview, encode
 // and packetise local video, and render channels (VIDEO_Render_*) that
-// decode and draw received video. 48 functions, exported under their C++
+// decode and draw received video. 49 functions, exported under their C++
 // decorated names (overloads are told apart by their parameter types);
 // callers link the import library and include this header.
 //
@@ -101,6 +101,12 @@ MIRADEL_API void VIDEO_CapDS_EnableOverlayRender(void* handle, int enable);
 // A channel decoding into window on a thread of its own; 0 on failure or a
 // wrong access string.
 MIRADEL_API unsigned long VIDEO_Render_Create(HWND window, const char* access);
+// A channel like those above that draws nowhere: each decoded picture goes,
+// after the channel's filters and overlays, to callback on the channel's
+// thread (32-bit, bottom-up); 0 on failure, a null callback or a wrong
+// access string. The other render functions act on it alike.
+MIRADEL_API unsigned long VIDEO_Render_CreateForPictures(VIDEO_PICTURE_CALLBACK callback, void* context,
+                                                         const char* access);
 MIRADEL_API void VIDEO_Render_Destroy(unsigned long render);
 // One received packet (7-byte header + payload): copied into the channel's
 // queue, or dropped when the queue is full. Never blocks on decoding.

@@ -38,12 +38,22 @@ void CRenderChannel::SetWindow(HWND window) {
   Start();
 }
 
+void CRenderChannel::SetPictureTarget(VIDEO_PICTURE_CALLBACK callback, void* context) {
+  if (!callback) return;
+  ResetStop();
+  m_pictureCallback = callback;
+  m_pictureContext = context;
+  m_traffic.Start(m_tick());
+  Start();
+}
+
 void CRenderChannel::Stop() {
   SignalStop();
   Join();
   {
     CScopedLock hold(&m_settingsLock);
     m_renderer.Close();
+    m_pictureOpen = false;
   }
   CScopedLock hold(&m_decoderLock);
   m_handler.DestroyDecoder();
@@ -87,7 +97,7 @@ unsigned CRenderChannel::Run() {
       decoded = m_handler.HandlePacket(buffer->Data(), buffer->Length());
     }
     // A picture erased meanwhile is drawn again from what was last decoded.
-    if (!decoded && m_eraseRequest && m_renderingEnabled && m_handler.Picture()) {
+    if (!decoded && !m_pictureCallback && m_eraseRequest && m_renderingEnabled && m_handler.Picture()) {
       m_renderer.Draw(m_handler.Picture());
       m_eraseRequest = 0;
     }
@@ -98,6 +108,20 @@ unsigned CRenderChannel::Run() {
 }
 
 bool CRenderChannel::ReopenRenderer(int width, int height) {
+  if (m_pictureCallback) {
+    // The caller's pictures: 32-bit bottom-up rows of the stream's size.
+    VIDEOFORMAT& f = m_pictureFormat;
+    f = VIDEOFORMAT();
+    f.header.biSize = sizeof f.header;
+    f.header.biPlanes = 1;
+    f.header.biWidth = width;
+    f.header.biHeight = height;
+    f.header.biBitCount = 32;
+    f.header.biCompression = BI_RGB;
+    f.header.biSizeImage = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 4;
+    m_pictureOpen = true;
+    return true;
+  }
   VIDEOFORMAT format = {};
   format.header.biSize = sizeof format;
   format.header.biPlanes = 1;
@@ -107,6 +131,13 @@ bool CRenderChannel::ReopenRenderer(int width, int height) {
   if (!m_renderer.Open(m_window, &format)) return false;
   m_renderer.SetDestRect(m_windowRect);
   return true;
+}
+
+bool CRenderChannel::RendererOpen() const { return m_pictureCallback ? m_pictureOpen : m_renderer.IsOpen(); }
+
+void CRenderChannel::GetRendererFormat(VIDEOFORMAT* format) const {
+  if (!m_pictureCallback) m_renderer.GetFormat(format);
+  else if (format) *format = m_pictureFormat;
 }
 
 CVideoDecoder* CRenderChannel::CreateDecoder(int codecId, const VIDEOFORMAT& format) {
@@ -134,9 +165,13 @@ void CRenderChannel::OnPicture(uint8_t* picture, size_t length, int codecId) {
   if (m_imageOn) m_imageOverlay->Apply(picture, length);
   m_positioned.Apply(picture, length);
   try {
-    m_renderer.Draw(picture);
+    if (m_pictureCallback)
+      m_pictureCallback(m_pictureContext, picture, static_cast<unsigned long>(length),
+                        m_pictureFormat.header.biWidth, m_pictureFormat.header.biHeight);
+    else
+      m_renderer.Draw(picture);
   } catch (...) {
-    static CCaughtException caught("render channel: drawing a picture");
+    static CCaughtException caught("render channel: drawing or handing over a picture");
     caught.Note();
   }
 }

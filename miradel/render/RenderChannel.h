@@ -1,6 +1,7 @@
 // One render channel: received packets of one remote video stream are
 // queued by the caller's thread (Write never waits) and decoded, filtered,
-// overlaid and drawn into one window on the channel's own thread.
+// overlaid and drawn into one window on the channel's own thread, or handed
+// as 32-bit pictures to the caller's picture callback.
 // Windows only.
 #pragma once
 
@@ -29,6 +30,9 @@ class CRenderChannel : public CFrameQueue, public CWorkerThread, private IPacket
 
   // Starts decoding into window; an invalid window leaves the channel idle.
   void SetWindow(HWND window);
+  // Starts decoding for callback instead of a window (a null callback leaves
+  // the channel idle).
+  void SetPictureTarget(VIDEO_PICTURE_CALLBACK callback, void* context);
   // Stops the decode thread, closes the renderer and deletes the decoder.
   void Stop();
   void SetWindowRect(const RECT& rect);
@@ -62,8 +66,8 @@ class CRenderChannel : public CFrameQueue, public CWorkerThread, private IPacket
 
   // IPacketTarget: called on the decode thread under both channel locks.
   bool ReopenRenderer(int width, int height) override;
-  bool RendererOpen() const override { return m_renderer.IsOpen(); }
-  void GetRendererFormat(VIDEOFORMAT* format) const override { m_renderer.GetFormat(format); }
+  bool RendererOpen() const override;
+  void GetRendererFormat(VIDEOFORMAT* format) const override;
   CVideoDecoder* CreateDecoder(int codecId, const VIDEOFORMAT& format) override;
   void OnFormatChanged(const VIDEOFORMAT& format) override;
   void OnPacket(const uint8_t* packet, size_t length) override;
@@ -83,6 +87,11 @@ class CRenderChannel : public CFrameQueue, public CWorkerThread, private IPacket
   VIDEO_RECORD_CALLBACK m_recordCallback = nullptr;
   HWND m_window = nullptr;
   CVideoRender m_renderer;
+  // In place of the renderer: the caller's callback and the format it gets.
+  VIDEO_PICTURE_CALLBACK m_pictureCallback = nullptr;
+  void* m_pictureContext = nullptr;
+  VIDEOFORMAT m_pictureFormat = {};
+  bool m_pictureOpen = false;
   CPacketHandler m_handler;
   RECT m_windowRect = {0, 0, 1, 1};
   CRITICAL_SECTION m_decoderLock;

@@ -18,6 +18,14 @@ CRenderManager::tagRenderNode* CRenderManager::Find(unsigned long handle) {
 }
 
 unsigned long CRenderManager::Create(HWND window) {
+  return Register([window](CRenderChannel& channel) { channel.SetWindow(window); });
+}
+
+unsigned long CRenderManager::CreateForPictures(VIDEO_PICTURE_CALLBACK callback, void* context) {
+  return Register([callback, context](CRenderChannel& channel) { channel.SetPictureTarget(callback, context); });
+}
+
+unsigned long CRenderManager::Register(const std::function<void(CRenderChannel&)>& start) {
   tagRenderNode* node = new (std::nothrow) tagRenderNode{0, 1, nullptr, nullptr};
   if (!node) return 0;
   node->channel = new (std::nothrow) CRenderChannel;
@@ -25,7 +33,7 @@ unsigned long CRenderManager::Create(HWND window) {
     delete node;
     return 0;
   }
-  node->channel->SetWindow(window);
+  start(*node->channel);
   CScopedLock hold(&m_lock);
   node->channel->SetPostProc(m_postProcDefault);
   node->channel->ApplySettings(m_settings);

@@ -25,6 +25,8 @@ class CRenderManager {
   // A new channel drawing into window (the access string is checked by the
   // export); 0 when it cannot be made.
   unsigned long Create(HWND window);
+  // A new channel handing its pictures to callback; 0 when it cannot be made.
+  unsigned long CreateForPictures(VIDEO_PICTURE_CALLBACK callback, void* context);
   void Destroy(unsigned long handle);
   // Runs action on the channel under the manager's lock; false for an
   // unknown handle.
@@ -42,6 +44,8 @@ class CRenderManager {
     tagRenderNode* next;
   };
   tagRenderNode* Find(unsigned long handle);
+  // A new channel, started by start, under the next handle.
+  unsigned long Register(const std::function<void(CRenderChannel&)>& start);
 
   LONG m_postProcDefault = 0;
   unsigned long m_nextHandle = 1;

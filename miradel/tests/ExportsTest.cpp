@@ -176,6 +176,59 @@ TEST_F(H323Session, FramesBecomeNumberedPacketsThatARenderChannelDraws) {
   testsupport::SaveScreenshot(window, "miradel-h323-render");
 }
 
+// The last picture a channel for pictures handed over.
+struct tagPictures {
+  std::mutex lock;
+  LONG count = 0;
+  int width = 0, height = 0;
+  std::vector<unsigned char> last;
+};
+void OnPicture(void* context, unsigned char* pixels, unsigned long length, int width, int height) {
+  tagPictures* seen = static_cast<tagPictures*>(context);
+  std::lock_guard<std::mutex> hold(seen->lock);
+  seen->last.assign(pixels, pixels + length);
+  seen->width = width;
+  seen->height = height;
+  ++seen->count;
+}
+// The mean blue, green and red of the 32-bit bottom-up picture's rows
+// [top, bottom) (counted from the top) and columns [left, right).
+std::vector<int> MeanBgr(const tagPictures& p, int left, int top, int right, int bottom) {
+  long long sum[3] = {};
+  for (int row = top; row < bottom; ++row)
+    for (int x = left; x < right; ++x)
+      for (int c = 0; c < 3; ++c) sum[c] += p.last[(static_cast<size_t>(p.height - 1 - row) * p.width + x) * 4 + c];
+  const long long n = static_cast<long long>(right - left) * (bottom - top);
+  return {int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)};
+}
+
+TEST_F(H323Session, AChannelForPicturesHandsThemOverInsteadOfDrawing) {
+  tagPictures seen;
+  EXPECT_EQ(0u, VIDEO_Render_CreateForPictures(nullptr, &seen, MIRADEL_ACCESS_STRING));
+  EXPECT_EQ(0u, VIDEO_Render_CreateForPictures(OnPicture, &seen, "wrong"));
+  VIDEO_Render_Destroy(sink.render);
+  sink.render = VIDEO_Render_CreateForPictures(OnPicture, &seen, MIRADEL_ACCESS_STRING);
+  ASSERT_NE(0u, sink.render);
+  VIDEO_CapDS_EnableDataCallback(session, 1);
+  for (int t = 0; t < 3; ++t) ASSERT_TRUE(Feed(session, sink, t)) << t;
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return InterlockedCompareExchange(&seen.count, 0, 0) >= 1; }, 5000));
+
+  VIDEO_Render_Destroy(sink.render);  // joins the channel's thread: no picture comes later
+  sink.render = 0;
+  EXPECT_EQ(kW, seen.width);
+  EXPECT_EQ(kH, seen.height);
+  ASSERT_EQ(static_cast<size_t>(kW) * kH * 4, seen.last.size());
+  // Green on the left, magenta on the right, as sent.
+  const std::vector<int> left = MeanBgr(seen, 20, 60, kW / 2 - 20, kH - 20);
+  const std::vector<int> right = MeanBgr(seen, kW / 2 + 20, 60, kW - 20, kH - 20);
+  EXPECT_NEAR(0, left[0], 40);
+  EXPECT_NEAR(200, left[1], 40);
+  EXPECT_NEAR(0, left[2], 40);
+  EXPECT_NEAR(220, right[0], 40);
+  EXPECT_NEAR(0, right[1], 40);
+  EXPECT_NEAR(220, right[2], 40);
+}
+
 TEST_F(H323Session, ImageProcessingSettingsReachTheChannel) {
   // Saturation 0 and nothing else: the decoded picture is drawn grey.
   ImgFilterSetting grey;

@@ -1,11 +1,10 @@
 // A call's video whose pictures go to the client instead of into windows:
-// the camera (Miradel's capture beside the core, the one chosen in the
-// settings) is encoded and sent as RTP to the peer by a video session of the
-// core's own, and both the camera's encoded frames and the peer's received
-// ones are decoded here and handed, as 32-bit pictures, to the frame sink
-// (kinds CALL_MEDIA_LOCAL_FRAMES and CALL_MEDIA_PEER_FRAMES). It speaks the
-// same RTP as the engine that draws into windows, so either end may use
-// either. Windows only.
+// the same video session of "Kadrel.dll" as the engine that draws into
+// windows (so either end may use either), asked for pictures: the camera's
+// (decoded from what is sent) and the peer's reach the frame sink as 32-bit
+// bottom-up pictures (kinds CALL_MEDIA_LOCAL_FRAMES and
+// CALL_MEDIA_PEER_FRAMES), on the video library's decode threads, until the
+// call's video stops. Windows only.
 #pragma once
 
 #include <memory>
@@ -15,7 +14,7 @@
 
 namespace corvan {
 
-// Null when there is no "Miradel.dll" in folder.
+// Null when there is no "Kadrel.dll" in folder.
 std::unique_ptr<ICallVideo> NewFrameCallVideo(const std::string& folder, ICallFrameSink& sink);
 
 }  // namespace corvan

@@ -1,7 +1,5 @@
 #include "SessionCallVideo.h"
 
-#include <winsock2.h>
-#include <windows.h>
 #include <objbase.h>
 
 #include "DeviceChoice.h"
@@ -9,6 +7,33 @@
 #include "SavedDevice.h"
 
 namespace corvan {
+namespace {
+
+// The library comes in with the first video call, not with the core: most
+// sessions never load the video stack.
+bool LoadKadrel(const std::string& folder, tagKadrel& api) {
+  static HMODULE library = LoadLibraryA((folder + "\\Kadrel.dll").c_str());
+  return library && ResolveProc(library, "_Z13VIDEO_InitRTPt", api.initRtp) &&
+         ResolveProc(library, "_Z14VIDEO_CloseRTPv", api.closeRtp) &&
+         ResolveProc(library, "_Z18VIDEO_StartCaptureP6HWND__", api.startCapture) &&
+         ResolveProc(library, "_Z17VIDEO_StopCapturev", api.stopCapture) &&
+         ResolveProc(library, "_Z15VIDEO_SendVideomtx", api.sendVideo) &&
+         ResolveProc(library, "_Z14VIDEO_StopSendv", api.stopSend) &&
+         ResolveProc(library, "_Z23VIDEO_StartReceiveVideoP6HWND__", api.startReceive) &&
+         ResolveProc(library, "_Z22VIDEO_StopReceiveVideov", api.stopReceive) &&
+         ResolveProc(library, "_Z30VIDEO_SetLocalVideoPreviewRectRK5CRect", api.setPreviewRect) &&
+         ResolveProc(library, "_Z24VIDEO_SetReceiveViewRectRK5CRect", api.setReceiveRect) &&
+         ResolveProc(library, "_Z24VIDEO_GetLocalVideoParamR18VIDEO_CAPENC_PARAM", api.getLocalParam) &&
+         ResolveProc(library, "_Z19VIDEO_SetLocalParam18VIDEO_CAPENC_PARAM", api.setLocalParam) &&
+         ResolveProc(library, "_Z26VIDEO_StartCapturePicturesPFvPvPhmiiES_", api.startCapturePictures) &&
+         ResolveProc(library, "_Z26VIDEO_StartReceivePicturesPFvPvPhmiiES_", api.startReceivePictures);
+}
+
+}  // namespace
+
+bool HasKadrel(const std::string& folder) {
+  return ::GetFileAttributesA((folder + "\\Kadrel.dll").c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 std::vector<std::string> CameraNames() {
   std::vector<std::string> names;
@@ -29,16 +54,16 @@ std::vector<std::string> CameraNames() {
 
 uint16_t CSessionCallVideo::Start(void* localWindow, void* peerWindow) {
   Stop();
-  if (!m_loaded && !(m_loaded = Load())) return 0;
-  const unsigned int port = OpenPort();
+  if (!m_loaded && !(m_loaded = LoadKadrel(m_folder, m_api))) return 0;
+  const unsigned int port = m_api.initRtp(0);
   if (!port) return 0;
   m_open = true;
   // The capture graph needs COM on the calling thread.
   m_com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   VIDEO_CAPENC_PARAM param = {};
-  GetParam(param);
+  m_api.getLocalParam(param);
   param.nDeviceIndex = ChosenDevice(SavedDevice(m_folder, "Camera"), CameraNames(), 0);
-  SetParam(param);
+  m_api.setLocalParam(param);
   StartStreams(localWindow, peerWindow);
   return uint16_t(port);
 }
@@ -46,12 +71,15 @@ uint16_t CSessionCallVideo::Start(void* localWindow, void* peerWindow) {
 void CSessionCallVideo::SetPeer(const std::string& address, uint16_t port) {
   const unsigned long ip = inet_addr(address.c_str());
   if (!m_open || ip == INADDR_NONE || port == 0) return;
-  SendTo(ntohl(ip), port);
+  m_api.sendVideo(ntohl(ip), port, 0);
 }
 
 void CSessionCallVideo::Stop() {
   if (!m_open) return;
-  StopStreams();
+  m_api.stopSend();
+  m_api.stopReceive();
+  m_api.stopCapture();
+  m_api.closeRtp();
   if (m_com) ::CoUninitialize();
   m_com = false;
   m_open = false;

@@ -1,7 +1,8 @@
 // Kadrel.dll through its exports: the rules before the network is up, the
 // port search, self data over loopback, the encoder setting, and a self-loop
 // that sends the test camera's video to the library's own port and draws it
-// in the receive window. The library's one session lives for the whole
+// in the receive window, or hands both streams' pictures to a caller that
+// draws itself. The library's one session lives for the whole
 // program, so the first test sees it as loaded.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <set>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -167,14 +169,18 @@ class KadrelCamera : public ::testing::Test {
     VIDEO_SetLocalParam(kDefaults);
     CoUninitialize();
   }
+  void ChooseTestCamera() {
+    const int camera = ktest::CameraIndex();
+    ASSERT_GE(camera, 0) << "the test camera is not registered";
+    VIDEO_CAPENC_PARAM p = kDefaults;
+    p.nDeviceIndex = camera;
+    VIDEO_SetLocalParam(p);
+  }
 };
 
 TEST_F(KadrelCamera, ASelfLoopDrawsTheCameraInTheReceiveWindow) {
-  const int camera = ktest::CameraIndex();
-  ASSERT_GE(camera, 0) << "the test camera is not registered";
-  VIDEO_CAPENC_PARAM p = kDefaults;
-  p.nDeviceIndex = camera;
-  VIDEO_SetLocalParam(p);
+  ASSERT_NO_FATAL_FAILURE(ChooseTestCamera());
+  VIDEO_CAPENC_PARAM p;
   HWND preview = ktest::MakeVideoWindow(0, 760);
   HWND received = ktest::MakeVideoWindow(330, 760);
 
@@ -212,6 +218,67 @@ TEST_F(KadrelCamera, ASelfLoopDrawsTheCameraInTheReceiveWindow) {
   EXPECT_EQ(0, VIDEO_SetLocalVideoPreviewRect(CRect(0, 0, 320, 240)));
   DestroyWindow(preview);
   DestroyWindow(received);
+}
+
+// What a caller that draws itself was handed of one stream.
+struct tagStream {
+  std::mutex lock;
+  int pictures = 0;
+  int width = 0, height = 0;
+  unsigned long length = 0;
+  int bars = 0;  // distinct colours across the middle row of the last picture
+};
+void OnPicture(void* context, unsigned char* pixels, unsigned long length, int width, int height) {
+  tagStream* stream = static_cast<tagStream*>(context);
+  std::set<int> colours;
+  if (width > 0 && height > 0 && length >= static_cast<unsigned long>(width) * height * 4)
+    for (int i = 0; i < 8; ++i) {
+      const unsigned char* px = pixels + (static_cast<size_t>(height / 2) * width + width * (2 * i + 1) / 16) * 4;
+      colours.insert((px[2] / 64) << 4 | (px[1] / 64) << 2 | px[0] / 64);  // coarse, against codec noise
+    }
+  std::lock_guard<std::mutex> hold(stream->lock);
+  ++stream->pictures;
+  stream->width = width;
+  stream->height = height;
+  stream->length = length;
+  stream->bars = static_cast<int>(colours.size());
+}
+bool WaitForBarPictures(tagStream& stream) {
+  return testsupport::PumpUntil(
+      [&] {
+        std::lock_guard<std::mutex> hold(stream.lock);
+        return stream.bars >= 6;
+      },
+      20000);
+}
+
+TEST_F(KadrelCamera, ASelfLoopHandsBothStreamsAsPicturesToACallerThatDrawsItself) {
+  ASSERT_NO_FATAL_FAILURE(ChooseTestCamera());
+  tagStream local, peer;
+  EXPECT_EQ(0, VIDEO_StartCapturePictures(nullptr, &local));
+
+  ASSERT_EQ(1, VIDEO_StartCapturePictures(OnPicture, &local));
+  const unsigned int port = VIDEO_InitRTP(21100);
+  ASSERT_NE(0u, port);
+  ASSERT_EQ(1, VIDEO_SendVideo(kLoopback, static_cast<unsigned short>(port), 0));
+  EXPECT_EQ(0, VIDEO_StartReceivePictures(nullptr, &peer));
+  ASSERT_EQ(1, VIDEO_StartReceivePictures(OnPicture, &peer));
+
+  EXPECT_TRUE(WaitForBarPictures(peer)) << peer.pictures << " pictures, " << peer.bars << " bars";
+  EXPECT_TRUE(WaitForBarPictures(local)) << local.pictures << " pictures, " << local.bars << " bars";
+  VIDEO_StopReceiveVideo();
+  VIDEO_StopCapture();
+  // Stopped, the streams hand over nothing more.
+  const int peerPictures = peer.pictures, localPictures = local.pictures;
+  VIDEO_StopSend();
+  VIDEO_CloseRTP();
+  EXPECT_EQ(peerPictures, peer.pictures);
+  EXPECT_EQ(localPictures, local.pictures);
+  for (tagStream* s : {&local, &peer}) {
+    EXPECT_EQ(320, s->width);
+    EXPECT_EQ(240, s->height);
+    EXPECT_EQ(320u * 240u * 4u, s->length);
+  }
 }
 
 }  // namespace
