@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
 """Prints the link graph of the project's own libraries in a configured build
-folder and checks it: no cycle, and no library using one of a higher layer.
+folder and checks it: no cycle, no library using one of a higher layer, and
+no library reaching into another library's internals.
 
 The links come from CMake's own reading of the build files (`cmake
 --graphviz`), the folder of each library from CMake's file API, so what is
 checked is what the linker is told. Layers are folder prefixes, listed from
 the bottom up in LAYERS below (the README's layout section shows the same
 line); a library belongs to the layer of the longest prefix of its folder.
+
+A library (a top folder; under platform/, each folder of it) is used from
+outside only through its public face: its DLLs and its header-only interface
+targets (such as kadrel_interface over kadrel/exports). Its static and object
+libraries are internal; the base layer's are shared by all. Libraries made
+only of test code (every source in a tests/ folder) may build fixtures on
+another library's internals.
 
 A known cycle or breach may stand, with its reason, in the allow-list file
 (scripts/library-graph-allowed.txt); anything else makes the exit status 1.
@@ -38,6 +46,8 @@ LAYERS = [
 ]
 
 LIBRARY_SHAPES = {"octagon", "doubleoctagon", "tripleoctagon", "hexagon", "pentagon"}
+# Static and object libraries: a library's internals.
+INTERNAL_SHAPES = {"octagon", "hexagon"}
 QUERY = ".cmake/api/v1/query/client-library-graph/query.json"
 
 
@@ -70,7 +80,8 @@ def read_links(build):
 
 def read_folders(build):
     """Target name -> folder of the CMakeLists.txt that makes it (relative to
-    the source root; None when outside it, as GoogleTest is)."""
+    the source root; None when outside it, as GoogleTest is); and the names
+    of the targets whose every source lies in a tests/ folder."""
     reply = os.path.join(build, ".cmake/api/v1/reply")
     index = sorted(glob.glob(os.path.join(reply, "codemodel-v2-*.json")), key=os.path.getmtime)
     if not index:
@@ -78,11 +89,15 @@ def read_folders(build):
     with open(index[-1]) as f:
         model = json.load(f)
     config = model["configurations"][0]
-    folders = {}
+    folders, test_code = {}, set()
     for target in config["targets"]:
         source = config["directories"][target["directoryIndex"]]["source"]
         folders[target["name"]] = None if os.path.isabs(source) else source
-    return model["paths"]["source"], folders
+        with open(os.path.join(reply, target["jsonFile"])) as f:
+            sources = [s["path"] for s in json.load(f).get("sources", [])]
+        if sources and all(re.search(r"(^|/)tests/", path) for path in sources):
+            test_code.add(target["name"])
+    return model["paths"]["source"], folders, test_code
 
 
 def defined_in(name, root):
@@ -112,6 +127,13 @@ def own_libraries(shapes, root, folders):
         if folder:
             libraries[name] = folder
     return libraries
+
+
+def component_of(folder):
+    """The library a folder belongs to: its top folder, under platform/ the
+    folder below it."""
+    parts = folder.split("/")
+    return "/".join(parts[:2]) if parts[0] == "platform" and len(parts) > 1 else parts[0]
 
 
 def layer_of(folder):
@@ -215,7 +237,8 @@ def main():
     args = parser.parse_args()
 
     shapes, links = read_links(args.build)
-    libraries = own_libraries(shapes, *read_folders(args.build))
+    root, folders, test_code = read_folders(args.build)
+    libraries = own_libraries(shapes, root, folders)
     graph = {name: {d for d in links.get(name, ()) if d in libraries} for name in libraries}
     layers = {name: layer_of(folder) for name, folder in libraries.items()}
 
@@ -248,6 +271,18 @@ def main():
                 print("known layer breach (allowed): " + breach)
             else:
                 faults.append("layer breach: " + breach)
+    for name in sorted(graph):
+        for dep in sorted(graph[name]):
+            if (shapes[dep] not in INTERNAL_SHAPES or name in test_code or layers[dep] == 0
+                    or component_of(libraries[name]) == component_of(libraries[dep])):
+                continue
+            reach = "%s (%s) uses %s, an internal library of %s" % (
+                name, libraries[name], dep, component_of(libraries[dep]))
+            if (name, dep) in allowed_edges:
+                used_edges.add((name, dep))
+                print("known reach into internals (allowed): " + reach)
+            else:
+                faults.append("reach into internals: " + reach)
     for name in unplaced:
         faults.append("no layer for %s (%s): add its folder to LAYERS" % (name, libraries[name]))
     for stale in allowed_cycles:
@@ -260,7 +295,7 @@ def main():
     for fault in faults:
         print("library-graph: " + fault, file=sys.stderr)
     if not faults and not args.quiet:
-        print("library graph: no cycle and no layer breach outside the allow-list")
+        print("library graph: no cycle, no layer breach and no reach into internals outside the allow-list")
     return 1 if faults else 0
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks scripts/library-graph.py on a small project: a clean graph passes; a
-# cycle, a library using a higher layer, and an unplaced folder each fail with
-# their names; the allow-list lets exactly its entries stand and names the
+# cycle, a library using a higher layer, a library using another's static
+# library (not its DLL), and an unplaced folder each fail with their names,
+# while a test kit may use another's static library; the allow-list lets exactly its entries stand and names the
 # entries that no longer match.
 set -euo pipefail
 script="$(cd "$(dirname "$0")/.." && pwd)/library-graph.py"
@@ -9,12 +10,15 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# Writes the project, platform/low and vesk/high (and odd/, unused unless
-# added), and configures it again; $1 is extra CMake text.
+# Writes the project, platform/low (a DLL, or a static library when $3 says
+# STATIC, as a cycle needs; and an internal static library) and vesk/high
+# (and odd/, unused unless added), and configures it again; $1 is extra CMake
+# text, $2 extra text of vesk/high.
 project() {
-  mkdir -p "$work/src/platform/low" "$work/src/vesk/high" "$work/src/odd"
+  mkdir -p "$work/src/platform/low" "$work/src/vesk/high/tests" "$work/src/odd"
   echo 'int low() { return 1; }' > "$work/src/platform/low/low.c"
   echo 'int high() { return 2; }' > "$work/src/vesk/high/high.c"
+  echo 'int kit() { return 4; }' > "$work/src/vesk/high/tests/kit.c"
   echo 'int odd() { return 3; }' > "$work/src/odd/odd.c"
   echo 'add_library(odd STATIC odd.c)' > "$work/src/odd/CMakeLists.txt"
   cat > "$work/src/CMakeLists.txt" <<CMAKE
@@ -24,8 +28,8 @@ add_subdirectory(platform/low)
 add_subdirectory(vesk/high)
 $1
 CMAKE
-  echo 'add_library(low STATIC low.c)' > "$work/src/platform/low/CMakeLists.txt"
-  printf 'add_library(high STATIC high.c)\ntarget_link_libraries(high PUBLIC low)\n' > "$work/src/vesk/high/CMakeLists.txt"
+  printf 'add_library(low %s low.c)\nadd_library(lowbits STATIC low.c)\n' "${3:-SHARED}" > "$work/src/platform/low/CMakeLists.txt"
+  printf 'add_library(high STATIC high.c)\ntarget_link_libraries(high PUBLIC low)\n%s\n' "${2:-}" > "$work/src/vesk/high/CMakeLists.txt"
   cmake -S "$work/src" -B "$work/build" >/dev/null
 }
 
@@ -44,17 +48,25 @@ expect() {  # name, expected status, pattern or "", script arguments...
 project ""
 expect "clean graph" 0 "high .* -> low" --strict
 
-project "target_link_libraries(low PUBLIC high)"
+project "target_link_libraries(low PUBLIC high)" "" STATIC
 expect "cycle named" 1 "cycle: high -> low -> high" --strict
 expect "breach named" 1 "layer breach: low (platform/low, platform) uses high (vesk/high, program)" --strict
-printf 'cycle high low  # fixture\nedge low high  # fixture\n' > "$work/allowed"
-expect "allow-list covers both" 0 "known cycle (allowed)" --allowed "$work/allowed"
+printf 'cycle high low  # fixture\nedge low high  # fixture\nedge high low  # fixture\n' > "$work/allowed"
+expect "allow-list covers all three" 0 "known cycle (allowed)" --allowed "$work/allowed"
 printf 'cycle high low  # fixture\n' > "$work/allowed"
 expect "unlisted breach still fails" 1 "layer breach: low" --allowed "$work/allowed"
 printf 'cycle high low\n' > "$work/allowed"
 expect "entry without a reason refused" 1 "gives no reason" --allowed "$work/allowed"
 
-project "add_subdirectory(odd)"
+project "" "target_link_libraries(high PUBLIC lowbits)"
+expect "reach into internals named" 1 "reach into internals: high (vesk/high) uses lowbits, an internal library of platform/low" --strict
+printf 'edge high lowbits  # fixture\n' > "$work/allowed"
+expect "allow-list covers a reach" 0 "known reach into internals (allowed)" --allowed "$work/allowed"
+project "" "add_library(highkit STATIC tests/kit.c)
+target_link_libraries(highkit PUBLIC lowbits)"
+expect "test kit may reach" 0 "highkit .* -> lowbits" --strict
+
+project "add_subdirectory(odd)" "" STATIC
 printf 'cycle high low  # fixture\nedge low high  # fixture\n' > "$work/allowed"
 expect "unplaced folder fails" 1 "no layer for odd (odd)" --allowed "$work/allowed"
 expect "stale entries named" 1 "no longer needed: cycle high low" --allowed "$work/allowed"
