@@ -62,6 +62,23 @@ wine_session_start() {
 # test (which ctest would otherwise wait on until they end).
 wine_prefix_settings() {
   "$VESK_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  wine_desktop_keep
+}
+
+# Wine closes a desktop a second after the last program using it has ended;
+# the next program that needs one starts the desktop's process again, which
+# keeps that program's output open, so ctest counted the test that started it
+# as running until the desktop was idle again (a 1-s registration took
+# 30-75 s beside other tests). The tests' desktop keeper (built with the
+# tests) holds the prefix's desktop for the whole session, its output away
+# from every test's; the session's wineserver ends it.
+wine_desktop_keep() {
+  local keeper="$VESK_WIN_BUILD/tests/desktop_keeper.exe" ready
+  [ -f "$keeper" ] || return 0
+  ready="$(mktemp -u "$WINEPREFIX/desktop-kept.XXXXXX")"
+  "$VESK_WINE" "$keeper" "Z:$ready" </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 300); do [ -e "$ready" ] && break; sleep 0.1; done
+  rm -f "$ready"
 }
 
 # Desktops for the tests that drive windows, so that several of them run side
