@@ -18,13 +18,27 @@ fi
 # Each phase's time is printed at the end (and on a failure).
 VESK_PHASE_LOG="$(mktemp)"
 export VESK_PHASE_LOG
+# The total is the time of the whole run: the fuzz runs go beside the
+# Windows tests (see below).
 print_phases() {
   echo "== time of each phase (seconds) =="
-  awk -F'\t' '{ printf "  %-28s %6d%s\n", $1, $2, ($3 == 0 ? "" : "  (failed)"); total += $2 }
+  awk -F'\t' -v total="$SECONDS" '{ printf "  %-28s %6d%s\n", $1, $2, ($3 == 0 ? "" : "  (failed)") }
                END { printf "  %-28s %6d\n", "total", total }' "$VESK_PHASE_LOG"
   rm -f "$VESK_PHASE_LOG"
 }
-finish() { wine_session_stop; print_phases; }
+# The fuzz runs' end and output (they end by themselves within their seconds).
+fuzz_pid="" fuzz_log=""
+fuzz_results() {
+  [ -n "$fuzz_pid" ] || return 0
+  echo "== host build: fuzz runs (beside the Windows tests) =="
+  local rc=0
+  wait "$fuzz_pid" || rc=$?
+  fuzz_pid=""
+  cat "$fuzz_log"
+  rm -f "$fuzz_log"
+  return $rc
+}
+finish() { fuzz_results || true; wine_session_stop; print_phases; }
 trap finish EXIT
 
 vesk_phase "set-up" bash "$VESK_ROOT/scripts/setup.sh"
@@ -49,8 +63,19 @@ status=0
 echo "== library graph =="
 vesk_phase "library graph" python3 "$VESK_ROOT/scripts/library-graph.py" "$VESK_BUILD" || status=1
 
-echo "== host build: portable cores (sanitizers, fuzzing) =="
-vesk_phase "host tests" ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore "$@" || status=1
+echo "== host build: portable cores (sanitizers) =="
+vesk_phase "host tests" ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$VESK_JOBS" --no-tests=ignore -LE '^fuzz$' "$@" || status=1
+
+# Each fuzz run keeps a core busy for its seconds, while the Windows tests
+# mostly wait (on two cores they used 259 s of processor time in 347 s): the
+# fuzz runs go beside them, on half of the jobs (at least one) and at a lower
+# priority, so the Windows tests keep the processor they had. Their output
+# follows the Windows tests'.
+fuzz_jobs=$(( VESK_JOBS / 2 > 1 ? VESK_JOBS / 2 : 1 ))
+fuzz_log="$(mktemp)"
+vesk_phase "fuzz runs (beside)" nice -n 10 ctest --test-dir "$VESK_HOST_BUILD" --output-on-failure -j "$fuzz_jobs" \
+  --no-tests=ignore -L '^fuzz$' "$@" > "$fuzz_log" 2>&1 &
+fuzz_pid=$!
 
 if [ "$route" = x64 ]; then
   echo "== 32-bit deliverables: export tables =="
@@ -65,4 +90,5 @@ vesk_phase "test desktops start" wine_desktops_start
 skip=()
 [ "$route" = x64 ] && skip=(-LE '^win32$')
 vesk_phase "Windows tests" ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$(wine_test_jobs)" --no-tests=ignore "${skip[@]}" "$@" || status=1
+fuzz_results || status=1
 exit $status
