@@ -34,14 +34,14 @@ bool IsGroupNotice(int command) { return command == 1262 || (command >= 500 && c
 }  // namespace
 
 CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
-    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits), m_community(*this) {
+    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits), m_calls(*this), m_community(*this) {
   RegisterLoginHandlers();
   RegisterContactHandlers();
   RegisterChatHandlers();
   m_community.Register();
   RegisterFileHandlers();
   RegisterPictureHandlers();
-  RegisterCallHandlers();
+  m_calls.Register();
   RegisterProfileHandlers();
 }
 

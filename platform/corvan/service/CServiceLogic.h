@@ -8,11 +8,10 @@
 // concern fills from its own file: ServiceLogin.cpp (sessions, login,
 // presence), ServiceContacts.cpp (details, signatures, friend groups and
 // friends, friend requests, the user directory), ServiceChat.cpp (messages,
-// commands, the demo accounts' answers), ServiceCalls.cpp (call signalling
-// and media addresses), ServiceFiles.cpp (file offers and answers relayed
-// between clients), ServicePictures.cpp (the pictures of chat messages);
-// groups are CCommunityService's. Kept notices travel to their clients through
-// CKeptDelivery. Single-threaded: the caller serialises the calls. Portable.
+// commands, the demo accounts' answers), ServiceFiles.cpp (file offers and
+// answers relayed between clients), ServicePictures.cpp (the pictures of chat
+// messages); groups are CCommunityService's and calls CCallService's. Kept
+// notices travel to their clients through CKeptDelivery. Single-threaded: the caller serialises the calls. Portable.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CCallRegister.h"
+#include "CCallService.h"
 #include "CCommunityService.h"
 #include "CKeptDelivery.h"
 #include "CServiceStore.h"
@@ -75,6 +74,7 @@ class CServiceLogic {
   CServiceStore& Store() { return m_store; }
 
  private:
+  friend class CCallService;
   friend class CCommunityService;
   typedef tagServiceSession tagSession;
   typedef std::function<void(tagSession&, const _STRU_BASE&)> Handler;
@@ -90,7 +90,6 @@ class CServiceLogic {
   void RegisterChatHandlers();
   void RegisterFileHandlers();
   void RegisterPictureHandlers();
-  void RegisterCallHandlers();
   void RegisterProfileHandlers();
 
   // ServiceLogin.cpp
@@ -126,13 +125,6 @@ class CServiceLogic {
   void OnTextChat(tagSession& s, const _STRU_BASE& record);
   void OnChatCommand(tagSession& s, const _STRU_BASE& record);
   void AnswerAsDemo(tagSession& s, const tagAccountRow& demo, const _STRU_TEXT_CHAT& chat);
-
-  // ServiceCalls.cpp
-  void OnCallInvite(tagSession& s, const _STRU_BASE& record);
-  void OnCallReply(tagSession& s, const _STRU_BASE& record);
-  void OnCallHangUp(tagSession& s, const _STRU_BASE& record);
-  void OnCallMediaAddress(tagSession& s, const _STRU_BASE& record);
-  void EndCallsOf(int64_t account);
 
   // ServiceFiles.cpp
   void OnFileSignal(tagSession& s, const _STRU_BASE& record);
@@ -173,7 +165,7 @@ class CServiceLogic {
   std::map<int32_t, tagSystemMessage> m_systemMessages;  // by number
   std::unordered_map<SessionId, tagSession> m_sessions;
   std::unordered_map<int64_t, SessionId> m_byAccount;
-  CCallRegister m_calls;  // the calls relayed
+  CCallService m_calls;
   CCommunityService m_community;
   // Pictures kept for off-line receivers whose first piece was kept:
   // (receiver, sender, group, name).

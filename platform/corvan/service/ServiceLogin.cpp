@@ -65,7 +65,7 @@ void CServiceLogic::CloseSession(SessionId session) {
   auto a = m_byAccount.find(s.account);
   if (a != m_byAccount.end() && a->second == session) {
     m_byAccount.erase(a);
-    EndCallsOf(s.account);
+    m_calls.EndCallsOf(s.account);
   }
   s.presence = 0;
   AnnouncePresence(s);
