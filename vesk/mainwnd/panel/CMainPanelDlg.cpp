@@ -20,7 +20,6 @@
 #include "FaceRules.h"
 #include "GbkText.h"
 #include "IMainPanelHost.h"
-#include "ISystemFacade.h"
 #include "OrnalSkin.h"
 #include "PanelButtonLook.h"
 #include "PanelLayout.h"
@@ -112,6 +111,7 @@ CMainPanelDlg::~CMainPanelDlg() {
     p = nullptr;
   };
   m_notices.Attach(nullptr, nullptr);
+  m_presence.Attach(nullptr, nullptr, nullptr, nullptr, nullptr);
   release(m_pUserList);
   release(m_pTray);
   m_search.Destroy();
@@ -142,14 +142,9 @@ void CMainPanelDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_NICKNAME, m_nickname);
 }
 
-ISystemMain* CMainPanelDlg::SystemMain() const {
-  IMainPanelHost* host = m_pHost;
-  return host ? host->GetSystemMain() : nullptr;
-}
-
 BOOL CMainPanelDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_statusMenu.LoadMenu(IDR_STATUS_MENU);
+  m_presence.LoadMenu();
   m_faceMenu.LoadMenu(IDR_FACE_MENU);
 
   m_pUserList = new CUserListDlg(m_pHost, this);
@@ -174,6 +169,7 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_pTray->LoadConnectIcons();
   m_pTray->SetStatusIcon(0);
   m_notices.Attach(m_pUserList, m_pTray);
+  m_presence.Attach(this, m_pFace, m_pTray, m_pUserList, m_nickname.m_hWnd);
 
   // The web tabs' page view (hidden until a web tab is chosen).
   m_pHtmlView = new CHtmlCtrlWnd;
@@ -517,14 +513,7 @@ bool CMainPanelDlg::RefreshOwnInfo() {
   m_bOwnInfoShown = true;
   CUserPrimaryInfo* own = OwnInfo();
   if (!own) return false;
-  if (m_bPendingPresence) {
-    ISystemMain* system = SystemMain();
-    if (!system) return false;
-    // The presence chosen while off-line goes out once, after the login.
-    system->SetStatus(m_byPendingPresence, own->GetStatus());
-    own->SetStatus(m_byPendingPresence);
-    m_bPendingPresence = false;
-  }
+  if (!m_presence.SendPending(*own)) return false;
   char tip[128];
   snprintf(tip, sizeof tip, "\xD3\xC3\xBB\xA7:%s(%lld)", own->GetNickName().c_str(),  // 用户:%s(%I64d)
            static_cast<long long>(own->GetUserId()));
@@ -541,82 +530,9 @@ bool CMainPanelDlg::RefreshOwnInfo() {
   return true;
 }
 
-void CMainPanelDlg::SetStatus(uint8_t status) {
-  if (status == 0) m_bOffline = true;
-  if (status >= 1 && status <= 4) m_bOffline = false;
-  if (m_pFace) m_pFace->SetFaceStatus(status);
-  if (m_pTray) m_pTray->SetStatusIcon(status);
-  SetDlgItemText(IDC_STATUS_BUTTON, panel::PresenceName(status));
-  CCurrentUser* user = GetCurrentUser();
-  if (!user || !user->GetConfig() || !m_pUserList) return;
-  CStyleConfig* style = user->GetConfig()->get_moStyleCfg();
-  int icon = style->get_mbLargeImage() ? 1 : 0;
-  m_pUserList->GetFriendTree()->SetIconType(icon);
-  m_pUserList->GetGroupTree()->SetIconType(icon);
-  m_pUserList->GetRecentTree()->SetIconType(icon);
-  int name = style->get_mbRemarkName() ? 0 : 1;
-  m_pUserList->GetFriendTree()->SetNameType(name);
-  m_pUserList->GetRecentTree()->SetNameType(name);
-  RECT nick;
-  ::GetWindowRect(m_nickname.m_hWnd, &nick);
-  ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&nick), 2);
-  ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_STATUS_BUTTON), nullptr, nick.right, nick.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void CMainPanelDlg::SetTrayTip(const char* text) {
   m_strTrayTip = text ? text : "";
   if (m_pTray) m_pTray->SetTip(text);
-}
-
-void CMainPanelDlg::OnTrayStatus(uint8_t status) {
-  CUserPrimaryInfo* own = OwnInfo();
-  ISystemMain* system = SystemMain();
-  if (!own || !system) return;
-  system->SetStatus(status, own->GetStatus());
-  own->SetStatus(status);
-  SetStatus(status);
-}
-
-void CMainPanelDlg::OnStatusButton() {
-  RECT rc;
-  ::GetWindowRect(::GetDlgItem(m_hWnd, IDC_STATUS_BUTTON), &rc);
-  CMenu* popup = m_statusMenu.GetSubMenu(0);
-  if (popup) dsSkinTrackPopupMenu(popup->m_hMenu, 2, rc.left, rc.bottom + 2, m_hWnd, nullptr);
-}
-
-void CMainPanelDlg::OnStatusCommand(UINT id) {
-  IMainPanelHost* host = m_pHost;
-  uint8_t presence = 0;
-  switch (id) {
-    case ID_STATUS_ONLINE: presence = 2; break;
-    case ID_STATUS_AWAY: presence = 3; break;
-    case ID_STATUS_BUSY: presence = 4; break;
-    case ID_STATUS_INVISIBLE: presence = 1; break;
-    case ID_STATUS_OFFLINE:
-      if (!m_bOffline && host) host->LogOff();
-      m_bPendingPresence = false;
-      m_byPendingPresence = 0;
-      return;
-    case ID_STATUS_SYSSET: case ID_FACE_SYSSET:
-      if (host) host->ShowSetSysInfoDlg();
-      return;
-    case ID_STATUS_MYINFO: case ID_FACE_MYINFO:
-      if (host) host->ShowSetPersonalInfoDlg();
-      return;
-    case ID_FACE_CHANGE:
-      if (host) host->ShowSetPerFace();
-      return;
-    default:
-      return;
-  }
-  if (m_bOffline) {
-    if (host) host->SendLogin(1);
-    m_bPendingPresence = true;
-    m_byPendingPresence = presence;
-  } else {
-    OnTrayStatus(presence);
-  }
 }
 
 void CMainPanelDlg::OnNicknameClicked() { OnFaceLBtnChecked(); }

@@ -18,6 +18,7 @@
 #include "CPanelFriendSearch.h"
 #include "CPanelMenuCommands.h"
 #include "CPanelNotices.h"
+#include "CPanelPresence.h"
 #include "CPanelSignature.h"
 #include "CPanelWebTabs.h"
 #include "CPesionalFace.h"
@@ -34,7 +35,6 @@ class CUserListDlg;
 class CTrayNotifier;
 class CHtmlCtrlWnd;
 class CTabPurview;
-class ISystemMain;
 class IMainPanelHost;
 
 class CMainPanelDlg : public CDialog,
@@ -69,12 +69,12 @@ class CMainPanelDlg : public CDialog,
   void UpdateOwnInfo() override { RefreshOwnInfo(); }
   // False when the own user is missing or a pending presence cannot be sent.
   bool RefreshOwnInfo();
-  void SetStatus(uint8_t status) override;
+  void SetStatus(uint8_t status) override { m_presence.Show(status); }
   void SetSignature(const CString& text) { m_signature.Show(text); }
   void SetTrayTip(const char* text) override;
   // Whether the login under way was started from the panel's status menu.
-  bool IsLoginFromStatusMenu() const { return m_bPendingPresence; }
-  bool IsOffline() const { return m_bOffline; }
+  bool IsLoginFromStatusMenu() const { return m_presence.IsPending(); }
+  bool IsOffline() const { return m_presence.IsOffline(); }
 
   // The friend search of the search box: the hits, the drop-down.
   const CPanelFriendSearch& GetFriendSearch() const { return m_search; }
@@ -154,7 +154,7 @@ class CMainPanelDlg : public CDialog,
 
   // ITrayNotifySink
   void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override { m_notices.OpenNotice(type, notice); }
-  void OnTrayStatus(uint8_t status) override;
+  void OnTrayStatus(uint8_t status) override { m_presence.Change(status); }
   void OnTraySound(bool on) override;
   void OnTrayShowPanel() override;
   void OnTrayExit(int now) override;
@@ -184,7 +184,7 @@ class CMainPanelDlg : public CDialog,
   int64_t GetOwnId() const { return m_i64OwnId; }
 
   // Handlers that tests drive directly as well.
-  void OnStatusCommand(UINT id);
+  void OnStatusCommand(UINT id) { m_presence.OnCommand(id); }
   void OnEditSignature() { m_signature.BeginEdit(); }
   void OnSignatureKillFocus() { m_signature.EndEdit(); }
 
@@ -196,7 +196,7 @@ class CMainPanelDlg : public CDialog,
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   afx_msg void OnSize(UINT nType, int cx, int cy);
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-  afx_msg void OnStatusButton();
+  afx_msg void OnStatusButton() { m_presence.PopUpMenu(); }
   afx_msg void OnNicknameClicked();
   afx_msg void OnHideLeft();
   afx_msg void OnTabScrollUp();
@@ -221,7 +221,6 @@ class CMainPanelDlg : public CDialog,
   void SkinControls();
   void ShowWebTabs(int show);
   int UserLevel(bool& have) const;
-  ISystemMain* SystemMain() const;
   void AnimateTo(bool toTray);
   void OnNcMouseMoveAutoHide();
 
@@ -238,17 +237,15 @@ class CMainPanelDlg : public CDialog,
   CSkinStatic m_nickname;
   CToolTipStaticCtrl m_advert;
   std::vector<std::string> m_advertTexts;  // what LoadAdvertLine added
-  CMenu m_statusMenu, m_faceMenu;
+  CMenu m_faceMenu;
   CPanelSignature m_signature;
   IMainPanelHost* m_pHost = nullptr;
   CPanelNotices m_notices{m_pHost};  // declared after m_pHost, which it is given
+  CPanelPresence m_presence{m_pHost};
   std::string m_strFolder;
   CPanelMenuCommands m_menuCommands{this, m_pHost, m_strFolder};  // declared after what it is given
   std::string m_strTrayTip;
 
-  bool m_bOffline = true;
-  bool m_bPendingPresence = false;
-  uint8_t m_byPendingPresence = 0;
   bool m_bOwnInfoShown = false;
   bool m_bLeftHidden = false;
   int m_nTabOffset = 0;
