@@ -34,13 +34,13 @@ bool IsGroupNotice(int command) { return command == 1262 || (command >= 500 && c
 }  // namespace
 
 CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
-    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits), m_calls(*this), m_community(*this) {
+    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits), m_calls(*this), m_community(*this), m_pictures(*this) {
   RegisterLoginHandlers();
   RegisterContactHandlers();
   RegisterChatHandlers();
   m_community.Register();
   RegisterFileHandlers();
-  RegisterPictureHandlers();
+  m_pictures.Register();
   m_calls.Register();
   RegisterProfileHandlers();
 }

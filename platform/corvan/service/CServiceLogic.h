@@ -9,28 +9,25 @@
 // presence), ServiceContacts.cpp (details, signatures, friend groups and
 // friends, friend requests, the user directory), ServiceChat.cpp (messages,
 // commands, the demo accounts' answers), ServiceFiles.cpp (file offers and
-// answers relayed between clients), ServicePictures.cpp (the pictures of chat
-// messages); groups are CCommunityService's and calls CCallService's. Kept
+// answers relayed between clients); groups are CCommunityService's, calls
+// CCallService's and the pictures of chat messages CPictureService's. Kept
 // notices travel to their clients through CKeptDelivery. Single-threaded: the caller serialises the calls. Portable.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "CCallService.h"
 #include "CCommunityService.h"
 #include "CKeptDelivery.h"
+#include "CPictureService.h"
 #include "CServiceStore.h"
 #include "IServiceOutbox.h"
 #include "ServiceSession.h"
-
-struct _STRU_PICTURE_CHUNK;
 
 namespace corvan {
 
@@ -76,6 +73,7 @@ class CServiceLogic {
  private:
   friend class CCallService;
   friend class CCommunityService;
+  friend class CPictureService;
   typedef tagServiceSession tagSession;
   typedef std::function<void(tagSession&, const _STRU_BASE&)> Handler;
   typedef void (CServiceLogic::*Method)(tagSession&, const _STRU_BASE&);
@@ -89,7 +87,6 @@ class CServiceLogic {
   void RegisterContactHandlers();
   void RegisterChatHandlers();
   void RegisterFileHandlers();
-  void RegisterPictureHandlers();
   void RegisterProfileHandlers();
 
   // ServiceLogin.cpp
@@ -129,10 +126,6 @@ class CServiceLogic {
   // ServiceFiles.cpp
   void OnFileSignal(tagSession& s, const _STRU_BASE& record);
 
-  // ServicePictures.cpp
-  void OnPictureChunk(tagSession& s, const _STRU_BASE& record);
-  bool KeepPictureFor(int64_t receiver, int64_t from, const _STRU_PICTURE_CHUNK& piece);
-
   // Delivery: with store set, kept until the account's client acknowledges
   // it (handed over at once when he is on line and not behind); else to
   // the account's session when it has one. A delayed notice (a demo's
@@ -167,9 +160,7 @@ class CServiceLogic {
   std::unordered_map<int64_t, SessionId> m_byAccount;
   CCallService m_calls;
   CCommunityService m_community;
-  // Pictures kept for off-line receivers whose first piece was kept:
-  // (receiver, sender, group, name).
-  std::set<std::tuple<int64_t, int64_t, int32_t, std::string>> m_picturesBeingKept;
+  CPictureService m_pictures;
 };
 
 // Who may change what in a group, by roles (0 for a non-member): base

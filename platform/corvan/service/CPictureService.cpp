@@ -1,11 +1,6 @@
-// The custom pictures of chat messages, piece by piece: a piece goes from
-// the session's account (whatever the record claims) to the peer, or to the
-// other members of a group the sender belongs to. For a receiver who is off
-// line the pieces are kept with his messages, up to a budget of picture
-// bytes (what is kept arrives at once at his login). A demo friend who
-// answers messages sends the pictures back with his answer.
+#include "CPictureService.h"
+
 #include <memory>
-#include <tuple>
 
 #include "CServiceLogic.h"
 #include "PictureChunks.h"
@@ -33,17 +28,18 @@ _STRU_PICTURE_CHUNK* Relayed(const _STRU_PICTURE_CHUNK& rq, int64_t from, int64_
 
 }  // namespace
 
-void CServiceLogic::RegisterPictureHandlers() {
-  AddHandler(_STRU_PICTURE_CHUNK::COMMAND, &CServiceLogic::OnPictureChunk);
+void CPictureService::Register() {
+  m_logic.AddHandler(_STRU_PICTURE_CHUNK::COMMAND,
+                     [this](tagSession& s, const _STRU_BASE& record) { OnPictureChunk(s, record); });
 }
 
 // Kept for an off-line receiver while his kept pictures stay within the
 // budget: a picture's first piece needs room for the whole picture, and the
 // later pieces are kept only after a first one was.
-bool CServiceLogic::KeepPictureFor(int64_t receiver, int64_t from, const _STRU_PICTURE_CHUNK& piece) {
-  if (IsOnline(receiver)) return false;
+bool CPictureService::KeepPictureFor(int64_t receiver, int64_t from, const _STRU_PICTURE_CHUNK& piece) {
+  if (m_logic.IsOnline(receiver)) return false;
   auto key = std::make_tuple(receiver, from, piece.nCommunityId, piece.strName.str());
-  size_t kept = Queue().Bytes(receiver, _STRU_PICTURE_CHUNK::COMMAND);
+  size_t kept = m_logic.Queue().Bytes(receiver, _STRU_PICTURE_CHUNK::COMMAND);
   bool keep;
   if (piece.wIndex == 0) {
     keep = kept + piece.dwSize <= kMaxKeptPictureBytes;
@@ -56,27 +52,30 @@ bool CServiceLogic::KeepPictureFor(int64_t receiver, int64_t from, const _STRU_P
   return keep;
 }
 
-void CServiceLogic::OnPictureChunk(tagSession& s, const _STRU_BASE& record) {
+void CPictureService::OnPictureChunk(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_PICTURE_CHUNK&>(record);
   if (!IsSaneChunk(rq)) return;
+  CServiceStore& store = m_logic.Store();
   if (rq.nCommunityId) {
-    if (!m_store.MemberRole(rq.nCommunityId, s.account)) return;
-    for (const tagMemberRow& m : m_store.Members(rq.nCommunityId)) {
-      const tagAccountRow* a = m.id == s.account ? nullptr : m_store.Account(m.id);
+    if (!store.MemberRole(rq.nCommunityId, s.account)) return;
+    for (const tagMemberRow& m : store.Members(rq.nCommunityId)) {
+      const tagAccountRow* a = m.id == s.account ? nullptr : store.Account(m.id);
       if (!a || !a->canLogIn) continue;
-      SendToAccount(m.id, _STRU_PICTURE_CHUNK::COMMAND, Relayed(rq, s.account, 0), KeepPictureFor(m.id, s.account, rq));
+      m_logic.SendToAccount(m.id, _STRU_PICTURE_CHUNK::COMMAND, Relayed(rq, s.account, 0),
+                            KeepPictureFor(m.id, s.account, rq));
     }
     return;
   }
   int64_t peer = rq.i64ToId;
-  const tagAccountRow* to = m_store.Account(peer);
+  const tagAccountRow* to = store.Account(peer);
   if (!to || peer == s.account) return;
   if (!to->canLogIn) {
-    if (!to->answer.empty()) Send(s, Relayed(rq, peer, s.account), kDemoPictureMs);
+    if (!to->answer.empty()) m_logic.Send(s, Relayed(rq, peer, s.account), kDemoPictureMs);
     return;
   }
-  if (IsBlackListed(peer, s.account)) return;
-  SendToAccount(peer, _STRU_PICTURE_CHUNK::COMMAND, Relayed(rq, s.account, peer), KeepPictureFor(peer, s.account, rq));
+  if (m_logic.IsBlackListed(peer, s.account)) return;
+  m_logic.SendToAccount(peer, _STRU_PICTURE_CHUNK::COMMAND, Relayed(rq, s.account, peer),
+                        KeepPictureFor(peer, s.account, rq));
 }
 
 }  // namespace corvan
