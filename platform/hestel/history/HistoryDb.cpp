@@ -6,6 +6,7 @@
 #include <map>
 
 #include "HistoryBlob.h"
+#include "Scrivel.h"
 
 namespace hestel {
 
@@ -69,6 +70,8 @@ bool CHistoryDb::OpenFile(const std::string& path, bool create) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(PathForSqlite(path).c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
+    WriteLog(LOG_ERROR, "hestel", "message store %s: %s failed: %s (SQLite %d)", path.c_str(),
+             create ? "creating" : "opening", sqlite3_errstr(rc), rc);
     if (db) sqlite3_close_v2(db);
     return false;
   }
@@ -96,12 +99,15 @@ sqlite3_stmt* CHistoryDb::Prepare(const char* sql) {
   return stmt;
 }
 
-void CHistoryDb::Report(const char* what) {
+void CHistoryDb::Report(const std::string& path, const char* what, unsigned long systemError) {
   m_message = what;
+  const int result = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_OK;
   if (m_db) {
     m_message += ": ";
     m_message += sqlite3_errmsg(m_db);
   }
+  WriteLog(LOG_ERROR, "hestel", "message store %s: %s (SQLite %d, error %lu)", path.c_str(), m_message.c_str(),
+           result, systemError);
 }
 
 bool CHistoryDb::Configure() {
@@ -166,7 +172,7 @@ CHistoryDb::State CHistoryDb::Open(const std::string& path) {
   m_state = STATE_FAILED;
   if (!PathExists(path)) {
     if (!OpenFile(path, true) || !Configure() || !CreateSchema()) {
-      Report("cannot create the message store");
+      Report(path, "cannot create the message store");
       Close();
       return m_state;
     }
@@ -194,13 +200,13 @@ CHistoryDb::State CHistoryDb::Open(const std::string& path) {
     }
   }
   if (aside.empty() || !RenameFile(path, aside)) {
-    Report("the message store is damaged and cannot be set aside");
+    Report(path, "the message store is damaged and cannot be set aside", aside.empty() ? 0 : LastFileError());
     return m_state;
   }
   RenameFile(path + "-wal", aside + "-wal");
   RenameFile(path + "-shm", aside + "-shm");
   if (!OpenFile(path, true) || !Configure() || !CreateSchema()) {
-    Report("cannot create the message store");
+    Report(path, "cannot create the message store");
     Close();
     return m_state;
   }
@@ -210,6 +216,7 @@ CHistoryDb::State CHistoryDb::Open(const std::string& path) {
                                     : "the message store was damaged; what could be read was kept, "
                                       "the damaged file is ") +
               aside;
+  WriteLog(LOG_ERROR, "hestel", "message store %s: %s", path.c_str(), m_message.c_str());
   return m_state;
 }
 

@@ -75,7 +75,9 @@ class CHistoryDb {
   void Salvage(const std::string& damagedPath);
   bool Exec(const char* sql);
   sqlite3_stmt* Prepare(const char* sql);
-  void Report(const char* what);
+  // Why the store failed, kept for GetStateText and logged with the
+  // SQLite result and the system's code (0: none).
+  void Report(const std::string& path, const char* what, unsigned long systemError = 0);
 
   sqlite3* m_db = nullptr;
   State m_state = STATE_FAILED;
@@ -88,6 +90,8 @@ class CHistoryDb {
 std::string PathForSqlite(const std::string& nativePath);
 // Renames a file, replacing nothing: false when the target exists.
 bool RenameFile(const std::string& from, const std::string& to);
+// The system's code of the file helper that failed last on this thread.
+unsigned long LastFileError();
 bool PathExists(const std::string& path);
 bool MakeFolder(const std::string& path);
 

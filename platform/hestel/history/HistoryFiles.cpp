@@ -31,6 +31,8 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+unsigned long LastFileError() { return GetLastError(); }
+
 bool PathExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -45,9 +47,14 @@ std::string PathForSqlite(const std::string& nativePath) { return nativePath; }
 
 bool RenameFile(const std::string& from, const std::string& to) {
   struct stat st;
-  if (stat(to.c_str(), &st) == 0) return false;
+  if (stat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
   return rename(from.c_str(), to.c_str()) == 0;
 }
+
+unsigned long LastFileError() { return static_cast<unsigned long>(errno); }
 
 bool PathExists(const std::string& path) {
   struct stat st;

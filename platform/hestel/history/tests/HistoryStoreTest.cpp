@@ -1,6 +1,7 @@
 // The message store: temporary messages first in, first out per
 // conversation; the history in a fixed order with a cursor per object;
-// records whole; 100,000 messages; damaged and foreign files set aside.
+// records whole; 100,000 messages; damaged and foreign files set aside,
+// and a store that cannot be made, each with a line in the log.
 #include "CHistoryMsger.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "HistoryTestRecords.h"
+#include "LogCapture.h"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -248,8 +250,10 @@ TEST_F(HistoryStore, DamagedOrForeignFilesAreSetAsideNeverLost) {
       out << bytes;
     }
     std::string message;
+    CLogCapture log;
     EXPECT_EQ(CHistoryMsger::GetStoreState(7, &message), CHistoryMsger::STORE_RECOVERED);
     EXPECT_NE(message.find(c.aside), std::string::npos) << message;
+    EXPECT_TRUE(log.Has("hestel", {"message store", std::string("History.db") + c.aside})) << log.Lines();
     EXPECT_TRUE(hestel::PathExists(path + c.aside));
     if (std::string(c.name) == "truncated") {
       int kept = CHistoryMsger::CountChatHistoryMsg(7, 100);
@@ -263,6 +267,21 @@ TEST_F(HistoryStore, DamagedOrForeignFilesAreSetAsideNeverLost) {
     CHistoryMsger::CloseAll();
     EXPECT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK) << "the new store opens cleanly";
   }
+}
+
+// A store that cannot be made (its account's folder is a file) fails, and the
+// log says which step failed with SQLite's result; nothing is set aside.
+TEST_F(HistoryStore, AStoreThatCannotBeMadeSaysWhyInTheLog) {
+  Use("unmade");
+  hestel::MakeFolder(m_folder + "/Users");
+  std::ofstream(m_folder + "/Users/7") << "not a folder";
+  CLogCapture log;
+  std::string message;
+  EXPECT_EQ(CHistoryMsger::GetStoreState(7, &message), CHistoryMsger::STORE_FAILED);
+  EXPECT_NE(message.find("cannot create the message store"), std::string::npos) << message;
+  EXPECT_TRUE(log.Has("hestel", {"History.db", "creating failed", "(SQLite 14)"})) << log.Lines();
+  EXPECT_TRUE(log.Has("hestel", {"History.db", "cannot create the message store"})) << log.Lines();
+  CHistoryMsger::CloseAll();
 }
 
 #ifndef _WIN32
