@@ -80,7 +80,9 @@ int EchoCanceller::OnFarFrame(AudioFrame** frame) {
 // nothing newly played is only exchanged.
 void EchoCanceller::TakeFar(AudioFrame* q) {
   if (q->seq == AudioFrame::kNoSeq) return;
-  q->vad = farVad_.Detect(q->data, kFrameSamples);
+  // The far decision serves the microphone gain alone (the near one goes out
+  // with its frame): without a control to steer it is not made.
+  q->vad = GainSteers() ? farVad_.Detect(q->data, kFrameSamples) : 0;
   if (farSeen_ && q->seq < lastFarSeq_) {
     // The playback started again: a new far stream.
     far_.Reset();

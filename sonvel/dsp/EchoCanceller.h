@@ -81,6 +81,8 @@ class EchoCanceller {
   bool Ready() const { return !notReady_; }
   int AecOn() const { return aecOn_; }
   int AutoGainOn() const { return autoGainOn_; }
+  // Whether the automatic gain has a microphone volume to steer.
+  bool GainSteers() const { return autoGainOn_ && autoGain_.Microphone() != nullptr; }
   // Frames held: near frames waiting for their far audio.
   int QueuedFrames() const;
   // Realignments since Init: by a far frame (the reference moved 20 ms

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "EchoCancellerCore.h"
@@ -112,6 +113,12 @@ TEST(HighPassFilter, RemovesDcAndSaturatesBothEnds) {
   EXPECT_EQ(32767, SaturateToPcm16(40000.4));
   EXPECT_EQ(-32768, SaturateToPcm16(-40000.4));
   EXPECT_EQ(-3, SaturateToPcm16(-2.6));
+  // Halves go to the even neighbour, as the C library's lrint takes them.
+  EXPECT_EQ(2, SaturateToPcm16(2.5));
+  EXPECT_EQ(4, SaturateToPcm16(3.5));
+  EXPECT_EQ(-2, SaturateToPcm16(-2.5));
+  EXPECT_EQ(32766, SaturateToPcm16(32766.4));
+  EXPECT_EQ(0, SaturateToPcm16(std::nan("")));
   // A full-scale step overshoots past the 16-bit range: it is limited, not wrapped.
   HighPassFilter step;
   std::vector<int16_t> x(8, -32768);
