@@ -58,6 +58,16 @@ tagLoopbackFigures Measure(const tagLoopbackRun& run) {
   return f;
 }
 
+// The reduction of every half second from the switch on: whether a run
+// that falls short converged late or lost the echo after converging.
+void PrintWindows(const tagLoopbackRun& run, int lag) {
+  if (lag < 0) return;
+  std::printf("  half seconds from %.1f s, dB:", kAecOnMs / 1000.0);
+  for (size_t at = kRate * kAecOnMs / 1000; at + kRate / 2 <= run.played.size(); at += kRate / 2)
+    std::printf(" %.0f", echo_measure::ReductionDb(run.played, run.captured, lag, at, at + kRate / 2));
+  std::printf("\n");
+}
+
 class EchoLoopback : public ::testing::TestWithParam<int> {};
 }  // namespace
 
@@ -93,6 +103,7 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
     std::printf("%s engine, run %d: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on; "
                 "%d late bursts while cancelling\n",
                 directSound ? "DirectSound" : "wave", attempt, f.lag / 16.0, f.correlation, f.off, f.on, bursts);
+    PrintWindows(run, f.lag);
     const bool met = f.lag >= 0 && f.correlation > 0.3 && std::abs(f.off) < 3.0 && f.on > required;
     if (met || bursts == 0) break;
   }
