@@ -1,11 +1,17 @@
 #!/bin/sh
 # Runs a command beside two private PulseAudio servers, A and B, one for each
-# of two clients. Each server has a speaker (a null sink whose sound is
-# recorded into a file for the whole run) and a microphone (the monitor of a
-# second null sink into which a warbling tone of the server's own is played
-# for the whole run). The command's first word is the script that runs a
-# Windows program under Wine. The command finds the servers in its
-# environment:
+# of two clients, as two people on laptops in two rooms. Each server has:
+# - a speaker: a null sink whose sound is recorded into a file for the whole
+#   run;
+# - a microphone: the monitor of a second null sink, into which the server's
+#   talker speaks: noise in a band of its own (the two bands do not overlap,
+#   so what a speaker plays tells who speaks), in syllables;
+# - a room: what the speaker plays reaches the microphone as a laptop's does,
+#   attenuated, delayed and with a decaying tail (ECHO_TAPS below), so a
+#   program that does not cancel its echo sends the other side's voice back
+#   to it.
+# The command's first word is the script that runs a Windows program under
+# Wine. The command finds the servers in its environment:
 #   VESK_LAUNCH_A, VESK_LAUNCH_B  programs that run a Windows program under
 #                               Wine with the server as its sound (arguments:
 #                               the Unix folder to start in, the program and
@@ -13,15 +19,52 @@
 #                               usual way shares its parent's Unix environment,
 #                               so it cannot be given a server of its own;
 #   VESK_HEARD_A, VESK_HEARD_B  what each speaker played (raw 16-bit 16 kHz mono);
-#   VESK_TONE_A, VESK_TONE_B    the tone each microphone hears, in Hz.
+#   VESK_VOICE_A, VESK_VOICE_B  each talker's band in Hz ("low-high");
+#   VESK_TALK_A, VESK_TALK_B    each talker's switch: a file into which the
+#                               command writes "on" or "off" (each talker
+#                               starts on);
+#   VESK_TALKING_A, VESK_TALKING_B  where the switch answers with the word
+#                               once the talker speaks or is silent.
 # Sound goes from one server to the other only through the command.
 set -u
 dir=$(mktemp -d /tmp/vesk-sound.XXXXXX) || exit 1
 pids=""
 status=1
 runner="$1"
+# The room's copies of the speaker's sound in the microphone, each "delay in
+# ms:gain in dB": a first one and a tail that decays (VESK_ECHO_TAPS sets
+# others).
+ECHO_TAPS="${VESK_ECHO_TAPS:-40:-9 60:-17 108:-25}"
 
-# server name tone: starts the server, its tone and its recorder.
+# Each tap of the room is a loopback from the speaker's monitor into the
+# microphone's sink. Its delay stays as it starts: a loopback that adjusts
+# its rate to keep its delay (the default) moves the echo by about three
+# samples a second, a room no canceller can follow, while both sinks here run
+# on one clock.
+room_modules() {
+  for tap in $ECHO_TAPS; do
+    echo "load-module module-loopback source=speaker.monitor sink=mic latency_msec=${tap%%:*} adjust_time=0" \
+      "source_dont_move=true sink_dont_move=true sink_input_properties=media.name=echo${tap%%:*}"
+  done
+}
+
+# Prints the index of the server's sink input of that name (its
+# "media.name"); runs with the server's environment.
+sink_input() {
+  LC_ALL=C timeout 10 pactl list sink-inputs | awk -v name="media.name = \"$1\"" '
+    /^Sink Input #/ { id = substr($3, 2) } index($0, name) { print id }'
+}
+
+# Sets each tap's gain (its loopback's input into the microphone's sink,
+# named after its delay); runs with the server's environment.
+set_room_gains() {
+  for tap in $ECHO_TAPS; do
+    input=$(sink_input "echo${tap%%:*}")
+    [ -n "$input" ] && pactl set-sink-input-volume "$input" "${tap#*:}dB" || return 1
+  done
+}
+
+# server name: starts the server and its recorder, and makes its launcher.
 start_server() {
   d="$dir/$1"
   mkdir -p "$d/home" "$d/run"
@@ -29,6 +72,7 @@ start_server() {
 load-module module-native-protocol-unix socket=$d/run/native auth-anonymous=1
 load-module module-null-sink sink_name=speaker rate=16000 channels=1 sink_properties=device.description=Speaker
 load-module module-null-sink sink_name=mic rate=16000 channels=1 sink_properties=device.description=Microphone
+$(room_modules)
 set-default-sink speaker
 set-default-source mic.monitor
 PA
@@ -45,12 +89,10 @@ PA
     cat "$d/pulse.log" >&2
     return 1
   fi
-  # The tone warbles (a steady tone is what a canceller or a level control
-  # may learn away) and lasts longer than any run.
-  sox -n -r 16000 -c 1 -b 16 -e signed-integer -t raw - synth 3600 sine "$2" tremolo 4 50 vol 0.3 2>/dev/null |
-    HOME="$d/home" PULSE_SERVER="$server" pacat --raw --format=s16le --rate=16000 --channels=1 \
-      --latency-msec=20 -d mic 2>/dev/null &
-  pids="$pids $!"
+  if ! HOME="$d/home" PULSE_SERVER="$server" set_room_gains; then
+    echo "with-sound-servers: server $1 has no room" >&2
+    return 1
+  fi
   : > "$d/heard.raw"
   HOME="$d/home" PULSE_SERVER="$server" parec --raw --format=s16le --rate=16000 --channels=1 \
     --latency-msec=20 -d speaker.monitor > "$d/heard.raw" 2>/dev/null &
@@ -62,15 +104,53 @@ shift
 PULSE_SERVER="$server" exec "$runner" "\$@"
 LAUNCH
   chmod +x "$d/launch.sh"
-  eval "VESK_LAUNCH_$1=\$d/launch.sh; VESK_HEARD_$1=\$d/heard.raw; VESK_TONE_$1=\$2"
-  export "VESK_LAUNCH_$1" "VESK_HEARD_$1" "VESK_TONE_$1"
+  eval "VESK_LAUNCH_$1=\$d/launch.sh; VESK_HEARD_$1=\$d/heard.raw"
+  export "VESK_LAUNCH_$1" "VESK_HEARD_$1"
 }
 
-if start_server A 440 && start_server B 1250; then
+# server band syllables: the server's talker speaks, for longer than any
+# run, noise in its band of Hz ("low-high") in syllables (per second). The
+# command switches it by writing "on" or "off" into VESK_TALK_<server>: the
+# stream goes on, muted or not, and the word is then written into
+# VESK_TALKING_<server>.
+start_talker() {
+  d="$dir/$1"
+  sox -n -r 16000 -c 1 -b 16 -e signed-integer -t raw - synth 3600 whitenoise sinc "$2" tremolo "$3" 90 \
+    2>/dev/null |
+    HOME="$d/home" PULSE_SERVER="unix:$d/run/native" pacat --raw --format=s16le --rate=16000 --channels=1 \
+      --latency-msec=20 --stream-name=talker -d mic 2>/dev/null &
+  pids="$pids $!"
+  echo on > "$d/talk"
+  echo on > "$d/talking"
+  (
+    export HOME="$d/home" PULSE_SERVER="unix:$d/run/native"
+    now=on
+    while sleep 0.05; do
+      read -r wanted < "$d/talk" || continue
+      case "$wanted" in
+        "$now") continue ;;
+        on) mute=0 ;;
+        off) mute=1 ;;
+        *) continue ;;
+      esac
+      input=$(sink_input talker)
+      [ -n "$input" ] && timeout 10 pactl set-sink-input-mute "$input" $mute || continue
+      now=$wanted
+      echo "$now" > "$d/talking"
+    done
+  ) &
+  pids="$pids $!"
+  eval "VESK_VOICE_$1=\$2; VESK_TALK_$1=\$d/talk; VESK_TALKING_$1=\$d/talking"
+  export "VESK_VOICE_$1" "VESK_TALK_$1" "VESK_TALKING_$1"
+}
+
+if start_server A && start_server B; then
+  start_talker A 300-1000 4
+  start_talker B 1500-3500 5
   "$@"
   status=$?
 fi
-# Ending a server ends its tone player and recorder too.
+# Ending a server ends its talker and recorder too.
 for pid in $pids; do kill "$pid" 2>/dev/null; done
 for pid in $pids; do wait "$pid" 2>/dev/null; done
 rm -rf "$dir"
