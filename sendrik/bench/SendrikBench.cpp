@@ -8,7 +8,8 @@
 // blast and the clean transfer take turns three times and the median ratio
 // counts, since other work on the machine moves single runs.
 // Then 8 MiB through a relay that loses, duplicates and reorders datagrams
-// (each fault alone, and together), with the time of each.
+// (each fault alone, and together), with the time of each; the loss-only
+// and the combined runs take turns three times, and the median ratio counts.
 // Prints one "name: value" line per figure.
 #include "CFtRelay.h"
 #include "FtPacket.h"
@@ -344,34 +345,46 @@ tagImpairment Impairment(double drop, double duplicate, double reorder, int dept
 }
 
 // 8 MiB through the relay with each fault alone and with the three together.
+// The loss-only and the combined runs take turns three times and the median
+// of the combined time over the loss-only time of each round counts: other
+// work on the machine moves single runs by more than the faults do.
 bool ImpairedRuns(const std::vector<uint8_t>& all) {
   const std::vector<uint8_t> bytes(all.begin(), all.begin() + (8 << 20));
   struct Case { const char* name; tagImpairment impairment; };
-  const Case cases[] = {{"relay_clean", tagImpairment()},
-                        {"relay_loss10", Impairment(0.10, 0, 0, 1)},
-                        {"relay_duplicates5", Impairment(0, 0.05, 0, 1)},
-                        {"relay_reorder16", Impairment(0, 0, 0.2, 16)},
-                        {"relay_loss10_duplicates5_reorder8", Impairment(0.10, 0.05, 0.2, 8)}};
+  const Case single[] = {{"relay_clean", tagImpairment()},
+                         {"relay_duplicates5", Impairment(0, 0.05, 0, 1)},
+                         {"relay_reorder16", Impairment(0, 0, 0.2, 16)}};
+  const Case lossOnly = {"relay_loss10", Impairment(0.10, 0, 0, 1)};
+  const Case combined = {"relay_loss10_duplicates5_reorder8", Impairment(0.10, 0.05, 0.2, 8)};
   bool intact = true;
-  double lossOnly = 0, combined = 0;
-  for (const Case& c : cases) {
+  auto run = [&](const Case& c, const std::string& prefix) {
     const tagTransferFigures f = RunTransfer(bytes, 0.0, c.name, 0, &c.impairment);
-    printf("%s_seconds: %.2f\n%s_datagrams_per_block: %.4f\n%s_intact: %d\n", c.name, f.seconds, c.name,
-           f.datagramsPerBlock, c.name, f.intact ? 1 : 0);
+    printf("%s%s_seconds: %.2f\n%s%s_datagrams_per_block: %.4f\n%s%s_intact: %d\n", prefix.c_str(), c.name,
+           f.seconds, prefix.c_str(), c.name, f.datagramsPerBlock, prefix.c_str(), c.name, f.intact ? 1 : 0);
     fflush(stdout);
     intact = intact && f.intact;
-    if (strcmp(c.name, "relay_loss10") == 0) lossOnly = f.seconds;
-    if (strcmp(c.name, "relay_loss10_duplicates5_reorder8") == 0) combined = f.seconds;
+    return f.seconds;
+  };
+  for (const Case& c : single) run(c, "");
+  std::vector<double> lossTimes, combinedTimes, ratios;
+  for (int round = 1; round <= 3; ++round) {
+    const std::string prefix = "round" + std::to_string(round) + "_";
+    lossTimes.push_back(run(lossOnly, prefix));
+    combinedTimes.push_back(run(combined, prefix));
+    ratios.push_back(lossTimes.back() > 0 ? combinedTimes.back() / lossTimes.back() : 0);
+    printf("%srelay_combined_vs_loss10_time: %.2f\n", prefix.c_str(), ratios.back());
   }
-  printf("relay_combined_vs_loss10_time: %.2f\n", lossOnly > 0 ? combined / lossOnly : 0);
+  printf("relay_loss10_seconds: %.2f\nrelay_loss10_duplicates5_reorder8_seconds: %.2f\n", Median(lossTimes),
+         Median(combinedTimes));
+  printf("relay_combined_vs_loss10_time: %.2f\n", Median(ratios));
   return intact;
 }
 
 }  // namespace
 
 // The argument runs a part: "clean" (the blast and the clean transfer in
-// turns), "loss" (the transfer with loss), "impaired" (the relay runs);
-// without one, everything.
+// turns), "loss" (the transfer with loss), "impaired" (the relay runs),
+// "blast" or "transfer" (one of either); without one, everything.
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
 #ifdef _WIN32
@@ -389,6 +402,17 @@ int main(int argc, char** argv) {
     return lossy.intact ? 0 : 1;
   }
   if (only == "impaired") return ImpairedRuns(bytes) ? 0 : 1;
+  // One blast or one clean transfer alone, for a profiler or a system-call count.
+  if (only == "blast") {
+    printf("raw_udp_mb_per_s: %.1f\n", RawUdpBlast(kSpecifiedBuffer));
+    return 0;
+  }
+  if (only == "transfer") {
+    const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
+    printf("transfer_mb_per_s: %.1f\ndatagrams_per_block: %.4f\ntransfer_intact: %d\n", clean.mbPerSecond,
+           clean.datagramsPerBlock, clean.intact ? 1 : 0);
+    return clean.intact ? 0 : 1;
+  }
   double clean = 0;
   const bool cleanIntact = CleanRounds(bytes, 3, &clean);
   if (only == "clean") return cleanIntact ? 0 : 1;
