@@ -19,9 +19,13 @@ const uint32_t kSilenceLimitMs = 60000;
 // transfer, and a flush costs a few milliseconds.
 const uint32_t kSyncIntervalMs = 250;
 // A bitmap for the same gap is repeated no sooner than the first, and at
-// least as often as the second (what a resend takes can be misjudged).
+// least as often as the second (what a resend takes can be misjudged). On a
+// fast path (see IsFastPath) the floor is the drain's own step instead.
 const uint32_t kBitmapRepeatMinMs = 4;
 const uint32_t kBitmapRepeatMaxMs = 1000;
+const uint32_t kFastPathRepeatMinMs = 1;
+// A round trip at most this long makes a fast path.
+const uint32_t kFastPathRoundTripMs = 1;
 // While blocks stream in, one BlockAck covers this many written blocks (or
 // whatever was written when the stream pauses), the most one pass writes:
 // each acknowledgement costs both ends calls into a slow socket layer (under
@@ -437,12 +441,15 @@ int FileRecvSession::DrainPass() {
   // resend is on the way (the missing count still counts it, so the sender
   // looks as far as the highest block); one that outlives the interval lost
   // the bitmap or the resend and is asked for again rather than left to the
-  // sender's resend interval.
+  // sender's resend interval. At the end of the file no later block comes
+  // to show the last ones missing: once nothing has arrived for the repeat
+  // interval, every block before the last that is not here is asked for
+  // (it waited for the sender's resend interval before).
   uint16_t missing = 0, filled = 0, bitmap = 0;
   const int32_t next = m_next.load();
   const uint32_t now = Now();
   const uint32_t repeat = BitmapRepeatInterval();
-  bool beyond = false;
+  bool beyond = false, tail = false;
   {
     CFtLockGuard guard(m_slotLock);
     bool present[16];
@@ -457,6 +464,9 @@ int FileRecvSession::DrainPass() {
     // A run of lost blocks as long as the bitmap has nothing in it but gaps.
     beyond = m_highestArrived.load() >= next + 16;
     if (beyond) highest = 16;
+    const int32_t tailEnd = lastBlock - next;
+    tail = !beyond && tailEnd <= 16 && tailEnd > highest && Since(m_lastArrival) >= repeat;
+    if (tail) highest = tailEnd;
     for (int n = 0; n < highest; ++n) {
       if (present[n]) continue;
       ++missing;
@@ -464,10 +474,11 @@ int FileRecvSession::DrainPass() {
       if (asked.index != next + n || FtElapsedMs(asked.time, now) >= repeat) bitmap = static_cast<uint16_t>(bitmap | (1u << n));
     }
   }
-  if (filled < 2 && !beyond) missing = 0;
+  if (filled < 2 && !beyond && !tail) missing = 0;
   m_unacknowledged += written;
   if (written < kMaxBlocksPerPass && missing > 0 && bitmap != 0) {
     SendAck(missing, filled, bitmap);
+    if (IsFastPath()) SendAck(missing, filled, bitmap);
     for (int n = 0; n < 16; ++n) {
       if (!(bitmap & (1u << n))) continue;
       tagAsked& asked = m_asked[(next + n) % kSlotCount];
@@ -773,14 +784,30 @@ bool FileRecvSession::RestartFromFirstBlock() {
 // mean once there is one, before that the time from the last resume
 // request to the first block.
 uint32_t FileRecvSession::BitmapRepeatInterval() const {
+  const uint32_t floor = IsFastPath() ? kFastPathRepeatMinMs : kBitmapRepeatMinMs;
   if (m_repairTimed.load()) {
     const uint32_t repair = m_repairMs.load();
-    return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, repair + repair / 2 + 1));
+    return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(floor, repair + repair / 2 + 1));
   }
-  const uint32_t roundTrip = m_samples.load() > 0 ? m_meanRtt.load()
-                                                   : FtElapsedMs(m_resumeRequestTime.load(), m_firstBlockTime.load());
-  return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, roundTrip * 2));
+  return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(floor, RoundTrip() * 2));
 }
+
+uint32_t FileRecvSession::RoundTrip() const {
+  return m_samples.load() > 0 ? m_meanRtt.load() : FtElapsedMs(m_resumeRequestTime.load(), m_firstBlockTime.load());
+}
+
+// A path whose round trip is within a millisecond (loopback between native
+// processes): there a repair takes a fraction of the drain's step, and a
+// lost ask or resend (or one held back behind later datagrams that do not
+// come while the sender's window stands full) cost the transfer the whole
+// repeat floor; with loss and reordering together about half the gaps
+// needed a second round. So the floor is the drain's step, and each ask
+// goes twice: the sender answers each copy, so a gap's resend goes twice
+// too, 12 bytes and a block per gap against a round of the whole transfer.
+// A slower path (Wine's socket layer: round trips of several milliseconds
+// and more, and a receive queue for which every datagram counts) keeps
+// single asks and the longer floor.
+bool FileRecvSession::IsFastPath() const { return RoundTrip() <= kFastPathRoundTripMs; }
 
 // The first block of the gap asked for arrived (on a receive thread, under
 // the slot lock): the time since it was first asked for. The median of the

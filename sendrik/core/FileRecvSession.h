@@ -62,6 +62,8 @@ class FileRecvSession {
   // True when the block that is due is there (at once or after the wait).
   bool WaitForArrival();
   uint32_t BitmapRepeatInterval() const;
+  uint32_t RoundTrip() const;
+  bool IsFastPath() const;
   void NoteGapFilled();
   bool SendResumeRequest();
   void SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap);

@@ -152,12 +152,14 @@ TEST(ReceiverSession, TheAcknowledgementBeforeTheLastBlockIsRepeatedUntilItComes
 }
 
 // A receiver draining a 2000-block file with a keep-alive round trip of
-// 30 ms, after the given blocks arrived (nothing sent recorded yet).
-FileRecvSession* DrainingWithGaps(tagManualEndpoint& r, const char* name, std::initializer_list<uint32_t> arrived) {
+// 30 ms (or the one given), after the given blocks arrived (nothing sent
+// recorded yet).
+FileRecvSession* DrainingWithGaps(tagManualEndpoint& r, const char* name, std::initializer_list<uint32_t> arrived,
+                                  uint32_t roundTrip = 30) {
   if (!r.object->StartFile(name, 2000 * 1024)) return nullptr;
   FileRecvSession* s = r.Receiver();
   s->BeginDrain();
-  s->UpdateAckInterval(30);
+  s->UpdateAckInterval(roundTrip);
   for (uint32_t i : arrived)
     if (!s->OnBlock(Block(i))) return nullptr;
   r.sent.Clear();
@@ -299,6 +301,74 @@ TEST(ReceiverSession, ALateFillDoesNotSetTheRepairTime) {
   ASSERT_EQ(asks.size(), 2u);
   EXPECT_EQ(asks[1].next, 9u);
   EXPECT_EQ(asks[1].bitmap, 0x1);
+  r.object->Cancel();
+}
+
+// On a fast path (a round trip within a millisecond) each ask goes twice,
+// and where gaps are filled at once a gap still missing is asked for again
+// a millisecond later: a lost ask or resend costs the drain's next step,
+// not a floor of four milliseconds. A slower path asks once, after four.
+TEST(ReceiverSession, OnAFastPathAsksGoTwiceAndARepeatComesAfterAMillisecond) {
+  struct Case { uint32_t roundTrip; size_t copies; uint32_t repeatAfter; };
+  const Case cases[] = {{0, 2, 1}, {1, 2, 1}, {30, 1, 4}};
+  for (const Case& c : cases) {
+    tagManualEndpoint r(false);
+    FileRecvSession* s = DrainingWithGaps(r, "quick.bin", {1u, 2u}, c.roundTrip);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->DrainPass(), 0);  // asks for block 0
+    ASSERT_TRUE(s->OnBlock(Block(0)));  // filled at once
+    EXPECT_EQ(s->DrainPass(), 3);
+    ASSERT_TRUE(s->OnBlock(Block(4)));
+    ASSERT_TRUE(s->OnBlock(Block(5)));
+    r.sent.Clear();
+    EXPECT_EQ(s->DrainPass(), 0);  // asks for block 3
+    std::vector<tagFtBlockAck> asks = Acks(r.sent);
+    ASSERT_EQ(asks.size(), c.copies) << c.roundTrip;
+    for (const tagFtBlockAck& a : asks) {
+      EXPECT_EQ(a.next, 3u);
+      EXPECT_EQ(a.bitmap, 0x1);
+    }
+    EXPECT_EQ(s->DrainPass(), 0);  // not again at once
+    AdvanceClock(c.repeatAfter - 1);
+    EXPECT_EQ(s->DrainPass(), 0);
+    EXPECT_EQ(Acks(r.sent).size(), c.copies) << c.roundTrip;
+    AdvanceClock(1);
+    EXPECT_EQ(s->DrainPass(), 0);
+    asks = Acks(r.sent);
+    ASSERT_EQ(asks.size(), 2 * c.copies) << c.roundTrip;
+    EXPECT_EQ(asks.back().next, 3u);
+    EXPECT_EQ(asks.back().bitmap, 0x1);
+    r.object->Cancel();
+  }
+}
+
+// The last full blocks of a file have no later block to show them missing
+// (the last one comes only once every other is acknowledged): when nothing
+// has arrived for the repeat interval, the blocks before the last that are
+// not here are asked for, instead of waiting for the sender's resends.
+TEST(ReceiverSession, MissingBlocksBeforeTheLastAreAskedForOnceNothingArrives) {
+  tagManualEndpoint r(false);
+  ASSERT_TRUE(r.object->StartFile("end.bin", 20 * 1024 + 5));  // blocks 0..19, the last is 20
+  FileRecvSession* s = r.Receiver();
+  s->BeginDrain();
+  s->UpdateAckInterval(30);
+  for (uint32_t i = 0; i < 16; ++i) ASSERT_TRUE(s->OnBlock(Block(i)));
+  ASSERT_TRUE(s->OnBlock(Block(17)));
+  EXPECT_EQ(s->DrainPass(), 16);
+  r.sent.Clear();
+  EXPECT_EQ(s->DrainPass(), 0);
+  for (const tagFtBlockAck& a : Acks(r.sent)) EXPECT_EQ(a.missing, 0);  // they may still be on their way
+  AdvanceClock(60);  // twice the round trip without an arrival
+  EXPECT_EQ(s->DrainPass(), 0);
+  const tagFtBlockAck ask = LastAck(r.sent);
+  EXPECT_EQ(ask.next, 16u);
+  EXPECT_EQ(ask.bitmap, 0xd);  // 16, 18 and 19
+  EXPECT_EQ(ask.missing, 3);
+  EXPECT_EQ(ask.filled, 1);
+  // Once they are here the drain reaches the last block.
+  for (uint32_t i : {16u, 18u, 19u}) ASSERT_TRUE(s->OnBlock(Block(i)));
+  EXPECT_EQ(s->DrainPass(), 4);
+  EXPECT_EQ(s->NextBlock(), 20);
   r.object->Cancel();
 }
 
