@@ -27,11 +27,6 @@ namespace {
 
 #define TXT_SONGTI "宋体"
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CIMChatManager, CWnd)
@@ -148,7 +143,7 @@ CIMChatDlg* CIMChatManager::OnShowChatDlg(int64_t userId) {
   dlg->SetCustomFile(m_pCustomFile);
   dlg->SetFilterText(m_pFilter);
   m_chatDlgs.push_back(dlg);
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return nullptr;
   // The messages that waited for this window, oldest first.
   for (;;) {
@@ -170,7 +165,7 @@ bool CIMChatManager::MarkSender(int64_t senderId) {
 }
 
 bool CIMChatManager::StoreChatMessage(_STRU_TEXT_CHAT* record) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return false;
   if (!CHistoryMsger::WriteChatTempMsg(own->GetUserId(), record))
     WriteLog(LOG_INFO, "system", "chat: a message from %lld could not be stored", static_cast<long long>(record->i64UserId));
@@ -186,7 +181,7 @@ bool CIMChatManager::OnResvChatMsg(_STRU_TEXT_CHAT* record) {
   facts.senderHasData = MarkSender(sender);
   facts.windowOpen = FindIMChatDlg(sender) != nullptr;
   facts.autoPopUp = user && user->GetConfig()->get_moChatCfg()->get_mbEnableAutoPopWnd();
-  facts.haveOwnData = OwnPrimary() != nullptr;
+  facts.haveOwnData = TolvanOwnInfo() != nullptr;
   chat::EChatRoute route = chat::RouteChatMessage(facts);
   if (route == chat::ROUTE_DROP) {
     WriteLog(LOG_INFO, "system", "chat: message from %lld without friend data dropped", static_cast<long long>(sender));
@@ -212,7 +207,7 @@ bool CIMChatManager::OnResvChatMsg(_STRU_TEXT_CHAT* record) {
 }
 
 void CIMChatManager::AutoRevertInfo(int64_t peerId) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return;
   CChatConfig config = *TolvanCurrentUser()->GetConfig()->get_moChatCfg();
   chat::tagAutoReply reply = chat::BuildAutoReply(own->GetStatus(), config.get_FastResponse(),

@@ -20,11 +20,6 @@ namespace {
 const char kAudioSettingsOpen[] = "你正在进行音视频设置，不能音频聊天，请先关闭视频设置窗口";
 const char kVideoSettingsOpen[] = "你正在进行音视频设置，不能视频聊天，请先关闭视频设置窗口";
 
-CUserPrimaryInfo* OwnInfo() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 CUserPrimaryInfo* PeerInfo(int64_t peer) {
   CCurrentUser* user = TolvanCurrentUser();
   CUser* entry = user ? user->GetUser(peer) : nullptr;
@@ -45,7 +40,7 @@ void CIMChatDlg::PlayRing() {
 }
 
 void CIMChatDlg::OnVideoChat() {
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   CUserPrimaryInfo* peer = PeerInfo(m_i64PeerId);
   if (!own || !peer) return;
   if (peer->GetStatus() == 0 || peer->GetStatus() == 1) {
@@ -64,7 +59,7 @@ void CIMChatDlg::OnVideoChat() {
 }
 
 void CIMChatDlg::OnAudioChat() {
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   CUserPrimaryInfo* peer = PeerInfo(m_i64PeerId);
   if (!own || !peer) return;
   if (peer->GetStatus() == 0 || peer->GetStatus() == 1) {

@@ -21,11 +21,6 @@
 
 namespace {
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 CUserPrimaryInfo* PeerPrimary(int64_t peer, CUser** entryOut = nullptr) {
   CCurrentUser* user = TolvanCurrentUser();
   CUser* entry = user ? user->GetUser(peer) : nullptr;
@@ -64,7 +59,7 @@ void CIMChatDlg::FlashChatWnd() {
 }
 
 void CIMChatDlg::ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own) {
-  CUserPrimaryInfo* self = OwnPrimary();
+  CUserPrimaryInfo* self = TolvanOwnInfo();
   CHtmlCtrl* view = Messages();
   if (!record || !self) return;
   std::string name;

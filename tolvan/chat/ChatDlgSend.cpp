@@ -23,15 +23,10 @@ namespace {
 
 CCurrentUser* User() { return TolvanCurrentUser(); }
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = User();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 }  // namespace
 
 bool CIMChatDlg::OnBtnSendChecked() {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   CHtmlCtrl* input = Input();
   if (!own || !input) return false;
   // A refused message stays in the input, for the user to change or send
@@ -138,7 +133,7 @@ void CIMChatDlg::SendTypingNotice() {
   CUser* entry = user ? user->GetUser(m_i64PeerId) : nullptr;
   CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
   CUserPrimaryInfo* peer = f ? f->GetUserPrimaryInfo() : nullptr;
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!peer || peer->GetStatus() == 0 || !own) return;
   throttle.Touch(now);
   _STRU_CHAT_COMMAND_ID command;

@@ -25,11 +25,6 @@ namespace {
 
 CCurrentUser* User() { return TolvanCurrentUser(); }
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = User();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 }  // namespace
 
 void CIMChatDlg::ApplySavedFont() {
@@ -60,7 +55,7 @@ void CIMChatDlg::OnShakeWndBtnChecked() {
     case chat::SHAKE_OK: break;
   }
   m_llLastShake = now;
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return;
   _STRU_CHAT_COMMAND_ID command;
   command.i64SenderId = own->GetUserId();
@@ -74,7 +69,7 @@ void CIMChatDlg::OnShakeWndBtnChecked() {
 // once; empty while there is no own user.
 const std::string& CIMChatDlg::CreateCustomImagesDir() {
   if (!m_strCustomImagesDir.empty()) return m_strCustomImagesDir;
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return m_strCustomImagesDir;
   std::string folder = GetUserFolder(m_strModuleFolder, own->GetUserId()) + "\\Images\\";
   if (::GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) ::CreateDirectoryA(folder.c_str(), nullptr);
@@ -85,7 +80,7 @@ const std::string& CIMChatDlg::CreateCustomImagesDir() {
 // The formula editor makes a picture in the own picture folder, which is
 // made first (the editor cannot use a folder that does not exist).
 void CIMChatDlg::OnFormulaBtnChecked() {
-  if (!User() || !OwnPrimary()) return;
+  if (!User() || !TolvanOwnInfo()) return;
   const std::string& folder = CreateCustomImagesDir();
   if (folder.empty() || !SetFormulaTempPath(folder.c_str())) return;
   char path[260] = {};

@@ -1,6 +1,7 @@
 #include "TolvanGlobals.h"
 
 #include "ChatRules.h"
+#include "Dunmark.h"
 
 namespace {
 CCurrentUser* g_pCurrentUser = nullptr;
@@ -8,6 +9,10 @@ CCurrentUser* g_pCurrentUser = nullptr;
 
 CCurrentUser* TolvanCurrentUser() { return g_pCurrentUser; }
 void SetTolvanCurrentUser(CCurrentUser* user) { g_pCurrentUser = user; }
+
+CUserPrimaryInfo* TolvanOwnInfo() {
+  return g_pCurrentUser ? g_pCurrentUser->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
+}
 
 chat::CTypingThrottle& TolvanTypingThrottle() {
   static chat::CTypingThrottle throttle;

@@ -6,11 +6,14 @@
 #include "TolvanApi.h"
 
 class CCurrentUser;
+class CUserPrimaryInfo;
 namespace chat {
 class CTypingThrottle;
 }
 
 CCurrentUser* TolvanCurrentUser();
 void SetTolvanCurrentUser(CCurrentUser* user);
+// The current user's own primary data (null without a current user).
+CUserPrimaryInfo* TolvanOwnInfo();
 // Exported for tests, which start each case with a throttle that lets a notice out.
 TOLVAN_API chat::CTypingThrottle& TolvanTypingThrottle();

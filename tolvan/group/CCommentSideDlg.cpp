@@ -27,11 +27,6 @@ CCommunity* Group(int32_t id) {
   return user ? user->GetCommunityByID(id) : nullptr;
 }
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CCommentSideDlg, CDialog)
@@ -99,7 +94,7 @@ bool CCommentSideDlg::IsMemberBlocked(int64_t member) const {
 }
 
 void CCommentSideDlg::OnUserItemActivated(int64_t member) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own || member == own->GetUserId() || !m_pShowOther) return;
   m_pShowOther->OpenChat(member);
 }
@@ -107,7 +102,7 @@ void CCommentSideDlg::OnUserItemActivated(int64_t member) {
 int CCommentSideDlg::MenuFor(int64_t member, bool& addFriendGrayed) const {
   addFriendGrayed = true;
   CCommunity* group = Group(m_nGroupId);
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!group || !own) return -1;
   chat::EMemberMenu menu = chat::MemberMenuFor(member, chat::IdFromText(own->GetUserIdText()), group->GetOwnerIdText());
   if (menu == chat::MENU_SELF) return MENU_SELF;

@@ -19,11 +19,6 @@ namespace {
 
 const uint16_t kFirstCategory = 11000;
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 CCommunity* Group(int64_t id) {
   CCurrentUser* user = TolvanCurrentUser();
   return user ? user->GetCommunityByID(static_cast<int32_t>(id)) : nullptr;
@@ -65,7 +60,7 @@ CIMCommentDlg* CIMChatManager::OnShowCommentDlg(int64_t groupId) {
     dlg->SetShowOtherDlg(m_pShowOther);
     dlg->SetCustomFile(m_pCustomFile);
     dlg->SetFilterText(m_pFilter);
-    CUserPrimaryInfo* own = OwnPrimary();
+    CUserPrimaryInfo* own = TolvanOwnInfo();
     if (!own) return nullptr;
     // The messages that waited for this window, oldest first.
     for (;;) {
@@ -81,7 +76,7 @@ CIMCommentDlg* CIMChatManager::OnShowCommentDlg(int64_t groupId) {
 // Keeps a message until the group's window opens; false when it could not
 // be kept.
 bool CIMChatManager::StoreGroupMessage(CCommunity* group, _STRU_CMM_CHAT_CM* record) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return false;
   if (!CHistoryMsger::WriteCommTempMsg(own->GetUserId(), record)) {
     WriteLog(LOG_INFO, "system", "group chat: a message of group %d could not be stored", group->GetCommunityId());
@@ -101,7 +96,7 @@ bool CIMChatManager::OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) {
   facts.setting = group->GetMessageSetting();
   facts.recvMode = group->GetRecvMode();
   facts.windowOpen = FindIMCommentDlg(record->nCommunityId) != nullptr;
-  facts.haveOwnData = OwnPrimary() != nullptr;
+  facts.haveOwnData = TolvanOwnInfo() != nullptr;
   facts.filterFlags = group->GetMessageFilter();
   facts.senderFollowed = group->IsAttentionFrd(sender);
   facts.senderManager = group->IsManager(sender);
@@ -117,7 +112,7 @@ bool CIMChatManager::OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) {
 
 bool CIMChatManager::CommunityRecvType(CCommunity* group, _STRU_CMM_CHAT_CM* record) {
   if (!group || !record) return true;
-  if (!OwnPrimary()) return false;
+  if (!TolvanOwnInfo()) return false;
   switch (group->GetRecvMode()) {
     case 0:
       if (CIMCommentDlg* dlg = OnShowCommentDlg(group->GetCommunityId())) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 // Members the user has no friend group for are in the data model too.
 CUserPrimaryInfo* KnownProfile(int64_t member) {
   CCurrentUser* user = TolvanCurrentUser();
@@ -41,7 +36,7 @@ std::string CIMCommentDlg::GetCommunityMemberName(int64_t member) const {
 // One member's row; false when the member is neither the user nor a user
 // the data model holds with his data.
 bool CIMCommentDlg::BuildRow(CCommunity* group, int64_t member, _tagCommentUserItem& row, bool countOnline) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return false;
   memset(&row, 0, sizeof row);
   row.i64UserId = member;
@@ -64,7 +59,7 @@ bool CIMCommentDlg::BuildRow(CCommunity* group, int64_t member, _tagCommentUserI
 
 // The user counts as on line, whatever his own presence.
 int CIMCommentDlg::CountOnline(CCommunity* group) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   int online = 1;
   for (int i = 0; i < group->GetMemberCounts(); ++i) {
     CCommunityMemberInfo* info = group->GetMemberInfoByIndex(i);
@@ -78,7 +73,7 @@ int CIMCommentDlg::CountOnline(CCommunity* group) {
 LRESULT CIMCommentDlg::OnFullChildItem() {
   CCurrentUser* user = TolvanCurrentUser();
   CCommunity* group = user ? user->GetCommunityByID(static_cast<int32_t>(m_i64GroupId)) : nullptr;
-  if (!OwnPrimary() || !group) return 0;
+  if (!TolvanOwnInfo() || !group) return 0;
   SetWindowText(group->GetName().c_str());
   m_name.SetWindowText(group->GetName().c_str(), true);
   m_intro.SetWindowText(chat::IntroductionLine(group->GetBriefIntroduction()).c_str(), true);
@@ -100,7 +95,7 @@ void CIMCommentDlg::InsertUser(int64_t member) {
   CCommunity* group = user ? user->GetCommunityByID(static_cast<int32_t>(m_i64GroupId)) : nullptr;
   CCommunityMemberInfo* info = group ? group->GetMemberInfo(member) : nullptr;
   _tagCommentUserItem row;
-  if (!info || !OwnPrimary() || !BuildRow(group, member, row, false)) return;
+  if (!info || !TolvanOwnInfo() || !BuildRow(group, member, row, false)) return;
   m_side.InsertMember(&row, info->GetByte());
   UserListSortByStatus();
 }
@@ -108,7 +103,7 @@ void CIMCommentDlg::InsertUser(int64_t member) {
 void CIMCommentDlg::UpdateUser(int64_t member) {
   CCurrentUser* user = TolvanCurrentUser();
   CCommunity* group = user ? user->GetCommunityByID(static_cast<int32_t>(m_i64GroupId)) : nullptr;
-  if (!group || !group->IsInCommunity(member) || !OwnPrimary()) return;
+  if (!group || !group->IsInCommunity(member) || !TolvanOwnInfo()) return;
   m_nMemberCount = group->GetMemberCounts();
   m_nOnlineCount = CountOnline(group);
   _tagCommentUserItem row;
@@ -120,7 +115,7 @@ void CIMCommentDlg::UpdateUser(int64_t member) {
 void CIMCommentDlg::RefreshMembers() {
   CCurrentUser* user = TolvanCurrentUser();
   CCommunity* group = user ? user->GetCommunityByID(static_cast<int32_t>(m_i64GroupId)) : nullptr;
-  if (!group || !OwnPrimary()) return;
+  if (!group || !TolvanOwnInfo()) return;
   m_nMemberCount = group->GetMemberCounts();
   m_nOnlineCount = CountOnline(group);
   for (int i = 0; i < group->GetMemberCounts(); ++i) {

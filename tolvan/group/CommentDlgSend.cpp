@@ -25,11 +25,6 @@
 
 namespace {
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = TolvanCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 uint32_t SystemTick() { return ::GetTickCount(); }
 
 // The card of a member in a group; empty when there is none.
@@ -41,7 +36,7 @@ std::string CardOf(CCommunity* group, int64_t member) {
 }  // namespace
 
 void CIMCommentDlg::OnBtnSendChecked() {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = TolvanOwnInfo();
   CHtmlCtrl* input = Input();
   if (!own || !input) return;
   // A refused message stays in the input, for the user to change or send
@@ -97,7 +92,7 @@ void CIMCommentDlg::OnBtnSendChecked() {
 }
 
 void CIMCommentDlg::ResolveTextInfo(_STRU_CMM_CHAT_CM* record, bool own) {
-  CUserPrimaryInfo* self = OwnPrimary();
+  CUserPrimaryInfo* self = TolvanOwnInfo();
   if (!record || !self) return;
   if (!own && !::GetFocus()) ::FlashWindow(m_hWnd, TRUE);
   _STRU_TEXT_CHAT& chat = record->oChat;
