@@ -14,11 +14,6 @@
 
 namespace {
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = GetCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 CCommunity* Community(int32_t id) {
   CCurrentUser* user = GetCurrentUser();
   return user ? user->GetCommunityByID(id) : nullptr;
@@ -59,7 +54,7 @@ bool CGroupReactions::OnGroupData(int32_t communityId, const char* name) {
   if (m_links.pChatManager) m_links.pChatManager->UpdateCommentInfo(communityId);
   if (!m_links.pMainPanel) return true;
   m_links.pMainPanel->AddCommunityItem(communityId, name ? name : "", false);
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (own && CHistoryMsger::FindCommTempMsg(own->GetUserId(), communityId))
     m_links.pMainPanel->NotifyGroupMessage(communityId);
   return true;
@@ -109,7 +104,7 @@ void CGroupReactions::LeaveGroup(int32_t communityId) {
 
 bool CGroupReactions::OnMemberRemoved(_STRU_BASE* record) {
   auto* out = dynamic_cast<_STRU_COMMUNITY_MEMBER_OUT_RS*>(record);
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!out || !own) return true;
   if (out->i64MemberId == own->GetUserId()) {
     if (!Community(out->nCommunityId)) return true;
@@ -131,7 +126,7 @@ bool CGroupReactions::OnMemberRemoved(_STRU_BASE* record) {
 // The user's own card was changed: his row in the open window shows it.
 bool CGroupReactions::OnCardChanged(_STRU_BASE* record) {
   _STRU_COMMUNITY_RESULT_RS* rs = Done(record);
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!rs) return true;
   if (m_links.pSettingManager) m_links.pSettingManager->ChangeCommunityCardInfoSuccess(rs->nCommunityId);
   if (own && m_links.pChatManager) m_links.pChatManager->UpdateCommentMemberNotity(rs->nCommunityId, own->GetUserId());

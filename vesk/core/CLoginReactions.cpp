@@ -41,11 +41,6 @@ namespace {
 // written by something else).
 std::string Field(const char* field) { return std::string(field, strnlen(field, 32)); }
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = GetCurrentUser();
-  return user ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 tagFriendItem ItemOf(const CFriendUser& user) {
   const CUserPrimaryInfo& p = *const_cast<CFriendUser&>(user).GetUserPrimaryInfo();
   tagFriendItem item;
@@ -161,7 +156,7 @@ void CLoginReactions::SavePanelPosition() {
 void CLoginReactions::LogOff() {
   m_bLoggedOff = true;
   SavePanelPosition();
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!own) return;
   GetCurrentUser()->GetConfig()->SaveConfig(own->GetUserId());
   if (m_links.pSystemMain) m_links.pSystemMain->SetStatus(0, own->GetStatus());
@@ -224,7 +219,7 @@ void CLoginReactions::ApplyFriendTreeStyle() {
 // while the sender's window was closed in an earlier run) flash their sender
 // and queue a tray notice, as a new one does.
 void CLoginReactions::AnnounceStoredMessages(CFriendUser& sender) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   CUserPrimaryInfo* p = sender.GetUserPrimaryInfo();
   if (!own || !m_links.pMainPanel || !CHistoryMsger::FindChatTempMsg(own->GetUserId(), p->GetUserId())) return;
   m_links.pMainPanel->NotifyChatMessage(p->GetUserId(), p->GetNickName().c_str(), p->GetStatus(),
@@ -258,7 +253,7 @@ bool CLoginReactions::OnLoginResult(int8_t code, const char* text) {
       if (m_links.pMainPanel) m_links.pMainPanel->ShowNormalView();
       BuildFriendTree();
       ApplyFriendTreeStyle();
-      CUserPrimaryInfo* own = OwnPrimary();
+      CUserPrimaryInfo* own = GetOwnPrimaryInfo();
       if (!own) return false;
       if (m_links.pMainPanel) {
         m_links.pMainPanel->UpdateOwnInfo();
@@ -303,7 +298,7 @@ bool CLoginReactions::OnFriendStatus(uint8_t oldStatus, int64_t userId) {
     m_links.pChatManager->OnUpdataUserInfo(userId);
     m_links.pChatManager->UpdateCommentMemberNotity(userId);
   }
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (oldStatus == 0 && now != 0 && own && m_links.pSystemMain) {
     _STRU_SIGNATURE_NOTIFY_RQ announce;
     announce.strSignature = own->GetEmotion();
@@ -326,7 +321,7 @@ bool CLoginReactions::OnFriendStatus(uint8_t oldStatus, int64_t userId) {
 }
 
 bool CLoginReactions::OnFriendInfoChanged(int64_t userId) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (own && own->GetUserId() == userId) return true;
   CCurrentUser* user = GetCurrentUser();
   CFriendUser* friendUser = user ? user->GetFriendFromAll(ImIdText(userId).c_str()) : nullptr;
@@ -446,7 +441,7 @@ void CLoginReactions::SetEveryoneOffline() {
 }
 
 bool CLoginReactions::OnStatusCode(uint32_t code) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   switch (code) {
     case 1400:
       if (m_bLoggedInOnce) SetEveryoneOffline();
@@ -482,7 +477,7 @@ bool CLoginReactions::OnStatusCode(uint32_t code) {
 
 bool CLoginReactions::OnForcedLogOff() {
   SavePanelPosition();
-  if (CUserPrimaryInfo* own = OwnPrimary()) {
+  if (CUserPrimaryInfo* own = GetOwnPrimaryInfo()) {
     GetCurrentUser()->GetConfig()->SaveConfig(own->GetUserId());
     own->SetStatus(0);
   }

@@ -20,11 +20,6 @@
 
 namespace {
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = GetCurrentUser();
-  return user && user->GetUserInfo() ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 // A friend with a friend record and primary data, or null.
 CUserPrimaryInfo* FriendPrimary(int64_t id) {
   CCurrentUser* user = GetCurrentUser();
@@ -60,7 +55,7 @@ bool WriteUserEmote(int64_t ownId, int64_t friendId, const std::string& text) {
 
 void CPictureReactions::AnnounceSignature() {
   CCurrentUser* user = GetCurrentUser();
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!user || !own || !m_links.pSystemMain) return;
   _STRU_SIGNATURE_NOTIFY_RQ rq;
   rq.strSignature = own->GetEmotion();
@@ -70,7 +65,7 @@ void CPictureReactions::AnnounceSignature() {
 }
 
 bool CPictureReactions::OnOwnSignatureChanged(_STRU_SIGNATURE_RS*) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!own) return true;
   own->ChangeEmotionSuccess();
   if (m_links.pSettingManager) m_links.pSettingManager->UpdatePerInfoEmotion();
@@ -81,7 +76,7 @@ bool CPictureReactions::OnOwnSignatureChanged(_STRU_SIGNATURE_RS*) {
 
 bool CPictureReactions::OnOwnSignature(_STRU_SIGNATURE_RS* record) {
   CCurrentUser* user = GetCurrentUser();
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!record || !user || !own) return true;
   if (record->i64UserId == own->GetUserId()) own->SetEmotion(record->strSignature.c_str());
   if (m_links.pMainPanel) m_links.pMainPanel->UpdateOwnInfo();
@@ -103,7 +98,7 @@ bool CPictureReactions::OnFriendSignature(_STRU_SIGNATURE_RS* record) {
   CUserPrimaryInfo* f = record ? FriendPrimary(record->i64UserId) : nullptr;
   if (!f) return true;
   f->SetEmotion(record->strSignature.c_str());
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!own) return true;
   if (m_links.pMainPanel) m_links.pMainPanel->UpdataItemEmotion(record->i64UserId, f->GetEmotion().c_str());
   WriteUserEmote(own->GetUserId(), record->i64UserId, record->strSignature.c_str());
@@ -112,7 +107,7 @@ bool CPictureReactions::OnFriendSignature(_STRU_SIGNATURE_RS* record) {
 
 bool CPictureReactions::OnOwnFaceChanged(_STRU_FACE_CHANGE_RS* record) {
   CCurrentUser* user = GetCurrentUser();
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!record || !own || record->byResult != 1) return false;
   if (m_links.pSettingManager) {
     m_links.pSettingManager->OnRecvPerFaceChangeSuccess();
@@ -127,7 +122,7 @@ bool CPictureReactions::OnOwnFaceChanged(_STRU_FACE_CHANGE_RS* record) {
 }
 
 bool CPictureReactions::OnImageList(_STRU_IMAGE_LIST_RS* record, bool customFaces) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!record || !own) return true;
   std::string folder = mainwnd::ProgramFolder() + (customFaces ? "\\Images\\CustomFace" : "\\Images\\Show");
   for (_STRU_IMAGE_ITEM* entry : record->lstImages) {
@@ -171,7 +166,7 @@ bool CPictureReactions::OnShowImages(_STRU_IMAGE_LIST_RS* record) { return OnIma
 bool CPictureReactions::OnCustomFaces(_STRU_IMAGE_LIST_RS* record) { return OnImageList(record, true); }
 
 void CPictureReactions::OnPictureDownloaded(uint8_t kind, int64_t userId) {
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!own) return;
   bool self = userId == own->GetUserId();
   CUserPrimaryInfo* p = self ? own : FriendPrimary(userId);

@@ -17,11 +17,6 @@ void Queue(tagCoreLinks& links, uint16_t type, const tagSystemNotice& notice) {
   if (links.pMainPanel) links.pMainPanel->AddSystemNotice(type, notice);
 }
 
-CUserPrimaryInfo* OwnPrimary() {
-  CCurrentUser* user = GetCurrentUser();
-  return user && user->GetUserInfo() ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 // A notice text of at most 259 bytes, cut between characters.
 std::string NoticeText(const std::string& text) { return gbk::Truncate(text, 259); }
 
@@ -134,7 +129,7 @@ bool CSearchReactions::OnJoinAnswer(_STRU_COMMUNITY_JOIN_ANSWER_RQ* answer) {
     return true;
   }
   // Accepted: join at once.
-  CUserPrimaryInfo* own = OwnPrimary();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!m_links.pSystemCommunity || !own) return true;
   _STRU_COMMUNITY_JOIN_RQ join;
   join.nCommunityId = answer->nCommunityId;

@@ -3,6 +3,9 @@
 #pragma once
 
 class CCurrentUser;
+class CUserPrimaryInfo;
 
 CCurrentUser* GetCurrentUser();
 void SetCurrentUser(CCurrentUser* user);
+// The current user's own primary data; null without a current user or its data.
+CUserPrimaryInfo* GetOwnPrimaryInfo();

@@ -44,12 +44,6 @@ bool FileExists(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-CUserPrimaryInfo* OwnInfo() {
-  CCurrentUser* user = GetCurrentUser();
-  if (!user || !user->GetUserInfo()) return nullptr;
-  return user->GetUserInfo()->GetUserPrimaryInfo();
-}
-
 struct tagSkin {
   int id;
   const char* cls;
@@ -457,7 +451,7 @@ void CMainPanelDlg::OnTabClicked(UINT id) {
   size_t index = id - IDC_WEB_TAB_FIRST;
   if (!rights || !m_pHtmlView || index >= m_webTabs.GetButtons().size()) return;
   CCurrentUser* user = GetCurrentUser();
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!user || !own) return;
   const tagTabPurview* entry = rights->GetTabPur(static_cast<int>(index));
   // The pages are remote: the view shows its placeholder for the address.
@@ -511,7 +505,7 @@ bool CMainPanelDlg::RefreshOwnInfo() {
   CCurrentUser* user = GetCurrentUser();
   if (!user) return false;
   m_bOwnInfoShown = true;
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!own) return false;
   if (!m_presence.SendPending(*own)) return false;
   char tip[128];
@@ -552,7 +546,7 @@ void CMainPanelDlg::OnFaceLBtnChecked() {
 }
 
 void CMainPanelDlg::OnFaceMouseStick() {
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   IMainPanelHost* host = m_pHost;
   if (!own || !host) return;
   RECT rc;

@@ -24,11 +24,6 @@ namespace {
 const char kSystemTip[] = "\xCF\xB5\xCD\xB3\xCC\xE1\xCA\xBE";  // 系统提示
 const char kBadId[] = "\xD3\xC3\xBB\xA7ID\xB2\xBB\xD5\xFD\xC8\xB7!";  // 用户ID不正确!
 
-CUserPrimaryInfo* OwnInfo() {
-  CCurrentUser* user = GetCurrentUser();
-  return user && user->GetUserInfo() ? user->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
-}
-
 // One random number per load; the generator is seeded once, so two loads in
 // the same second still differ.
 int NextRandom() {
@@ -118,7 +113,7 @@ void CPalvorEx::RecalcLayout(int cx, int cy) {
 
 void CPalvorEx::Navigate(const std::string& query) {
   CCurrentUser* user = GetCurrentUser();
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!own || !m_pView) return;
   char text[256];
   snprintf(text, sizeof text, "/map.aspx?uin=%lld&key=%ld&r=%d%s", static_cast<long long>(own->GetUserId()),
@@ -128,13 +123,13 @@ void CPalvorEx::Navigate(const std::string& query) {
 }
 
 void CPalvorEx::LoadMap() {
-  if (!OwnInfo()) return;
+  if (!GetOwnPrimaryInfo()) return;
   Navigate("");
   UpdateOwnInfo();
 }
 
 void CPalvorEx::UpdateOwnInfo() {
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (!own || !m_hWnd) return;
   m_name.SetWindowText(("\xEA\xC7\xA1\xA1\xB3\xC6\xA3\xBA" + own->GetNickName()).c_str(), true);  // 昵　称：
   char number[64];
@@ -163,7 +158,7 @@ long CPalvorEx::JsFuncCall(CStringArray& args) {
     Box("\xB5\xD8\xCD\xBC\xC4\xA3\xBF\xE9\xB2\xCE\xCA\xFD\xB8\xF6\xCA\xFD\xC9\xD9\xD3\xDA" "2!");  // 地图模块参数个数少于2!
     return 0;
   }
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   IMainPanelHost* host = m_pHost;
   if (!own || !host) return 0;
   int count = static_cast<int>(args.GetSize());
@@ -273,7 +268,7 @@ void CPalvorEx::OnFaceLBtnChecked() {
 }
 
 void CPalvorEx::OnFaceMouseStick() {
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   IMainPanelHost* host = m_pHost;
   if (!own || !host) return;
   RECT rc;

@@ -11,16 +11,6 @@
 #include "PanelRules.h"
 #include "res/PanelResource.h"
 
-namespace {
-
-CUserPrimaryInfo* OwnInfo() {
-  CCurrentUser* user = GetCurrentUser();
-  if (!user || !user->GetUserInfo()) return nullptr;
-  return user->GetUserInfo()->GetUserPrimaryInfo();
-}
-
-}  // namespace
-
 void CPanelSignature::Create(CWnd* panel, IMainPanelHost* host) {
   m_pPanel = panel;
   m_pHost = host;
@@ -94,7 +84,7 @@ void CPanelSignature::EndEdit() {
   ::ShowWindow(edit, SW_HIDE);
   ::SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::ShowWindow(::GetDlgItem(m_pPanel->GetSafeHwnd(), IDC_SIGNATURE_BUTTON), SW_SHOW);
-  CUserPrimaryInfo* own = OwnInfo();
+  CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   std::string edited = text;
   // Neither the placeholder nor an unchanged text is stored or sent.
   if (!own || !panel::ShouldSendSignature(edited, own->GetEmotion())) {
