@@ -37,11 +37,13 @@ void FarHistory::Store(int64_t index, const int16_t* samples, int count, int vad
   if (last <= end_) return;  // held already
   // Silence for a gap, at most one capacity of it.
   const int64_t written = std::max(end_, last - size);
-  for (int64_t at = written; at < index; ++at) samples_[Mod(at, size)] = 0;
-  if (index > end_ && index - end_ >= size) begin_ = std::max(begin_, index - size);
-  for (int64_t at = std::max(index, end_); at < last; ++at) {
-    samples_[Mod(at, size)] = samples[at - index];
+  // One place in the ring is found by division; the others follow it.
+  int64_t slot = Mod(written, size);
+  for (int64_t at = written; at < last; ++at) {
+    samples_[slot] = at < index ? 0 : samples[at - index];
+    if (++slot == size) slot = 0;
   }
+  if (index > end_ && index - end_ >= size) begin_ = std::max(begin_, index - size);
   for (int64_t slot = FloorDiv(std::max(index, end_), frameSamples_); slot <= FloorDiv(last - 1, frameSamples_); ++slot)
     vad_[Mod(slot, slots)] = static_cast<int8_t>(vad > 0 ? 1 : 0);
   end_ = last;
@@ -57,8 +59,10 @@ void FarHistory::MeasureLevels(int64_t from, int64_t to) {
     if (first < Oldest() || first + kLevelBlock > end_) continue;
     double sum = 0.0, edge = 0.0;
     double before = first > Oldest() ? samples_[Mod(first - 1, size)] : 0.0;
-    for (int64_t at = first; at < first + kLevelBlock; ++at) {
-      const double x = samples_[Mod(at, size)];
+    int64_t slot = Mod(first, size);
+    for (int i = 0; i < kLevelBlock; ++i) {
+      const double x = samples_[slot];
+      if (++slot == size) slot = 0;
       sum += x * x;
       edge += (x - before) * (x - before);
       before = x;
@@ -84,14 +88,16 @@ int FarHistory::Read(int64_t index, int16_t* out, int count, int* vad) const {
   const int64_t slots = static_cast<int64_t>(vad_.size());
   const int64_t oldest = started_ ? Oldest() : 0;
   int held = 0;
+  int64_t slot = Mod(index, size);
   for (int i = 0; i < count; ++i) {
     const int64_t at = index + i;
     if (started_ && at >= oldest && at < end_) {
-      out[i] = samples_[Mod(at, size)];
+      out[i] = samples_[slot];
       ++held;
     } else {
       out[i] = static_cast<int16_t>(rand() & 0xF);  // the dither of a silent reference
     }
+    if (++slot == size) slot = 0;
   }
   if (vad && held > 0) {
     const int64_t first = std::max(index, oldest), last = std::min(index + count, end_) - 1;
