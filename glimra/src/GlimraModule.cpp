@@ -35,6 +35,24 @@ bool ReadWhole(const std::string& path, std::string* bytes, DWORD limit) {
   return ok;
 }
 
+// Replaces a file by another. A file another program has open at that
+// moment (a backup or a virus scanner reading the catalogue, or a second
+// program of the user's) cannot be replaced: the replace is tried again for
+// up to a second and a half before it fails, so a reader that happens to
+// look at the catalogue does not cost the user the edit being saved.
+bool MoveOverFile(const std::string& from, const std::string& to) {
+  const DWORD kTries = 60, kPauseMs = 25;
+  for (DWORD i = 0;; ++i) {
+    if (::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = ::GetLastError();
+    if (i + 1 >= kTries || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)) {
+      ::SetLastError(error);
+      return false;
+    }
+    ::Sleep(kPauseMs);
+  }
+}
+
 // The catalogue on the Windows file system. A save goes to a temporary file
 // that is flushed and then renamed over the catalogue.
 class CWindowsCatalogueFiles : public ICatalogueFiles {
@@ -58,12 +76,12 @@ class CWindowsCatalogueFiles : public ICatalogueFiles {
     ok = ok && ::FlushFileBuffers(file);
     if (!ok) Keep();
     ::CloseHandle(file);
-    ok = ok && (::MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Keep());
+    ok = ok && (MoveOverFile(temp, path) || Keep());
     if (!ok) ::DeleteFileA(temp.c_str());
     return ok;
   }
   bool MoveReplacing(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) || Keep();
+    return MoveOverFile(from, to) || Keep();
   }
   unsigned long LastError() override { return t_error; }
 

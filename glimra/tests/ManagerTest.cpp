@@ -7,8 +7,10 @@
 #include <VeskAfx.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CExpressionShow.h"
@@ -360,6 +362,31 @@ TEST_F(ManagerTest, PicturesMoveAndGoWithOneOrManySelected) {
   ASSERT_EQ(Manager().GetGridCount(), 3);
   EXPECT_EQ(Manager().GetGrid(1)->GetItemCount(), 2);
   EXPECT_EQ(Manager().GetGrid(2)->GetItemCount(), 0);
+}
+
+// Another program reading the catalogue while the manager saves an edit
+// (here for a tenth of a second) delays the save; the edit is not lost.
+TEST_F(ManagerTest, AnEditSavedWhileAnotherProgramReadsTheCatalogueIsKept) {
+  WriteThreeGroups();
+  CExpressionManagerDlg& manager = OpenManager();
+  SelectTab(1);
+  CQvImageWnd* friends = manager.GetGrid(1);
+  POINT b = ItemCentre(1, 1);
+  Click(friends->GetSafeHwnd(), b.x, b.y);
+  ASSERT_EQ(friends->GetCurSel(), 1);
+
+  HANDLE opened = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread reader([&] {
+    std::ifstream held(CatalogueFile(kUser), std::ios::binary);
+    ::SetEvent(opened);
+    ::Sleep(100);  // the other program's read, which the save must outlast
+  });
+  ASSERT_EQ(::WaitForSingleObject(opened, 5000), WAIT_OBJECT_0);
+  Press(IDC_MANAGER_DELETE);
+  reader.join();
+  ::CloseHandle(opened);
+  EXPECT_EQ(FilesOf(ReadCatalogue(kUser), kFriends), (std::vector<std::string>{"a.gif", "c.gif"}));
+  EXPECT_EQ(friends->GetItemCount(), 2);
 }
 
 TEST_F(ManagerTest, CtrlASelectsAllOnlyInTheManager) {
