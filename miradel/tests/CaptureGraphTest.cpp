@@ -10,7 +10,7 @@
 
 #include "LogCapture.h"
 #include "WindowDriver.h"
-#include "camera/TestCameraApi.h"
+#include "TestCameraApi.h"
 #include "capture/CaptureSession.h"
 
 namespace {
