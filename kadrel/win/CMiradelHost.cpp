@@ -100,28 +100,39 @@ class CWin32KadrelThread : public IKadrelThread {
   // Never waits: the session waits through WaitExit first.
   ~CWin32KadrelThread() override {
     if (m_returned) CloseHandle(m_returned);
+    if (m_began) CloseHandle(m_began);
   }
+
+  enum EStart { STARTED, NOT_CREATED, CANCELLED };
   // The thread holds no reference to the library: the library stops its
   // threads when it is unloaded, which such a reference would prevent.
-  bool Start() {
+  // Returns once the thread runs the library's code. An unload can then
+  // always stop it: a thread that has not yet begun cannot be stopped while
+  // the unloading caller holds the loader lock it needs to begin, and ending
+  // it then (TerminateThread) can kill Wine's own start of the thread midway,
+  // which crashes the process.
+  EStart Start() {
     m_returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!m_returned) return false;
-    return m_thread.Start(&ThreadProc, this, CModuleThread::STOPPED_AT_UNLOAD);
+    m_began = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!m_returned || !m_began) return NOT_CREATED;
+    if (!m_thread.Start(&ThreadProc, this, CModuleThread::STOPPED_AT_UNLOAD)) return NOT_CREATED;
+    if (WaitForSingleObject(m_began, kBeginWaitMs) == WAIT_OBJECT_0) return STARTED;
+    int expected = kNotStarted;
+    if (!m_state.compare_exchange_strong(expected, kCancelled)) return STARTED;  // began just now
+    // Not begun in time (the caller may hold the loader lock). Whenever it
+    // begins it returns at once: this object stays for it, and the library
+    // stays loaded so that its code is still there.
+    HMODULE self = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCSTR>(&g_unloading), &self);
+    return CANCELLED;
   }
   // Normally until the thread has ended, so that it runs none of the
   // library's code afterwards. At unload the caller holds the loader lock
   // that an ending thread needs: then until its entry function has returned.
-  // A thread that has not yet reached the library's code cannot reach it
-  // during the unload (a new thread needs the loader lock to begin); it holds
-  // none of the library's locks, so it is ended before it runs into a
-  // library that is gone. No other thread is ever killed.
+  // No thread is ever killed.
   bool WaitExit(uint32_t ms) override {
     if (!g_unloading) return m_thread.WaitFor(ms);
-    int expected = kNotStarted;
-    if (m_state.compare_exchange_strong(expected, kCancelled)) {
-      TerminateThread(m_thread.Handle(), m_exitCode);
-      return true;
-    }
     if (WaitForSingleObject(m_returned, ms) != WAIT_OBJECT_0) return false;
     // After setting the event the thread still runs a few of this library's
     // instructions on its way out; the library must not be unmapped under
@@ -136,7 +147,8 @@ class CWin32KadrelThread : public IKadrelThread {
   static unsigned __stdcall ThreadProc(void* parameter) {
     auto* self = static_cast<CWin32KadrelThread*>(parameter);
     int expected = kNotStarted;
-    if (!self->m_state.compare_exchange_strong(expected, kRunning)) return 0;  // cancelled at unload
+    if (!self->m_state.compare_exchange_strong(expected, kRunning)) return 0;  // given up by Start
+    SetEvent(self->m_began);
     // The object may be deleted once the event is set: read first.
     const DWORD code = self->m_exitCode;
     HANDLE returned = self->m_returned;
@@ -157,12 +169,16 @@ class CWin32KadrelThread : public IKadrelThread {
   }
   enum { kNotStarted, kRunning, kCancelled };
   static const DWORD kLeaveMs = 500;
+  // A new thread begins within milliseconds, unless the loader lock is held
+  // all along.
+  static const DWORD kBeginWaitMs = 10000;
   std::atomic<int> m_state{kNotStarted};
   void (*m_entry)(void*);
   void* m_argument;
   uint32_t m_exitCode;
   CModuleThread m_thread;
   HANDLE m_returned = nullptr;
+  HANDLE m_began = nullptr;
 };
 
 }  // namespace
@@ -172,9 +188,14 @@ void KadrelThreadsUnloading() { g_unloading = true; }
 IKadrelThread* StartWin32KadrelThread(void (*entry)(void*), void* argument, uint32_t exitCode) {
   auto* thread = new (std::nothrow) CWin32KadrelThread(entry, argument, exitCode);
   if (!thread) return nullptr;
-  if (!thread->Start()) {
-    delete thread;
-    return nullptr;
+  switch (thread->Start()) {
+    case CWin32KadrelThread::STARTED:
+      return thread;
+    case CWin32KadrelThread::NOT_CREATED:
+      delete thread;
+      return nullptr;
+    case CWin32KadrelThread::CANCELLED:
+      return nullptr;  // kept for the thread, which returns as soon as it begins
   }
-  return thread;
+  return nullptr;
 }

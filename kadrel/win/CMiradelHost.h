@@ -12,10 +12,10 @@
 // file or the key is missing.
 int ReadEncoderIndexSetting(const std::string& folder);
 
-// A Win32 thread that ends with exitCode. WaitExit waits for the thread's
-// end; once KadrelThreadsUnloading was called (DllMain's detach, which holds
-// the loader lock an ending thread needs) only for its entry function to
-// return.
+// A Win32 thread that ends with exitCode, returned once it runs (null when it
+// did not begin). WaitExit waits for the thread's end; once
+// KadrelThreadsUnloading was called (DllMain's detach, which holds the loader
+// lock an ending thread needs) only for its entry function to return.
 IKadrelThread* StartWin32KadrelThread(void (*entry)(void*), void* argument, uint32_t exitCode);
 void KadrelThreadsUnloading();
 

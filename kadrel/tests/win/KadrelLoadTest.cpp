@@ -117,11 +117,14 @@ TEST(KadrelLoading, EachLoadHasAFreshSessionAndUnloadsCleanly) {
 
 TEST(KadrelLoading, AnUnloadWithThreadsStillRunningReturns) {
   HWND window = testsupport::MakeVideoWindow(0, 760, 320, 240);
-  // Unloaded at once: the new threads have not yet reached the library.
-  tagKadrel k;
-  ASSERT_TRUE(k.Load());
-  StartCall(k, window);
-  EXPECT_TRUE(k.Unload());
+  // Unloaded at once, the new threads just begun: a few rounds, since a
+  // thread caught while the system still starts it crashed only now and then.
+  for (int round = 0; round < 5; ++round) {
+    tagKadrel k;
+    ASSERT_TRUE(k.Load()) << "round " << round;
+    StartCall(k, window);
+    EXPECT_TRUE(k.Unload()) << "round " << round;
+  }
   // Unloaded with both threads in their loops.
   tagKadrel running;
   ASSERT_TRUE(running.Load());
