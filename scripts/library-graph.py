@@ -36,7 +36,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # From the bottom up: each layer uses only itself and the layers below it.
 LAYERS = [
-    ("base", ["include", "signal", "tests/support"]),
+    ("base", ["include", "signal", "xml", "tests/support"]),
     ("platform", ["platform"]),
     ("media", ["sendrik", "sonvel", "miradel", "kadrel", "platform/vidro"]),
     ("protocol core", ["platform/corvan"]),

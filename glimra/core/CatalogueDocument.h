@@ -76,7 +76,7 @@ class CCatalogueDocument {
   // and leaves it current with no current child; false when none.
   bool FindGroup(const std::string& name) const;
 
-  mutable hestel::CXmlMarkup m_xml;  // the cursor moves in const reads too
+  mutable xmldoc::CXmlMarkup m_xml;  // the cursor moves in const reads too
 };
 
 }  // namespace glimra

@@ -5,7 +5,7 @@
 
 bool CDownloadXML::ParseAdvertXML(const std::string& text) {
   m_adverts.clear();
-  hestel::CXmlMarkup xml;
+  xmldoc::CXmlMarkup xml;
   if (!xml.SetDoc(text)) return false;
   while (xml.FindChildElem("advert") && GetAdvertCount() < kMaxEntries) {
     tagAdvertDownloadEx advert;
@@ -23,7 +23,7 @@ bool CDownloadXML::ParseAdvertXML(const std::string& text) {
 
 bool CDownloadXML::loadAdvertXML(const char* path) {
   std::string text;
-  if (!hestel::ReadWholeFile(path, hestel::CXmlMarkup::kMaxDocumentBytes, &text)) {
+  if (!hestel::ReadWholeFile(path, xmldoc::CXmlMarkup::kMaxDocumentBytes, &text)) {
     m_adverts.clear();
     return false;
   }

@@ -59,7 +59,7 @@ bool CFrdAppraise::ReadFrdAppXML(const char* pszPath) {
 bool CFrdAppraise::ReadFrdAppText(const std::string& text) {
   m_items.clear();
   m_nTime = 0;
-  hestel::CXmlMarkup xml;
+  xmldoc::CXmlMarkup xml;
   if (!xml.SetDoc(text) || !xml.FindElem("FrdAppraise")) return false;
   long time = 0;
   std::string timeText = xml.GetAttrib("time");

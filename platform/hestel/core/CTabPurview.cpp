@@ -15,7 +15,7 @@ bool ReadText(const char* path, std::string* text) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
     text->append(buffer, n);
-    if (text->size() > hestel::CXmlMarkup::kMaxDocumentBytes) break;
+    if (text->size() > xmldoc::CXmlMarkup::kMaxDocumentBytes) break;
   }
   std::fclose(f);
   return true;
@@ -29,7 +29,7 @@ uint16_t ToUInt16(const std::string& s) {
 
 bool CTabPurview::ParseTabXML(const std::string& text) {
   m_tabs.clear();
-  hestel::CXmlMarkup xml;
+  xmldoc::CXmlMarkup xml;
   if (!xml.SetDoc(text)) return false;
   while (xml.FindChildElem("tab") && GetCount() < kMaxEntries) {
     tagTabPurview tab;
@@ -45,7 +45,7 @@ bool CTabPurview::ParseTabXML(const std::string& text) {
 
 bool CTabPurview::ParseDomainXML(const std::string& text) {
   m_domains.clear();
-  hestel::CXmlMarkup xml;
+  xmldoc::CXmlMarkup xml;
   if (!xml.SetDoc(text)) return false;
   while (xml.FindChildElem("domain") && GetDomainCount() < kMaxEntries) {
     tagDomainInfo domain;
@@ -59,7 +59,7 @@ bool CTabPurview::ParseDomainXML(const std::string& text) {
 
 bool CTabPurview::ParseVerXML(const std::string& text) {
   m_bHaveVersion = false;
-  hestel::CXmlMarkup xml;
+  xmldoc::CXmlMarkup xml;
   if (!xml.SetDoc(text) || !xml.FindChildElem("version")) return false;
   m_version.major = ToUInt16(xml.GetChildAttrib("major"));
   m_version.minor = ToUInt16(xml.GetChildAttrib("minor"));

@@ -14,14 +14,14 @@ std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
 
 }  // namespace
 
-CXmlHelper::CXmlHelper() : m_pMarkup(new hestel::CXmlMarkup()) {}
+CXmlHelper::CXmlHelper() : m_pMarkup(new xmldoc::CXmlMarkup()) {}
 
 CXmlHelper::~CXmlHelper() { delete m_pMarkup; }
 
 bool CXmlHelper::Load(const char* path) {
   m_pMarkup->SetDoc(std::string());
   std::string bytes;
-  if (!path || !hestel::ReadWholeFile(path, hestel::CXmlMarkup::kMaxDocumentBytes, &bytes)) return false;
+  if (!path || !hestel::ReadWholeFile(path, xmldoc::CXmlMarkup::kMaxDocumentBytes, &bytes)) return false;
   std::string text;
   if (m_bEncrypt) {
     if (bytes.compare(0, kSealMarkSize, kSealMark) != 0) return false;

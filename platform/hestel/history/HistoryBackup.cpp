@@ -11,6 +11,8 @@
 
 namespace hestel {
 
+using xmldoc::CXmlMarkup;
+
 namespace {
 
 const char kRoot[] = "VeskHistory";

@@ -26,16 +26,18 @@
 #include "CHistoryMsger.h"
 #include "HistoryDb.h"
 
+namespace xmldoc {
+class CXmlMarkup;
+}
+
 namespace hestel {
 
-class CXmlMarkup;
-
-bool StartBackup(CXmlMarkup& xml, int64_t owner);
-bool WriteBackupConversation(CXmlMarkup& xml, CHistoryDb& db, bool group, int64_t conversation);
-bool ReadBackupOwner(CXmlMarkup& xml, int64_t* owner);
+bool StartBackup(xmldoc::CXmlMarkup& xml, int64_t owner);
+bool WriteBackupConversation(xmldoc::CXmlMarkup& xml, CHistoryDb& db, bool group, int64_t conversation);
+bool ReadBackupOwner(xmldoc::CXmlMarkup& xml, int64_t* owner);
 // Adds the backup's messages of one kind in one transaction; a message the
 // store already holds as often as the file does is not added again.
-bool ImportBackup(CXmlMarkup& xml, CHistoryDb& db, bool group, tagHistoryImportResult* result);
+bool ImportBackup(xmldoc::CXmlMarkup& xml, CHistoryDb& db, bool group, tagHistoryImportResult* result);
 
 std::string EscapeBackupText(const std::string& text);
 bool UnescapeBackupText(const std::string& text, std::string* out);

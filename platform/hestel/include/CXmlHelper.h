@@ -9,7 +9,7 @@
 
 #include "HestelApi.h"
 
-namespace hestel {
+namespace xmldoc {
 class CXmlMarkup;
 }
 
@@ -51,10 +51,10 @@ class HESTEL_API CXmlHelper {
   bool RemoveElem();
 
   // The document itself, for Hestel's own stores.
-  hestel::CXmlMarkup& Markup() { return *m_pMarkup; }
-  const hestel::CXmlMarkup& Markup() const { return *m_pMarkup; }
+  xmldoc::CXmlMarkup& Markup() { return *m_pMarkup; }
+  const xmldoc::CXmlMarkup& Markup() const { return *m_pMarkup; }
 
  private:
-  hestel::CXmlMarkup* m_pMarkup;
+  xmldoc::CXmlMarkup* m_pMarkup;
   bool m_bEncrypt = false;
 };

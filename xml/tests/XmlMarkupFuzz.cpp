@@ -7,7 +7,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  hestel::CXmlMarkup xml;
+  xmldoc::CXmlMarkup xml;
   std::string text(reinterpret_cast<const char*>(data), size);
   if (!xml.SetDoc(text)) return 0;
   while (xml.FindChildElem()) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::string out = xml.GetDoc();
-  hestel::CXmlMarkup again;
+  xmldoc::CXmlMarkup again;
   if (!again.SetDoc(out)) abort();
   if (again.GetDoc() != out) abort();
   return 0;

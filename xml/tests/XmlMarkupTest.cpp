@@ -4,7 +4,7 @@
 
 #include <string>
 
-using hestel::CXmlMarkup;
+using xmldoc::CXmlMarkup;
 
 namespace {
 

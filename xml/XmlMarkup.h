@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace hestel {
+namespace xmldoc {
 
 class CXmlMarkup {
  public:
@@ -96,4 +96,4 @@ class CXmlMarkup {
 // Escapes &, <, >, " and ' for attribute values and text.
 std::string XmlEscape(const std::string& text);
 
-}  // namespace hestel
+}  // namespace xmldoc

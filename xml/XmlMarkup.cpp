@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace hestel {
+namespace xmldoc {
 
 namespace {
 
@@ -458,4 +458,4 @@ bool CXmlMarkup::RemoveChildElem() {
   return true;
 }
 
-}  // namespace hestel
+}  // namespace xmldoc
