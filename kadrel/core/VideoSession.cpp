@@ -312,6 +312,9 @@ int VideoSession::StartReceive(void* window) {
   unsigned long render = m_host->RenderCreate(window);
   if (!render) return StartFailed("the received picture could not be made");
   m_receiveRender = render;
+  // A new call's first frame is announced at once, however recently the
+  // previous call's video was.
+  m_arrivalNoticeDue = true;
   ApplyPendingRate(false);
   return StartWorker(m_receiveWorker, ReceiveThreadEntry, 10013) ? 1 : StartFailed("the receive thread could not be started");
 }
@@ -354,11 +357,12 @@ void VideoSession::HandleReceived(const RtpPacket& packet) {
       packet.Payload()[1] != kInnerVideoKind)
     return;
   const uint32_t now = m_host->TickMs();
-  if (now - m_lastArrivalNotice > kArrivalNoticeMs) {
+  if (m_arrivalNoticeDue || now - m_lastArrivalNotice > kArrivalNoticeMs) {
     if (void* window = m_previewWindow) {
       m_host->PostArrivalNotice(window);
       ++m_counters.arrivalNotices;
     }
+    m_arrivalNoticeDue = false;
     m_lastArrivalNotice = now;
   }
   if (unsigned long render = m_receiveRender) {

@@ -130,7 +130,10 @@ class VideoSession {
   std::atomic<unsigned long> m_receiveRender{0};
   std::atomic<bool> m_rtpInitialised{false};
   std::atomic<uint16_t> m_receivePort{kDefaultReceivePort};
-  uint32_t m_lastArrivalNotice = 0;  // receive thread only
+  // Each receive start owes the preview window a notice at its first
+  // frame, then at most one per interval.
+  std::atomic<bool> m_arrivalNoticeDue{true};  // set by StartReceive
+  uint32_t m_lastArrivalNotice = 0;            // receive thread only
 
   std::mutex m_selfDataLock;
   SelfDataCallback m_selfDataCallback = nullptr;

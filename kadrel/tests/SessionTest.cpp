@@ -486,6 +486,53 @@ TEST_F(VideoSessionTest, OnlyVideoIsDrawnAndArrivalNoticesComeAtMostEveryTenSeco
   for (const auto& packet : m_host.Packets(render)) EXPECT_EQ(frame, packet);
 }
 
+// The call page shows the peer's picture when the notice comes, so every
+// call's first frame is announced at once: also a call started within 10 s
+// of the previous one's notice (the session lives as long as the process),
+// also when the tick count has just wrapped. Within a call the 10 s hold
+// stays.
+TEST_F(VideoSessionTest, EachCallsFirstFrameIsAnnouncedAtOnce) {
+  struct {
+    const char* name;
+    uint32_t firstCallTick;
+    uint32_t gapMs;  // from the first call's last frame to the second call's first
+  } cases[] = {
+      {"second call 1 s after the first", 100000, 1000},
+      {"tick count wraps during the first call", 0xFFFFFFFFu - 3000, 1000},
+      {"first call within 10 s of a tick count of 0", 2000, 3000},
+  };
+  int previews[2];  // their addresses stand for each call's preview window
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMemoryNet::Instance().Reset();
+    CFakeMiradelHost host;
+    VideoSession session(&host, CMemoryNet::CreateSocket);
+    host.HoldClock(c.firstCallTick, 1000);
+    ASSERT_NE(0u, session.InitRTP(6000));
+    std::vector<uint8_t> frame = MiradelPacket(30, 1, true);
+    uint16_t sequence = 1;
+    auto call = [&](void* preview) {
+      ASSERT_EQ(1, session.StartCapture(preview));
+      ASSERT_EQ(1, session.StartReceive(kReceiveWindow));
+      const unsigned long render = host.LastRender();
+      CMemoryNet::Instance().Inject(6000, VideoDatagram(frame, sequence++), kLoopback, 7000);
+      ASSERT_TRUE(host.WaitPackets(render, 1, 5000));
+      EXPECT_EQ(1, host.Notices(preview));
+      // Within the call, a frame 5 s on brings no second notice.
+      host.AdvanceClock(5000);
+      CMemoryNet::Instance().Inject(6000, VideoDatagram(frame, sequence++), kLoopback, 7000);
+      ASSERT_TRUE(host.WaitPackets(render, 2, 5000));
+      EXPECT_EQ(1, host.Notices(preview));
+      session.StopReceive();
+      session.StopCapture();
+    };
+    call(&previews[0]);
+    host.AdvanceClock(c.gapMs);
+    call(&previews[1]);
+    session.CloseRTP();
+  }
+}
+
 // Miradel holds its encoder lock while it runs the data callback, and takes
 // it in SetParam and Destroy. Rate changes, parameter changes, property
 // pages and capture restarts running at once must never deadlock.
