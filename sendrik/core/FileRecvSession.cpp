@@ -20,11 +20,12 @@ const uint32_t kSilenceLimitMs = 60000;
 const uint32_t kSyncIntervalMs = 250;
 // A bitmap for the same gap is repeated no sooner than the first, and at
 // least as often as the second (what a resend takes can be misjudged). On a
-// fast path (see IsFastPath) the floor is the drain's own step instead.
+// fast path (see IsFastPath) a gap after whose ask nothing has arrived is
+// asked for again after the drain's own step.
 const uint32_t kBitmapRepeatMinMs = 4;
 const uint32_t kBitmapRepeatMaxMs = 1000;
 const uint32_t kFastPathRepeatMinMs = 1;
-// A round trip at most this long makes a fast path.
+// Round trips and repairs at most this long make a fast path.
 const uint32_t kFastPathRoundTripMs = 1;
 // While blocks stream in, one BlockAck covers this many written blocks (or
 // whatever was written when the stream pauses), the most one pass writes:
@@ -449,6 +450,8 @@ int FileRecvSession::DrainPass() {
   const int32_t next = m_next.load();
   const uint32_t now = Now();
   const uint32_t repeat = BitmapRepeatInterval();
+  const bool fastPath = IsFastPath();
+  const uint32_t sinceArrival = Since(m_lastArrival);
   bool beyond = false, tail = false;
   {
     CFtLockGuard guard(m_slotLock);
@@ -465,20 +468,23 @@ int FileRecvSession::DrainPass() {
     beyond = m_highestArrived.load() >= next + 16;
     if (beyond) highest = 16;
     const int32_t tailEnd = lastBlock - next;
-    tail = !beyond && tailEnd <= 16 && tailEnd > highest && Since(m_lastArrival) >= repeat;
+    tail = !beyond && tailEnd <= 16 && tailEnd > highest && sinceArrival >= repeat;
     if (tail) highest = tailEnd;
     for (int n = 0; n < highest; ++n) {
       if (present[n]) continue;
       ++missing;
       const tagAsked& asked = m_asked[(next + n) % kSlotCount];
-      if (asked.index != next + n || FtElapsedMs(asked.time, now) >= repeat) bitmap = static_cast<uint16_t>(bitmap | (1u << n));
+      const uint32_t sinceAsked = FtElapsedMs(asked.time, now);
+      const bool quiet = fastPath && sinceArrival >= sinceAsked;  // nothing came since the ask
+      if (asked.index != next + n || sinceAsked >= (quiet ? kFastPathRepeatMinMs : repeat))
+        bitmap = static_cast<uint16_t>(bitmap | (1u << n));
     }
   }
   if (filled < 2 && !beyond && !tail) missing = 0;
   m_unacknowledged += written;
   if (written < kMaxBlocksPerPass && missing > 0 && bitmap != 0) {
     SendAck(missing, filled, bitmap);
-    if (IsFastPath()) SendAck(missing, filled, bitmap);
+    if (fastPath) SendAck(missing, filled, bitmap);
     for (int n = 0; n < 16; ++n) {
       if (!(bitmap & (1u << n))) continue;
       tagAsked& asked = m_asked[(next + n) % kSlotCount];
@@ -784,30 +790,36 @@ bool FileRecvSession::RestartFromFirstBlock() {
 // mean once there is one, before that the time from the last resume
 // request to the first block.
 uint32_t FileRecvSession::BitmapRepeatInterval() const {
-  const uint32_t floor = IsFastPath() ? kFastPathRepeatMinMs : kBitmapRepeatMinMs;
   if (m_repairTimed.load()) {
     const uint32_t repair = m_repairMs.load();
-    return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(floor, repair + repair / 2 + 1));
+    return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, repair + repair / 2 + 1));
   }
-  return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(floor, RoundTrip() * 2));
+  return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, RoundTrip() * 2));
 }
 
 uint32_t FileRecvSession::RoundTrip() const {
   return m_samples.load() > 0 ? m_meanRtt.load() : FtElapsedMs(m_resumeRequestTime.load(), m_firstBlockTime.load());
 }
 
-// A path whose round trip is within a millisecond (loopback between native
-// processes): there a repair takes a fraction of the drain's step, and a
-// lost ask or resend (or one held back behind later datagrams that do not
-// come while the sender's window stands full) cost the transfer the whole
-// repeat floor; with loss and reordering together about half the gaps
-// needed a second round. So the floor is the drain's step, and each ask
-// goes twice: the sender answers each copy, so a gap's resend goes twice
-// too, 12 bytes and a block per gap against a round of the whole transfer.
-// A slower path (Wine's socket layer: round trips of several milliseconds
-// and more, and a receive queue for which every datagram counts) keeps
-// single asks and the longer floor.
-bool FileRecvSession::IsFastPath() const { return RoundTrip() <= kFastPathRoundTripMs; }
+// A path whose round trip and repairs take within a millisecond (loopback
+// between native processes): there a repair takes a fraction of the
+// drain's step, and a lost ask or resend (or one held back behind later
+// datagrams that do not come while the sender's window stands full) cost
+// the transfer the whole repeat floor; with loss and reordering together
+// about half the gaps needed a second round. So a gap after whose ask
+// nothing has arrived is asked for again after the drain's step (while
+// blocks still come, a resend may wait behind them: the repeat interval
+// holds), and each ask goes twice: the sender answers each copy, so a
+// gap's resend goes twice too, 12 bytes and a block per gap against a
+// round of the whole transfer. A slower path keeps single asks and the
+// repeat interval alone: under Wine a request can be answered within a
+// millisecond while resends wait tens of milliseconds in a long receive
+// queue, and asks that came sooner than the resends multiplied them (the
+// clean transfer sent up to 1.9 datagrams a block); so the repairs must be
+// quick too, and until one has been timed a path does not count as fast.
+bool FileRecvSession::IsFastPath() const {
+  return m_repairTimed.load() && m_repairMs.load() <= kFastPathRoundTripMs && RoundTrip() <= kFastPathRoundTripMs;
+}
 
 // The first block of the gap asked for arrived (on a receive thread, under
 // the slot lock): the time since it was first asked for. The median of the

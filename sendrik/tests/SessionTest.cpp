@@ -307,7 +307,8 @@ TEST(ReceiverSession, ALateFillDoesNotSetTheRepairTime) {
 // On a fast path (a round trip within a millisecond) each ask goes twice,
 // and where gaps are filled at once a gap still missing is asked for again
 // a millisecond later: a lost ask or resend costs the drain's next step,
-// not a floor of four milliseconds. A slower path asks once, after four.
+// not a floor of four milliseconds, while nothing arrives after the ask. A
+// slower path asks once, after four.
 TEST(ReceiverSession, OnAFastPathAsksGoTwiceAndARepeatComesAfterAMillisecond) {
   struct Case { uint32_t roundTrip; size_t copies; uint32_t repeatAfter; };
   const Case cases[] = {{0, 2, 1}, {1, 2, 1}, {30, 1, 4}};
@@ -338,6 +339,17 @@ TEST(ReceiverSession, OnAFastPathAsksGoTwiceAndARepeatComesAfterAMillisecond) {
     ASSERT_EQ(asks.size(), 2 * c.copies) << c.roundTrip;
     EXPECT_EQ(asks.back().next, 3u);
     EXPECT_EQ(asks.back().bitmap, 0x1);
+    // A block that arrives after the ask may stand before the resend: the
+    // repeat interval (four) holds again.
+    AdvanceClock(1);
+    ASSERT_TRUE(s->OnBlock(Block(6)));
+    EXPECT_EQ(s->DrainPass(), 0);
+    AdvanceClock(2);
+    EXPECT_EQ(s->DrainPass(), 0);
+    EXPECT_EQ(Acks(r.sent).size(), 2 * c.copies) << c.roundTrip;
+    AdvanceClock(1);
+    EXPECT_EQ(s->DrainPass(), 0);
+    EXPECT_EQ(Acks(r.sent).size(), 3 * c.copies) << c.roundTrip;
     r.object->Cancel();
   }
 }
