@@ -436,10 +436,15 @@ TEST(TransferResume, ContinuesAfterTheSenderCancelledAndNeverSplicesAnotherFile)
   std::vector<uint8_t> bytes = RandomBytes(size, 5);
   const std::string source = pair.out + "doc.bin";
   ASSERT_TRUE(WriteBytes(source, bytes));
-  // Let 200 blocks through, then nothing, so the sender is cancelled mid-file.
-  std::atomic<int> passed{0};
-  pair.relay.SetRule([&](int kind, const uint8_t*, int, bool toB) {
-    return toB && kind == FT_DATA_BLOCK && ++passed > 200;
+  // Let blocks 0 to 199 through (resends of them too), then nothing, so the
+  // sender is cancelled mid-file. Counting datagrams instead left too few
+  // blocks where a busy machine's receive buffer overflowed early and the
+  // resends took their share.
+  pair.relay.SetRule([&](int kind, const uint8_t* data, int length, bool toB) {
+    uint32_t index = 0;
+    const uint8_t* bytes = nullptr;
+    return toB && kind == FT_DATA_BLOCK &&
+           (FtPacket::DecodeDataBlockView(&index, &bytes, data, length) < 0 || index >= 200);
   });
   ASSERT_TRUE(pair.receiver->StartFile("doc.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
