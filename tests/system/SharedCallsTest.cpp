@@ -145,6 +145,37 @@ bool ShowsBothPictures(HWND chat) {
   }, kWait);
 }
 
+// Which of the page's views stay dark, for a failure message: a dark own
+// preview points at the capture side, a dark peer's view at sending,
+// receiving, the arrival notice or rendering.
+std::string DarkViews(HWND chat) {
+  std::string dark;
+  if (DistinctColours(VideoView(chat, IDC_AV_SMALL)) < 4) dark = "own preview (small view)";
+  if (DistinctColours(VideoView(chat, IDC_AV_LARGE)) < 4) dark += std::string(dark.empty() ? "" : " and ") + "peer's (large view)";
+  return dark.empty() ? "none (both show now)" : dark;
+}
+
+// After a dark page: a screenshot and the video lines of the clients' log
+// (both write the program folder's Vesk.log) beside the test's output.
+void KeepDarkEvidence(const std::string& name) {
+  testsupport::SaveScreenshot(::GetDesktopWindow(), name);
+  std::ifstream log(testsupport::ProgramFolder() + "\\Vesk.log", std::ios::binary);
+  std::ofstream lines(testoutput::Path(name + "_video.log"), std::ios::binary | std::ios::trunc);
+  for (std::string line; std::getline(log, line);)
+    if (line.find("kadrel") != std::string::npos || line.find("miradel") != std::string::npos ||
+        line.find("video") != std::string::npos || line.find("call") != std::string::npos)
+      lines << line << "\n";
+}
+
+// Both views show pictures, or a failure naming the dark ones with the
+// evidence kept under name.
+::testing::AssertionResult PicturesShow(HWND chat, const std::string& name) {
+  if (ShowsBothPictures(chat)) return ::testing::AssertionSuccess();
+  const std::string dark = DarkViews(chat);
+  KeepDarkEvidence(name);
+  return ::testing::AssertionFailure() << "dark: " << dark << " (screenshot and log lines: " << name << ")";
+}
+
 using callsound::tagSoundSide;
 
 bool WaitWhilePlaying(const tagSoundSide& speaker, double seconds) {
@@ -567,11 +598,13 @@ TEST_P(SharedVideoCalls, BothPagesShowTheAdvertThenBothPicturesAndThePeersName) 
   }, kWait)) << "the video did not start on both sides";
   // Each side shows its camera in the small view and the peer's in the
   // large one, and whom it sees.
-  EXPECT_TRUE(ShowsBothPictures(chatA)) << "10001's video views stay dark";
+  EXPECT_TRUE(PicturesShow(chatA, std::string("shared_video_dark_10001_type") + GetParam()))
+      << "10001's video views stay dark";
   EXPECT_TRUE(testsupport::PumpUntil([&] { return NameLine(chatA) == "正在与小斯视频聊天中"; }, kWait))
       << NameLine(chatA);
   testsupport::SaveScreenshot(::GetDesktopWindow(), std::string("shared_video_10001_type") + GetParam());
-  EXPECT_TRUE(ShowsBothPictures(chatB)) << "10005's video views stay dark";
+  EXPECT_TRUE(PicturesShow(chatB, std::string("shared_video_dark_10005_type") + GetParam()))
+      << "10005's video views stay dark";
   EXPECT_TRUE(testsupport::PumpUntil([&] { return NameLine(chatB) == "正在与小维视频聊天中"; }, kWait))
       << NameLine(chatB);
   testsupport::SaveScreenshot(::GetDesktopWindow(), std::string("shared_video_10005_type") + GetParam());
