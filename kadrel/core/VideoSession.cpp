@@ -1,6 +1,8 @@
 #include "VideoSession.h"
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -17,6 +19,19 @@ namespace {
 int StartFailed(const char* what) {
   WriteLog(LOG_ERROR, "kadrel", "session: %s", what);
   return 0;
+}
+
+// A step of a call's video in the program's log, with the session's receive
+// port (the two clients of a test share one log): starts, stops and each
+// start's first frame, so that a call whose picture stays dark shows where
+// its video stopped.
+void Note(uint16_t port, const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  WriteLog(LOG_INFO, "kadrel", "session on port %u: %s", static_cast<unsigned>(port), text);
 }
 
 // The inner header in front of every frame in the RTP payload.
@@ -153,13 +168,19 @@ int VideoSession::StartCapture(void* previewWindow) {
   m_host->RenderEnableOverlay(1);
   unsigned long preview = m_host->RenderCreate(previewWindow);
   m_previewRender = preview;
+  m_firstEncodedDue = true;
+  Note(m_receivePort, "capture of device %d started, preview %s", static_cast<int>(m_params.nDeviceIndex),
+       preview ? "made" : "missing");
   return preview ? 1 : StartFailed("the preview picture could not be made");
 }
 
 void VideoSession::StopCapture() {
   std::lock_guard<std::recursive_mutex> guard(m_paramLock);
   if (unsigned long preview = m_previewRender.exchange(0)) m_host->RenderDestroy(preview);
-  if (m_capture) m_host->CapDestroy(m_capture);
+  if (m_capture) {
+    m_host->CapDestroy(m_capture);
+    Note(m_receivePort, "capture stopped");
+  }
   m_capture = nullptr;
 }
 
@@ -206,6 +227,9 @@ long VideoSession::FrameCallback(void* context, unsigned char* data, unsigned lo
 void VideoSession::OnEncodedFrame(const unsigned char* data, int length, bool key) {
   if (length <= 0 || !data) return;
   ++m_counters.framesEncoded;
+  if (m_firstEncodedDue.exchange(false))
+    Note(m_receivePort, "first frame captured (%d bytes, %s, preview %s)", length, key ? "key" : "not key",
+         m_previewRender ? "there" : "missing");
   // The preview shows the very packets being sent, decoded by Miradel.
   if (unsigned long preview = m_previewRender)
     m_host->RenderWrite(preview, const_cast<unsigned char*>(data), static_cast<unsigned long>(length));
@@ -263,6 +287,8 @@ int VideoSession::SendVideo(uint32_t ip, uint16_t port) {
   m_queue.ClearStop();
   m_keepAliveIp = ip;
   m_keepAlivePort = port;
+  m_firstSentDue = true;
+  Note(m_receivePort, "sending to port %u", static_cast<unsigned>(port));
   // The call sends with what the rate control chose before it (the thread
   // tries again while a property page holds the lock).
   ApplyPendingRate(false);
@@ -272,7 +298,9 @@ int VideoSession::SendVideo(uint32_t ip, uint16_t port) {
 void VideoSession::StopSend() {
   std::lock_guard<std::mutex> guard(m_sendLock);
   m_queue.SignalStop();
+  const bool sending = m_sendWorker != nullptr;
   StopWorker(m_sendWorker);
+  if (sending) Note(m_receivePort, "sending stopped");
 }
 
 void VideoSession::SendThreadEntry(void* argument) {
@@ -289,6 +317,7 @@ void VideoSession::SendThread(tagWorker* worker) {
       if (length >= 1 && length <= kMaxFrameLength && buffer->Data()) {
         m_transport.SendFragmented(buffer->Data(), length, kPayloadVideo, 0, kTimestampStep);
         ++m_counters.framesSent;
+        if (m_firstSentDue.exchange(false)) Note(m_receivePort, "first frame sent (%d bytes)", length);
       } else {
         ++m_counters.framesTooLong;
       }
@@ -315,6 +344,8 @@ int VideoSession::StartReceive(void* window) {
   // A new call's first frame is announced at once, however recently the
   // previous call's video was.
   m_arrivalNoticeDue = true;
+  m_firstArrivedDue = true;
+  Note(m_receivePort, "receiving started");
   ApplyPendingRate(false);
   return StartWorker(m_receiveWorker, ReceiveThreadEntry, 10013) ? 1 : StartFailed("the receive thread could not be started");
 }
@@ -322,7 +353,10 @@ int VideoSession::StartReceive(void* window) {
 void VideoSession::StopReceive() {
   std::lock_guard<std::mutex> guard(m_receiveLock);
   StopWorker(m_receiveWorker);
-  if (unsigned long render = m_receiveRender.exchange(0)) m_host->RenderDestroy(render);
+  if (unsigned long render = m_receiveRender.exchange(0)) {
+    m_host->RenderDestroy(render);
+    Note(m_receivePort, "receiving stopped");
+  }
 }
 
 int VideoSession::SetReceiveViewRect(const tagVideoRect& rect) {
@@ -356,6 +390,9 @@ void VideoSession::HandleReceived(const RtpPacket& packet) {
   if (packet.PayloadType() != kPayloadVideo || packet.PayloadLength() <= kInnerHeaderSize ||
       packet.Payload()[1] != kInnerVideoKind)
     return;
+  if (m_firstArrivedDue.exchange(false))
+    Note(m_receivePort, "first frame arrived (%d bytes; picture %s, notice %s)", static_cast<int>(packet.PayloadLength()),
+         m_receiveRender ? "there" : "missing", m_previewWindow ? "due" : "with no window to go to");
   const uint32_t now = m_host->TickMs();
   if (m_arrivalNoticeDue || now - m_lastArrivalNotice > kArrivalNoticeMs) {
     if (void* window = m_previewWindow) {
@@ -384,6 +421,7 @@ unsigned int VideoSession::InitRTP(uint16_t port) {
   }
   m_rtpInitialised = true;
   m_receivePort = m_transport.BoundPort();
+  Note(m_receivePort, "receive port opened");
   return m_receivePort;
 }
 

@@ -133,6 +133,9 @@ class VideoSession {
   // Each receive start owes the preview window a notice at its first
   // frame, then at most one per interval.
   std::atomic<bool> m_arrivalNoticeDue{true};  // set by StartReceive
+  // The first frame of each start, for the log's account of a call: one
+  // line each, never one a frame.
+  std::atomic<bool> m_firstEncodedDue{true}, m_firstSentDue{true}, m_firstArrivedDue{true};
   uint32_t m_lastArrivalNotice = 0;            // receive thread only
 
   std::mutex m_selfDataLock;

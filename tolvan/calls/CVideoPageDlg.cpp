@@ -17,6 +17,7 @@
 #include "GbkText.h"
 #include "IAVEventSink.h"
 #include "OrnalSkin.h"
+#include "Scrivel.h"
 #include "TolvanFolders.h"
 #include "TolvanGlobals.h"
 
@@ -336,6 +337,7 @@ LRESULT CVideoPageDlg::OnCallEvent(WPARAM code, LPARAM lParam) {
         m_smallVideo.MoveWindow(rc.Width() - 162, rc.Height() - 130, 160, 110);
         m_smallVideo.ShowWindow(SW_SHOW);
         m_bLocalShown = true;
+        WriteLog(LOG_INFO, "system", "video page: own view shown for the core to draw in");
       }
       break;
     case CALL_EVENT_ACCEPTED:
@@ -380,10 +382,12 @@ LRESULT CVideoPageDlg::OnVideoFrame(WPARAM wParam, LPARAM) {
     ::ShowWindow(target, SW_SHOW);
     m_local.SetTargetRect(ClientOf(target));
     m_bLocalShown = true;
+    WriteLog(LOG_INFO, "system", "video page: own view shown with its first frame");
   } else if (!local && !m_bRemoteShown) {
     if (m_pLargePlaceholder) m_pLargePlaceholder->DestroyWindow();
     ::ShowWindow(target, SW_SHOW);
     m_bRemoteShown = true;
+    WriteLog(LOG_INFO, "system", "video page: peer's view shown with its first frame");
     ShowPeerNameLine();
   }
   ::InvalidateRect(target, nullptr, FALSE);
@@ -397,6 +401,7 @@ LRESULT CVideoPageDlg::OnVideoArrived(WPARAM, LPARAM) {
   m_bDrawnByCore = true;
   if (m_pLargePlaceholder) m_pLargePlaceholder->DestroyWindow();
   m_largeVideo.ShowWindow(SW_SHOW);
+  WriteLog(LOG_INFO, "system", "video page: peer's view shown for the core to draw in");
   ShowPeerNameLine();
   return 0;
 }
