@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,7 +36,10 @@ std::vector<uint8_t> Header(uint16_t tag, uint16_t channels, uint32_t rate, uint
 
 TEST(WavFile, WritesAndReadsBackMono) {
   const std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234};
-  const std::string path = ::testing::TempDir() + "sonvel_wav_roundtrip.wav";
+  // A name of this run's own: copies of the test side by side (repeated runs
+  // on a busy machine) would otherwise remove each other's file.
+  const std::string path = ::testing::TempDir() + "sonvel_wav_roundtrip_" +
+                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".wav";
   ASSERT_TRUE(WriteWavFile(path.c_str(), 16000, samples));
   tagWavAudio audio;
   std::string error;
