@@ -29,6 +29,25 @@ bool LoadKadrel(const std::string& folder, tagKadrel& api) {
          ResolveProc(library, "_Z26VIDEO_StartReceivePicturesPFvPvPhmiiES_", api.startReceivePictures);
 }
 
+// COM for the capture graph, which is built on the thread that starts the
+// media: the core's delivery thread for a caller, the window thread for a
+// callee. Each thread gives back only its own initialisation, and keeps at
+// most one for the video at a time: a stop on another thread (the caller
+// hanging up in the window) must not take away that thread's COM, so the
+// starting thread's stays until the video next starts or stops there, or
+// the thread ends. A thread already in the other apartment is left as it is.
+thread_local bool t_comHeld = false;
+
+void HoldCom() {
+  if (!t_comHeld) t_comHeld = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+}
+
+void ReleaseCom() {
+  if (!t_comHeld) return;
+  ::CoUninitialize();
+  t_comHeld = false;
+}
+
 }  // namespace
 
 bool HasKadrel(const std::string& folder) {
@@ -58,8 +77,7 @@ uint16_t CSessionCallVideo::Start(void* localWindow, void* peerWindow) {
   const unsigned int port = m_api.initRtp(0);
   if (!port) return 0;
   m_open = true;
-  // The capture graph needs COM on the calling thread.
-  m_com = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  HoldCom();
   VIDEO_CAPENC_PARAM param = {};
   m_api.getLocalParam(param);
   param.nDeviceIndex = ChosenDevice(SavedDevice(m_folder, "Camera"), CameraNames(), 0);
@@ -80,8 +98,7 @@ void CSessionCallVideo::Stop() {
   m_api.stopReceive();
   m_api.stopCapture();
   m_api.closeRtp();
-  if (m_com) ::CoUninitialize();
-  m_com = false;
+  ReleaseCom();
   m_open = false;
 }
 

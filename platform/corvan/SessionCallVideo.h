@@ -61,7 +61,6 @@ class CSessionCallVideo : public ICallVideo {
   const std::string m_folder;
   bool m_loaded = false;
   bool m_open = false;
-  bool m_com = false;
 };
 
 // True when "Kadrel.dll" is in folder.
