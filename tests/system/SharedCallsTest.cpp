@@ -428,9 +428,16 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 // The run with cancelling switched off shows that the rooms send each
 // voice back. The run with cancelling on does not pass yet and is left out
 // of the suite until it does (run it with --gtest_also_run_disabled_tests):
-// the caller's canceller, in most runs, takes nothing out of the echo of the
-// callee's voice within 30 s (it comes back about 8 dB below it, as without
-// cancelling), and the callee's holds 25 dB in the lower band only.
+// in some runs a canceller (mostly the caller's) takes only 8 to 15 dB out
+// of the echo for the whole 30 s. Both clients start their canceller once,
+// after the answer, with cancelling on, and feed it what they play. Where it
+// fails, its delay follower took the room's first echo at about 100 ms
+// behind the pairing (the farthest it keeps as it is) and left it there,
+// so the room's later echoes, up to 68 ms after the first, lie beyond the
+// filter's 128 ms; in the runs that pass the first echo was found farther
+// off and moved to 20 ms. Under load the playback also stalls for seconds
+// (the far stream falls behind its stamps), and each stall costs the
+// canceller its fit again.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
