@@ -191,7 +191,10 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
   // With cancelling on, the lag in use is left only while the filter leaves
   // much of the echo (less than 10 dB taken out of the recent frames).
   const bool echoLeft = !aecOn_ || recentOut_ * 10.0 > recentIn_;
-  if (followOn_ && far_.Started() && offsetKnown_) follow_ += follower_.Follow(far_, PairOffset(), echoLeft);
+  // Below 20 dB a fitting filter does better (35 dB and more in a room).
+  const bool fitsPoorly = aecOn_ && recentOut_ * 100.0 > recentIn_;
+  if (followOn_ && far_.Started() && offsetKnown_)
+    follow_ += follower_.Follow(far_, PairOffset(), echoLeft, fitsPoorly);
 }
 
 void EchoCanceller::CancelEcho(AudioFrame* near) {

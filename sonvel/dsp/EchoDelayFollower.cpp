@@ -1,5 +1,6 @@
 #include "EchoDelayFollower.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -40,6 +41,10 @@ const int kMinShift = 16;
 // Lags (samples) within the filter's reach once it works: its 128 ms less
 // the tail of a room.
 const int kReachFrom = 32, kReachTo = 1280;
+// An echo held beyond the reach while the filter cancels it only partly
+// (a room whose later echoes lie past the filter's end) is moved to the
+// target lag once this many estimates more find it so than not.
+const int kFitsPoorlyEstimates = 40;
 const double kInvalid = -2.0;
 
 // The sum of a[i] * b[i], four at a time where the processor can.
@@ -79,6 +84,7 @@ void EchoDelayFollower::Reset() {
   anchors_ = 0;
   sinceConfirmed_ = kConfirmedFrames;
   moves_ = 0;
+  poorFit_ = 0;
 }
 
 void EchoDelayFollower::AddNear(int64_t place, const int16_t* samples, int count) {
@@ -246,7 +252,28 @@ int EchoDelayFollower::Refine(const FarHistory& far, int64_t pairOffset, int lag
   return bestLag;
 }
 
-int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft) {
+// The room's first echo goes to the target lag: the earliest peak of the
+// correlation nearly as high as the best one, where that comes before the
+// lag held (which may be a later echo's).
+int EchoDelayFollower::MoveToTarget(int best, int phase) {
+  int first = lag_;
+  for (int b = kEarlyBlocks + 1; b < best && b < kMaxLagBlocks; ++b)
+    if (correlation_[b] >= correlation_[best] - kMargin && correlation_[b] >= correlation_[b - 1] &&
+        correlation_[b] >= correlation_[b + 1]) {
+      first = std::min(first, PeakLag(b, phase));
+      break;
+    }
+  const int shift = kTargetLag - first;
+  lag_ = kTargetLag;
+  poorFit_ = 0;
+  anchor_ = candidate_ = -1;
+  sinceConfirmed_ = 0;
+  ++moves_;
+  hold_ = kHoldFrames;
+  return shift;
+}
+
+int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly) {
   ++frames_;
   if (sinceConfirmed_ < kConfirmedFrames) ++sinceConfirmed_;
   if (hold_ > 0) {
@@ -273,6 +300,15 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     const double currentCorrelation = Best(current - 1, current + 1, &at);
     if (currentCorrelation >= kMinCorrelation) sinceConfirmed_ = 0;
     const int distance = std::abs(best - current);
+    // The echo held lies far in the filter and it (its first peak or a
+    // later one) beyond the reach; once at the target lag its later echoes
+    // fit and stay where they are.
+    const int bestLag = phase + (best - kEarlyBlocks) * kBlock;
+    if (lag_ > kReachTo / 2 && std::max(lag_, bestLag) > kReachTo && fitsPoorly) {
+      if (++poorFit_ >= kFitsPoorlyEstimates) return MoveToTarget(best, phase);
+    } else {
+      poorFit_ = std::max(0, poorFit_ - 2);
+    }
     if (!echoLeft) {
       // The filter cancels: the echo lies where it works, which a move it
       // followed by itself may have changed. A steady estimate tells where

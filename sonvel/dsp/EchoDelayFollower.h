@@ -44,8 +44,9 @@ class EchoDelayFollower {
   void AddNear(int64_t place, const int16_t* samples, int count);
   // Called after each near frame: the change to add to the pair offset (0
   // for none). echoLeft: the canceller leaves much of the echo (or is off);
-  // the lag in use is left only then.
-  int Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft);
+  // the lag in use is left only then. fitsPoorly: the canceller takes off
+  // less of the echo than a filter that holds all of it does.
+  int Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly = false);
   // The pairing moved on purpose by delta samples (the echo's lag moves with it).
   void PairingMoved(int delta) {
     if (locked_) lag_ += delta;
@@ -70,6 +71,9 @@ class EchoDelayFollower {
   // The lag within `reach` of `lag` at which the signals agree best
   // (*exact), or `lag` when they do not agree clearly.
   int Refine(const FarHistory& far, int64_t pairOffset, int lag, int reach, bool* exact);
+  // Moves the room's first echo to the target lag (the correlation's best
+  // block `best`): the change to the pair offset.
+  int MoveToTarget(int best, int phase);
   // The best correlation over lags [first, last] (blocks) and where.
   double Best(int first, int last, int* at) const;
 
@@ -87,6 +91,7 @@ class EchoDelayFollower {
   int anchors_ = 0;
   int sinceConfirmed_ = kConfirmedFrames;
   int moves_ = 0;
+  int poorFit_ = 0;  // estimates finding the echo held far with a poor fit, less those that did not
   std::vector<float> farLevels_, farEdges_;
   std::vector<double> correlation_;
   std::vector<int> missing_;  // far blocks not held, before each

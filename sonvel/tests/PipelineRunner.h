@@ -36,6 +36,7 @@ struct PipelineRun {
   int bursts = 0;                 // hand-ins of more than one frame at a time
   int trialsTaken = 0, trialsGivenUp = 0;  // the delay control's trials
   int followerMoves = 0;                   // the delay follower's moves
+  int followerLag = 0;                     // where it holds the echo at the end (samples)
 };
 
 class PipelineDriver {
@@ -95,6 +96,7 @@ class PipelineDriver {
     run_.trialsTaken = canceller.Core().TrialsTaken();
     run_.trialsGivenUp = canceller.Core().TrialsGivenUp();
     run_.followerMoves = canceller.Follower().Moves();
+    run_.followerLag = canceller.Follower().Lag();
     delete capture;
     delete play;
     return run_;

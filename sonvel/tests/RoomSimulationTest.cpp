@@ -242,3 +242,29 @@ TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
     EXPECT_GE(followed.followerMoves, 4);
   }
 }
+
+// A room of several echoes, as in a call between two programs on one
+// machine: the first lies about 100 ms behind the pairing, where the delay
+// follower first keeps it, and further ones 20 and 68 ms after it, past
+// the filter's end. The filter then cancels only part of the echo, and the
+// follower moves the room's first echo near the filter's start, where all
+// of them fit.
+TEST(RoomSimulation, AllEchoesOfAFarLyingRoomAreCancelled) {
+  const int delays[] = {56, 60};
+  for (int delayMs : delays) {
+    SCOPED_TRACE(delayMs);
+    Scenario s;
+    s.seconds = 30.0;
+    s.delayMs = delayMs;
+    s.erlDb = 9.0;
+    s.tailSamples = 320;
+    s.reflections = {{20, 3.0}, {68, 6.0}};
+    s.seed = 31;
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig);
+    const double erle = room::Erle(sig.echo, sig.near, run.out, 15.0, 30.0, kBankDelay);
+    std::printf("echoes at %d, %d and %d ms: echo held at %d samples, ERLE %.1f dB from 15 s on\n", delayMs,
+                delayMs + 20, delayMs + 68, run.followerLag, erle);
+    EXPECT_GT(erle, 25.0);
+  }
+}

@@ -6,6 +6,7 @@
 //
 // Near sample i is captured when far sample i is played: the echo arrives
 // delayMs later.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,13 @@ struct EchoJump {
   int extraMs;
 };
 
+// A later echo of the same path: the first echo (with its tail) again,
+// afterMs later and gainDb weaker, as off a room's farther walls.
+struct Reflection {
+  int afterMs;
+  double gainDb;
+};
+
 struct Scenario {
   double seconds = 20.0;
   int delayMs = 16;
@@ -40,6 +48,7 @@ struct Scenario {
   double erlDb2 = 6.0;
   std::vector<PathChange> changes;  // further changes, in order of time
   std::vector<EchoJump> jumps;       // in order of time
+  std::vector<Reflection> reflections;  // of every path
   double talkFrom = -1.0, talkTo = -1.0;  // near-end speech (double talk)
   double farRms = 3000.0;
   double nearSpeechRms = 1500.0;
@@ -59,6 +68,18 @@ struct Signals {
   std::vector<double> talk;   // near speech alone
 };
 
+inline std::vector<double> WithReflections(const std::vector<double>& h, int delaySamples,
+                                           const std::vector<Reflection>& reflections) {
+  std::vector<double> out = h;
+  for (const Reflection& r : reflections) {
+    const size_t shift = static_cast<size_t>(r.afterMs) * 16;
+    if (out.size() < h.size() + shift) out.resize(h.size() + shift, 0.0);
+    const double gain = std::pow(10.0, -r.gainDb / 20.0);
+    for (size_t i = static_cast<size_t>(delaySamples); i < h.size(); ++i) out[i + shift] += gain * h[i];
+  }
+  return out;
+}
+
 inline Signals Make(const Scenario& s) {
   const size_t n = static_cast<size_t>(s.seconds * 16000) / kFrame * kFrame;
   Signals out;
@@ -66,13 +87,15 @@ inline Signals Make(const Scenario& s) {
                                         : testsig::SpeechLike(n + kFrame, s.farRms, s.seed, 0.25);
   if (s.farSource && !s.farSource->empty())
     for (size_t i = 0; i < far.size(); ++i) far[i] = (*s.farSource)[i % s.farSource->size()];
-  const std::vector<double> h1 = testsig::EchoPath(s.delayMs * 16, s.tailSamples, s.erlDb, s.seed + 1);
+  const std::vector<double> h1 = WithReflections(testsig::EchoPath(s.delayMs * 16, s.tailSamples, s.erlDb, s.seed + 1), s.delayMs * 16, s.reflections);
   std::vector<double> echo = testsig::Convolve(far, h1);
   std::vector<PathChange> changes = s.changes;
   if (s.changeAt >= 0.0) changes.insert(changes.begin(), PathChange{s.changeAt, s.delayMs2, s.erlDb2});
   for (size_t c = 0; c < changes.size(); ++c) {
-    const std::vector<double> h = testsig::EchoPath(changes[c].delayMs * 16, s.tailSamples, changes[c].erlDb,
-                                                    s.seed + 2 + static_cast<uint32_t>(c));
+    const std::vector<double> h =
+        WithReflections(testsig::EchoPath(changes[c].delayMs * 16, s.tailSamples, changes[c].erlDb,
+                                          s.seed + 2 + static_cast<uint32_t>(c)),
+                        changes[c].delayMs * 16, s.reflections);
     const std::vector<double> changed = testsig::Convolve(far, h);
     for (size_t i = static_cast<size_t>(changes[c].at * 16000); i < echo.size(); ++i) echo[i] = changed[i];
   }
