@@ -1,12 +1,15 @@
 // Sendrik's benchmark: a 64 MiB file over loopback through the transfer core
 // (native sockets in the host build, Portly under Wine), compared with a raw
-// UDP blast of the same datagram size and a TCP copy with 1 KiB and 64 KiB
+// UDP blast of the same datagrams and a TCP copy with 1 KiB and 64 KiB
 // writes; then the same file with 5 % of the datagrams lost both ways.
-// The blast and the transfer run with equal socket buffers: the transfer's
-// own 131,072 bytes, and 4 MiB (the bench widens the transfer's buffers
-// through its socket wrapper), so each ratio compares like with like. The
-// blast and the clean transfer take turns three times and the median ratio
-// counts, since other work on the machine moves single runs.
+// The blast sends a DataBlock for every block of the file through sockets
+// made, wrapped and set up as the transfer's are, with the buffer sizes the
+// transfer asks for (131,072 bytes), and with 4 MiB (the bench widens the
+// transfer's buffers through its socket wrapper); the sizes read back from
+// both are printed. Blasts and clean transfers alternate closely (blast,
+// transfer, blast, ...) and each transfer counts against the blasts on
+// either side of it, since other work on the machine moves the blast by
+// half and more within a minute; the median and the worst ratio print.
 // Then 8 MiB through a relay that loses, duplicates and reorders datagrams
 // (each fault alone, and together), with the time of each; the loss-only
 // and the combined runs take turns three times, and the median ratio counts.
@@ -19,7 +22,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -51,8 +56,18 @@ static void CloseNative(NativeSocket s) { close(s); }
 namespace {
 
 const size_t kFileSize = 64u << 20;
-const int kSpecifiedBuffer = 131072;  // what the transfer sets on its socket
 const int kLargeBuffer = 4 << 20;
+// The clean comparison: transfers, each between two blasts, of a file that
+// takes a second or two, so a blast and its neighbour see much the same load
+// (under Wine a 64 MiB run took 9 s, and the blast moved from 4 to 18 MB/s
+// within a minute on a busy machine); enough of them that the median moves
+// by a few hundredths between runs.
+const int kCleanRounds = 15;
+#ifdef _WIN32
+const size_t kCleanRoundBytes = 16u << 20;
+#else
+const size_t kCleanRoundBytes = kFileSize;
+#endif
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -60,13 +75,18 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 double MegabytesPerSecond(double bytes, double seconds) { return seconds > 0 ? bytes / seconds / 1e6 : 0; }
 
-// Counts the datagrams a transfer object sends, by kind, and loses a share
-// of them (seeded), standing in for a lossy link.
+// The datagrams a transfer object sent, by kind, and what its sockets'
+// buffers were asked to be and then reported (the largest over its sockets).
 struct tagCounters {
   std::atomic<long> sent[FT_KIND_COUNT];
+  std::atomic<int> askedBuffer{0};
+  std::atomic<int> receiveBuffer{0};
+  std::atomic<int> sendBuffer{0};
   tagCounters() { for (auto& s : sent) s = 0; }
 };
 
+// Counts the datagrams sent and loses a share of them (seeded), standing in
+// for a lossy link; sets the buffer sizes under test and reads them back.
 class CCountingSocket final : public CUdpSocketBase {
  public:
   CCountingSocket(IUdpSocket* inner, tagCounters* counters, double loss, uint32_t seed, int buffer)
@@ -97,10 +117,17 @@ class CCountingSocket final : public CUdpSocketBase {
   bool ReceiveFrom(void* b, int* n, char* a, int* p, int* f) override { return m_inner->ReceiveFrom(b, n, a, p, f); }
   bool GetOption(int l, int o, int* v, int* s) override { return m_inner->GetOption(l, o, v, s); }
   bool SetOption(int l, int o, const int* v, int s) override {
+    if (l != PORTLY_SOL_SOCKET || (o != PORTLY_SO_RCVBUF && o != PORTLY_SO_SNDBUF))
+      return m_inner->SetOption(l, o, v, s);
     // The buffer sizes under test replace the transfer's own.
-    if (m_buffer > 0 && l == PORTLY_SOL_SOCKET && (o == PORTLY_SO_RCVBUF || o == PORTLY_SO_SNDBUF))
-      return m_inner->SetOption(l, o, &m_buffer, sizeof(m_buffer));
-    return m_inner->SetOption(l, o, v, s);
+    const int asked = m_buffer > 0 ? m_buffer : (v ? *v : 0);
+    const bool set = m_inner->SetOption(l, o, &asked, sizeof(asked));
+    int reported = 0, length = sizeof(reported);
+    m_inner->GetOption(l, o, &reported, &length);
+    m_counters->askedBuffer = std::max(m_counters->askedBuffer.load(), asked);
+    std::atomic<int>& kept = o == PORTLY_SO_RCVBUF ? m_counters->receiveBuffer : m_counters->sendBuffer;
+    kept = std::max(kept.load(), reported);
+    return set;
   }
   void Shutdown() override { m_inner->Shutdown(); }
   void CloseSocket() override { m_inner->CloseSocket(); }
@@ -132,13 +159,27 @@ class CBenchSystem : public CFtPlatformSystem {
   int m_buffer;
 };
 
+// Both ends' final codes; the bench waits on them without polling, so the
+// end of a transfer is timed when it comes.
 struct tagFinal {
-  std::atomic<int> code{0};
+  std::mutex mutex;
+  std::condition_variable reported;
+  int codes[2] = {0, 0};
+  struct tagEnd { tagFinal* final; int side; };
+  tagEnd ends[2] = {{this, 0}, {this, 1}};
   static int Callback(void* user, int, int code, const char*) {
     if (code == FT_STATUS_SENT || code == FT_STATUS_SEND_FAILED || code == FT_STATUS_RECEIVED ||
-        code == FT_STATUS_RECEIVE_FAILED || code == FT_STATUS_CANCELLED_BY_PEER)
-      static_cast<tagFinal*>(user)->code = code;
+        code == FT_STATUS_RECEIVE_FAILED || code == FT_STATUS_CANCELLED_BY_PEER) {
+      tagEnd* end = static_cast<tagEnd*>(user);
+      std::lock_guard<std::mutex> lock(end->final->mutex);
+      end->final->codes[end->side] = code;
+      end->final->reported.notify_all();
+    }
     return FT_ANSWER_OVERWRITE;
+  }
+  void WaitBoth(double seconds) {
+    std::unique_lock<std::mutex> lock(mutex);
+    reported.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return codes[0] && codes[1]; });
   }
 };
 
@@ -165,6 +206,9 @@ std::string Native(std::string path) {
 }
 
 struct tagTransferFigures {
+  int askedBuffer = 0;     // the buffer sizes the sockets were set to
+  int receiveBuffer = 0;   // and what they reported
+  int sendBuffer = 0;
   double seconds = 0;
   double mbPerSecond = 0;
   double datagramsPerBlock = 0;
@@ -187,11 +231,11 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   FILE* f = fopen(Native(out + "bench.bin").c_str(), "wb");
   if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return figures;
   fclose(f);
-  tagFinal sent, received;
+  tagFinal final;
   sender->Init();
   receiver->Init();
-  sender->SetCallback(&tagFinal::Callback, &sent);
-  receiver->SetCallback(&tagFinal::Callback, &received);
+  sender->SetCallback(&tagFinal::Callback, &final.ends[0]);
+  receiver->SetCallback(&tagFinal::Callback, &final.ends[1]);
   if (!sender->Open("127.0.0.1", 0, true) || !receiver->Open("127.0.0.1", 0, false) ||
       !receiver->SetSaveFolder(in.c_str()))
     return figures;
@@ -210,8 +254,7 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   auto start = std::chrono::steady_clock::now();
   receiver->StartFile("bench.bin", static_cast<int>(bytes.size()));
   sender->StartFile((out + "bench.bin").c_str(), static_cast<int>(bytes.size()));
-  while ((sent.code == 0 || received.code == 0) && Seconds(start) < 300)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  final.WaitBoth(300);
   const double seconds = Seconds(start);
   const double blocks = (bytes.size() + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE;
   const double dataDatagrams = sendCounters.sent[FT_DATA_BLOCK] + sendCounters.sent[FT_LAST_BLOCK];
@@ -219,61 +262,99 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   figures.mbPerSecond = MegabytesPerSecond(static_cast<double>(bytes.size()), seconds);
   figures.datagramsPerBlock = dataDatagrams / blocks;
   figures.resendFraction = dataDatagrams > 0 ? (dataDatagrams - blocks) / dataDatagrams : 0;
+  figures.askedBuffer = std::max(sendCounters.askedBuffer.load(), receiveCounters.askedBuffer.load());
+  figures.receiveBuffer = std::max(sendCounters.receiveBuffer.load(), receiveCounters.receiveBuffer.load());
+  figures.sendBuffer = std::max(sendCounters.sendBuffer.load(), receiveCounters.sendBuffer.load());
   sender->Release();
   receiver->Release();
   std::vector<uint8_t> got(bytes.size());
   f = fopen(Native(in + "bench.bin").c_str(), "rb");
+  std::lock_guard<std::mutex> lock(final.mutex);
   figures.intact = f && fread(got.data(), 1, got.size(), f) == got.size() && got == bytes &&
-                   sent.code == FT_STATUS_SENT && received.code == FT_STATUS_RECEIVED;
+                   final.codes[0] == FT_STATUS_SENT && final.codes[1] == FT_STATUS_RECEIVED;
   if (f) fclose(f);
   remove(Native(out + "bench.bin").c_str());
   remove(Native(in + "bench.bin").c_str());
   return figures;
 }
 
-// As many 1034-byte datagrams as the file has blocks, as fast as they go; the
-// rate is what arrived over the time until the receiver fell quiet. Both
-// sockets get the given send and receive buffer sizes, as a transfer's do.
-double RawUdpBlast(int buffer) {
-  IUdpSocket* from = PortlyCreateUdpSocket();
-  IUdpSocket* to = PortlyCreateUdpSocket();
-  from->Create();
-  to->Create();
-  from->Bind("127.0.0.1", 0);
-  to->Bind("127.0.0.1", 0);
+// The buffer size a transfer object asks for on its socket, as its wrapper saw it.
+int TransferOwnBuffer() {
+  tagCounters counters;
+  IUdpFileTransfer* probe = nullptr;
+  if (!FtCreateTransfer("FT_INIT", new CBenchSystem(&counters, 0.0, 1, 0), &probe)) return 0;
+  probe->Init();
+  probe->Open("127.0.0.1", 0, true);
+  probe->Release();
+  return counters.askedBuffer.load();
+}
+
+struct tagBlastFigures {
+  double mbPerSecond = 0;
+  double deliveredFraction = 0;  // of the datagrams sent
+  int askedBuffer = 0;
+  int receiveBuffer = 0;
+  int sendBuffer = 0;
+};
+
+// A DataBlock for every block of the file, as fast as they go, between two
+// sockets made, wrapped and set up as a transfer's are (buffer sizes set
+// before binding); the rate counts the file bytes whose blocks arrived, over
+// the time until the last one did.
+tagBlastFigures RawUdpBlast(const std::vector<uint8_t>& bytes, int buffer) {
+  tagBlastFigures figures;
+  tagCounters counters;
+  CBenchSystem system(&counters, 0.0, 1, buffer);
+  if (!system.LoadSocketLibrary()) return figures;
+  IUdpSocket* from = system.CreateSocket();
+  IUdpSocket* to = system.CreateSocket();
+  if (!from || !to) return figures;
   for (IUdpSocket* s : {from, to}) {
-    s->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_RCVBUF, &buffer, sizeof(buffer));
+    s->Create();
     s->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_SNDBUF, &buffer, sizeof(buffer));
+    s->SetOption(PORTLY_SOL_SOCKET, PORTLY_SO_RCVBUF, &buffer, sizeof(buffer));
+    s->Bind("127.0.0.1", 0);
   }
   to->SetReceiveTimeout(200);
-  std::atomic<double> received{0};
+  std::atomic<long> received{0};
   std::atomic<bool> started{false};
   std::chrono::steady_clock::time_point last;
   std::thread reader([&] {
-    uint8_t data[2048];
+    uint8_t data[FT_RECEIVE_BUFFER];
+    char address[30];
     int length, port, flag;
     for (;;) {
       length = sizeof(data);
-      if (!to->ReceiveFrom(data, &length, nullptr, &port, &flag)) {
+      if (!to->ReceiveFrom(data, &length, address, &port, &flag)) {
         if (started) break;
         continue;
       }
-      received = received + length;
+      ++received;
       last = std::chrono::steady_clock::now();
     }
   });
-  std::vector<uint8_t> datagram(FT_DATA_BLOCK_SIZE, 0x42);
+  const size_t blocks = (bytes.size() + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE;
+  uint8_t datagram[FT_PACKET_BUFFER] = {0};
   const unsigned short port = to->GetLocalPort();
   auto start = std::chrono::steady_clock::now();
   started = true;
-  for (size_t i = 0; i < kFileSize / FT_BLOCK_SIZE; ++i)
-    from->SendTo(datagram.data(), static_cast<int>(datagram.size()), "127.0.0.1", port);
+  for (size_t i = 0; i < blocks; ++i) {
+    FtPacket::EncodeDataBlockHeader(static_cast<uint32_t>(i), datagram, sizeof(datagram));
+    const size_t offset = i * FT_BLOCK_SIZE;
+    memcpy(datagram + FtPacket::FT_DATA_BLOCK_HEADER, bytes.data() + offset,
+           std::min<size_t>(FT_BLOCK_SIZE, bytes.size() - offset));
+    from->SendTo(datagram, FT_DATA_BLOCK_SIZE, "127.0.0.1", port);
+  }
   reader.join();
   const double seconds = std::chrono::duration<double>(last - start).count();
   from->Release();
   to->Release();
-  // Payload bytes, comparable with the file bytes of a transfer.
-  return MegabytesPerSecond(received.load() * FT_BLOCK_SIZE / FT_DATA_BLOCK_SIZE, seconds);
+  figures.mbPerSecond = MegabytesPerSecond(static_cast<double>(received.load()) * FT_BLOCK_SIZE, seconds);
+  figures.deliveredFraction = blocks ? static_cast<double>(received.load()) / blocks : 0;
+  figures.askedBuffer = counters.askedBuffer.load();
+  figures.receiveBuffer = counters.receiveBuffer.load();
+  figures.sendBuffer = counters.sendBuffer.load();
+  return figures;
 }
 
 double TcpCopy(size_t writeSize) {
@@ -310,32 +391,65 @@ double TcpCopy(size_t writeSize) {
   return MegabytesPerSecond(received.load(), seconds);
 }
 
-double Median(std::vector<double> values) {
+// The value at fraction q of the sorted values (0: the least, 1: the most).
+double Quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+  return values[static_cast<size_t>(q * (values.size() - 1) + 0.5)];
 }
 
-// The blast and the clean transfer in turns; prints each and the median ratio.
-bool CleanRounds(const std::vector<uint8_t>& bytes, int rounds, double* medianTransfer) {
-  std::vector<double> ratios, raws, transfers;
-  bool intact = true;
+double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
+
+// Blasts and clean transfers of the same datagrams alternate: blast,
+// transfer, blast, ..., blast. Each transfer counts against the mean of the
+// blasts just before and after it, so load that comes and goes on the
+// machine moves both sides of its ratio. Prints every round, the median and
+// quartiles of the ratios, the worst round, and the socket buffer sizes
+// both read back. buffer: as RunTransfer's (0: the transfer's own).
+bool CleanRounds(const std::vector<uint8_t>& bytes, int rounds, int buffer, const std::string& prefix,
+                 double* medianTransfer) {
+  const char* p = prefix.c_str();
+  const int asked = buffer > 0 ? buffer : TransferOwnBuffer();
+  std::vector<double> blasts, transfers, ratios, delivered;
+  bool intact = true, buffersMatch = true;
   double datagrams = 0;
-  for (int round = 0; round < rounds; ++round) {
-    const double raw = RawUdpBlast(kSpecifiedBuffer);
-    const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
-    raws.push_back(raw);
+  tagBlastFigures before = RawUdpBlast(bytes, asked);
+  printf("%sround_file_bytes: %lu\n%sblast1_mb_per_s: %.1f\n", p, static_cast<unsigned long>(bytes.size()), p,
+         before.mbPerSecond);
+  blasts.push_back(before.mbPerSecond);
+  delivered.push_back(before.deliveredFraction);
+  tagTransferFigures clean;
+  for (int round = 1; round <= rounds; ++round) {
+    clean = RunTransfer(bytes, 0.0, "clean", buffer);
+    const tagBlastFigures after = RawUdpBlast(bytes, asked);
+    const double neighbours = (before.mbPerSecond + after.mbPerSecond) / 2;
+    blasts.push_back(after.mbPerSecond);
+    delivered.push_back(after.deliveredFraction);
     transfers.push_back(clean.mbPerSecond);
-    ratios.push_back(raw > 0 ? clean.mbPerSecond / raw : 0);
+    ratios.push_back(neighbours > 0 ? clean.mbPerSecond / neighbours : 0);
     intact = intact && clean.intact;
     datagrams = std::max(datagrams, clean.datagramsPerBlock);
-    printf("round%d_raw_udp_mb_per_s: %.1f\nround%d_transfer_mb_per_s: %.1f\nround%d_ratio_vs_raw_udp: %.3f\n", round + 1,
-           raw, round + 1, clean.mbPerSecond, round + 1, ratios.back());
+    buffersMatch = buffersMatch && clean.askedBuffer == after.askedBuffer &&
+                   clean.receiveBuffer == after.receiveBuffer && clean.sendBuffer == after.sendBuffer;
+    printf("%sround%d_transfer_mb_per_s: %.1f\n%sblast%d_mb_per_s: %.1f\n%sround%d_ratio_vs_raw_udp: %.3f\n", p,
+           round, clean.mbPerSecond, p, round + 1, after.mbPerSecond, p, round, ratios.back());
+    fflush(stdout);
+    before = after;
   }
-  printf("raw_udp_mb_per_s: %.1f\ntransfer_mb_per_s: %.1f\nratio_vs_raw_udp: %.3f\n", Median(raws), Median(transfers),
-         Median(ratios));
-  printf("datagrams_per_block: %.4f\ntransfer_intact: %d\n", datagrams, intact ? 1 : 0);
-  *medianTransfer = Median(transfers);
-  return intact;
+  printf("%sraw_udp_mb_per_s: %.1f\n%sraw_udp_least_mb_per_s: %.1f\n%sraw_udp_most_mb_per_s: %.1f\n", p,
+         Median(blasts), p, Quantile(blasts, 0), p, Quantile(blasts, 1));
+  printf("%sraw_udp_delivered_fraction: %.3f\n", p, Median(delivered));
+  printf("%stransfer_mb_per_s: %.1f\n", p, Median(transfers));
+  printf("%sratio_vs_raw_udp: %.3f\n%sratio_vs_raw_udp_quartiles: %.3f %.3f\n%sratio_vs_raw_udp_worst: %.3f\n", p,
+         Median(ratios), p, Quantile(ratios, 0.25), Quantile(ratios, 0.75), p, Quantile(ratios, 0));
+  printf("%ssocket_buffers_asked: %d\n%ssocket_buffers_read_back: receive %d send %d (blast) receive %d send %d "
+         "(transfer)\n%ssocket_buffers_match: %d\n",
+         p, asked, p, before.receiveBuffer, before.sendBuffer, clean.receiveBuffer, clean.sendBuffer, p,
+         buffersMatch ? 1 : 0);
+  printf("%sdatagrams_per_block: %.4f\n%stransfer_intact: %d\n", p, datagrams, p, intact ? 1 : 0);
+  fflush(stdout);
+  if (medianTransfer) *medianTransfer = Median(transfers);
+  return intact && buffersMatch;
 }
 
 // A reordered datagram goes once depth later ones went its way, or after
@@ -382,11 +496,15 @@ bool ImpairedRuns(const std::vector<uint8_t>& all) {
 
 }  // namespace
 
-// The argument runs a part: "clean" (the blast and the clean transfer in
-// turns), "loss" (the transfer with loss), "impaired" (the relay runs),
-// "blast" or "transfer" (one of either); without one, everything.
+// The argument runs a part: "clean" (blasts and clean transfers in turns;
+// a second argument gives the number of transfers), "loss" (the transfer
+// with loss), "impaired" (the relay runs), "blast" or "transfer" (one of
+// either); without one, everything. A third argument gives the size in MiB
+// of the file of the clean runs.
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
+  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : kCleanRounds;
+  const size_t roundBytes = argc > 3 ? std::min<size_t>(std::max(1, atoi(argv[3])), 64) << 20 : kCleanRoundBytes;
 #ifdef _WIN32
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -403,34 +521,30 @@ int main(int argc, char** argv) {
   }
   if (only == "impaired") return ImpairedRuns(bytes) ? 0 : 1;
   // One blast or one clean transfer alone, for a profiler or a system-call count.
+  const std::vector<uint8_t> roundFile(bytes.begin(), bytes.begin() + roundBytes);
   if (only == "blast") {
-    printf("raw_udp_mb_per_s: %.1f\n", RawUdpBlast(kSpecifiedBuffer));
+    const tagBlastFigures blast = RawUdpBlast(roundFile, TransferOwnBuffer());
+    printf("raw_udp_mb_per_s: %.1f\nraw_udp_delivered_fraction: %.3f\n", blast.mbPerSecond,
+           blast.deliveredFraction);
     return 0;
   }
   if (only == "transfer") {
-    const tagTransferFigures clean = RunTransfer(bytes, 0.0, "clean", 0);
+    const tagTransferFigures clean = RunTransfer(roundFile, 0.0, "clean", 0);
     printf("transfer_mb_per_s: %.1f\ndatagrams_per_block: %.4f\ntransfer_intact: %d\n", clean.mbPerSecond,
            clean.datagramsPerBlock, clean.intact ? 1 : 0);
     return clean.intact ? 0 : 1;
   }
   double clean = 0;
-  const bool cleanIntact = CleanRounds(bytes, 3, &clean);
+  const bool cleanIntact = CleanRounds(roundFile, rounds, 0, "", &clean);
   if (only == "clean") return cleanIntact ? 0 : 1;
-  fflush(stdout);
-  const double rawLarge = RawUdpBlast(kLargeBuffer);
+  const bool largeIntact = CleanRounds(bytes, 3, kLargeBuffer, "buffers_4mib_", nullptr);
   const double tcpSmall = TcpCopy(1024);
   const double tcpLarge = TcpCopy(64 * 1024);
-  const tagTransferFigures large = RunTransfer(bytes, 0.0, "large", kLargeBuffer);
   const tagTransferFigures lossy = RunTransfer(bytes, 0.05, "loss", 0);
 
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
-  printf("raw_udp_4mib_buffers_mb_per_s: %.1f\n", rawLarge);
   printf("tcp_1k_writes_mb_per_s: %.1f\n", tcpSmall);
   printf("tcp_64k_writes_mb_per_s: %.1f\n", tcpLarge);
-  printf("transfer_4mib_buffers_mb_per_s: %.1f\n", large.mbPerSecond);
-  printf("ratio_vs_raw_udp_4mib_buffers: %.3f\n", ratio(large.mbPerSecond, rawLarge));
-  printf("datagrams_per_block_4mib_buffers: %.4f\n", large.datagramsPerBlock);
-  printf("transfer_4mib_buffers_intact: %d\n", large.intact ? 1 : 0);
   printf("loss5_transfer_mb_per_s: %.1f\n", lossy.mbPerSecond);
   printf("loss5_ratio_vs_clean: %.3f\n", ratio(lossy.mbPerSecond, clean));
   printf("loss5_datagrams_per_block: %.4f\n", lossy.datagramsPerBlock);
@@ -438,5 +552,5 @@ int main(int argc, char** argv) {
   printf("loss5_transfer_intact: %d\n", lossy.intact ? 1 : 0);
   fflush(stdout);
   const bool impairedIntact = ImpairedRuns(bytes);
-  return cleanIntact && large.intact && lossy.intact && impairedIntact ? 0 : 1;
+  return cleanIntact && largeIntact && lossy.intact && impairedIntact ? 0 : 1;
 }
