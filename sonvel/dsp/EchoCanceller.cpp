@@ -6,7 +6,8 @@
 
 #include "FramePool.h"
 
-EchoCanceller::EchoCanceller() : far_(kHistoryFrames, kFrameSamples), reference_(kFrameBytes) {}
+EchoCanceller::EchoCanceller()
+    : core_(new EchoCancellerCore), far_(kHistoryFrames, kFrameSamples), reference_(kFrameBytes) {}
 
 EchoCanceller::~EchoCanceller() { Reset(); }
 
@@ -27,7 +28,7 @@ int EchoCanceller::Init(int rate, int ms) {
   realign_ = kLookaheadSamples;
   // Bad core parameters are reported by the result only; frames then pass
   // through unprocessed because the core refuses every block.
-  if (!core_.Init(kRate, 2.0f, 128.0f)) return 0;
+  if (!core_->Init(kRate, 2.0f, 128.0f)) return 0;
   return 1;
 }
 
@@ -117,6 +118,7 @@ int EchoCanceller::OnNearFrame(AudioFrame** frame) {
 
 void EchoCanceller::Unpair() {
   offsetKnown_ = false;
+  trial_.Stop();
   follow_ = 0;
   follower_.Reset();
 }
@@ -172,6 +174,9 @@ void EchoCanceller::PairWaiting(int forceAllBut) {
 }
 
 namespace {
+// A far frame above this rms (about -50 dBFS) holds far-end sound.
+const double kFarActiveRms = 100.0;
+
 double FramePower(const int16_t* samples) {
   double sum = 0.0;
   for (int i = 0; i < EchoCanceller::kFrameSamples; ++i) sum += static_cast<double>(samples[i]) * samples[i];
@@ -193,8 +198,12 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
   const bool echoLeft = !aecOn_ || recentOut_ * 10.0 > recentIn_;
   // Below 20 dB a fitting filter does better (35 dB and more in a room).
   const bool fitsPoorly = aecOn_ && recentOut_ * 100.0 > recentIn_;
-  if (followOn_ && far_.Started() && offsetKnown_)
-    follow_ += follower_.Follow(far_, PairOffset(), echoLeft, fitsPoorly);
+  // While another pairing is on trial the follower waits for the verdict.
+  if (followOn_ && far_.Started() && offsetKnown_ && !trial_.Active()) {
+    const int shift = follower_.Follow(far_, PairOffset(), echoLeft, fitsPoorly);
+    // A move that puts the echo elsewhere in the filter is tried first.
+    if (shift == 0 || !follower_.LastMoveRelocated() || !TryPairing(shift, nullptr)) follow_ += shift;
+  }
 }
 
 void EchoCanceller::CancelEcho(AudioFrame* near) {
@@ -226,9 +235,11 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     const int block = kFrameSamples / kBlocksPerFrame;
     const double in = FramePower(out_);
     for (int b = 0; b < kBlocksPerFrame; ++b) {
-      core_.Process(reference_.data + b * block, out_ + b * block, out_ + b * block, block);
-      if (core_.State() != 0) state = core_.State();
+      core_->Process(reference_.data + b * block, out_ + b * block, out_ + b * block, block);
+      if (core_->State() != 0) state = core_->State();
     }
+    // When the trial's filter takes over, what the one in use asked for goes.
+    if (trial_.Active() && RunTrial(near, reference_.data)) state = 0;
     recentIn_ = 0.8 * recentIn_ + 0.2 * in;
     recentOut_ = 0.8 * recentOut_ + 0.2 * FramePower(out_);
     if (state > 0) dropNextNear_ = 1;
@@ -239,6 +250,38 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     }
   }
   if (callback_) callback_(user_, near, out_, near->len);
+}
+
+bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {
+  return aecOn_ && trial_.Start(shift, *core_, learnt);
+}
+
+bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
+  const int64_t place = static_cast<int64_t>(near->seq) * kFrameSamples + PairOffset() + trial_.Shift();
+  // Nothing played at that time: a dither of the trial's own, so that the
+  // trial changes nothing of what the pairing in use gets.
+  if (far_.Read(place, trialReference_, kFrameSamples, nullptr) == 0)
+    for (int i = 0; i < kFrameSamples; ++i) {
+      trialDither_ = trialDither_ * 1103515245u + 12345u;
+      trialReference_[i] = static_cast<int16_t>((trialDither_ >> 16) & 0xF);
+    }
+  const double active = kFarActiveRms * kFarActiveRms;
+  const bool farActive = FramePower(inUseReference) > active || FramePower(trialReference_) > active;
+  const int64_t shift = trial_.Shift();
+  const bool keptFilter = trial_.KeepsFilter();
+  switch (trial_.Run(trialReference_, near->data, out_, farActive, trialOut_)) {
+    case PairingTrial::kTaken:
+      core_ = trial_.TakeCore();
+      follow_ += shift;
+      std::memcpy(out_, trialOut_, kFrameBytes);
+      return true;
+    case PairingTrial::kGivenUp:
+      // The follower took the move as made; it was not.
+      if (!keptFilter) follower_.PairingMoved(static_cast<int>(-shift));
+      return false;
+    default:
+      return false;
+  }
 }
 
 int EchoCanceller::PreparePlayback(int16_t* samples, int lenBytes) {

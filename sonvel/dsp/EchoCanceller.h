@@ -9,6 +9,7 @@
 #include "EchoDelayFollower.h"
 #include "FarHistory.h"
 #include "HighPassFilter.h"
+#include "PairingTrial.h"
 #include "StreamClock.h"
 #include "VoiceActivityDetector.h"
 
@@ -33,7 +34,10 @@ typedef void (*AudioCaptureCallback)(void* user, AudioFrame* frame, const int16_
 // one kind then changes no pair. Where the echo moves without the stamps
 // showing it, the delay follower finds it and moves the pairing after it;
 // while it finds the echo where the pairing puts it, the stamps' later
-// estimates move nothing.
+// estimates move nothing by themselves. A move that the filter in use does
+// not fit (the echo put elsewhere in it, or the stamps' move) goes on trial
+// beside the pairing in use first (PairingTrial) and is taken only once it
+// cancels better.
 class EchoCanceller {
  public:
   enum {
@@ -100,7 +104,10 @@ class EchoCanceller {
   void FollowEchoDelay(bool on) { followOn_ = on; }
   // The far audio of the pair processed last (dither where none was played).
   const AudioFrame& LastReference() const { return reference_; }
-  EchoCancellerCore& Core() { return core_; }
+  EchoCancellerCore& Core() { return *core_; }
+  // Another pairing on trial beside the one in use (the follower's moves
+  // that put the echo elsewhere in the filter, the stamps' moves).
+  const PairingTrial& Trial() const { return trial_; }
   AutoGain& Gain() { return autoGain_; }
 
  private:
@@ -119,11 +126,20 @@ class EchoCanceller {
   void Realign(int delta);
   void ProcessNear(AudioFrame* near);
   void CancelEcho(AudioFrame* near);
+  // Runs the pairing on trial over the near frame and takes it or gives it
+  // up when it has shown which cancels better; out_ then holds the output.
+  // True when it took over.
+  bool RunTrial(AudioFrame* near, const int16_t* inUseReference);
+  // Tries the pairing `shift` samples from the one in use, with a filter
+  // that has learnt `learnt` (a new one when null). False when no trial
+  // could start.
+  bool TryPairing(int64_t shift, const LatticeFilter::State* learnt);
   // Scales a near frame that skips the core by the echo reduction of the
   // recent processed frames, so that no burst of raw echo goes out.
   void SuppressSkippedFrame(int16_t* samples);
 
-  EchoCancellerCore core_;
+  std::unique_ptr<EchoCancellerCore> core_;
+  PairingTrial trial_;
   int aecOn_ = 0;
   int dropNextNear_ = 0;
   int droppedFar_ = 0;
@@ -151,6 +167,8 @@ class EchoCanceller {
   bool followOn_ = true;
   AudioFrame reference_;    // the far audio of the pair being processed
   int16_t out_[kFrameSamples] = {};
+  int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};
+  uint32_t trialDither_ = 1;
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;
   std::recursive_mutex lock_;

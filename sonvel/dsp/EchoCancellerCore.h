@@ -32,6 +32,9 @@ class EchoCancellerCore {
   void RunDelayControl(int estimate, bool farActive = true);
 
   int BlockSize() const { return blockSize_; }
+  int Rate() const { return rate_; }
+  float BlockMs() const { return blockMs_; }
+  float TailMs() const { return rate_ > 0 ? tail_ * 1000.0f / rate_ : 0.0f; }
   int BulkDelay() const { return bulkDelay_; }
   // The bulk delay where the core starts and to which it takes it back
   // (samples; 0 unless set). The caller hands the reference in that much

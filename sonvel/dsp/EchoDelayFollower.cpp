@@ -25,10 +25,14 @@ const double kAlike = 0.03;
 // Below this variance of its levels (an rms of about -64 dBFS) a stream
 // holds too little sound to tell where the echo lies.
 const double kMinLevelVariance = 400.0;
-// Lags (samples) the filter covers as they are, and where an echo found
-// beyond them is moved: one frame, the reach of the pairing's lookahead.
-const int kCoveredFrom = 32, kCoveredTo = 1600;
-const int kTargetLag = 320;
+// Lags (samples) where the first estimate leaves the room's first echo:
+// the filter (128 ms) then holds it and a room's later echoes up to 88 ms
+// after it. An echo found elsewhere is moved to the target lag, 30 ms into
+// the filter: in a room the levels' peak may lie up to 20 ms after the
+// first echo (on a strong later one), which then still lies after the
+// filter's start, and the later echoes still fit.
+const int kCoveredFrom = 32, kCoveredTo = 640;
+const int kTargetLag = 480;
 // The lag in use is set to where the filter works from this correlation on,
 // to the sample on every so many such estimates.
 const double kAnchorCorrelation = 0.8;
@@ -85,6 +89,7 @@ void EchoDelayFollower::Reset() {
   sinceConfirmed_ = kConfirmedFrames;
   moves_ = 0;
   poorFit_ = 0;
+  relocated_ = false;
 }
 
 void EchoDelayFollower::AddNear(int64_t place, const int16_t* samples, int count) {
@@ -265,6 +270,7 @@ int EchoDelayFollower::MoveToTarget(int best, int phase) {
     }
   const int shift = kTargetLag - first;
   lag_ = kTargetLag;
+  relocated_ = true;
   poorFit_ = 0;
   anchor_ = candidate_ = -1;
   sinceConfirmed_ = 0;
@@ -358,8 +364,10 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     locked_ = true;
     lag_ = keep ? lag : kTargetLag;
     shift = keep ? 0 : kTargetLag - lag;
+    relocated_ = true;
   } else {
     shift = lag_ - lag;
+    relocated_ = false;
   }
   if (std::abs(shift) < kMinShift) return 0;
   ++moves_;

@@ -16,8 +16,10 @@ class FarHistory;
 // the near and far streams, and of their first differences, over 0.5 s
 // (between the blocks by the shape of the correlation's peak), from 0.1 s
 // ahead of the pairing to 0.8 s behind it. The first confident estimate
-// becomes the lag the filter works at (the echo is moved there when it lies
-// beyond the filter's reach); while the filter cancels, the lag follows
+// becomes the lag the filter works at (the echo is moved near the filter's
+// start when it lies so far in that a room's later echoes would not fit;
+// the canceller tries such a move beside the pairing in use before taking
+// it, see LastMoveRelocated); while the filter cancels, the lag follows
 // where it works. When the filter leaves much of the echo and the echo has
 // gone beyond its reach, correlating clearly better there twice in a row,
 // the pairing is shifted to bring it back to the lag in use. Moves within
@@ -58,6 +60,11 @@ class EchoDelayFollower {
   bool Confirmed() const { return locked_ && sinceConfirmed_ < kConfirmedFrames; }
   int Lag() const { return lag_; }
   int Moves() const { return moves_; }
+  // Whether the last move put the echo at another lag of the filter (rather
+  // than back at the lag the filter learnt it at): the filter in use then
+  // fits no more, so the move is tried beside it first. Where the trial is
+  // given up, PairingMoved(-shift) takes the move back.
+  bool LastMoveRelocated() const { return relocated_; }
 
  private:
   enum { kNearRing = 256, kSampleRing = 8192, kConfirmedFrames = 100, kHoldFrames = 15 };
@@ -91,6 +98,7 @@ class EchoDelayFollower {
   int anchors_ = 0;
   int sinceConfirmed_ = kConfirmedFrames;
   int moves_ = 0;
+  bool relocated_ = false;
   int poorFit_ = 0;  // estimates finding the echo held far with a poor fit, less those that did not
   std::vector<float> farLevels_, farEdges_;
   std::vector<double> correlation_;

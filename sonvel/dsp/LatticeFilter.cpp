@@ -1,6 +1,7 @@
 #include "LatticeFilter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "LatticeRows.h"
 #if defined(__SSE2__) || defined(_M_X64)
@@ -55,6 +56,27 @@ LatticeFilter::LatticeFilter(int stages, int bands) {
   useVector_ = VectorPathAvailable();
   useWide_ = shared.widePath && WidePathAvailable();
   useFused_ = shared.fusedPath && FusedPathAvailable();
+}
+
+void LatticeFilter::SaveState(State* to) const {
+  if (!valid_ || !to) return;
+  to->fields.assign(state_.Data(), state_.Data() + state_.Size());
+  to->stages = stages_;
+  to->bands = bands_;
+  to->flatness = flatness_;
+  to->peakMovement = peakMovement_;
+  to->lastPeak = lastPeak_;
+  to->delayEstimate = delayEstimate_;
+}
+
+bool LatticeFilter::LoadState(const State& from) {
+  if (!valid_ || from.stages != stages_ || from.bands != bands_ || from.fields.size() != state_.Size()) return false;
+  std::memcpy(state_.Data(), from.fields.data(), state_.Size() * sizeof(float));
+  flatness_ = from.flatness;
+  peakMovement_ = from.peakMovement;
+  lastPeak_ = from.lastPeak;
+  delayEstimate_ = from.delayEstimate;
+  return true;
 }
 
 bool LatticeFilter::VectorPathAvailable() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <complex>
+#include <vector>
 
 #include "AlignedArray.h"
 #include "LatticeRows.h"
@@ -40,6 +41,17 @@ class LatticeFilter {
   // A lattice on trial beside the one in use leaves the library-wide
   // forgetting factor and block counter to that one, and estimates no delay.
   void SetAdapting(bool on) { adapting_ = on; }
+  // What the lattice has learnt, to be taken up by a lattice of the same
+  // size (LoadState: false, nothing changed, when the sizes differ).
+  struct State {
+    std::vector<float> fields;
+    int stages = 0, bands = 0;
+    float flatness = 0.0f;
+    double peakMovement = 0.0;
+    int lastPeak = 0, delayEstimate = -1;
+  };
+  void SaveState(State* to) const;
+  bool LoadState(const State& from);
 
   // Whether the four-wide path can run (SSE, B a multiple of 4, B >= 4).
   bool VectorPathAvailable() const;

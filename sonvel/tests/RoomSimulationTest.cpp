@@ -268,3 +268,35 @@ TEST(RoomSimulation, AllEchoesOfAFarLyingRoomAreCancelled) {
     EXPECT_GT(erle, 25.0);
   }
 }
+
+// A laptop's echo path: the loudspeaker's sound reaches the microphone 20
+// to 60 ms late, attenuated, with a decaying tail and the room's later
+// echoes 20 and 68 ms after the first (as the two-program road's room has
+// them). Where the first echo lies far in the filter the later ones lie
+// past its end; a pairing that puts the first echo near the filter's start
+// is tried beside the one in use and takes over once it cancels better. So
+// a long path is cancelled as soon as a short one: above 30 dB within 10 s
+// of the call's start (1-s windows), and it stays there.
+TEST(RoomSimulation, LaptopPathsOfTwentyToSixtyMillisecondsConvergeSoon) {
+  const int delays[] = {20, 40, 50, 60};
+  for (int delayMs : delays) {
+    SCOPED_TRACE(delayMs);
+    Scenario s;
+    s.seconds = 20.0;
+    s.delayMs = delayMs;
+    s.erlDb = 9.0;
+    s.tailSamples = 320;
+    s.reflections = {{20, 8.0}, {68, 16.0}};
+    s.seed = 60 + delayMs;
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig);
+    const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, run.out, 0.0, s.seconds, 30.0, kBankDelay);
+    const double settled = room::Erle(sig.echo, sig.near, run.out, 10.0, s.seconds, kBankDelay);
+    std::printf("laptop path %d ms: above 30 dB after %.0f s, then at least %.1f dB; %.1f dB from 10 s on, echo "
+                "held at %d samples\n", delayMs, r.seconds, r.leastAfter, settled, run.followerLag);
+    EXPECT_GT(r.seconds, 0.0);
+    EXPECT_LE(r.seconds, 10.0);
+    EXPECT_GT(r.leastAfter, 25.0);
+    EXPECT_GT(settled, 40.0);
+  }
+}

@@ -145,16 +145,20 @@ inline DoubleTalkSet MakeDoubleTalkSet(const Scenario& s) {
 // present: 10 log(near power / output power), from second a to second b.
 // outDelay: the canceller's own processing delay in samples (its output
 // sample i + outDelay belongs to input sample i).
+// *counted (optional): whether any window had the echo.
 inline double Erle(const std::vector<double>& echo, const std::vector<int16_t>& near,
-                   const std::vector<int16_t>& out, double a, double b, size_t outDelay = 0) {
+                   const std::vector<int16_t>& out, double a, double b, size_t outDelay = 0,
+                   bool* counted = nullptr) {
   const size_t w = 1600;
   const double echoMean = testsig::Power(echo.data(), echo.size());
   double pn = 0.0, po = 0.0;
+  if (counted) *counted = false;
   for (size_t s = static_cast<size_t>(a * 16000);
        s + w <= static_cast<size_t>(b * 16000) && s + w + outDelay <= out.size(); s += w) {
     if (testsig::Power(&echo[s], w) < 0.05 * echoMean) continue;
     pn += testsig::Power(&near[s], w);
     po += testsig::Power(&out[s + outDelay], w);
+    if (counted) *counted = true;
   }
   return testsig::Db(pn / (po > 0.0 ? po : 1e-9));
 }
@@ -180,7 +184,8 @@ inline double TimeTo10Db(const std::vector<double>& echo, const std::vector<int1
 
 // After a change of the echo path at second `at`: the seconds until the
 // ERLE of a 1-s window is back at `target` dB (-1 if not before `until`),
-// and the least ERLE of a window after that, until `until`.
+// and the least ERLE of a window after that, until `until`. A window
+// without echo (the far end pausing) tells nothing and is passed over.
 struct Recovery {
   double seconds = -1.0;
   double leastAfter = 200.0;
@@ -191,7 +196,9 @@ inline Recovery RecoveryAfter(const std::vector<double>& echo, const std::vector
                               size_t outDelay = 0) {
   Recovery r;
   for (double w = at; w + 1.0 <= until; w += 1.0) {
-    const double erle = Erle(echo, near, out, w, w + 1.0, outDelay);
+    bool counted = false;
+    const double erle = Erle(echo, near, out, w, w + 1.0, outDelay, &counted);
+    if (!counted) continue;
     if (r.seconds < 0.0 && erle >= target)
       r.seconds = w + 1.0 - at;
     else if (r.seconds >= 0.0 && erle < r.leastAfter)

@@ -1,0 +1,82 @@
+#include "PairingTrial.h"
+
+namespace {
+// The trial takes over when it leaves at most this share of the echo power
+// the filter in use leaves (-3 dB), both smoothed over about 0.2 s of
+// far-end sound.
+const double kBetter = 0.5;
+const double kSmoothing = 0.1;
+// A trial whose filter leaves ten times the echo power the one in use
+// leaves (10 dB more) once it could take over is given up at once: the
+// filter in use was not the one that needed help.
+const double kClearlyWorse = 10.0;
+
+double Power(const int16_t* samples, int count) {
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  return sum;
+}
+}  // namespace
+
+PairingTrial::PairingTrial() = default;
+PairingTrial::~PairingTrial() = default;
+
+bool PairingTrial::Start(int64_t shift, EchoCancellerCore& inUse, const LatticeFilter::State* learnt) {
+  Stop();
+  if (!inUse.Filter()) return false;
+  // A new lattice sets the library-wide forgetting factor; the filter in
+  // use keeps the one it has.
+  const LatticeShared shared = GetLatticeShared();
+  std::unique_ptr<EchoCancellerCore> core(new EchoCancellerCore);
+  const bool made = core->Init(inUse.Rate(), inUse.BlockMs(), inUse.TailMs());
+  GetLatticeShared() = shared;
+  if (!made) return false;
+  core->SetBaseDelay(inUse.BaseDelay());
+  LatticeFilter& lattice = core->Filter()->Lattice();
+  if (learnt && !lattice.LoadState(*learnt)) return false;
+  lattice.SetAdapting(false);
+  core_ = std::move(core);
+  shift_ = shift;
+  keptFilter_ = learnt != nullptr;
+  frames_ = 0;
+  inUsePower_ = trialPower_ = 0.0;
+  return true;
+}
+
+void PairingTrial::Stop() {
+  core_.reset();
+  shift_ = 0;
+}
+
+PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t* near, const int16_t* inUseOut,
+                                        bool farActive, int16_t* out) {
+  if (!core_) return kGivenUp;
+  const int block = core_->BlockSize();
+  for (int b = 0; b < kBlocksPerFrame; ++b)
+    core_->Process(reference + b * block, near + b * block, out + b * block, block);
+  const int count = block * kBlocksPerFrame;
+  if (farActive) {
+    inUsePower_ += kSmoothing * (Power(inUseOut, count) - inUsePower_);
+    trialPower_ += kSmoothing * (Power(out, count) - trialPower_);
+  }
+  ++frames_;
+  const int least = keptFilter_ ? kMinFramesKept : kMinFramesNew;
+  const int most = keptFilter_ ? kMaxFramesKept : kMaxFramesNew;
+  if (frames_ >= least && inUsePower_ > 0.0 && trialPower_ < kBetter * inUsePower_) {
+    ++taken_;
+    return kTaken;
+  }
+  if (frames_ >= most || (frames_ >= least && trialPower_ > kClearlyWorse * inUsePower_)) {
+    ++givenUp_;
+    Stop();
+    return kGivenUp;
+  }
+  return kRunning;
+}
+
+std::unique_ptr<EchoCancellerCore> PairingTrial::TakeCore() {
+  std::unique_ptr<EchoCancellerCore> core = std::move(core_);
+  if (core) core->Filter()->Lattice().SetAdapting(true);
+  shift_ = 0;
+  return core;
+}
