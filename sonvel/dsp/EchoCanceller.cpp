@@ -6,6 +6,19 @@
 
 #include "FramePool.h"
 
+namespace {
+// A far frame above this rms (about -50 dBFS) holds far-end sound.
+const double kFarActiveRms = 100.0;
+// What the filter learnt is kept every so many frames while it takes more
+// than this share of the echo power out (30 dB).
+const int kLearntEvery = 25;
+const double kWellCancelled = 1000.0;
+// Smaller differences between a pairing and the one in use (samples) are
+// left to the filter.
+const int64_t kMinTrialShift = 16;
+
+}  // namespace
+
 EchoCanceller::EchoCanceller()
     : core_(new EchoCancellerCore), far_(kHistoryFrames, kFrameSamples), reference_(kFrameBytes) {}
 
@@ -119,6 +132,7 @@ int EchoCanceller::OnNearFrame(AudioFrame** frame) {
 void EchoCanceller::Unpair() {
   offsetKnown_ = false;
   trial_.Stop();
+  haveLearnt_ = false;
   follow_ = 0;
   follower_.Reset();
 }
@@ -141,8 +155,18 @@ void EchoCanceller::UpdateOffset() {
     baseOffset_ = target;
     offsetKnown_ = true;
   } else if (std::llabs(target - baseOffset_) > kRetargetSamples) {
-    if (follower_.Confirmed()) follow_ -= target - baseOffset_;
+    const int64_t delta = target - baseOffset_;
+    const bool keep = follower_.Confirmed();
+    if (keep) follow_ -= delta;
     baseOffset_ = target;
+    if (keep) {
+      // The far stream moved as the stamps show (a playback that ran dry
+      // and went on later) or they err: where the filter in use had fitted
+      // before, moved as they say, is tried with what it had learnt.
+      stampMoves_ += delta;
+      const int64_t shift = learntPairing_ + stampMoves_ - PairOffset();
+      if (haveLearnt_ && !trial_.Active() && std::llabs(shift) >= kMinTrialShift) TryPairing(shift, &learnt_);
+    }
   }
 }
 
@@ -154,14 +178,14 @@ void EchoCanceller::PairWaiting(int forceAllBut) {
   bool stalled = false;
   if (far_.Started() && offsetKnown_ && pool_->Count() > 0) {
     const AudioFrame* newest = pool_->Get(pool_->Count() - 1);
-    const int64_t needed = static_cast<int64_t>(newest->seq) * kFrameSamples + PairOffset() + kFrameSamples;
+    const int64_t needed = static_cast<int64_t>(newest->seq) * kFrameSamples + FarNeeded() + kFrameSamples;
     stalled = needed - far_.End() > static_cast<int64_t>(kMaxWaiting) * kFrameSamples;
   }
   while (pool_->Count() > 0) {
     AudioFrame* near = pool_->Get(0);
     bool ready = stalled || (forceAllBut >= 0 && pool_->Count() > forceAllBut) || !far_.Started();
     if (!ready && offsetKnown_) {
-      const int64_t needed = static_cast<int64_t>(near->seq) * kFrameSamples + PairOffset() + kFrameSamples;
+      const int64_t needed = static_cast<int64_t>(near->seq) * kFrameSamples + FarNeeded() + kFrameSamples;
       ready = needed <= far_.End();
     }
     // Until the streams are tied together a near frame waits as long as the
@@ -174,9 +198,6 @@ void EchoCanceller::PairWaiting(int forceAllBut) {
 }
 
 namespace {
-// A far frame above this rms (about -50 dBFS) holds far-end sound.
-const double kFarActiveRms = 100.0;
-
 double FramePower(const int16_t* samples) {
   double sum = 0.0;
   for (int i = 0; i < EchoCanceller::kFrameSamples; ++i) sum += static_cast<double>(samples[i]) * samples[i];
@@ -242,6 +263,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     if (trial_.Active() && RunTrial(near, reference_.data)) state = 0;
     recentIn_ = 0.8 * recentIn_ + 0.2 * in;
     recentOut_ = 0.8 * recentOut_ + 0.2 * FramePower(out_);
+    KeepWhatWasLearnt();
     if (state > 0) dropNextNear_ = 1;
     if (state < 0) {
       // The echo comes too early: the reference moves 20 ms later.
@@ -250,6 +272,16 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     }
   }
   if (callback_) callback_(user_, near, out_, near->len);
+}
+
+void EchoCanceller::KeepWhatWasLearnt() {
+  if (++sinceLearnt_ < kLearntEvery || trial_.Active() || !core_->Filter()) return;
+  if (!(recentOut_ * kWellCancelled < recentIn_)) return;
+  sinceLearnt_ = 0;
+  core_->Filter()->Lattice().SaveState(&learnt_);
+  haveLearnt_ = true;
+  learntPairing_ = PairOffset();
+  stampMoves_ = 0;
 }
 
 bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {

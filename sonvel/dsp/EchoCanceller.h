@@ -120,6 +120,10 @@ class EchoCanceller {
   // newest `keep` when forced).
   void PairWaiting(int forceAllBut = -1);
   void UpdateOffset();
+  // The far place, with near place 0, up to which a near frame waits for
+  // the far audio: its pairing's, or the pairing's on trial where that
+  // lies later.
+  int64_t FarNeeded() const { return PairOffset() + (trial_.Shift() > 0 ? trial_.Shift() : 0); }
   // The streams are tied together anew: what the follower found goes.
   void Unpair();
   // Moves the pairing by delta samples on purpose (a realignment).
@@ -130,6 +134,8 @@ class EchoCanceller {
   // up when it has shown which cancels better; out_ then holds the output.
   // True when it took over.
   bool RunTrial(AudioFrame* near, const int16_t* inUseReference);
+  // Keeps what the filter in use has learnt while it cancels well.
+  void KeepWhatWasLearnt();
   // Tries the pairing `shift` samples from the one in use, with a filter
   // that has learnt `learnt` (a new one when null). False when no trial
   // could start.
@@ -169,6 +175,13 @@ class EchoCanceller {
   int16_t out_[kFrameSamples] = {};
   int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};
   uint32_t trialDither_ = 1;
+  // What the filter in use had learnt when it last cancelled well, the
+  // pairing it worked at then, and the stamps' moves kept off the pairing
+  // since: the pairing where that filter fits if the stamps are right.
+  LatticeFilter::State learnt_;
+  bool haveLearnt_ = false;
+  int64_t learntPairing_ = 0, stampMoves_ = 0;
+  int sinceLearnt_ = 0;
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;
   std::recursive_mutex lock_;

@@ -24,12 +24,20 @@ struct Timing {
   double stallChance = 0.0;
   int maxStallFrames = 0;
   int farStartFrame = 0;  // the playback starts this many frames after the capture
+  // From second `at` on, the played frames are stamped `ms` later: the
+  // device shows a jump of the playback (in order of time).
+  struct StampShift {
+    double at;
+    int ms;
+  };
+  std::vector<StampShift> farStampShifts;
   uint32_t seed = 1;
 };
 
 struct PipelineRun {
   std::vector<int16_t> out;       // per near sample; 0 where nothing came back
   std::vector<int> bulkDelay;     // core bulk delay (samples) after each near frame handed in
+  std::vector<int64_t> pairing;   // the pair offset (samples) after each near frame handed in
   std::vector<int> droppedNear;   // near frames passed on unprocessed (their place)
   int droppedFar = 0;
   int firstDropFarPeriod = -1;
@@ -83,10 +91,14 @@ class PipelineDriver {
         capture->time = static_cast<uint32_t>(ev.handIn);
         canceller.OnNearFrame(&capture);
         run_.bulkDelay.push_back(canceller.Core().BulkDelay());
+        run_.pairing.push_back(canceller.PairOffset());
       } else {
         std::memcpy(play->data, &sig.far[ev.period * kFrame], 640);
         play->seq = static_cast<uint32_t>(ev.period - timing.farStartFrame);
-        play->time = static_cast<uint32_t>(ev.handIn);
+        int shift = 0;
+        for (const Timing::StampShift& f : timing.farStampShifts)
+          if (ev.period >= static_cast<int>(f.at * 50)) shift = f.ms;
+        play->time = static_cast<uint32_t>(ev.handIn + shift);
         canceller.OnFarFrame(&play);
       }
       if (canceller.DroppedFarFrames() != droppedBefore && run_.firstDropFarPeriod < 0)

@@ -300,3 +300,54 @@ TEST(RoomSimulation, LaptopPathsOfTwentyToSixtyMillisecondsConvergeSoon) {
     EXPECT_GT(settled, 40.0);
   }
 }
+
+// A playback underrun: the far stream stalls in the middle of far speech
+// and goes on 60 ms later (or captured audio is lost: the echo comes 60 ms
+// earlier), and the played frames' stamps show it at once or up to 0.7 s
+// later (the stream clock takes a second to trust a later start). Where the
+// filter had fitted before, moved as the stamps say, is tried with what it
+// had learnt there: it fits at once and takes over, so cancelling is back
+// above 30 dB (1-s windows) within 2 to 4 s of the jump (5 s before, with
+// the filter learning the echo again after the delay follower found it).
+// No step of the pairing after the jump leaves less echo reduction than
+// there was before it.
+TEST(RoomSimulation, AnUnderrunTheStampsShowIsCancelledWithWhatTheFilterLearnt) {
+  struct Case {
+    int extraMs;
+    double stampsLate;  // seconds
+    double recoverySeconds;
+  } cases[] = {{60, 0.0, 3.0}, {60, 0.3, 3.0}, {60, 0.7, 4.0}, {-60, 0.0, 2.0}, {-60, 0.3, 2.0}, {-60, 0.7, 3.0}};
+  const double jumpAt = 12.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extraMs);
+    SCOPED_TRACE(c.stampsLate);
+    Scenario s;
+    s.seconds = 20.0;
+    s.delayMs = 30;
+    s.erlDb = 9.0;
+    s.seed = 31;
+    s.jumps = {{jumpAt, c.extraMs}};
+    const Signals sig = room::Make(s);
+    room::Timing timing;
+    timing.farStampShifts = {{jumpAt + c.stampsLate, c.extraMs}};
+    const PipelineRun run = room::RunPipeline(sig, true, nullptr, timing);
+    const double before = room::Erle(sig.echo, sig.near, run.out, jumpAt - 4.0, jumpAt, kBankDelay);
+    const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, run.out, jumpAt, s.seconds, 30.0, kBankDelay);
+    std::printf("echo %+d ms, stamps %.1f s late: %.1f dB before, above 30 dB %.0f s after, then at least %.1f dB\n",
+                c.extraMs, c.stampsLate, before, r.seconds, r.leastAfter);
+    EXPECT_GT(before, 30.0);
+    EXPECT_GT(r.seconds, 0.0);
+    EXPECT_LE(r.seconds, c.recoverySeconds);
+    EXPECT_GT(r.leastAfter, 30.0);
+    for (size_t p = static_cast<size_t>(jumpAt * 50); p < run.pairing.size(); ++p) {
+      if (run.pairing[p] == run.pairing[p - 1]) continue;
+      const double at = p / 50.0;
+      const double erleBefore = room::Erle(sig.echo, sig.near, run.out, at - 0.5, at, kBankDelay);
+      const double erleAfter = room::Erle(sig.echo, sig.near, run.out, at, at + 0.5, kBankDelay);
+      std::printf("  pairing %lld -> %lld at %.2f s: %.1f dB before, %.1f dB after\n",
+                  static_cast<long long>(run.pairing[p - 1]), static_cast<long long>(run.pairing[p]), at, erleBefore,
+                  erleAfter);
+      EXPECT_GE(erleAfter, erleBefore - 1.0);
+    }
+  }
+}
