@@ -199,6 +199,9 @@ void CServiceLink::Run() {
     bool disconnect = false;
     {
       std::unique_lock<std::mutex> lock(m_lock);
+      // Stop sets the flag under this lock: read here, a stop that came
+      // since the loop's test is not missed by the waits below.
+      if (m_stop) break;
       if (m_hasPending) {
         login = m_pending;
         Wipe(m_pending.password);
