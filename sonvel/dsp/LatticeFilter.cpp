@@ -15,6 +15,9 @@ namespace {
 const float kMinEnergy = 1e-18f;
 const float kLambdaMin = 0.995f;
 const float kLambdaMax = 0.9998f;
+// The echo profile moves to another band when the far end is this much
+// louder there (power: 6 dB) than in the band it is taken in.
+const double kProfileSwitch = 4.0;
 }  // namespace
 
 LatticeShared& GetLatticeShared() {
@@ -211,12 +214,23 @@ void LatticeFilter::Adapt() {
   LatticeShared& shared = GetLatticeShared();
   if (bands_ < 2) return;
   if (shared.blockCounter % 2 == 0) {
-    // Echo profile over the stages, taken in band 1.
+    // Echo profile over the stages, taken in band 1 unless the far end is
+    // much louder in another band (its power is the backward energy of
+    // stage 0). In a band where the far end has little sound the profile
+    // stays flat: lambda then stays at its longest and the near spectrum
+    // passes unchanged, so the echo of a far end without low voice was
+    // never cancelled.
+    int loudest = profileBand_;
+    for (int k = 1; k < bands_; ++k)
+      if (At(lattice::kEb, 0, k) > At(lattice::kEb, 0, loudest)) loudest = k;
+    const double now = At(lattice::kEb, 0, profileBand_), there = At(lattice::kEb, 0, loudest);
+    if (there * there > kProfileSwitch * now * now) profileBand_ = loudest;
+    const int band = profileBand_;
     double sum = 0.0, largest = -1.0;
     int peak = 0;
     for (int i = 0; i < stages_; ++i) {
-      const double re = At(lattice::kSjRe, i, 1), im = At(lattice::kSjIm, i, 1);
-      const double eb = At(lattice::kEb, i, 1);
+      const double re = At(lattice::kSjRe, i, band), im = At(lattice::kSjIm, i, band);
+      const double eb = At(lattice::kEb, i, band);
       const double m = (re * re + im * im) / (eb * eb);
       sum += m;
       if (m > largest) {

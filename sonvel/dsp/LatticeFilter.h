@@ -98,4 +98,5 @@ class LatticeFilter {
   double peakMovement_ = 0.0;
   int lastPeak_ = 0;
   int delayEstimate_ = -1;
+  int profileBand_ = 1;  // the band the echo profile is taken in
 };

@@ -51,6 +51,41 @@ TEST(RoomSimulation, ConvergesOnEveryDelayAndEchoReturnLoss) {
   }
 }
 
+// A far end with no low voice (a whistle, a treble instrument, a voice
+// through a thin loudspeaker: noise around 2.5 kHz, nothing under 500 Hz)
+// is cancelled as well. The lattice judged its convergence by the lowest
+// voice band alone, which such a far end leaves empty: it then counted as
+// never converged and passed the echo through unchanged (about 0 dB).
+TEST(RoomSimulation, AFarEndWithoutLowVoiceIsCancelled) {
+  const size_t n = 20 * 16000 + room::kFrame;
+  const std::vector<double> noise = testsig::WhiteNoise(n, 1.0, 7);
+  testsig::Resonator band(2500.0, 1500.0);
+  std::vector<double> treble(n);
+  double last[5] = {}, energy = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    // Five first differences take the lowest voice band 80 dB down.
+    double x = band.Step(noise[i]);
+    for (double& before : last) {
+      const double d = x - before;
+      before = x;
+      x = d;
+    }
+    treble[i] = x;
+    energy += x * x;
+  }
+  for (double& v : treble) v *= 3000.0 / std::sqrt(energy / n);
+  Scenario s;
+  s.delayMs = 30;
+  s.seconds = 20.0;
+  s.farSource = &treble;
+  s.nearNoiseRms = 20.0;  // a quiet microphone's noise, -64 dBFS
+  const Signals sig = room::Make(s);
+  const PipelineRun run = room::RunPipeline(sig);
+  const double erle = room::Erle(sig.echo, sig.near, run.out, 10.0, 20.0, kBankDelay);
+  std::printf("far end without low voice: steady-state ERLE %.1f dB\n", erle);
+  EXPECT_GT(erle, 25.0);
+}
+
 TEST(RoomSimulation, ReconvergesAfterThePathChanges) {
   Scenario s;
   s.delayMs = 16;
