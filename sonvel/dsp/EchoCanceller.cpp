@@ -271,6 +271,11 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
       Realign(kFrameSamples);
     }
   }
+  // Cancelling switched off: a trial ends unheard.
+  if (!aecOn_ && trial_.Active()) {
+    TrialEnded(trial_.Shift(), trial_.KeepsFilter());
+    trial_.Stop();
+  }
   if (callback_) callback_(user_, near, out_, near->len);
 }
 
@@ -286,6 +291,11 @@ void EchoCanceller::KeepWhatWasLearnt() {
 
 bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {
   return aecOn_ && trial_.Start(shift, *core_, learnt);
+}
+
+void EchoCanceller::TrialEnded(int64_t shift, bool keptFilter) {
+  // The follower took a move that put the echo elsewhere as made; it was not.
+  if (!keptFilter) follower_.PairingMoved(static_cast<int>(-shift));
 }
 
 bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
@@ -308,8 +318,7 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
       std::memcpy(out_, trialOut_, kFrameBytes);
       return true;
     case PairingTrial::kGivenUp:
-      // The follower took the move as made; it was not.
-      if (!keptFilter) follower_.PairingMoved(static_cast<int>(-shift));
+      TrialEnded(shift, keptFilter);
       return false;
     default:
       return false;

@@ -134,6 +134,8 @@ class EchoCanceller {
   // up when it has shown which cancels better; out_ then holds the output.
   // True when it took over.
   bool RunTrial(AudioFrame* near, const int16_t* inUseReference);
+  // A trial that did not take over ended.
+  void TrialEnded(int64_t shift, bool keptFilter);
   // Keeps what the filter in use has learnt while it cancels well.
   void KeepWhatWasLearnt();
   // Tries the pairing `shift` samples from the one in use, with a filter

@@ -31,6 +31,9 @@ struct Timing {
     int ms;
   };
   std::vector<StampShift> farStampShifts;
+  // Called before each near frame is handed in (its period): a setting
+  // changed during the call.
+  std::function<void(EchoCanceller&, int)> beforeNear;
   uint32_t seed = 1;
 };
 
@@ -86,6 +89,7 @@ class PipelineDriver {
       if (e > 0 && events[e - 1].handIn == ev.handIn && events[e - 1].near == ev.near) ++run_.bursts;
       const int droppedBefore = canceller.DroppedFarFrames();
       if (ev.near) {
+        if (timing.beforeNear) timing.beforeNear(canceller, ev.period);
         std::memcpy(capture->data, &sig.near[ev.period * kFrame], 640);
         capture->seq = static_cast<uint32_t>(ev.period);
         capture->time = static_cast<uint32_t>(ev.handIn);

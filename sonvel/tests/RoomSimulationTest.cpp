@@ -386,3 +386,35 @@ TEST(RoomSimulation, AnUnderrunTheStampsShowIsCancelledWithWhatTheFilterLearnt) 
     }
   }
 }
+
+// Cancelling switched off while a pairing is on trial (the laptop path's
+// first echo being moved near the filter's start): the trial ends and the
+// delay follower goes on following the echo, here a jump of 100 ms that
+// the stamps do not show.
+TEST(RoomSimulation, SwitchingCancellingOffEndsATrialAndTheFollowerGoesOn) {
+  Scenario s;
+  s.seconds = 10.0;
+  s.delayMs = 50;
+  s.erlDb = 9.0;
+  s.tailSamples = 320;
+  s.reflections = {{20, 8.0}, {68, 16.0}};
+  s.seed = 110;
+  s.jumps = {{6.0, 100}};
+  const Signals sig = room::Make(s);
+  room::Timing timing;
+  bool onTrial = false, stillOnTrial = true;
+  timing.beforeNear = [&](EchoCanceller& e, int period) {
+    if (period < 100 && e.Trial().Active() && !onTrial) {
+      onTrial = true;
+      e.SetAec(0);
+    }
+    if (period == 200) stillOnTrial = e.Trial().Active();
+  };
+  const PipelineRun run = room::RunPipeline(sig, true, nullptr, timing);
+  ASSERT_TRUE(onTrial);
+  EXPECT_FALSE(stillOnTrial);
+  const int64_t beforeJump = run.pairing[290], atTheEnd = run.pairing.back();
+  std::printf("cancelling off during a trial: pairing %lld before the jump, %lld at the end\n",
+              static_cast<long long>(beforeJump), static_cast<long long>(atTheEnd));
+  EXPECT_NEAR(static_cast<double>(beforeJump - 100 * 16), static_cast<double>(atTheEnd), 4 * 16);
+}
