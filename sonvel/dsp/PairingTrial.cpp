@@ -7,9 +7,10 @@ namespace {
 const double kBetter = 0.5;
 const double kSmoothing = 0.1;
 // A trial whose filter leaves ten times the echo power the one in use
-// leaves (10 dB more) once it could take over is given up at once: the
-// filter in use was not the one that needed help.
+// leaves (10 dB more) after its first half second is given up at once:
+// the filter in use was not the one that needed help.
 const double kClearlyWorse = 10.0;
+const int kSettleFrames = 25;
 
 double Power(const int16_t* samples, int count) {
   double sum = 0.0;
@@ -66,7 +67,7 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
     ++taken_;
     return kTaken;
   }
-  if (frames_ >= most || (frames_ >= least && trialPower_ > kClearlyWorse * inUsePower_)) {
+  if (frames_ >= most || (frames_ >= kSettleFrames && trialPower_ > kClearlyWorse * inUsePower_)) {
     ++givenUp_;
     Stop();
     return kGivenUp;
