@@ -160,14 +160,21 @@ class CBenchSystem : public CFtPlatformSystem {
 };
 
 // Both ends' final codes; the bench waits on them without polling, so the
-// end of a transfer is timed when it comes.
+// end of a transfer is timed when it comes. Also when the sender started
+// sending (it heard the receiver's request).
 struct tagFinal {
   std::mutex mutex;
   std::condition_variable reported;
   int codes[2] = {0, 0};
+  std::chrono::steady_clock::time_point sendStarted;
   struct tagEnd { tagFinal* final; int side; };
   tagEnd ends[2] = {{this, 0}, {this, 1}};
   static int Callback(void* user, int, int code, const char*) {
+    if (code == FT_STATUS_SEND_STARTED) {
+      tagEnd* end = static_cast<tagEnd*>(user);
+      std::lock_guard<std::mutex> lock(end->final->mutex);
+      end->final->sendStarted = std::chrono::steady_clock::now();
+    }
     if (code == FT_STATUS_SENT || code == FT_STATUS_SEND_FAILED || code == FT_STATUS_RECEIVED ||
         code == FT_STATUS_RECEIVE_FAILED || code == FT_STATUS_CANCELLED_BY_PEER) {
       tagEnd* end = static_cast<tagEnd*>(user);
@@ -210,6 +217,7 @@ struct tagTransferFigures {
   int receiveBuffer = 0;   // and what they reported
   int sendBuffer = 0;
   double seconds = 0;
+  double startSeconds = 0;  // until the sender heard the receiver's request
   double mbPerSecond = 0;
   double datagramsPerBlock = 0;
   double resendFraction = 0;
@@ -251,14 +259,20 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   }
   sender->SetPeer("127.0.0.1", receivePort, 0);
   receiver->SetPeer("127.0.0.1", sendPort, 0);
+  // The sender offers first, as in use: a receiver whose request comes before
+  // the sender has its file open asks again only half a second later.
   auto start = std::chrono::steady_clock::now();
-  receiver->StartFile("bench.bin", static_cast<int>(bytes.size()));
   sender->StartFile((out + "bench.bin").c_str(), static_cast<int>(bytes.size()));
+  receiver->StartFile("bench.bin", static_cast<int>(bytes.size()));
   final.WaitBoth(300);
   const double seconds = Seconds(start);
   const double blocks = (bytes.size() + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE;
   const double dataDatagrams = sendCounters.sent[FT_DATA_BLOCK] + sendCounters.sent[FT_LAST_BLOCK];
   figures.seconds = seconds;
+  {
+    std::lock_guard<std::mutex> lock(final.mutex);
+    figures.startSeconds = std::chrono::duration<double>(final.sendStarted - start).count();
+  }
   figures.mbPerSecond = MegabytesPerSecond(static_cast<double>(bytes.size()), seconds);
   figures.datagramsPerBlock = dataDatagrams / blocks;
   figures.resendFraction = dataDatagrams > 0 ? (dataDatagrams - blocks) / dataDatagrams : 0;
@@ -410,7 +424,7 @@ bool CleanRounds(const std::vector<uint8_t>& bytes, int rounds, int buffer, cons
                  double* medianTransfer) {
   const char* p = prefix.c_str();
   const int asked = buffer > 0 ? buffer : TransferOwnBuffer();
-  std::vector<double> blasts, transfers, ratios, delivered;
+  std::vector<double> blasts, transfers, ratios, delivered, starts;
   bool intact = true, buffersMatch = true;
   double datagrams = 0;
   tagBlastFigures before = RawUdpBlast(bytes, asked);
@@ -426,13 +440,16 @@ bool CleanRounds(const std::vector<uint8_t>& bytes, int rounds, int buffer, cons
     blasts.push_back(after.mbPerSecond);
     delivered.push_back(after.deliveredFraction);
     transfers.push_back(clean.mbPerSecond);
+    starts.push_back(clean.startSeconds * 1000);
     ratios.push_back(neighbours > 0 ? clean.mbPerSecond / neighbours : 0);
     intact = intact && clean.intact;
     datagrams = std::max(datagrams, clean.datagramsPerBlock);
     buffersMatch = buffersMatch && clean.askedBuffer == after.askedBuffer &&
                    clean.receiveBuffer == after.receiveBuffer && clean.sendBuffer == after.sendBuffer;
-    printf("%sround%d_transfer_mb_per_s: %.1f\n%sblast%d_mb_per_s: %.1f\n%sround%d_ratio_vs_raw_udp: %.3f\n", p,
-           round, clean.mbPerSecond, p, round + 1, after.mbPerSecond, p, round, ratios.back());
+    printf("%sround%d_transfer_mb_per_s: %.1f\n%sround%d_transfer_start_ms: %.1f\n%sround%d_datagrams_per_block: %.4f\n"
+           "%sblast%d_mb_per_s: %.1f\n%sround%d_ratio_vs_raw_udp: %.3f\n",
+           p, round, clean.mbPerSecond, p, round, starts.back(), p, round, clean.datagramsPerBlock, p, round + 1,
+           after.mbPerSecond, p, round, ratios.back());
     fflush(stdout);
     before = after;
   }
@@ -440,6 +457,7 @@ bool CleanRounds(const std::vector<uint8_t>& bytes, int rounds, int buffer, cons
          Median(blasts), p, Quantile(blasts, 0), p, Quantile(blasts, 1));
   printf("%sraw_udp_delivered_fraction: %.3f\n", p, Median(delivered));
   printf("%stransfer_mb_per_s: %.1f\n", p, Median(transfers));
+  printf("%stransfer_start_ms: %.1f\n%stransfer_start_longest_ms: %.1f\n", p, Median(starts), p, Quantile(starts, 1));
   printf("%sratio_vs_raw_udp: %.3f\n%sratio_vs_raw_udp_quartiles: %.3f %.3f\n%sratio_vs_raw_udp_worst: %.3f\n", p,
          Median(ratios), p, Quantile(ratios, 0.25), Quantile(ratios, 0.75), p, Quantile(ratios, 0));
   printf("%ssocket_buffers_asked: %d\n%ssocket_buffers_read_back: receive %d send %d (blast) receive %d send %d "
