@@ -477,10 +477,12 @@ tagImpairment Impairment(double drop, double duplicate, double reorder, int dept
 }
 
 // 8 MiB through the relay with each fault alone and with the three together.
-// The loss-only and the combined runs take turns three times and the median
-// of the combined time over the loss-only time of each round counts: other
-// work on the machine moves single runs by more than the faults do.
-bool ImpairedRuns(const std::vector<uint8_t>& all) {
+// The loss-only and the combined runs take turns (three times unless told)
+// and the median of the combined time over the loss-only time of each round
+// counts: other work on the machine moves single runs by more than the
+// faults do. The slowest combined run against the median loss-only time
+// shows the outliers.
+bool ImpairedRuns(const std::vector<uint8_t>& all, int rounds) {
   const std::vector<uint8_t> bytes(all.begin(), all.begin() + (8 << 20));
   struct Case { const char* name; tagImpairment impairment; };
   const Case single[] = {{"relay_clean", tagImpairment()},
@@ -499,7 +501,7 @@ bool ImpairedRuns(const std::vector<uint8_t>& all) {
   };
   for (const Case& c : single) run(c, "");
   std::vector<double> lossTimes, combinedTimes, ratios;
-  for (int round = 1; round <= 3; ++round) {
+  for (int round = 1; round <= rounds; ++round) {
     const std::string prefix = "round" + std::to_string(round) + "_";
     lossTimes.push_back(run(lossOnly, prefix));
     combinedTimes.push_back(run(combined, prefix));
@@ -509,6 +511,9 @@ bool ImpairedRuns(const std::vector<uint8_t>& all) {
   printf("relay_loss10_seconds: %.2f\nrelay_loss10_duplicates5_reorder8_seconds: %.2f\n", Median(lossTimes),
          Median(combinedTimes));
   printf("relay_combined_vs_loss10_time: %.2f\n", Median(ratios));
+  const double slowest = *std::max_element(combinedTimes.begin(), combinedTimes.end());
+  printf("relay_slowest_combined_seconds: %.2f\nrelay_slowest_combined_vs_loss10_time: %.2f\n", slowest,
+         Median(lossTimes) > 0 ? slowest / Median(lossTimes) : 0);
   return intact;
 }
 
@@ -516,9 +521,10 @@ bool ImpairedRuns(const std::vector<uint8_t>& all) {
 
 // The argument runs a part: "clean" (blasts and clean transfers in turns;
 // a second argument gives the number of transfers), "loss" (the transfer
-// with loss), "impaired" (the relay runs), "blast" or "transfer" (one of
-// either); without one, everything. A third argument gives the size in MiB
-// of the file of the clean runs.
+// with loss), "impaired" (the relay runs; a second argument gives the
+// number of rounds), "blast" or "transfer" (one of either); without one,
+// everything. A third argument gives the size in MiB of the file of the
+// clean runs.
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : kCleanRounds;
@@ -537,7 +543,7 @@ int main(int argc, char** argv) {
            lossy.mbPerSecond, lossy.datagramsPerBlock, lossy.intact ? 1 : 0);
     return lossy.intact ? 0 : 1;
   }
-  if (only == "impaired") return ImpairedRuns(bytes) ? 0 : 1;
+  if (only == "impaired") return ImpairedRuns(bytes, argc > 2 ? rounds : 3) ? 0 : 1;
   // One blast or one clean transfer alone, for a profiler or a system-call count.
   const std::vector<uint8_t> roundFile(bytes.begin(), bytes.begin() + roundBytes);
   if (only == "blast") {
@@ -569,6 +575,6 @@ int main(int argc, char** argv) {
   printf("loss5_resend_fraction: %.4f\n", lossy.resendFraction);
   printf("loss5_transfer_intact: %d\n", lossy.intact ? 1 : 0);
   fflush(stdout);
-  const bool impairedIntact = ImpairedRuns(bytes);
+  const bool impairedIntact = ImpairedRuns(bytes, 3);
   return cleanIntact && largeIntact && lossy.intact && impairedIntact ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 # copies, natively (an optimised build without sanitizers) and under Wine
 # (the 32-bit build, or the 64-bit one where 32-bit code cannot run).
 # Prints "name: value" lines prefixed with native_ and wine_. Usage: run.sh
-# [clean|loss|impaired] (the argument runs only part of the benchmark).
+# [clean|loss|impaired [rounds]] (the argument runs only part of the benchmark).
 set -euo pipefail
 source "$(cd "$(dirname "$0")/../.." && pwd)/scripts/env.sh"
 src="$VESK_ROOT/sendrik"
