@@ -21,12 +21,15 @@ const uint32_t kSyncIntervalMs = 250;
 // A bitmap for the same gap is repeated no sooner than the first, and at
 // least as often as the second (what a resend takes can be misjudged). On a
 // fast path (see IsFastPath) a gap after whose ask nothing has arrived is
-// asked for again after the drain's own step.
+// asked for again after the drain's own step, up to so many times.
 const uint32_t kBitmapRepeatMinMs = 4;
 const uint32_t kBitmapRepeatMaxMs = 1000;
 const uint32_t kFastPathRepeatMinMs = 1;
-// Round trips and repairs at most this long make a fast path.
-const uint32_t kFastPathRoundTripMs = 1;
+const int kFastPathQuickRepeats = 3;
+// Repairs at most this long make a fast path, where the round trip is at
+// most the second figure (see IsFastPath).
+const uint32_t kFastPathRepairMs = 1;
+const uint32_t kFastPathRoundTripMs = 50;
 // While blocks stream in, one BlockAck covers this many written blocks (or
 // whatever was written when the stream pauses), the most one pass writes:
 // each acknowledgement costs both ends calls into a slow socket layer (under
@@ -36,6 +39,9 @@ const uint32_t kFastPathRoundTripMs = 1;
 const int32_t kBlocksPerAck = 16;
 // Blocks due before an arrival wakes the waiting drain: one pass's worth.
 const int32_t kBlocksPerWake = 16;
+// At the end of a file, the datagram each side waits for is repeated this
+// many times at the first interval before the intervals double.
+const int kQuickTailRepeats = 8;
 // Numbered names behind a locked or finished file are tried up to this bound.
 const int kMaxNumberedNames = 9999;
 const int kMaxPrefixedNames = 14;
@@ -105,6 +111,7 @@ bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
   m_lastArrival = 0;
   m_firstBlockTime = 0;
   m_haveFirstBlock = false;
+  m_resumeAnswered = false;
   m_startReported = false;
   m_stop = false;
   m_next = 0;
@@ -356,13 +363,15 @@ FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
 void FileRecvSession::BeginLastBlockWait() {
   m_finalAckTime = Now();
   m_finalAckInterval = BitmapRepeatInterval();
+  m_finalAckRepeats = 0;
 }
 
 // The acknowledgement of every block but the last is the only datagram this
 // side sends until the last block comes, and the sender sends the last block
 // once it hears it: one lost on the way would leave both waiting for the
 // sender's resend timer (and the last block's repeat a tenth of a second
-// later). It is sent again after the time a repair takes, then at doubling
+// later). It is sent again after the time a repair takes, eight times (a
+// repeat lost too would double the wait each time), then at doubling
 // intervals up to the acknowledgement interval. Returns the time until the
 // next one.
 uint32_t FileRecvSession::LastBlockWaitPass() {
@@ -370,7 +379,8 @@ uint32_t FileRecvSession::LastBlockWaitPass() {
   if (waited < m_finalAckInterval) return m_finalAckInterval - waited;
   SendAck(0, 0, 0);
   m_finalAckTime = Now();
-  m_finalAckInterval = std::min(m_finalAckInterval * 2, std::max(m_ackInterval.load(), m_finalAckInterval));
+  if (++m_finalAckRepeats >= kQuickTailRepeats)
+    m_finalAckInterval = std::min(m_finalAckInterval * 2, std::max(m_ackInterval.load(), m_finalAckInterval));
   return m_finalAckInterval;
 }
 
@@ -475,7 +485,9 @@ int FileRecvSession::DrainPass() {
       ++missing;
       const tagAsked& asked = m_asked[(next + n) % kSlotCount];
       const uint32_t sinceAsked = FtElapsedMs(asked.time, now);
-      const bool quiet = fastPath && sinceArrival >= sinceAsked;  // nothing came since the ask
+      // Nothing came since the ask (a few times per gap at most, should
+      // the path be slower than its repairs made it look).
+      const bool quiet = fastPath && sinceArrival >= sinceAsked && asked.quickRepeats < kFastPathQuickRepeats;
       if (asked.index != next + n || sinceAsked >= (quiet ? kFastPathRepeatMinMs : repeat))
         bitmap = static_cast<uint16_t>(bitmap | (1u << n));
     }
@@ -483,22 +495,9 @@ int FileRecvSession::DrainPass() {
   if (filled < 2 && !beyond && !tail) missing = 0;
   m_unacknowledged += written;
   if (written < kMaxBlocksPerPass && missing > 0 && bitmap != 0) {
+    NoteAsked(next, bitmap, now, repeat);
     SendAck(missing, filled, bitmap);
     if (fastPath) SendAck(missing, filled, bitmap);
-    for (int n = 0; n < 16; ++n) {
-      if (!(bitmap & (1u << n))) continue;
-      tagAsked& asked = m_asked[(next + n) % kSlotCount];
-      // A block asked for the first time times how long a gap takes to
-      // fill; one asked for again lost its resend and times nothing.
-      if (asked.index != next + n && m_gapBlock.load() < 0) {
-        m_gapAskedTime = now;
-        m_gapBlock = next + n;
-      } else if (asked.index == next + n && m_gapBlock.load() == next + n) {
-        m_gapBlock = -1;
-      }
-      asked.index = next + n;
-      asked.time = now;
-    }
     m_lastAckTime = now;
     m_unacknowledged = 0;
   } else if (m_unacknowledged >= kBlocksPerAck ||
@@ -599,7 +598,10 @@ bool FileRecvSession::SendResumeRequest() {
   uint8_t packet[FT_PACKET_BUFFER];
   int length = FtPacket::Encode(request, packet, sizeof(packet));
   // The round trip until blocks come is timed from the last request before them.
-  if (!m_haveFirstBlock.load()) m_resumeRequestTime = Now();
+  if (!m_haveFirstBlock.load()) {
+    m_resumeAnswered = false;
+    m_resumeRequestTime = Now();
+  }
   return length > 0 && m_owner->SendToPeer(packet, length);
 }
 
@@ -732,6 +734,10 @@ void FileRecvSession::OnResumeAnswer(const tagFtResumeAnswer& answer) {
   if (answer.hasDetail && answer.firstBlock != static_cast<uint32_t>(m_requestBlock.load())) return;
   if (answer.status == FT_RESUME_OK) {
     if (!answer.hasDetail) return;
+    if (!m_haveFirstBlock.load() && !m_resumeAnswered.load()) {
+      m_resumeAnswerTime = Now();
+      m_resumeAnswered = true;
+    }
     CFtLockGuard guard(m_fileLock);
     if (m_identity.kind != FT_IDENTITY_FILE || m_identity.value != answer.fileIdentity) {
       m_identity = {FT_IDENTITY_FILE, answer.fileIdentity};
@@ -786,9 +792,7 @@ bool FileRecvSession::RestartFromFirstBlock() {
 // How long a gap asked for takes to be filled, once a gap has been timed: a
 // resend waits behind every datagram queued before it (a receive queue
 // under Wine holds tens of milliseconds), and asking again sooner only
-// doubles the blocks. Before that, twice the round trip: the keep-alive
-// mean once there is one, before that the time from the last resume
-// request to the first block.
+// doubles the blocks. Before that, twice the round trip (see RoundTrip).
 uint32_t FileRecvSession::BitmapRepeatInterval() const {
   if (m_repairTimed.load()) {
     const uint32_t repair = m_repairMs.load();
@@ -797,8 +801,16 @@ uint32_t FileRecvSession::BitmapRepeatInterval() const {
   return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, RoundTrip() * 2));
 }
 
+// Before the first keep-alive echo (a second after the start): from the
+// last resume request to its answer, or to the first block if that came
+// sooner. The sender answers on its receive thread, while the first block
+// also waits for its sending thread to wake and read the file.
 uint32_t FileRecvSession::RoundTrip() const {
-  return m_samples.load() > 0 ? m_meanRtt.load() : FtElapsedMs(m_resumeRequestTime.load(), m_firstBlockTime.load());
+  if (m_samples.load() > 0) return m_meanRtt.load();
+  const uint32_t request = m_resumeRequestTime.load();
+  const uint32_t firstBlock = FtElapsedMs(request, m_firstBlockTime.load());
+  if (!m_resumeAnswered.load()) return firstBlock;
+  return std::min(firstBlock, FtElapsedMs(request, m_resumeAnswerTime.load()));
 }
 
 // A path whose round trip and repairs take within a millisecond (loopback
@@ -817,8 +829,15 @@ uint32_t FileRecvSession::RoundTrip() const {
 // queue, and asks that came sooner than the resends multiplied them (the
 // clean transfer sent up to 1.9 datagrams a block); so the repairs must be
 // quick too, and until one has been timed a path does not count as fast.
+// The repairs decide; the round trip only keeps out a slower path whose
+// gaps were mostly filled by late originals soon after their asks. It is
+// not held to a millisecond: its first sample wakes sleeping threads on
+// both sides (on loopback two to thirty milliseconds on a busy machine),
+// and a path that then did not count as fast until the keep-alive echo a
+// second later took two to four times as long with loss (one transfer in
+// three).
 bool FileRecvSession::IsFastPath() const {
-  return m_repairTimed.load() && m_repairMs.load() <= kFastPathRoundTripMs && RoundTrip() <= kFastPathRoundTripMs;
+  return m_repairTimed.load() && m_repairMs.load() <= kFastPathRepairMs && RoundTrip() <= kFastPathRoundTripMs;
 }
 
 // The first block of the gap asked for arrived (on a receive thread, under
@@ -829,6 +848,32 @@ void FileRecvSession::NoteGapFilled() {
   m_gapBlock = -1;
   m_repairMs = m_repairs.Add(Since(m_gapAskedTime));
   m_repairTimed = true;
+}
+
+// Notes the blocks of a bitmap as asked for, before it goes: on loopback
+// the resend can arrive before the send returns, and a gap marked only
+// after its block came was never timed, nor any gap after it (the mark
+// stood until the end of the file, and a path never counted as fast). A
+// block asked for the first time times how long a gap takes to fill, unless
+// it came meanwhile (a late original); one asked for again lost its resend
+// and times nothing.
+void FileRecvSession::NoteAsked(int32_t next, uint16_t bitmap, uint32_t now, uint32_t repeat) {
+  CFtLockGuard guard(m_slotLock);
+  for (int n = 0; n < 16; ++n) {
+    if (!(bitmap & (1u << n))) continue;
+    const int32_t block = next + n;
+    tagAsked& asked = m_asked[block % kSlotCount];
+    if (asked.index != block && m_gapBlock.load() < 0 && m_slots[block % kSlotCount].index != block) {
+      m_gapAskedTime = now;
+      m_gapBlock = block;
+    } else if (asked.index == block && m_gapBlock.load() == block) {
+      m_gapBlock = -1;
+    }
+    if (asked.index != block) asked.quickRepeats = 0;
+    else if (FtElapsedMs(asked.time, now) < repeat) ++asked.quickRepeats;
+    asked.index = block;
+    asked.time = now;
+  }
 }
 
 void FileRecvSession::UpdateAckInterval(uint32_t sample) {

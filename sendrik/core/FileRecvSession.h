@@ -51,6 +51,9 @@ class FileRecvSession {
   // Milliseconds until the next repeat.
   void BeginLastBlockWait();
   uint32_t LastBlockWaitPass();
+  // Asks the sender for the first block wanted (the receiver thread calls
+  // it until blocks come; tests drive it directly).
+  bool SendResumeRequest();
 
  private:
   enum Outcome { kDone, kFailed, kStopped };
@@ -65,7 +68,7 @@ class FileRecvSession {
   uint32_t RoundTrip() const;
   bool IsFastPath() const;
   void NoteGapFilled();
-  bool SendResumeRequest();
+  void NoteAsked(int32_t next, uint16_t bitmap, uint32_t now, uint32_t repeat);
   void SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap);
   void AnswerLastBlock(int32_t status, uint16_t counter);
   bool AskOverwrite(const char* path);
@@ -141,9 +144,13 @@ class FileRecvSession {
   struct tagAsked {
     int32_t index = -1;
     uint32_t time = 0;
+    int quickRepeats = 0;  // asked again sooner than the repeat interval
   };
   tagAsked m_asked[kSlotCount];
   std::atomic<uint32_t> m_resumeRequestTime{0};
+  // When the sender answered the last request (set: m_resumeAnswered).
+  std::atomic<uint32_t> m_resumeAnswerTime{0};
+  std::atomic<bool> m_resumeAnswered{false};
   uint32_t m_lastAckTime = 0;
   // Blocks written since the last BlockAck told the sender where next is.
   int32_t m_unacknowledged = 0;
@@ -166,6 +173,7 @@ class FileRecvSession {
   // while the last block is awaited, and the wait before the next one.
   uint32_t m_finalAckTime = 0;
   uint32_t m_finalAckInterval = 0;
+  int m_finalAckRepeats = 0;
   // Counters of files that were really written to the end.
   std::atomic<int32_t> m_completed[8];
   std::atomic<int> m_completedNext{0};

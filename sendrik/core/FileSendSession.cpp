@@ -20,6 +20,11 @@ const int32_t kAckSampleSpan = 16;
 const int kBurstBlocks = 32;
 // New blocks are read from the file this many at a time.
 const int32_t kReadAheadBlocks = 64;
+// The LastBlock is repeated after twice the round trip (no sooner than the
+// first figure), so many times, then at doubling intervals up to the second.
+const uint32_t kLastBlockRepeatMinMs = 4;
+const int kLastBlockQuickRepeats = 8;
+const uint32_t kLastBlockRepeatMaxMs = 100;
 
 }  // namespace
 
@@ -116,10 +121,7 @@ void FileSendSession::Run() {
   if (outcome == kDone) {
     const int32_t blocks = BlockCount();
     if (blocks >= 2) outcome = SendWindow(blocks);
-    if (outcome == kDone) {
-      m_sendingLastBlock = true;
-      outcome = LastBlockLoop(blocks);
-    }
+    if (outcome == kDone) outcome = LastBlockLoop();
   }
   if (outcome != kFailed || m_stop.load()) return;
   // The file is closed before the report, so the callback may start the next one.
@@ -201,13 +203,42 @@ void FileSendSession::WaitForAck(int32_t seenBase) {
   m_waitingForAck = false;
 }
 
-FileSendSession::Outcome FileSendSession::LastBlockLoop(int32_t blocks) {
+FileSendSession::Outcome FileSendSession::LastBlockLoop() {
+  BeginLastBlock();
   while (!m_stop.load()) {
     if (AckTimedOut()) return kFailed;
-    SendLastBlock(blocks - 1);
-    m_ackSignal->Wait(100);
+    m_ackSignal->Wait(LastBlockPass());
   }
   return kDone;
+}
+
+void FileSendSession::BeginLastBlock() {
+  const int64_t roundTrip = m_appliedRtt.load();
+  m_lastBlockInterval = roundTrip < 0 ? kLastBlockRepeatMaxMs
+                                      : static_cast<uint32_t>(std::min<int64_t>(
+                                            kLastBlockRepeatMaxMs, std::max<int64_t>(kLastBlockRepeatMinMs, 2 * roundTrip)));
+  m_lastBlockSends = 0;
+  m_lastBlockWanted = true;  // the first one goes at once
+  m_sendingLastBlock = true;
+}
+
+// The receiver answers each LastBlock once, and only the answer ends the
+// file: one lost on the way (or held back behind later datagrams that do
+// not come, as nothing else is on its way then) cost a tenth of a second
+// each time the LastBlock went every 100 ms (with loss and reordering
+// together most transfers waited 60 to 400 ms at their end). So it goes
+// again after twice the round trip, eight times, then at doubling
+// intervals up to 100 ms (a receiver that has gone costs a few datagrams);
+// a lost LastBlock the receiver shows at once (OnAck).
+uint32_t FileSendSession::LastBlockPass() {
+  const uint32_t now = Now();
+  const uint32_t waited = FtElapsedMs(m_lastBlockTime, now);
+  if (!m_lastBlockWanted.exchange(false) && waited < m_lastBlockInterval) return m_lastBlockInterval - waited;
+  SendLastBlock(BlockCount() - 1);
+  if (m_lastBlockSends++ >= kLastBlockQuickRepeats)
+    m_lastBlockInterval = std::min(m_lastBlockInterval * 2, kLastBlockRepeatMaxMs);
+  m_lastBlockTime = now;
+  return m_lastBlockInterval;
 }
 
 // The block's bytes are read straight into the datagram behind its header.
@@ -326,7 +357,10 @@ void FileSendSession::OnAck(const tagFtBlockAck& ack) {
   // The receiver repeats this acknowledgement while it waits for the last
   // block: the one sent was lost, and it goes again now rather than at the
   // next tenth of a second.
-  if (m_sendingLastBlock.load() && ack.next == static_cast<uint32_t>(sent)) m_ackSignal->Raise();
+  if (m_sendingLastBlock.load() && ack.next == static_cast<uint32_t>(sent)) {
+    m_lastBlockWanted = true;
+    m_ackSignal->Raise();
+  }
   const int32_t next = static_cast<int32_t>(ack.next);
   int32_t base = m_base.load();
   do {

@@ -32,6 +32,11 @@ class FileSendSession {
   void OnAck(const tagFtBlockAck& ack);
   void OnLastBlockAck(const tagFtLastBlockAck& ack);
   void UpdateRtt(uint32_t sampleMs);
+  // Once every block but the last is acknowledged: sends the LastBlock when
+  // it is due (the sender thread calls it; tests drive it directly).
+  // Milliseconds until the next one is due.
+  void BeginLastBlock();
+  uint32_t LastBlockPass();
   bool GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft);
 
   // Where sending stands and the window figures, for tests.
@@ -51,7 +56,7 @@ class FileSendSession {
   Outcome SendWindow(int32_t blocks);
   // Waits up to 1 ms for an acknowledgement that moves the base past seenBase.
   void WaitForAck(int32_t seenBase);
-  Outcome LastBlockLoop(int32_t blocks);
+  Outcome LastBlockLoop();
   bool SendBlock(int32_t index);
   bool SendLastBlock(int32_t index);
   bool ReadBlock(int32_t index, uint8_t* data);
@@ -78,6 +83,12 @@ class FileSendSession {
   IFtSignal* m_ackSignal; // raised when an acknowledgement moves the base
   std::atomic<bool> m_waitingForAck{false};  // while the sender thread waits for it
   std::atomic<bool> m_sendingLastBlock{false};  // every block but the last is acknowledged
+  // The receiver showed it still waits for the LastBlock: it goes at once.
+  std::atomic<bool> m_lastBlockWanted{false};
+  // When the LastBlock last went, the wait before the next, and how often it went.
+  uint32_t m_lastBlockTime = 0;
+  uint32_t m_lastBlockInterval = 0;
+  int m_lastBlockSends = 0;
   // Blocks read ahead of the window in one read (under the file lock).
   uint8_t* m_readAhead;
   int32_t m_readAheadFirst = 0;

@@ -115,11 +115,14 @@ class CRecordingSocket final : public CUdpSocketBase {
   bool IsCreated() override { return true; }
   bool Bind(const char*, unsigned short) override { return true; }
   bool SendTo(const void* data, int length, const char*, unsigned short) override {
-    if (m_sent) {
+    if (!m_sent) return true;
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    const std::vector<uint8_t> datagram(p, p + length);
+    {
       std::lock_guard<std::mutex> lock(m_sent->mutex);
-      const uint8_t* p = static_cast<const uint8_t*>(data);
-      m_sent->datagrams.emplace_back(p, p + length);
+      m_sent->datagrams.push_back(datagram);
     }
+    if (m_sent->onSend) m_sent->onSend(datagram);
     return true;
   }
   int GetLastSocketError() override { return 0; }

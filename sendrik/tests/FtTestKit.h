@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -37,6 +38,9 @@ IFtSystem* NewTestSystem();
 struct tagSentLog {
   std::mutex mutex;
   std::vector<std::vector<uint8_t>> datagrams;
+  // Called with each datagram inside its send, after it is recorded: a peer
+  // whose answer arrives before the send returns, as it can on loopback.
+  std::function<void(const std::vector<uint8_t>&)> onSend;
   // The datagrams of one kind sent so far.
   std::vector<std::vector<uint8_t>> OfKind(int kind);
   void Clear();

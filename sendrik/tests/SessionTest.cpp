@@ -122,8 +122,9 @@ TEST(ReceiverSession, TheBlocksBeforeTheLastAreAcknowledgedAtOnce) {
 
 // While the last block is awaited, the acknowledgement of the blocks before
 // it is sent again (it may have been lost, and the sender sends the last
-// block only once it hears it): after twice the 30-ms round trip, then at
-// doubling intervals up to the 230-ms acknowledgement interval.
+// block only once it hears it): after twice the 30-ms round trip, eight
+// times (a lost repeat does not double the wait), then at doubling
+// intervals up to the 230-ms acknowledgement interval.
 TEST(ReceiverSession, TheAcknowledgementBeforeTheLastBlockIsRepeatedUntilItComes) {
   tagManualEndpoint r(false);
   ASSERT_TRUE(r.object->StartFile("tail.bin", 20 * 1024 + 5));
@@ -135,8 +136,8 @@ TEST(ReceiverSession, TheAcknowledgementBeforeTheLastBlockIsRepeatedUntilItComes
   EXPECT_EQ(s->DrainPass(), 4);
   r.sent.Clear();
   s->BeginLastBlockWait();
-  const uint32_t repeats[] = {60, 120, 230, 230, 230};
-  for (int n = 0; n < 4; ++n) {
+  const uint32_t repeats[] = {60, 60, 60, 60, 60, 60, 60, 60, 120, 230, 230};
+  for (int n = 0; n < 10; ++n) {
     AdvanceClock(repeats[n] - 5);
     EXPECT_EQ(s->LastBlockWaitPass(), 5u);
     EXPECT_EQ(r.sent.OfKind(FT_BLOCK_ACK).size(), 0u) << n;
@@ -304,25 +305,33 @@ TEST(ReceiverSession, ALateFillDoesNotSetTheRepairTime) {
   r.object->Cancel();
 }
 
-// On a fast path (a round trip within a millisecond) each ask goes twice,
-// and where gaps are filled at once a gap still missing is asked for again
-// a millisecond later: a lost ask or resend costs the drain's next step,
-// not a floor of four milliseconds, while nothing arrives after the ask. A
-// slower path asks once, after four.
+// Asks for block 0 of a receiver holding blocks 1 and 2, fills it at once
+// (the first repair, timed at 0 ms), then asks for block 3 behind blocks 4
+// and 5 (sent recorded from that ask on).
+void RepairAtOnceThenAskForBlock3(tagManualEndpoint& r, FileRecvSession* s) {
+  EXPECT_EQ(s->DrainPass(), 0);  // asks for block 0
+  ASSERT_TRUE(s->OnBlock(Block(0)));  // filled at once
+  EXPECT_EQ(s->DrainPass(), 3);
+  ASSERT_TRUE(s->OnBlock(Block(4)));
+  ASSERT_TRUE(s->OnBlock(Block(5)));
+  r.sent.Clear();
+  EXPECT_EQ(s->DrainPass(), 0);  // asks for block 3
+}
+
+// On a fast path (repairs within a millisecond, over a round trip of tens of
+// milliseconds at most) each ask goes twice, and where gaps are filled at
+// once a gap still missing is asked for again a millisecond later: a lost
+// ask or resend costs the drain's next step, not a floor of four
+// milliseconds, while nothing arrives after the ask. A slower path asks
+// once, after four.
 TEST(ReceiverSession, OnAFastPathAsksGoTwiceAndARepeatComesAfterAMillisecond) {
   struct Case { uint32_t roundTrip; size_t copies; uint32_t repeatAfter; };
-  const Case cases[] = {{0, 2, 1}, {1, 2, 1}, {30, 1, 4}};
+  const Case cases[] = {{0, 2, 1}, {1, 2, 1}, {60, 1, 4}};
   for (const Case& c : cases) {
     tagManualEndpoint r(false);
     FileRecvSession* s = DrainingWithGaps(r, "quick.bin", {1u, 2u}, c.roundTrip);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->DrainPass(), 0);  // asks for block 0
-    ASSERT_TRUE(s->OnBlock(Block(0)));  // filled at once
-    EXPECT_EQ(s->DrainPass(), 3);
-    ASSERT_TRUE(s->OnBlock(Block(4)));
-    ASSERT_TRUE(s->OnBlock(Block(5)));
-    r.sent.Clear();
-    EXPECT_EQ(s->DrainPass(), 0);  // asks for block 3
+    RepairAtOnceThenAskForBlock3(r, s);
     std::vector<tagFtBlockAck> asks = Acks(r.sent);
     ASSERT_EQ(asks.size(), c.copies) << c.roundTrip;
     for (const tagFtBlockAck& a : asks) {
@@ -350,6 +359,93 @@ TEST(ReceiverSession, OnAFastPathAsksGoTwiceAndARepeatComesAfterAMillisecond) {
     AdvanceClock(1);
     EXPECT_EQ(s->DrainPass(), 0);
     EXPECT_EQ(Acks(r.sent).size(), 3 * c.copies) << c.roundTrip;
+    r.object->Cancel();
+  }
+}
+
+// On a fast path a gap after whose ask nothing came is asked for again after
+// a millisecond three times at most; after that the repeat interval holds
+// (a path slower than its repairs made it look asks no more than that).
+TEST(ReceiverSession, AQuietGapIsAskedForQuicklyThreeTimesAtMost) {
+  tagManualEndpoint r(false);
+  FileRecvSession* s = DrainingWithGaps(r, "quiet.bin", {1u, 2u}, 0);
+  ASSERT_TRUE(s);
+  RepairAtOnceThenAskForBlock3(r, s);  // a fast path: twice
+  const size_t expected[] = {4, 6, 8, 8, 8, 8, 10};  // after 1, 2, ... 7 ms
+  for (size_t ms = 0; ms < sizeof(expected) / sizeof(expected[0]); ++ms) {
+    AdvanceClock(1);
+    EXPECT_EQ(s->DrainPass(), 0);
+    EXPECT_EQ(Acks(r.sent).size(), expected[ms]) << ms + 1;
+  }
+  r.object->Cancel();
+}
+
+// A sender that answers each ask inside its send (on loopback the resend
+// can come before the send returns).
+void AnswerAsksAtOnce(tagSentLog& sent, FileRecvSession* s) {
+  sent.onSend = [s](const std::vector<uint8_t>& d) {
+    tagFtBlockAck a;
+    if (FtPacket::KindOf(d.data(), static_cast<int>(d.size())) != FT_BLOCK_ACK ||
+        FtPacket::Decode(a, d.data(), static_cast<int>(d.size())) <= 0 || a.missing == 0)
+      return;
+    for (uint32_t n = 0; n < 16; ++n)
+      if (a.bitmap & (1u << n)) s->OnBlock(Block(a.next + n));
+  };
+}
+
+// A gap whose resend arrives before its ask's send returns is still timed:
+// quick repairs make a fast path (asks go twice). Marked only after the
+// send, such a gap was never timed, nor any gap after it.
+TEST(ReceiverSession, AGapFilledBeforeItsAskReturnsIsTimed) {
+  tagManualEndpoint r(false);
+  FileRecvSession* s = DrainingWithGaps(r, "instant.bin", {1u, 2u}, 0);
+  ASSERT_TRUE(s);
+  AnswerAsksAtOnce(r.sent, s);
+  EXPECT_EQ(s->DrainPass(), 0);  // asks for block 0, which comes at once
+  r.sent.onSend = nullptr;
+  EXPECT_EQ(s->DrainPass(), 3);
+  for (uint32_t gap : {3u, 6u}) {
+    SCOPED_TRACE(gap);
+    ASSERT_TRUE(s->OnBlock(Block(gap + 1)));
+    ASSERT_TRUE(s->OnBlock(Block(gap + 2)));
+    r.sent.Clear();
+    EXPECT_EQ(s->DrainPass(), 0);
+    ASSERT_EQ(Acks(r.sent).size(), 2u);
+    EXPECT_EQ(Acks(r.sent)[1].next, gap);
+    EXPECT_EQ(Acks(r.sent)[1].bitmap, 0x1);
+    ASSERT_TRUE(s->OnBlock(Block(gap)));
+    EXPECT_EQ(s->DrainPass(), 3);
+  }
+  r.object->Cancel();
+}
+
+// Before the first keep-alive echo, the round trip that keeps a slower path
+// from counting as fast is the time the sender took to answer the resume
+// request, or to send the first block if that came sooner; tens of
+// milliseconds (threads waking on a busy machine) do not count against
+// quick repairs, more do.
+TEST(ReceiverSession, AFastPathIsJudgedByTheAnswerToTheRequestAndTheRepairs) {
+  struct Case { int answerMs; uint32_t firstBlockMs; size_t copies; };
+  const Case cases[] = {{0, 3, 2}, {-1, 30, 2}, {2, 80, 2}, {-1, 80, 1}, {60, 60, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.answerMs) + " " + std::to_string(c.firstBlockMs));
+    tagManualEndpoint r(false);
+    ASSERT_TRUE(r.object->StartFile("first.bin", 2000 * 1024));
+    FileRecvSession* s = r.Receiver();
+    ASSERT_TRUE(s->SendResumeRequest());
+    uint32_t elapsed = 0;
+    if (c.answerMs >= 0) {
+      AdvanceClock(static_cast<uint32_t>(c.answerMs));
+      elapsed = static_cast<uint32_t>(c.answerMs);
+      const tagFtResumeAnswer answer = {FT_RESUME_OK, true, 0, 77};
+      s->OnResumeAnswer(answer);
+    }
+    AdvanceClock(c.firstBlockMs - elapsed);
+    ASSERT_TRUE(s->OnBlock(Block(1)));
+    ASSERT_TRUE(s->OnBlock(Block(2)));
+    s->BeginDrain();
+    RepairAtOnceThenAskForBlock3(r, s);
+    EXPECT_EQ(Acks(r.sent).size(), c.copies);
     r.object->Cancel();
   }
 }
@@ -586,6 +682,47 @@ TEST(SenderSession, ResumeAnswersAndAcknowledgements) {
   s->OnLastBlockAck(mine);
   EXPECT_EQ(e.log.Count(FT_STATUS_SENT), 1);
   EXPECT_FALSE(s->HasOpenFile());
+}
+
+// Once every block but the last is acknowledged, the LastBlock goes at once,
+// again after twice the round trip eight times, then at doubling intervals
+// up to 100 ms (without a round trip, every 100 ms); an acknowledgement
+// showing that the receiver still waits for it sends it at once.
+TEST(SenderSession, TheLastBlockIsRepeatedSoonThenLessOften) {
+  struct Case { int64_t roundTrip; std::vector<uint32_t> waits; };
+  const Case cases[] = {{3, {6, 6, 6, 6, 6, 6, 6, 6, 12, 24, 48, 96, 100, 100}}, {-1, {100, 100, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roundTrip);
+    tagManualEndpoint e(true);
+    const std::string path = e.folder + "last.bin";
+    ASSERT_TRUE(WriteBytes(path, RandomBytes(5 * 1024 + 10, 6)));
+    ASSERT_TRUE(e.object->StartFile(path.c_str(), 5 * 1024 + 10));
+    FileSendSession* s = e.Sender();
+    tagFtResumeRequest request;
+    memset(&request, 0, sizeof(request));
+    request.fileSize = 5 * 1024 + 10;
+    request.firstBlock = 5;  // only the last block is left to send
+    ASSERT_EQ(s->OnResumeRequest(request).status, FT_RESUME_OK);
+    if (c.roundTrip >= 0) s->UpdateRtt(static_cast<uint32_t>(c.roundTrip));
+    e.sent.Clear();
+    s->BeginLastBlock();
+    EXPECT_EQ(s->LastBlockPass(), c.waits[0]);
+    EXPECT_EQ(e.sent.OfKind(FT_LAST_BLOCK).size(), 1u);
+    for (size_t n = 0; n + 1 < c.waits.size(); ++n) {
+      SCOPED_TRACE(n);
+      AdvanceClock(c.waits[n] - 1);
+      EXPECT_EQ(s->LastBlockPass(), 1u);
+      EXPECT_EQ(e.sent.OfKind(FT_LAST_BLOCK).size(), n + 1);
+      AdvanceClock(1);
+      EXPECT_EQ(s->LastBlockPass(), c.waits[n + 1]);
+      EXPECT_EQ(e.sent.OfKind(FT_LAST_BLOCK).size(), n + 2);
+    }
+    const tagFtBlockAck waiting = {5, 0, 0, 0};
+    s->OnAck(waiting);
+    s->LastBlockPass();
+    EXPECT_EQ(e.sent.OfKind(FT_LAST_BLOCK).size(), c.waits.size() + 1);
+    e.object->Cancel();
+  }
 }
 
 TEST(SenderSession, RoundTripTimesSetTheWindowAndResendInterval) {
