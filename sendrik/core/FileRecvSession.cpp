@@ -14,6 +14,11 @@
 namespace {
 
 const uint32_t kSilenceLimitMs = 60000;
+// Until the first block comes, the ResumeRequest goes again this often; a
+// sender that had no file open yet is asked again after the second figure,
+// doubling up to the first.
+const uint32_t kRequestIntervalMs = 400;
+const uint32_t kNotReadyRepeatMinMs = 10;
 // While blocks stream in, the file is flushed to disk and the resume point
 // recorded this often: a receiver that dies loses at most this much of the
 // transfer, and a flush costs a few milliseconds.
@@ -308,16 +313,41 @@ void FileRecvSession::Run() {
 }
 
 FileRecvSession::Outcome FileRecvSession::WaitForFirstBlock() {
-  SendResumeRequest();
+  BeginFirstBlockWait();
   // The first block's arrival ends a wait at once: the drain starts then,
   // not up to 100 ms later while the sender's window stands full.
-  for (int k = 0; !m_haveFirstBlock.load();) {
+  while (!m_haveFirstBlock.load()) {
     if (m_stop.load()) return kStopped;
     if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
-    if (++k % 5 != 0) m_arrival->Wait(100);
-    else SendResumeRequest();
+    m_arrival->Wait(std::min<uint32_t>(100, FirstBlockWaitPass()));
   }
   return m_stop.load() ? kStopped : kDone;
+}
+
+void FileRecvSession::BeginFirstBlockWait() {
+  m_senderNotReady = false;
+  m_notReadyInterval = kNotReadyRepeatMinMs;
+  SendResumeRequest();
+}
+
+// The request goes again every 400 ms until a block comes. A sender whose
+// file was not open yet answers so: its caller starts the file once it
+// hears that this side accepted, which can come after this side's first
+// request, and the transfer then started 400 ms later. Such a sender is
+// asked again after 10 ms, then at doubling intervals. Returns the time
+// until the next request is due.
+uint32_t FileRecvSession::FirstBlockWaitPass() {
+  if (m_haveFirstBlock.load()) return 0;
+  const bool notReady = m_senderNotReady.load();
+  const uint32_t interval = notReady ? m_notReadyInterval : kRequestIntervalMs;
+  const uint32_t waited = Since(m_resumeRequestTime);
+  if (waited < interval) return interval - waited;
+  if (notReady) {
+    m_senderNotReady = false;
+    m_notReadyInterval = std::min(m_notReadyInterval * 2, kRequestIntervalMs);
+  }
+  SendResumeRequest();
+  return kRequestIntervalMs;
 }
 
 FileRecvSession::Outcome FileRecvSession::DrainLoop() {
@@ -742,6 +772,14 @@ void FileRecvSession::OnResumeAnswer(const tagFtResumeAnswer& answer) {
     if (m_identity.kind != FT_IDENTITY_FILE || m_identity.value != answer.fileIdentity) {
       m_identity = {FT_IDENTITY_FILE, answer.fileIdentity};
       m_identityRecorded = false;
+    }
+    return;
+  }
+  if (answer.status == FT_RESUME_BAD && !answer.hasDetail) {
+    // No file open at the sender yet: the receiver thread asks again soon.
+    if (!m_haveFirstBlock.load()) {
+      m_senderNotReady = true;
+      m_arrival->Raise();
     }
     return;
   }

@@ -51,8 +51,11 @@ class FileRecvSession {
   // Milliseconds until the next repeat.
   void BeginLastBlockWait();
   uint32_t LastBlockWaitPass();
-  // Asks the sender for the first block wanted (the receiver thread calls
-  // it until blocks come; tests drive it directly).
+  // Until the first block comes: asks the sender for the first block wanted
+  // at once, then again when due (the receiver thread calls it; tests
+  // drive it directly). Milliseconds until the next request.
+  void BeginFirstBlockWait();
+  uint32_t FirstBlockWaitPass();
   bool SendResumeRequest();
 
  private:
@@ -151,6 +154,10 @@ class FileRecvSession {
   // When the sender answered the last request (set: m_resumeAnswered).
   std::atomic<uint32_t> m_resumeAnswerTime{0};
   std::atomic<bool> m_resumeAnswered{false};
+  // The sender answered that it had no file open yet, and how soon it is
+  // asked again.
+  std::atomic<bool> m_senderNotReady{false};
+  uint32_t m_notReadyInterval = 0;
   uint32_t m_lastAckTime = 0;
   // Blocks written since the last BlockAck told the sender where next is.
   int32_t m_unacknowledged = 0;

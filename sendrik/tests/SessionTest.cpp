@@ -450,6 +450,42 @@ TEST(ReceiverSession, AFastPathIsJudgedByTheAnswerToTheRequestAndTheRepairs) {
   }
 }
 
+// Until the first block comes the request goes again every 400 ms; a sender
+// that answers that it has no file open yet (its caller starts the file a
+// moment later) is asked again after 10 ms, then 20, 40 and so on, not
+// 400 ms later.
+TEST(ReceiverSession, ASenderWithoutItsFileYetIsAskedAgainSoon) {
+  tagManualEndpoint r(false);
+  ASSERT_TRUE(r.object->StartFile("early.bin", 2000 * 1024));
+  FileRecvSession* s = r.Receiver();
+  r.sent.Clear();
+  auto requests = [&] { return r.sent.OfKind(FT_RESUME_REQUEST).size(); };
+  s->BeginFirstBlockWait();
+  EXPECT_EQ(requests(), 1u);
+  AdvanceClock(399);
+  EXPECT_EQ(s->FirstBlockWaitPass(), 1u);
+  EXPECT_EQ(requests(), 1u);
+  AdvanceClock(1);
+  EXPECT_EQ(s->FirstBlockWaitPass(), 400u);
+  EXPECT_EQ(requests(), 2u);
+  const tagFtResumeAnswer notReady = {FT_RESUME_BAD, false, 0, 0};
+  size_t expected = 2;
+  for (uint32_t soon : {10u, 20u, 40u}) {
+    s->OnResumeAnswer(notReady);
+    EXPECT_EQ(s->FirstBlockWaitPass(), soon);
+    EXPECT_EQ(requests(), expected) << soon;
+    AdvanceClock(soon);
+    EXPECT_EQ(s->FirstBlockWaitPass(), 400u);
+    EXPECT_EQ(requests(), ++expected) << soon;
+  }
+  // The first block ends the requests.
+  ASSERT_TRUE(s->OnBlock(Block(0)));
+  AdvanceClock(1000);
+  EXPECT_EQ(s->FirstBlockWaitPass(), 0u);
+  EXPECT_EQ(requests(), expected);
+  r.object->Cancel();
+}
+
 // The last full blocks of a file have no later block to show them missing
 // (the last one comes only once every other is acknowledged): when nothing
 // has arrived for the repeat interval, the blocks before the last that are
