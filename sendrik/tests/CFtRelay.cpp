@@ -40,9 +40,28 @@ uint64_t CFtRelay::NowMs() {
              std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// A datagram of a gone process's port is dropped only while it was queued
+// before the process went: the next process may get the same port.
+bool CFtRelay::ForgetA() {
+  if (!m_thread.joinable()) return false;
+  m_forgetA = true;
+  for (int i = 0; i < 5000 && m_forgetA.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return !m_forgetA.load();
+}
+
+void CFtRelay::DropQueuedFromA() {
+  uint8_t buffer[2048];
+  char from[30];
+  int length = sizeof(buffer), port = 0, flag = 0;
+  while (m_facingA->ReceiveFrom(buffer, &length, from, &port, &flag)) length = sizeof(buffer);
+  m_portA = 0;
+  m_forgetA = false;
+}
+
 void CFtRelay::Run() {
   int idle = 0;
   while (!m_stop.load()) {
+    if (m_forgetA.load()) DropQueuedFromA();
     const int before = m_forwarded[15].load();
     Take(m_facingA, true);
     Take(m_facingB, false);
@@ -68,7 +87,6 @@ void CFtRelay::Take(IUdpSocket* socket, bool toB) {
   for (int burst = 0; burst < 64; ++burst) {
     int length = sizeof(buffer), port = 0, flag = 0;
     if (!socket->ReceiveFrom(buffer, &length, from, &port, &flag)) return;
-    if (toB && port != 0 && port == m_goneA.load()) continue;
     if (toB && m_portA.load() == 0) m_portA = static_cast<unsigned short>(port);
     ++m_forwarded[15];
     if (m_blackhole.load()) continue;

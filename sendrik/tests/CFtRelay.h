@@ -49,11 +49,9 @@ class CFtRelay {
   unsigned short PortForB() { return m_facingB->GetLocalPort(); }
   // Side A's port is learned again from the next datagram it sends (a restarted peer).
   // A's process has gone: what it sent and the relay has not read yet is
-  // dropped, so the next A is learned from its own first datagram.
-  void ForgetA() {
-    m_goneA = m_portA.load();
-    m_portA = 0;
-  }
+  // dropped, so the next A is learned from its own first datagram. Returns
+  // once the relay has dropped it (false if the relay does not run).
+  bool ForgetA();
   void SetRule(DropRule rule);
   // Sends bytes to B (toB) or to A as if the other side had sent them (a
   // rule may call it).
@@ -80,6 +78,7 @@ class CFtRelay {
   };
   void Run();
   void Take(IUdpSocket* socket, bool toB);
+  void DropQueuedFromA();
   void Forward(bool toB, const std::vector<uint8_t>& bytes, uint64_t now);
   void Emit(bool toB, const std::vector<uint8_t>& bytes);
   void EmitCounted(bool toB, const std::vector<uint8_t>& bytes, uint64_t now);
@@ -91,7 +90,8 @@ class CFtRelay {
   IUdpSocket* m_facingA;
   IUdpSocket* m_facingB;
   std::atomic<unsigned short> m_portA{0};
-  std::atomic<unsigned short> m_goneA{0};
+  // ForgetA asked the relay thread to drop what side A has queued.
+  std::atomic<bool> m_forgetA{false};
   unsigned short m_portB = 0;
   std::mutex m_ruleMutex;
   DropRule m_rule;

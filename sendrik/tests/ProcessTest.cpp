@@ -82,7 +82,7 @@ TEST(TwoProcesses, AKilledSenderIsResumedByTheNextOne) {
   receiver->SetPeer("127.0.0.1", relay.PortForB(), 0);
 
   relay.SetRule(nullptr);
-  relay.ForgetA();
+  ASSERT_TRUE(relay.ForgetA());
   relay.ResetFirstBlock();
   CPeerProcess second;
   ASSERT_TRUE(second.Start(arguments));
