@@ -259,8 +259,8 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   }
   sender->SetPeer("127.0.0.1", receivePort, 0);
   receiver->SetPeer("127.0.0.1", sendPort, 0);
-  // The sender offers first, as in use: a receiver whose request comes before
-  // the sender has its file open asks again only half a second later.
+  // The sender offers first, as in use (a receiver whose request comes before
+  // the sender has its file open hears so and asks again 10 ms later).
   auto start = std::chrono::steady_clock::now();
   sender->StartFile((out + "bench.bin").c_str(), static_cast<int>(bytes.size()));
   receiver->StartFile("bench.bin", static_cast<int>(bytes.size()));
