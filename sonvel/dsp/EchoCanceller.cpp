@@ -219,11 +219,20 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
   const bool echoLeft = !aecOn_ || recentOut_ * 10.0 > recentIn_;
   // Below 20 dB a fitting filter does better (35 dB and more in a room).
   const bool fitsPoorly = aecOn_ && recentOut_ * 100.0 > recentIn_;
-  // While another pairing is on trial the follower waits for the verdict.
-  if (followOn_ && far_.Started() && offsetKnown_ && !trial_.Active()) {
-    const int shift = follower_.Follow(far_, PairOffset(), echoLeft, fitsPoorly);
-    // A move that puts the echo elsewhere in the filter is tried first.
-    if (shift == 0 || !follower_.LastMoveRelocated() || !TryPairing(shift, nullptr)) follow_ += shift;
+  if (followOn_ && far_.Started() && offsetKnown_) {
+    // The follower works at the pairing it put the echo in: while a move
+    // of its own is on trial, the trial's.
+    const int64_t followed = trial_.Active() && !trial_.KeepsFilter() ? trial_.Shift() : 0;
+    const int shift = follower_.Follow(far_, PairOffset() + followed, echoLeft, fitsPoorly);
+    if (shift != 0 && follower_.LastMoveRelocated()) {
+      // A move that puts the echo elsewhere in the filter is tried first
+      // (instead of a trial of the stamps' pairing, or on from the follower's).
+      if (!TryPairing(followed + shift, nullptr)) follow_ += followed + shift;
+    } else {
+      // The echo moved and the follower brings it back where the filters
+      // learnt it: every pairing moves alike.
+      follow_ += shift;
+    }
   }
 }
 
@@ -289,7 +298,10 @@ void EchoCanceller::KeepWhatWasLearnt() {
   stampMoves_ = 0;
 }
 
+// A trial on already gives way: the follower's new move stands in for its
+// own, and a trial of the stamps' pairing moved nothing.
 bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {
+  trial_.Stop();
   return aecOn_ && trial_.Start(shift, *core_, learnt);
 }
 
@@ -315,6 +327,9 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
     case PairingTrial::kTaken:
       core_ = trial_.TakeCore();
       follow_ += shift;
+      // The follower put the echo where a new filter learnt it; with a
+      // filter that had learnt it before, the echo moves with the pairing.
+      if (keptFilter) follower_.PairingMoved(static_cast<int>(shift));
       std::memcpy(out_, trialOut_, kFrameBytes);
       return true;
     case PairingTrial::kGivenUp:

@@ -139,8 +139,8 @@ class EchoCanceller {
   // Keeps what the filter in use has learnt while it cancels well.
   void KeepWhatWasLearnt();
   // Tries the pairing `shift` samples from the one in use, with a filter
-  // that has learnt `learnt` (a new one when null). False when no trial
-  // could start.
+  // that has learnt `learnt` (a new one when null), in place of any trial
+  // on. False when no trial could start.
   bool TryPairing(int64_t shift, const LatticeFilter::State* learnt);
   // Scales a near frame that skips the core by the echo reduction of the
   // recent processed frames, so that no burst of raw echo goes out.

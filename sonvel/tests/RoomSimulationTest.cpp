@@ -418,3 +418,36 @@ TEST(RoomSimulation, SwitchingCancellingOffEndsATrialAndTheFollowerGoesOn) {
               static_cast<long long>(beforeJump), static_cast<long long>(atTheEnd));
   EXPECT_NEAR(static_cast<double>(beforeJump - 100 * 16), static_cast<double>(atTheEnd), 4 * 16);
 }
+
+// The echo moves (the stamps do not show it) while a pairing that puts the
+// laptop path's first echo near the filter's start is on trial: the delay
+// follower follows it at once, the pairing in use and the one on trial
+// alike, and the trial goes on to take over.
+TEST(RoomSimulation, EchoMovesDuringATrialAreFollowed) {
+  const int jumps[] = {60, -40};
+  for (int jumpMs : jumps) {
+    SCOPED_TRACE(jumpMs);
+    Scenario s;
+    s.seconds = 14.0;
+    s.delayMs = 50;
+    s.erlDb = 9.0;
+    s.tailSamples = 320;
+    s.reflections = {{20, 8.0}, {68, 16.0}};
+    s.seed = 110;
+    s.jumps = {{2.0, jumpMs}};
+    const Signals sig = room::Make(s);
+    room::Timing timing;
+    bool onTrialAtTheJump = false;
+    timing.beforeNear = [&](EchoCanceller& e, int period) {
+      if (period == 100) onTrialAtTheJump = e.Trial().Active();
+    };
+    const PipelineRun run = room::RunPipeline(sig, true, nullptr, timing);
+    const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, run.out, 2.0, s.seconds, 30.0, kBankDelay);
+    std::printf("echo %+d ms during a trial: above 30 dB %.0f s after, then at least %.1f dB\n", jumpMs, r.seconds,
+                r.leastAfter);
+    EXPECT_TRUE(onTrialAtTheJump);
+    EXPECT_GT(r.seconds, 0.0);
+    EXPECT_LE(r.seconds, 7.0);
+    EXPECT_GT(r.leastAfter, 25.0);
+  }
+}
