@@ -172,52 +172,58 @@ TEST_P(EngineTest, InitTwiceAndReleaseStopRunningDevices) {
   EXPECT_EQ(playedAfter, second.PlayCalls());
 }
 
-// The median time between successive calls in [from, from + 2000): the
-// pace at which the device asks. On a busy machine Wine's sound threads
-// wait for the processor, and the devices then play and record less than
-// the wall clock's two seconds (the sound server fills the gaps): fewer
-// calls come, late ones in a burst. The device's pace between such gaps
-// is what the engine controls.
-double MedianInterval(const std::vector<DWORD>& times, DWORD from) {
-  std::vector<DWORD> intervals;
-  for (size_t i = 1; i < times.size(); ++i)
-    if (times[i - 1] - from < 2000 && times[i] - from < 2000) intervals.push_back(times[i] - times[i - 1]);
-  if (intervals.empty()) return 0.0;
-  std::sort(intervals.begin(), intervals.end());
-  return intervals[intervals.size() / 2];
+// The pace at which the device asks: the median, over every run of five
+// successive calls from `from` on, of the run's time per call. On a busy
+// machine Wine's sound threads wait for the processor and then hand in
+// the frames they owe in a burst, so single intervals are 0 ms and then
+// 100 ms; five calls span a burst and its wait. Where the machine starves
+// the device itself (the sound server fills the gap), a run holding the
+// gap is slow, but the median follows the runs where it was not.
+double MedianPace(const std::vector<DWORD>& times, DWORD from) {
+  const size_t kRun = 5;
+  std::vector<DWORD> after;
+  for (DWORD t : times)
+    if (t - from < 0x80000000u) after.push_back(t);
+  std::vector<double> paces;
+  for (size_t i = 0; i + kRun < after.size(); ++i) paces.push_back((after[i + kRun] - after[i]) / double(kRun));
+  if (paces.empty()) return 0.0;
+  std::sort(paces.begin(), paces.end());
+  return paces[paces.size() / 2];
 }
 
 // Full duplex: 640-byte frames reach the capture callback and the play
-// callback is asked for them every 20 ms (the median interval over two
-// seconds once the devices run), and about 50 times a second where the
-// machine leaves Wine's threads the processor. Frames that a late thread
-// hands in after the two seconds began may make more calls in them, but
-// never more than one per 20 ms since the start (and the few buffers a
-// device queues ahead).
+// callback is asked for them every 20 ms: the median pace over 100 calls
+// of each once the devices run (two seconds on a quiet machine, longer
+// where the machine leaves Wine's threads less of the processor). A
+// device asking once per wake-up instead of once per 20-ms block played
+// falls behind that pace; frames that a late thread hands in may come
+// in a burst, but never more than one per 20 ms since the start (and the
+// few buffers a device queues ahead).
 TEST_P(EngineTest, FramesOf20MsFlowBothWays) {
+  const int kCalls = 100;
   ASSERT_EQ(1, TZAUDIO_Init(GetParam(), 16000));
   const DWORD started = timeGetTime();
   ASSERT_TRUE(StartBoth(r));
   ASSERT_TRUE(WaitForCalls(r, 10, kCallsMs));
   const DWORD from = timeGetTime();
-  // Until both devices have called past the two seconds.
-  for (DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
-    if (r.CaptureCallsBetween(from + 2000, from + 60000) > 0 && r.PlayCallsBetween(from + 2000, from + 60000) > 0)
-      break;
+  const int capturedBefore = r.CaptureCalls(), playedBefore = r.PlayCalls();
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kCallsMs;) {
+    if (r.CaptureCalls() - capturedBefore > kCalls && r.PlayCalls() - playedBefore > kCalls) break;
     Sleep(20);
   }
-  const int captured = r.CaptureCallsBetween(from, from + 2000);
-  const int played = r.PlayCallsBetween(from, from + 2000);
   TZAUDIO_StopCapture();
   TZAUDIO_StopPlay();
-  const double capturePace = MedianInterval(r.CaptureTimes(), from), playPace = MedianInterval(r.PlayTimes(), from);
-  std::printf("%s engine: %d capture and %d play calls in 2 s, every %.0f and %.0f ms (medians)\n",
-              GetParam() == kDirectSound ? "DirectSound" : "wave", captured, played, capturePace, playPace);
+  const DWORD to = timeGetTime();
+  const int captured = r.CaptureCallsBetween(from, to), played = r.PlayCallsBetween(from, to);
+  const double capturePace = MedianPace(r.CaptureTimes(), from), playPace = MedianPace(r.PlayTimes(), from);
+  std::printf("%s engine: %d capture and %d play calls in %lu ms, every %.1f and %.1f ms (medians of 5-call runs)\n",
+              GetParam() == kDirectSound ? "DirectSound" : "wave", captured, played,
+              static_cast<unsigned long>(to - from), capturePace, playPace);
   EXPECT_NEAR(20.0, capturePace, 10.0);
   EXPECT_NEAR(20.0, playPace, 10.0);
-  const int framesSinceStart = static_cast<int>(from + 2000 - started) / 20 + 10;
-  EXPECT_LE(r.CaptureCallsBetween(started, from + 2000), framesSinceStart);
-  EXPECT_LE(r.PlayCallsBetween(started, from + 2000), framesSinceStart);
+  const int framesSinceStart = static_cast<int>(to - started) / 20 + 10;
+  EXPECT_LE(r.CaptureCallsBetween(started, to + 1), framesSinceStart);
+  EXPECT_LE(r.PlayCallsBetween(started, to + 1), framesSinceStart);
   for (int size : r.CaptureSizes()) ASSERT_EQ(640, size);
   for (int size : r.PlaySizes()) ASSERT_EQ(640, size);
 }
