@@ -35,11 +35,28 @@ bool LoadKadrel(const std::string& folder, tagKadrel& api) {
 // most one for the video at a time: a stop on another thread (the caller
 // hanging up in the window) must not take away that thread's COM, so the
 // starting thread's stays until the video next starts or stops there, or
-// the thread ends. A thread already in the other apartment is left as it is.
+// the thread ends. A thread already in an apartment is left in it.
 thread_local bool t_comHeld = false;
 
+// Whether the calling thread owns a window (and so runs a message loop).
+bool OwnsWindows() {
+  BOOL found = FALSE;
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND, LPARAM found) WINAPI -> BOOL {
+    *reinterpret_cast<BOOL*>(found) = TRUE;
+    return FALSE;
+  }, reinterpret_cast<LPARAM>(&found));
+  return found != FALSE;
+}
+
+// A window thread takes a single-threaded apartment, as the program's own
+// window thread has one: its windows may need one later (OLE, the
+// clipboard), which a thread once in the multithreaded apartment can no
+// longer get while the video holds COM, and it pumps the messages an
+// apartment's graph needs. A thread without windows (the core's delivery
+// thread) takes the multithreaded one.
 void HoldCom() {
-  if (!t_comHeld) t_comHeld = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  if (t_comHeld) return;
+  t_comHeld = SUCCEEDED(::CoInitializeEx(nullptr, OwnsWindows() ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED));
 }
 
 void ReleaseCom() {

@@ -73,6 +73,15 @@ bool ComInitialised() {
   return hr != S_OK;  // S_FALSE: already in the MTA; RPC_E_CHANGED_MODE: in an STA
 }
 
+enum EApartment { NO_COM, SINGLE_THREADED, MULTITHREADED };
+
+// The calling thread's apartment, left as it was.
+EApartment Apartment() {
+  const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (SUCCEEDED(hr)) ::CoUninitialize();
+  return hr == S_OK ? NO_COM : hr == S_FALSE ? SINGLE_THREADED : MULTITHREADED;
+}
+
 // The folder "Kadrel.dll" is loaded from beside the test.
 std::string KadrelFolder() {
   HMODULE library = ::LoadLibraryA("Kadrel.dll");
@@ -146,6 +155,35 @@ TEST_F(SessionCallVideoCom, SameThreadGivesBackOnlyItsOwn) {
     ::CoUninitialize();
     ::CoUninitialize();
   });
+}
+
+// A callee accepts in his chat window: a window thread without COM takes
+// a single-threaded apartment for the video, as the program's window thread
+// has, and gives it back at the stop; a thread without windows takes the
+// multithreaded one.
+TEST_F(SessionCallVideoCom, AWindowThreadTakesASingleThreadedApartment) {
+  const struct {
+    bool window;
+    EApartment during;
+  } cases[] = {{true, SINGLE_THREADED}, {false, MULTITHREADED}};
+  for (const auto& c : cases) {
+    CWorker thread;
+    EApartment during = NO_COM, after = MULTITHREADED;
+    thread.Run([&] {
+      HWND window = c.window ? ::CreateWindowExA(0, "STATIC", "chat", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                                 nullptr, nullptr)
+                             : nullptr;
+      ASSERT_EQ(c.window, window != nullptr);
+      CPortOnlyVideo video(folder);
+      ASSERT_NE(0, video.Start(nullptr, nullptr));
+      during = Apartment();
+      video.Stop();
+      after = Apartment();
+      if (window) ::DestroyWindow(window);
+    });
+    EXPECT_EQ(c.during, during) << (c.window ? "window thread" : "thread without windows");
+    EXPECT_EQ(NO_COM, after) << (c.window ? "window thread" : "thread without windows");
+  }
 }
 
 }  // namespace
