@@ -62,3 +62,8 @@ void CFrameQueue::ResetStop() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_stop = false;
 }
+
+bool CFrameQueue::AllFree() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return m_free.count == m_all.size();
+}

@@ -30,6 +30,9 @@ class CFrameQueue {
   void PutFilled(CFrameBuffer* buffer);
   void SignalStop();
   void ResetStop();
+  // True when every buffer is free: nothing waits in the queue and the
+  // consumer holds none (it has handled all it took).
+  bool AllFree();
 
  private:
   // A first-in first-out list of at most the buffer count, without

@@ -31,13 +31,17 @@ TEST(FrameBuffer, PrepareGrowsAndDiscardsOrKeepsContents) {
 
 TEST(FrameQueue, OneBufferDropsTheSecondFrameUntilItIsReturned) {
   CFrameQueue q(1, 16);
+  EXPECT_TRUE(q.AllFree());
   CFrameBuffer* first = q.TakeFree(0);
   ASSERT_NE(nullptr, first);
   q.PutFilled(first);
+  EXPECT_FALSE(q.AllFree());
   CFrameBuffer* consumed = q.TakeFilled(0);
   ASSERT_EQ(first, consumed);
   EXPECT_EQ(nullptr, q.TakeFree(0));  // the consumer still holds it: drop
+  EXPECT_FALSE(q.AllFree());
   q.ReturnFree(consumed);
+  EXPECT_TRUE(q.AllFree());
   EXPECT_EQ(first, q.TakeFree(0));
 }
 

@@ -175,6 +175,9 @@ TEST(RenderChannel, DrawsDecodedPicturesWithOverlaysAndRedrawsAfterAnErase) {
           return channel.Width() == kW && drawn();
         },
         8000));
+    // Packets written before the picture showed may still wait, and each
+    // would draw it again: the channel handles them all first.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return channel.AllFree(); }, 8000));
     testsupport::SaveScreenshot(window, "miradel-render-channel-overlays");
 
     // The window is erased; a packet that is not decoded brings the last
