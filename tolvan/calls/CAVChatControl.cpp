@@ -177,9 +177,11 @@ void CAVChatControl::OnReplied(const _STRU_AV_REPLY& reply) {
     case _STRU_AV_REPLY::ACCEPTED:
       PostToPage(CALL_EVENT_ACCEPTED, nullptr);
       break;
+    // The call is over before the page hears it: once the page has gone,
+    // a new call must not find this one still under way.
     case _STRU_AV_REPLY::REFUSED:
-      PostToPage(CALL_EVENT_REFUSED, nullptr);
       m_bInCall = false;
+      PostToPage(CALL_EVENT_REFUSED, nullptr);
       break;
     case _STRU_AV_REPLY::BUSY:
       m_bInCall = false;
@@ -187,8 +189,8 @@ void CAVChatControl::OnReplied(const _STRU_AV_REPLY& reply) {
       break;
     case _STRU_AV_REPLY::REFUSED2:
     case _STRU_AV_REPLY::REFUSED3:
-      PostToPage(CALL_EVENT_REFUSED2, nullptr);
       m_bInCall = false;
+      PostToPage(CALL_EVENT_REFUSED2, nullptr);
       break;
     case _STRU_AV_REPLY::FAILED:
       m_bInCall = false;
