@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "ScreenPixels.h"
@@ -283,6 +284,14 @@ bool WaitUntilPictureSettles(HWND hwnd, DWORD quietMs, DWORD timeoutMs) {
     }
     if (GetTickCount() - start >= timeoutMs) return false;
   }
+}
+
+bool WaitUntilPictureMoves(HWND hwnd, size_t pictures, DWORD timeoutMs) {
+  std::set<uint64_t> seen;
+  return PumpUntil([&] {
+    seen.insert(PictureChecksum(hwnd));
+    return seen.size() >= pictures;
+  }, timeoutMs);
 }
 
 std::string SaveScreenshot(HWND hwnd, const std::string& name, bool redraw) {

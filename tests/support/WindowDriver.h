@@ -63,6 +63,11 @@ std::string OutputDir();
 // quietMs (windows of other processes included: data they receive keeps
 // repainting them), at most timeoutMs; returns whether it settled.
 bool WaitUntilPictureSettles(HWND hwnd, DWORD quietMs, DWORD timeoutMs);
+// Waits until what the display shows of the window has taken `pictures`
+// different looks, at most timeoutMs; returns whether it did. An animation
+// playing shows one look after another however slowly a busy machine lets
+// it; a picture that changes once (a redraw, a scroll) is not moving.
+bool WaitUntilPictureMoves(HWND hwnd, size_t pictures, DWORD timeoutMs);
 // Saves the window as OutputDir()/screenshots/<name>.png; returns the path or
 // an empty string on failure.
 // With redraw false the display is taken as it stands: a video view that

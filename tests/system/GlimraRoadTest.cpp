@@ -231,7 +231,7 @@ TEST_F(GlimraRoad, AFacePickedInTheChatWindowIsSentAndComesBackMoving) {
     return ::IsWindowVisible(preview) && shown.right - shown.left == 100;
   }, 5000)) << "the preview shows";
   EXPECT_GT(shown.left, screen.x) << "the preview stands away from the cursor";
-  EXPECT_FALSE(testsupport::WaitUntilPictureSettles(preview, 800, 2500)) << "the preview plays the face";
+  EXPECT_TRUE(testsupport::WaitUntilPictureMoves(preview, 4, 15000)) << "the preview plays the face";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "glimra_road_picker_hover");
 
   // Face 5 picked: into the input, the picker gone; Enter sends it.
@@ -244,7 +244,7 @@ TEST_F(GlimraRoad, AFacePickedInTheChatWindowIsSentAndComesBackMoving) {
   EXPECT_EQ(history[1], "回声：{f5}|0") << "回声 answers with it";
   HWND view = CVeskRoad::ConversationView(chat);
   ASSERT_NE(view, nullptr);
-  EXPECT_FALSE(testsupport::WaitUntilPictureSettles(view, 800, 2500)) << "the faces move in the conversation";
+  EXPECT_TRUE(testsupport::WaitUntilPictureMoves(view, 4, 15000)) << "the faces move in the conversation";
   testsupport::SaveScreenshot(chat, "glimra_road_face_sent");
   std::string said = CVeskRoad::ConversationText(chat);
   EXPECT_NE(said.find("回声：[图片]"), std::string::npos) << said;

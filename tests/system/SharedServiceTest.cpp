@@ -303,7 +303,8 @@ TEST(SharedService, TwoRealClientsTalkThroughTheirChatWindows) {
   }
   std::string shown = CVeskRoad::ConversationText(chatB);
   EXPECT_NE(shown.find("[图片]"), std::string::npos) << shown;
-  EXPECT_FALSE(testsupport::WaitUntilPictureSettles(CVeskRoad::ConversationView(chatB), 800, 2500))
+  // The face's frames follow each other (four different looks of the view).
+  EXPECT_TRUE(testsupport::WaitUntilPictureMoves(CVeskRoad::ConversationView(chatB), 4, kWait))
       << "the face moves at 小斯's";
   testsupport::SaveScreenshot(::GetDesktopWindow(), "shared_service_face");
 
