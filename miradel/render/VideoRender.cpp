@@ -238,18 +238,44 @@ bool CVideoRender::SetupOffscreen() {
   return true;
 }
 
+// A device context of the window whose visible region is taken anew. A
+// context held for long is drawn into on this (the channel's) thread while
+// the window's own thread shows, hides or moves the window; under Wine a
+// region worked out here meanwhile can overwrite the newer one and clear its
+// mark, so the context kept clipping a view as it was while hidden (a call's
+// view, shown as its first pictures came, stayed dark for the whole call).
+// Excluding an empty region leaves the clipping as it is, but makes every
+// call work the region out again, so no picture is drawn with an old one for
+// more than a frame. The region belongs to the system once the call succeeds.
+HDC CVideoRender::TakeWindowDc() const {
+  HRGN none = CreateRectRgn(0, 0, 0, 0);
+  if (!none) return nullptr;
+  // A cache context of its own, clipped as the window's style asks.
+  const LONG style = GetWindowLongA(m_window, GWL_STYLE);
+  DWORD flags = DCX_CACHE | DCX_EXCLUDERGN;
+  if (style & WS_CLIPSIBLINGS) flags |= DCX_CLIPSIBLINGS;
+  if (style & WS_CLIPCHILDREN) flags |= DCX_CLIPCHILDREN;
+  HDC dc = GetDCEx(m_window, none, flags);
+  if (!dc) DeleteObject(none);
+  return dc;
+}
+
 bool CVideoRender::SetupDrawDib() {
-  m_windowDc = GetDC(m_window);
   m_drawDib = DrawDibOpen();
-  if (!m_windowDc || !m_drawDib) return false;
+  HDC dc = TakeWindowDc();
+  if (!dc || !m_drawDib) {
+    if (dc) ReleaseDC(m_window, dc);
+    return false;
+  }
   DIBHEADER& h = m_format.header;
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biBitCount = 32;
   h.biCompression = BI_RGB;
   h.biSizeImage = h.biWidth * std::abs(h.biHeight) * 4;
-  if (!DrawDibBegin(m_drawDib, m_windowDc, -1, -1, reinterpret_cast<BITMAPINFOHEADER*>(&h), h.biWidth,
-                    std::abs(h.biHeight), 0))
-    return false;
+  const BOOL begun = DrawDibBegin(m_drawDib, dc, -1, -1, reinterpret_cast<BITMAPINFOHEADER*>(&h), h.biWidth,
+                                  std::abs(h.biHeight), 0);
+  ReleaseDC(m_window, dc);
+  if (!begun) return false;
   m_draw = &CVideoRender::DrawWithDrawDib;
   m_strategy = kDrawDib;
   return true;
@@ -264,10 +290,6 @@ void CVideoRender::Close() {
     DrawDibEnd(m_drawDib);
     DrawDibClose(m_drawDib);
     m_drawDib = nullptr;
-  }
-  if (m_windowDc && m_window) {
-    ReleaseDC(m_window, m_windowDc);
-    m_windowDc = nullptr;
   }
   if (m_directDraw) {
     m_directDraw->RestoreAllSurfaces();
@@ -363,10 +385,14 @@ void CVideoRender::DrawOverlay(const BYTE* picture) {
   }
 }
 
+// Each picture through a context taken for it (see TakeWindowDc).
 void CVideoRender::DrawWithDrawDib(const BYTE* picture) {
+  HDC dc = TakeWindowDc();
+  if (!dc) return;
   const DIBHEADER& h = m_format.header;
-  DrawDibDraw(m_drawDib, m_windowDc, m_destRect.left, m_destRect.top, m_destRect.right - m_destRect.left,
+  DrawDibDraw(m_drawDib, dc, m_destRect.left, m_destRect.top, m_destRect.right - m_destRect.left,
               m_destRect.bottom - m_destRect.top,
               reinterpret_cast<BITMAPINFOHEADER*>(const_cast<DIBHEADER*>(&h)), const_cast<BYTE*>(picture), 0, 0,
               h.biWidth, std::abs(h.biHeight), DDF_BACKGROUNDPAL);
+  ReleaseDC(m_window, dc);
 }

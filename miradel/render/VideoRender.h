@@ -56,6 +56,7 @@ class CVideoRender {
   bool SetupOverlay();
   bool SetupOffscreen();
   bool SetupDrawDib();
+  HDC TakeWindowDc() const;
   void DrawOverlay(const BYTE* picture);
   void DrawOffscreen(const BYTE* picture);
   void DrawWithDrawDib(const BYTE* picture);
@@ -76,7 +77,6 @@ class CVideoRender {
   RECT m_destRect = {0, 0, 1, 1};
   int m_screenWidth = 0, m_screenHeight = 0;
   HDRAWDIB m_drawDib = nullptr;
-  HDC m_windowDc = nullptr;
   DrawFn m_draw = nullptr;
   HWND m_window = nullptr;
   VIDEOFORMAT m_format = {};
