@@ -34,3 +34,17 @@ inline HRESULT NotifyAtBlockEnds(IDirectSoundNotify* notify, DWORD block, HANDLE
   }
   return notify->SetNotificationPositions(count, positions);
 }
+
+// Where a playback writes its next frame of `block` bytes in a looping
+// buffer of `size` bytes: one block after the frame written last
+// (`written`, false before the first), where that place is still free, or
+// else two blocks ahead of the write cursor. Free is what lies from the
+// write cursor on up to the block read back next (`readBack`): before it
+// lies what is being played, and what has been played and is still to be
+// read back (a thread that woke late); a frame written there would be read
+// back as played although nobody heard it.
+inline DWORD NextWriteOffset(DWORD next, bool written, DWORD writeCursor, DWORD readBack, DWORD block, DWORD size) {
+  const DWORD free = (readBack + size - writeCursor) % size;
+  if (written && (next + size - writeCursor) % size + block <= free) return next;
+  return (writeCursor + 2 * block) / block * block % size;
+}

@@ -13,12 +13,6 @@ namespace {
 const DWORD kBufferFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS | DSBCAPS_CTRLPOSITIONNOTIFY |
                            DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLFREQUENCY;
 
-// True when offset lies strictly inside the region from play to write,
-// which may wrap around the end of the buffer.
-bool StrictlyBetween(DWORD offset, DWORD play, DWORD write) {
-  if (play <= write) return offset > play && offset < write;
-  return offset > play || offset < write;
-}
 }  // namespace
 
 DsPlayDevice::~DsPlayDevice() {
@@ -182,15 +176,13 @@ bool DsPlayDevice::ReadBack() {
   return read;
 }
 
-// Writes the frame one block after the one written last, or, where that
-// place is already being played, two blocks ahead of the write cursor.
+// Writes the frame where NextWriteOffset says.
 void DsPlayDevice::WriteFrame() {
   if (!frame_ || !frame_->data || static_cast<DWORD>(frame_->len) != block_) return;
   EnterCriticalSection(&signals_.lock);
   DWORD play = 0, write = 0;
   if (buffer_ && SUCCEEDED(buffer_->GetCurrentPosition(&play, &write))) {
-    if (!writePlaced_ || StrictlyBetween(writeOffset_, play, write) || writeOffset_ == play)
-      writeOffset_ = ((write + 2 * block_) / block_ % kBlocks) * block_;
+    writeOffset_ = NextWriteOffset(writeOffset_, writePlaced_, write, readBackOffset_, block_, bufferSize_);
     writePlaced_ = true;
     void* part1 = nullptr;
     void* part2 = nullptr;

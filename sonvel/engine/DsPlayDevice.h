@@ -15,10 +15,11 @@ class AudioFrame;
 // end of every block its thread reads back the audio the card has just
 // played (zeroing it, so that a stall plays silence), hands it to the engine
 // as the far frame and writes the frame the engine returns after the one
-// written last (at first, two blocks ahead of the write cursor). Each block
-// read back is stamped with its place in the played stream and the time; a
-// thread that woke late does so for every block played since, so the caller
-// is asked for one frame per 20 ms played.
+// written last (at first, two blocks ahead of the write cursor, and again
+// where that place is no longer free). Each block read back is stamped with
+// its place in the played stream and the time; a thread that woke late does
+// so for every block played since, so the caller is asked for one frame per
+// 20 ms played.
 class DsPlayDevice : public NamedThread {
  public:
   enum { kBlocks = 30, kUnopenedBlock = 480 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CallbackRecorder.h"
+#include "DsDeviceSupport.h"
 #include "SonvelAudio.h"
 
 namespace {
@@ -65,6 +66,30 @@ std::string EngineName(const ::testing::TestParamInfo<int>& info) {
   return info.param == kDirectSound ? "DirectSound" : "Wave";
 }
 }  // namespace
+
+// The DirectSound playback's next frame goes one block after the last one
+// while that place is free, else two blocks ahead of the write cursor;
+// never where the cursor has played and the thread has still to read back
+// (it would be read back as played although nobody heard it). A buffer of
+// 30 blocks of 640 bytes.
+TEST(DirectSoundPlayback, WritesTheNextFrameOnlyWhereNothingWasPlayed) {
+  const DWORD block = 640, size = 30 * block;
+  struct {
+    const char* name;
+    DWORD next;
+    bool written;
+    DWORD writeCursor, readBack, expected;
+  } cases[] = {
+      {"first frame", 0, false, 320, 0, 1280},
+      {"steady", 1920, true, 960, 640, 1920},
+      {"a late thread: the place was played and not read back", 1920, true, 3520, 640, 4480},
+      {"the place is being played", 1920, true, 2000, 1280, 3200},
+      {"free across the buffer's end", 18560, true, 18000, 17920, 18560},
+      {"two blocks ahead wraps", 0, true, 18500, 17920, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, NextWriteOffset(c.next, c.written, c.writeCursor, c.readBack, block, size)) << c.name;
+}
 
 // The DirectSound lists hold every enumerated device but the primary entry;
 // an index outside the list has no name and opens the default device.
