@@ -47,7 +47,11 @@ class EchoCanceller {
     kRate = 16000,
     // Near frames that may wait for their far audio; beyond that (the
     // playback stalled or stopped) the oldest goes on with what is there.
-    kMaxWaiting = 8,
+    // A playback thread short of processor time hands its frames in up to
+    // a few hundred milliseconds late (on time by their stamps): a near
+    // frame that went on without them would leave its echo and set the
+    // filter off its fit.
+    kMaxWaiting = 25,
     // Far audio kept: 1.6 s, the delay follower's reach and window.
     kHistoryFrames = 80,
     // A new estimate of the streams' offset replaces the one in use only
