@@ -118,6 +118,21 @@ inline double BandLevel(const std::vector<int16_t>& x, double low, double high) 
   return 10 * std::log10(power / blocks / fullScaleSine + 1e-20);
 }
 
+// How often the sound broke off in x: runs of at least 3 ms of exact
+// silence. A client never plays exact silence (its library dithers a silent
+// frame), so such a run is a gap: the sound server ran dry, or the client
+// was too late to write its frame. Each gap moves the room's echo later.
+inline int Gaps(const std::vector<int16_t>& x) {
+  const size_t kGapSamples = 3 * kRate / 1000;
+  int gaps = 0;
+  size_t zeros = 0;
+  for (int16_t v : x) {
+    zeros = v == 0 ? zeros + 1 : 0;
+    if (zeros == kGapSamples) ++gaps;
+  }
+  return gaps;
+}
+
 // How loud a talker's band is in the last seconds the speaker played (-200:
 // it played less).
 inline double Heard(const tagSoundSide& speaker, const tagSoundSide& talker, double seconds) {

@@ -399,19 +399,24 @@ class SharedCallEcho : public SharedCalls, public ::testing::WithParamInterface<
         return below >= kCancelledDb || talker.Played() >= until;
       }, kWait + static_cast<DWORD>(kConvergeSeconds * 1000)) && below >= kCancelledDb)
           << who << "'s echo stays " << below << " dB below his voice";
-      std::printf("%s's echo %.1f dB below after %.1f s of talking\n", who, below,
-                  double(talker.Played() - start) / (2 * callsound::kRate));
+      const double talked = double(talker.Played() - start) / (2 * callsound::kRate);
+      std::printf("%s's echo %.1f dB below after %.1f s of talking; the other speaker broke off %d times\n", who,
+                  below, talked, callsound::Gaps(listener.Last(talked)));
     }
     // Then it holds (or, without cancelling, the echo is there) over seconds
     // more of talking.
     ASSERT_TRUE(WaitWhilePlaying(talker, kHoldSeconds));
     const double heard = Heard(listener, talker, kHoldSeconds);
     below = EchoBelow(talker, listener, kHoldSeconds);
-    std::printf("cancelling %s: %s heard at %.1f dB, his echo %.1f dB below\n", GetParam().setting, who, heard,
-                below);
+    // The echo comes from the other side's room: each break in what its
+    // speaker plays moves that echo, and its canceller has to fit again.
+    const int gaps = callsound::Gaps(listener.Last(kHoldSeconds));
+    std::printf("cancelling %s: %s heard at %.1f dB, his echo %.1f dB below; the other speaker broke off %d times\n",
+                GetParam().setting, who, heard, below, gaps);
     EXPECT_GT(heard, kHeardDb) << who << " is not heard";
     if (GetParam().cancels)
-      EXPECT_GE(below, kCancelledDb) << who << "'s echo comes back";
+      EXPECT_GE(below, kCancelledDb) << who << "'s echo comes back (the other speaker broke off " << gaps
+                                     << " times in those seconds)";
     else
       EXPECT_LT(below, kEchoHeardDb) << who << "'s echo does not come back: the room has no echo path";
   }
@@ -426,18 +431,17 @@ TEST_P(SharedCallEcho, EachSideHearsItsOwnVoiceBackOnlyWithoutCancelling) {
 std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { return info.param.name; }
 
 // The run with cancelling switched off shows that the rooms send each
-// voice back. The run with cancelling on does not pass yet and is left out
-// of the suite until it does (run it with --gtest_also_run_disabled_tests):
-// in some runs a canceller (mostly the caller's) takes only 8 to 15 dB out
-// of the echo for the whole 30 s. Both clients start their canceller once,
-// after the answer, with cancelling on, and feed it what they play. Where it
-// fails, its delay follower took the room's first echo at about 100 ms
-// behind the pairing (the farthest it keeps as it is) and left it there,
-// so the room's later echoes, up to 68 ms after the first, lie beyond the
-// filter's 128 ms; in the runs that pass the first echo was found farther
-// off and moved to 20 ms. Under load the playback also stalls for seconds
-// (the far stream falls behind its stamps), and each stall costs the
-// canceller its fit again.
+// voice back (about 8.5 dB below, so the 25-dB bar of the other run fails
+// without cancelling). The run with cancelling on is left out of the suite
+// until it passes on a busy machine (run it with
+// --gtest_also_run_disabled_tests). It fails there because Wine's sound
+// breaks off: at a load of 14 to 30 on 8 cores a client's stream runs dry
+// in its sound server tens of times a minute, each gap moves that room's
+// echo later by its length, and the canceller has to fit again. Each check
+// prints how often the other side's speaker broke off: in five runs every
+// 4-s hold with at most one break passed (31 to 68 dB), four of the five
+// with two to five failed (12 to 21 dB). Under heavier load the playback's
+// late stamps also take the pairing hundreds of milliseconds off the echo.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
