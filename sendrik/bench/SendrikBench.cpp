@@ -212,6 +212,16 @@ std::string Native(std::string path) {
   return path;
 }
 
+// Removes a folder made by TempFolder once it is empty.
+void RemoveTempFolder(const std::string& folder) {
+  const std::string path = Native(folder.substr(0, folder.size() - 1));
+#ifdef _WIN32
+  RemoveDirectoryA(path.c_str());
+#else
+  rmdir(path.c_str());
+#endif
+}
+
 struct tagTransferFigures {
   int askedBuffer = 0;     // the buffer sizes the sockets were set to
   int receiveBuffer = 0;   // and what they reported
@@ -289,6 +299,9 @@ tagTransferFigures RunTransfer(const std::vector<uint8_t>& bytes, double loss, c
   if (f) fclose(f);
   remove(Native(out + "bench.bin").c_str());
   remove(Native(in + "bench.bin").c_str());
+  // The resume file is gone with a whole file; one left by a failed run stays for a look.
+  RemoveTempFolder(out);
+  RemoveTempFolder(in);
   return figures;
 }
 
