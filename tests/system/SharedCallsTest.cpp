@@ -435,13 +435,14 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 // without cancelling). The run with cancelling on is left out of the suite
 // until it passes on a busy machine (run it with
 // --gtest_also_run_disabled_tests). It fails there because Wine's sound
-// breaks off: at a load of 14 to 30 on 8 cores a client's stream runs dry
-// in its sound server tens of times a minute, each gap moves that room's
-// echo later by its length, and the canceller has to fit again. Each check
-// prints how often the other side's speaker broke off: in five runs every
-// 4-s hold with at most one break passed (31 to 68 dB), four of the five
-// with two to five failed (12 to 21 dB). Under heavier load the playback's
-// late stamps also take the pairing hundreds of milliseconds off the echo.
+// breaks off: at loads of 14 to 35 on 8 cores a client's stream runs dry
+// in its sound server, up to several times a second; each gap
+// moves that room's echo later by its length, and the canceller has to fit
+// again. Each check prints how often the other side's speaker broke off: in
+// ten runs 5 of 6 holds without a break passed (23 to 72 dB), 1 of 12 with
+// two or more did, and a side that missed 25 dB for 30 s had heard 77 to
+// 228 breaks in them. Under heavier load the playback's late stamps also
+// took the pairing hundreds of milliseconds off the echo.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
