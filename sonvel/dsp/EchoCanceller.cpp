@@ -13,9 +13,6 @@ const double kFarActiveRms = 100.0;
 // than this share of the echo power out (30 dB).
 const int kLearntEvery = 25;
 const double kWellCancelled = 1000.0;
-// Smaller differences between a pairing and the one in use (samples) are
-// left to the filter.
-const int64_t kMinTrialShift = 16;
 
 }  // namespace
 
@@ -156,17 +153,14 @@ void EchoCanceller::UpdateOffset() {
     offsetKnown_ = true;
   } else if (std::llabs(target - baseOffset_) > kRetargetSamples) {
     const int64_t delta = target - baseOffset_;
-    const bool keep = follower_.Confirmed();
-    if (keep) follow_ -= delta;
+    if (follower_.Confirmed()) follow_ -= delta;
     baseOffset_ = target;
-    if (keep) {
-      // The far stream moved as the stamps show (a playback that ran dry
-      // and went on later) or they err: where the filter in use had fitted
-      // before, moved as they say, is tried with what it had learnt.
-      stampMoves_ += delta;
-      const int64_t shift = learntPairing_ + stampMoves_ - PairOffset();
-      if (haveLearnt_ && !trial_.Active() && std::llabs(shift) >= kMinTrialShift) TryPairing(shift, &learnt_);
-    }
+    // The far stream moved as the stamps show (a playback that ran dry and
+    // went on later) or they err. The filter in use has been unlearning the
+    // echo since the stream moved; where it fitted when it last cancelled
+    // well, moved as the stamps say, is tried with what it had learnt then.
+    stampMoves_ += delta;
+    if (haveLearnt_ && !trial_.Active()) TryPairing(learntPairing_ + stampMoves_ - PairOffset(), &learnt_);
   }
 }
 
@@ -294,7 +288,9 @@ void EchoCanceller::KeepWhatWasLearnt() {
   sinceLearnt_ = 0;
   core_->Filter()->Lattice().SaveState(&learnt_);
   haveLearnt_ = true;
-  learntPairing_ = PairOffset();
+  // The trial's filter starts without a bulk delay: the pairing counts in
+  // the one this filter learnt at (it heard the far audio that much older).
+  learntPairing_ = PairOffset() - core_->BulkDelay();
   stampMoves_ = 0;
 }
 

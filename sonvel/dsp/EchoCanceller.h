@@ -182,8 +182,9 @@ class EchoCanceller {
   int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};
   uint32_t trialDither_ = 1;
   // What the filter in use had learnt when it last cancelled well, the
-  // pairing it worked at then, and the stamps' moves kept off the pairing
-  // since: the pairing where that filter fits if the stamps are right.
+  // pairing it worked at then (less its bulk delay), and the stamps' moves
+  // kept off the pairing since: the pairing where that filter fits, without
+  // a bulk delay, if the stamps are right.
   LatticeFilter::State learnt_;
   bool haveLearnt_ = false;
   int64_t learntPairing_ = 0, stampMoves_ = 0;

@@ -451,3 +451,33 @@ TEST(RoomSimulation, EchoMovesDuringATrialAreFollowed) {
     EXPECT_GT(r.leastAfter, 25.0);
   }
 }
+
+// The same underrun in a room whose echo lies so far that the delay control
+// has taken a bulk delay (90 ms, the far end white noise): what the filter
+// had learnt fits at that bulk delay, and the pairing tried with it counts
+// it in, so cancelling is back within seconds there too.
+TEST(RoomSimulation, AnUnderrunAfterABulkDelayIsCancelledWithWhatTheFilterLearnt) {
+  const double jumpAt = 60.0;
+  Scenario s;
+  s.seconds = 68.0;
+  s.delayMs = 90;
+  s.seed = 8;
+  s.whiteFar = true;
+  s.jumps = {{jumpAt, 60}};
+  const Signals sig = room::Make(s);
+  room::Timing timing;
+  timing.farStampShifts = {{jumpAt, 60}};
+  int bulkAtTheJump = 0;
+  timing.beforeNear = [&](EchoCanceller& e, int period) {
+    if (period == static_cast<int>(jumpAt * 50)) bulkAtTheJump = e.Core().BulkDelay();
+  };
+  const PipelineRun run = room::RunPipeline(sig, true, nullptr, timing);
+  const double before = room::Erle(sig.echo, sig.near, run.out, jumpAt - 4.0, jumpAt, kBankDelay);
+  const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, run.out, jumpAt, s.seconds, 30.0, kBankDelay);
+  std::printf("underrun at a bulk delay of %d ms: %.1f dB before, above 30 dB %.0f s after, then at least %.1f dB\n",
+              bulkAtTheJump / 16, before, r.seconds, r.leastAfter);
+  ASSERT_GT(bulkAtTheJump, 0);
+  EXPECT_GT(before, 30.0);
+  EXPECT_GT(r.seconds, 0.0);
+  EXPECT_LE(r.seconds, 3.0);
+}
