@@ -425,6 +425,7 @@ void FileRecvSession::BeginDrain() {
     CFtLockGuard guard(m_slotLock);
     m_repairs.Clear();
     m_repairMs = 0;
+    m_repairHighMs = 0;
     m_repairTimed = false;
   }
   {
@@ -867,15 +868,19 @@ uint32_t FileRecvSession::RoundTrip() const {
 // queue, and asks that came sooner than the resends multiplied them (the
 // clean transfer sent up to 1.9 datagrams a block); so the repairs must be
 // quick too, and until one has been timed a path does not count as fast.
-// The repairs decide; the round trip only keeps out a slower path whose
-// gaps were mostly filled by late originals soon after their asks. It is
+// The repairs decide, all of the latest but one: under Wine with
+// reordering, late originals filled many gaps at once after their asks
+// while resends took milliseconds, and by the median a path counted as
+// fast now and then (the quick repeats then multiplied resends in its long
+// queues). The round trip only keeps out a slower path whose gaps were
+// mostly filled by late originals soon after their asks. It is
 // not held to a millisecond: its first sample wakes sleeping threads on
 // both sides (on loopback two to thirty milliseconds on a busy machine),
 // and a path that then did not count as fast until the keep-alive echo a
 // second later took two to four times as long with loss (one transfer in
 // three).
 bool FileRecvSession::IsFastPath() const {
-  return m_repairTimed.load() && m_repairMs.load() <= kFastPathRepairMs && RoundTrip() <= kFastPathRoundTripMs;
+  return m_repairTimed.load() && m_repairHighMs.load() <= kFastPathRepairMs && RoundTrip() <= kFastPathRoundTripMs;
 }
 
 // The first block of the gap asked for arrived (on a receive thread, under
@@ -885,6 +890,7 @@ bool FileRecvSession::IsFastPath() const {
 void FileRecvSession::NoteGapFilled() {
   m_gapBlock = -1;
   m_repairMs = m_repairs.Add(Since(m_gapAskedTime));
+  m_repairHighMs = m_repairs.NearHighest();
   m_repairTimed = true;
 }
 

@@ -172,6 +172,7 @@ class FileRecvSession {
   std::atomic<int32_t> m_gapBlock{-1};
   std::atomic<uint32_t> m_gapAskedTime{0};
   std::atomic<uint32_t> m_repairMs{0};
+  std::atomic<uint32_t> m_repairHighMs{0};  // the latest repairs but one took at most this
   std::atomic<bool> m_repairTimed{false};
   CFtRecentSamples m_repairs;
   // The highest block stored since the file opened (-1: none yet).

@@ -5,11 +5,10 @@ uint32_t CFtRecentSamples::Add(uint32_t sample) {
   m_next = (m_next + 1) % kKept;
   if (m_count < kKept) ++m_count;
   // An insertion sort of at most seven values.
-  uint32_t sorted[kKept];
   for (int i = 0; i < m_count; ++i) {
     int j = i;
-    for (; j > 0 && sorted[j - 1] > m_samples[i]; --j) sorted[j] = sorted[j - 1];
-    sorted[j] = m_samples[i];
+    for (; j > 0 && m_sorted[j - 1] > m_samples[i]; --j) m_sorted[j] = m_sorted[j - 1];
+    m_sorted[j] = m_samples[i];
   }
-  return sorted[(m_count - 1) / 2];
+  return m_sorted[(m_count - 1) / 2];
 }

@@ -380,6 +380,36 @@ TEST(ReceiverSession, AQuietGapIsAskedForQuicklyThreeTimesAtMost) {
   r.object->Cancel();
 }
 
+// A path counts as fast only while all of the latest repairs but one took
+// a millisecond at most: under Wine with reordering, late originals fill
+// many gaps at once while resends take milliseconds.
+TEST(ReceiverSession, RepairsThatAreSlowNowAndThenMakeNoFastPath) {
+  struct Case { std::vector<uint32_t> repairs; size_t copies; };
+  const Case cases[] = {{{0, 3, 0, 0}, 2}, {{0, 3, 0, 3}, 1}, {{3, 0, 0, 0, 0, 3}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.repairs));
+    tagManualEndpoint r(false);
+    FileRecvSession* s = DrainingWithGaps(r, "mixed.bin", {}, 0);
+    ASSERT_TRUE(s);
+    uint32_t gap = 0;
+    for (uint32_t ms : c.repairs) {
+      ASSERT_TRUE(s->OnBlock(Block(gap + 1)));
+      ASSERT_TRUE(s->OnBlock(Block(gap + 2)));
+      EXPECT_EQ(s->DrainPass(), 0);  // asks for the gap
+      AdvanceClock(ms);
+      ASSERT_TRUE(s->OnBlock(Block(gap)));
+      EXPECT_EQ(s->DrainPass(), 3);
+      gap += 3;
+    }
+    ASSERT_TRUE(s->OnBlock(Block(gap + 1)));
+    ASSERT_TRUE(s->OnBlock(Block(gap + 2)));
+    r.sent.Clear();
+    EXPECT_EQ(s->DrainPass(), 0);
+    EXPECT_EQ(Acks(r.sent).size(), c.copies);
+    r.object->Cancel();
+  }
+}
+
 // A sender that answers each ask inside its send (on loopback the resend
 // can come before the send returns).
 void AnswerAsksAtOnce(tagSentLog& sent, FileRecvSession* s) {
