@@ -127,7 +127,11 @@ tagDocPicture PictureForRecord(const _STRU_CHAT_PICTURE& item, bool own) {
   bool acceptable = local && gbk::IsBareFileName(name) && IsPictureFileName(name) && PathIsInside(normal, users) &&
                     SameNoCase(BaseName(normal), name);
   if (!acceptable) return Missing(gbk::IsBareFileName(name) ? name : "picture", "[图片]");
-  if (FileExists(normal.c_str())) return Shown(normal);
+  if (FileExists(normal.c_str())) {
+    tagDocPicture shown = Shown(normal);
+    shown.arrives = true;
+    return shown;
+  }
   tagDocPicture p;
   p.state = tagDocPicture::PENDING;
   p.path = normal;

@@ -43,6 +43,9 @@ struct tagDocPicture {
   std::string alt;       // MISSING: the text shown instead
   int maxWidth = 0, maxHeight = 0;  // 0: the view's limits
   CPictureImage* image = nullptr;
+  // A peer's picture that its transfer puts in place: one that cannot be
+  // read yet is waited for, not given up.
+  bool arrives = false;
 };
 
 struct tagDocRun {

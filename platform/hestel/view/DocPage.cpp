@@ -89,7 +89,11 @@ int CDocPage::AddPicture(const tagDocPicture& picture) {
   tagDocPicture& p = m_pictures.back();
   if (p.state == tagDocPicture::SHOWN) {
     p.image = CPictureCache::Instance().Get(p.path);
-    if (!p.image) {
+    if (!p.image && p.arrives) {
+      // The name is in place a moment before the transfer lets go of the
+      // file, which cannot be read meanwhile: it is looked at again.
+      p.state = tagDocPicture::PENDING;
+    } else if (!p.image) {
       p.state = tagDocPicture::MISSING;
       if (p.alt.empty()) p.alt = "[图片]";
     }

@@ -14,6 +14,7 @@
 
 #include "CHtmlCtrlWnd.h"
 #include "ChatRecordText.h"
+#include "ScreenPixels.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
 
@@ -280,13 +281,19 @@ TEST_F(HtmlView, WhatTheInputHoldsComesBackInTheMessageView) {
   EXPECT_TRUE(record.lstPictures.empty());
 }
 
-TEST_F(HtmlView, AReceivedPictureShowsWhenItsFileArrives) {
-  CHtmlCtrlWnd* out = NewView(0, 0, 500, 400);
-  Load(out, "ChatOut.html");
+// The folder a peer's pictures arrive in (made when missing).
+std::string PeerPictureFolder() {
   std::string folder = Bin() + "\\Users\\777\\Images";
   CreateDirectoryA((Bin() + "\\Users").c_str(), nullptr);
   CreateDirectoryA((Bin() + "\\Users\\777").c_str(), nullptr);
   CreateDirectoryA(folder.c_str(), nullptr);
+  return folder;
+}
+
+TEST_F(HtmlView, AReceivedPictureShowsWhenItsFileArrives) {
+  CHtmlCtrlWnd* out = NewView(0, 0, 500, 400);
+  Load(out, "ChatOut.html");
+  std::string folder = PeerPictureFolder();
   std::string name = "00112233445566aa.bmp";
   DeleteFileA((folder + "\\" + name).c_str());
 
@@ -318,6 +325,45 @@ TEST_F(HtmlView, AReceivedPictureShowsWhenItsFileArrives) {
     auto now = ctrl->GetContent();
     return !now.empty() && now[0].pictures.size() == 2 && _stricmp(now[0].pictures[0].c_str(), expected.c_str()) == 0;
   }, 5000)) << "the picture that arrived is shown";
+}
+
+// A received picture whose name is in place while its transfer still holds
+// the file (the rename's handle, open for deleting) cannot be read as it is
+// shown; it shows once the file is let go.
+TEST_F(HtmlView, AReceivedPictureStillHeldByItsTransferShowsOnceLetGo) {
+  CHtmlCtrlWnd* out = NewView(0, 0, 500, 400);
+  Load(out, "ChatOut.html");
+  std::string folder = PeerPictureFolder();
+  const COLORREF colour = RGB(20, 200, 90);
+  const std::string name = "00112233445566bb.bmp", path = folder + "\\" + name;
+  ASSERT_TRUE(CopyFileA(WriteTestPicture("hestel_held.bmp", colour).c_str(), path.c_str(), FALSE));
+  HANDLE held = CreateFileA(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  _STRU_TEXT_CHAT record;
+  record.strNickName = "peer";
+  record.strText = "{p0}";
+  _STRU_CHAT_PICTURE* picture = new _STRU_CHAT_PICTURE;
+  picture->strName = name;
+  picture->strPath = path;
+  record.lstPictures.Add(picture);
+  out->GetHtmlCtrl()->AddRecord(&record, false, 0xFFFFFF);
+  testsupport::PumpUntilHandled();
+  CloseHandle(held);
+
+  HWND view = out->GetHtmlCtrl()->GetSafeHwnd();
+  ::SetWindowPos(m_frame.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  auto shown = [&] {
+    RECT rc;
+    ::GetWindowRect(view, &rc);
+    size_t n = 0;
+    for (uint32_t pixel : testsupport::ReadScreen(rc))
+      if ((pixel & 0xFFFFFF) == ((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour))) ++n;
+    return n > 40 * 30 / 2;
+  };
+  EXPECT_TRUE(testsupport::PumpUntil(shown, 5000)) << "the picture stays unshown after its file was let go";
+  DeleteFileA(path.c_str());
 }
 
 TEST_F(HtmlView, TheReaderSelectsAndCopiesText) {
