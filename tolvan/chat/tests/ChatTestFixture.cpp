@@ -18,6 +18,15 @@ void AddFriend(CCurrentUser& user, int64_t id, const char* nick, uint8_t status,
   user.AddUser(f, group);
 }
 
+// The running test program's file name without its folder and extension.
+std::string ProgramName() {
+  char exe[MAX_PATH] = "";
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string name = exe;
+  name = name.substr(name.find_last_of("\\/") + 1);
+  return name.substr(0, name.find_last_of('.'));
+}
+
 }  // namespace
 
 void ChatWindowTest::SetUp() {
@@ -34,15 +43,14 @@ void ChatWindowTest::SetUp() {
   AddFriend(m_user, kOffline, "zhou", 0, DUNMARK_GROUP_FRIENDS);
   AddFriend(m_user, kStranger, "passer", 2, DUNMARK_GROUP_STRANGERS);
 
-  std::string store = testoutput::Path("chat_window_store");
-  ::CreateDirectoryA(store.c_str(), nullptr);
-  CHistoryMsger::SetBaseFolder(store.c_str());
-  CHistoryMsger::DeleteChatHistoryMsg(kOwn, kEcho);
-  CHistoryMsger::DeleteChatHistoryMsg(kOwn, kQing);
-  _STRU_TEXT_CHAT drain;
-  for (int64_t peer : {kEcho, kQing, kOffline, kStranger})
-    while (CHistoryMsger::PopChatTempMsg(kOwn, peer, &drain)) {
-    }
+  // A fresh store of this program's own: the test programs built on this
+  // fixture run side by side and share the output folder, and one's set-up
+  // would otherwise empty a conversation another has just written. (Process
+  // ids alone may repeat: each test desktop has a wineserver of its own.)
+  m_store = testoutput::Path("chat_store_" + ProgramName() + "_" + std::to_string(::GetCurrentProcessId()));
+  testsupport::RemoveTree(m_store);
+  ::CreateDirectoryA(m_store.c_str(), nullptr);
+  CHistoryMsger::SetBaseFolder(m_store.c_str());
 
   TolvanTypingThrottle().Touch(0);
   ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "chat test host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
@@ -58,6 +66,7 @@ void ChatWindowTest::TearDown() {
   m_pManager.reset();
   m_host.DestroyWindow();
   CHistoryMsger::CloseAll();
+  testsupport::RemoveTree(m_store);
 }
 
 CIMChatDlg* ChatWindowTest::Open(int64_t peer) {

@@ -127,6 +127,7 @@ class ChatWindowTest : public ::testing::Test {
   CFakeShowOther m_show;
   CWnd m_host;
   std::unique_ptr<CIMChatManager> m_pManager;
+  std::string m_store;  // the history store's folder
 };
 
 }  // namespace chattest
