@@ -186,7 +186,14 @@ TEST(ClientApp, AScriptDrivesTheClientAndItsRequestsAreCaptured) {
   _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
   _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
   theApp.m_pszCoreLibrary = "Corvan.dll";
-  Seen seen = RunApp([](Seen& seen) { seen.loggedIn = LogIn("10001", "s3cret"); });
+  // The responder runs for the login dialog and again for the main window,
+  // each time logging in: the first login's 1303 already counts for the
+  // second, whose answers (after the login dialog emptied the data model)
+  // are waited for by the friend they bring.
+  Seen seen = RunApp([](Seen& seen) {
+    seen.loggedIn = LogIn("10001", "s3cret");
+    testsupport::PumpUntil([] { return GetCurrentUser() && GetCurrentUser()->IsFriend("2147483653"); }, 5000);
+  });
   _putenv("VESK_CORVAN_SCRIPT=");
   _putenv("VESK_CORVAN_CAPTURE=");
   EXPECT_TRUE(seen.loggedIn);
