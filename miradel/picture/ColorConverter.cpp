@@ -80,8 +80,11 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     m_routine = fast && (rgb == kRgb24 || rgb == kRgb32) ? sse2::RgbToYv12(rgb) : RgbToYv12(rgb);
   } else {
     // libswscale reads and writes rows in whole groups of pixels (and whole
-    // pairs of packed YUV), so other widths go through padded copies.
-    m_swsPadded = m_width % 32 != 0;
+    // pairs of packed YUV), and its processor routines read past a row's
+    // end at every width (24-bit rows of 32 pixels, say): a caller's frame
+    // may end at the edge of its memory, so the library works on padded
+    // copies.
+    m_swsPadded = true;
     std::unique_ptr<CSwsRoute> sws(new CSwsRoute);
     if (m_width > 0 && m_height > 0 && sws->Setup(m_width, m_height, src, dst)) {
       m_sws = std::move(sws);

@@ -10,6 +10,13 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -212,6 +219,71 @@ TEST(ColorConvert, RoutesFollowTheTable) {
     CColorConverter::Route route;
     ASSERT_TRUE(Convert(src, dst, &route));
     EXPECT_EQ(c.route, route) << SpaceName(c.from) << " -> " << SpaceName(c.to);
+  }
+}
+
+// A frame whose last byte is the last of its memory: the page after it is
+// closed, so a route that reads or writes past the frame's end crashes.
+class CFrameAtMemoryEnd {
+ public:
+  explicit CFrameAtMemoryEnd(size_t bytes) : m_bytes(bytes) {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    m_page = info.dwPageSize;
+#else
+    m_page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+    m_total = (bytes + m_page - 1) / m_page * m_page + m_page;
+#ifdef _WIN32
+    m_block = static_cast<uint8_t*>(VirtualAlloc(nullptr, m_total, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD old;
+    if (m_block) VirtualProtect(m_block + m_total - m_page, m_page, PAGE_NOACCESS, &old);
+#else
+    void* block = mmap(nullptr, m_total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    m_block = block == MAP_FAILED ? nullptr : static_cast<uint8_t*>(block);
+    if (m_block) mprotect(m_block + m_total - m_page, m_page, PROT_NONE);
+#endif
+  }
+  ~CFrameAtMemoryEnd() {
+#ifdef _WIN32
+    if (m_block) VirtualFree(m_block, 0, MEM_RELEASE);
+#else
+    if (m_block) munmap(m_block, m_total);
+#endif
+  }
+  uint8_t* Bytes() const { return m_block ? m_block + m_total - m_page - m_bytes : nullptr; }
+
+ private:
+  size_t m_bytes, m_page = 0, m_total = 0;
+  uint8_t* m_block = nullptr;
+};
+
+// The library's conversions at widths of whole groups (24-bit rows of 32
+// pixels read past their end in the library's own routines) with both
+// frames ending where their memory ends.
+TEST(ColorConvert, LibraryRouteStaysInsideFramesThatEndWhereTheirMemoryEnds) {
+  struct { uint32_t from, to; } cases[] = {
+      {kRGB24, kRGB16}, {kRGB24, kRGB32}, {kRGB24, kRGB15}, {kYUY2, kRGB16}, {kYUY2, kUYVY}, {kRGB32, kRGB24},
+  };
+  for (int w : {32, 64}) {
+    for (auto& c : cases) {
+      Frame src = Source(c.from, w, 2), dst = MakeFrame(c.to, w, 2);
+      CFrameAtMemoryEnd in(src.data.size()), out(dst.data.size());
+      ASSERT_NE(in.Bytes(), nullptr);
+      ASSERT_NE(out.Bytes(), nullptr);
+      memcpy(in.Bytes(), src.data.data(), src.data.size());
+      uint8_t* sp[4] = {in.Bytes(), nullptr, nullptr, nullptr};
+      uint8_t* dp[4] = {out.Bytes(), nullptr, nullptr, nullptr};
+      CColorConverter conv(w, 2);
+      EXPECT_EQ(2, conv.Convert(c.from, sp, src.strides, c.to, dp, dst.strides))
+          << SpaceName(c.from) << " -> " << SpaceName(c.to) << " at width " << w;
+      EXPECT_EQ(CColorConverter::kSws, conv.CurrentRoute()) << SpaceName(c.from) << " -> " << SpaceName(c.to);
+      memcpy(dst.data.data(), out.Bytes(), dst.data.size());
+      Frame direct = MakeFrame(c.to, w, 2);
+      ASSERT_TRUE(Convert(src, direct));
+      EXPECT_EQ(direct.data, dst.data) << SpaceName(c.from) << " -> " << SpaceName(c.to) << " at width " << w;
+    }
   }
 }
 
