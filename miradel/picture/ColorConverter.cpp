@@ -46,7 +46,6 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
   m_route = kNone;
   m_routine = nullptr;
   m_sws.reset();
-  m_swsPadded = false;
   RgbFormat rgb = kRgb32;
   PackedYuv packed = kYuy2;
   // The processor's multimedia routines where there are some.
@@ -79,12 +78,6 @@ bool CColorConverter::ChooseRoute(uint32_t src, uint32_t dst) {
     m_route = kPlanar;
     m_routine = fast && (rgb == kRgb24 || rgb == kRgb32) ? sse2::RgbToYv12(rgb) : RgbToYv12(rgb);
   } else {
-    // libswscale reads and writes rows in whole groups of pixels (and whole
-    // pairs of packed YUV), and its processor routines read past a row's
-    // end at every width (24-bit rows of 32 pixels, say): a caller's frame
-    // may end at the edge of its memory, so the library works on padded
-    // copies.
-    m_swsPadded = true;
     std::unique_ptr<CSwsRoute> sws(new CSwsRoute);
     if (m_width > 0 && m_height > 0 && sws->Setup(m_width, m_height, src, dst)) {
       m_sws = std::move(sws);
@@ -148,8 +141,11 @@ int PaddedStride(int bytes) { return ((bytes + 63) & ~63) + 64; }
 
 }  // namespace
 
+// libswscale reads and writes rows in whole groups of pixels (and whole
+// pairs of packed YUV), and its processor routines read past a row's end at
+// every width (24-bit rows of 32 pixels, say): a caller's frame may end at
+// the edge of its memory, so the library always works on padded copies.
 bool CColorConverter::ConvertThroughLibrary(const ConvertJob& job) {
-  if (!m_swsPadded) return m_sws->Convert(job.src, job.srcStride, job.dst, job.dstStride);
   const ColorSpaceInfo* in = DescribeColorSpace(m_lastSrc);
   const ColorSpaceInfo* out = DescribeColorSpace(m_lastDst);
   const bool packedIn = (m_lastSrc & kPackedYuvMask) != 0;

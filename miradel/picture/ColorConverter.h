@@ -41,6 +41,5 @@ class CColorConverter {
   Route m_route = kNone;
   convert::ConvertFn m_routine = nullptr;
   std::unique_ptr<CSwsRoute> m_sws;
-  bool m_swsPadded = false;
   std::vector<uint8_t> m_padSrc, m_padDst;
 };
