@@ -372,12 +372,16 @@ bool CXmlMarkup::ValidName(const std::string& name) const {
   return true;
 }
 
-bool CXmlMarkup::SetAttrib(const std::string& name, const std::string& value) {
-  if (!m_pos || !ValidName(name)) return false;
-  std::string* v = FindAttrib(m_nodes[m_pos], name);
+bool CXmlMarkup::SetAttribOf(int node, const std::string& name, const std::string& value) {
+  if (!node || !ValidName(name)) return false;
+  std::string* v = FindAttrib(m_nodes[node], name);
   if (v) *v = value;
-  else m_nodes[m_pos].attribs.emplace_back(name, value);
+  else m_nodes[node].attribs.emplace_back(name, value);
   return true;
+}
+
+bool CXmlMarkup::SetAttrib(const std::string& name, const std::string& value) {
+  return SetAttribOf(m_pos, name, value);
 }
 
 bool CXmlMarkup::SetAttrib(const std::string& name, long long value) {
@@ -385,11 +389,7 @@ bool CXmlMarkup::SetAttrib(const std::string& name, long long value) {
 }
 
 bool CXmlMarkup::SetChildAttrib(const std::string& name, const std::string& value) {
-  if (!m_child || !ValidName(name)) return false;
-  std::string* v = FindAttrib(m_nodes[m_child], name);
-  if (v) *v = value;
-  else m_nodes[m_child].attribs.emplace_back(name, value);
-  return true;
+  return SetAttribOf(m_child, name, value);
 }
 
 std::string CXmlMarkup::GetData() const { return m_pos ? m_nodes[m_pos].data : std::string(); }

@@ -82,6 +82,8 @@ class CXmlMarkup {
   int InsertAfter(int parent, int after, const std::string& name, const std::string& data);
   void Detach(int node, int* previous);
   bool ValidName(const std::string& name) const;
+  // Sets or adds an attribute of a node (0, the document, has none).
+  bool SetAttribOf(int node, const std::string& name, const std::string& value);
   void Write(int node, std::string& out) const;
   static std::string* FindAttrib(Node& node, const std::string& name);
   static const std::string* FindAttrib(const Node& node, const std::string& name);
