@@ -43,7 +43,8 @@ class EchoCanceller {
   enum {
     kFrameBytes = 640,
     kFrameSamples = 320,
-    kBlocksPerFrame = 10,
+    // The trial filters run the same blocks as the filter in use.
+    kBlocksPerFrame = PairingTrial::kBlocksPerFrame,
     kRate = 16000,
     // Near frames that may wait for their far audio; beyond that (the
     // playback stalled or stopped) the oldest goes on with what is there.
