@@ -60,8 +60,14 @@ wine_session_start() {
 # instead of waiting about two seconds each for one that never answers. This
 # also starts the prefix's Wine services, away from the output of the first
 # test (which ctest would otherwise wait on until they end).
+# A program that crashes starts Wine's debugger, which on a display shows a
+# crash dialog and waits for a click that never comes: the test hung until
+# ctest's time-out, its output ending at the crash. Without the dialog the
+# debugger writes the crash and its backtrace into the test's output and ends
+# the program (support_crash_report shows it).
 wine_prefix_settings() {
   "$VESK_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+  "$VESK_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
   wine_desktop_keep
 }
 
