@@ -11,6 +11,7 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <malloc.h>
 #include <windows.h>
 #else
 #include <sys/mman.h>
@@ -92,30 +93,39 @@ TEST_P(EveryRoute, MatchesTheDoublePrecisionReference) {
   }
 }
 
+// Row room for the library: its processor routines read and write rows in
+// whole groups of pixels, past a row's end (the 32-bit build's YV12 to YUY2
+// wrote 28 bytes past a 226-pixel frame of the exact size, into the heap
+// block after it).
+int LibraryStride(int bytes) { return ((bytes + 63) & ~63) + 64; }
+
 // A copy of a frame laid out as libswscale reads and writes it: chroma
-// planes and packed rows rounded up to whole pixel pairs.
+// planes and packed rows rounded up to whole pixel pairs, every row with
+// room after it and every plane with two rows to spare.
 Frame LibraryLayout(const Frame& f) {
   Frame g;
   g.space = f.space; g.w = f.w; g.h = f.h;
   int cw = (f.w + 1) >> 1, ch = f.h >> 1;
   if (f.space == kYV12) {
-    g.data.assign(static_cast<size_t>(f.w) * f.h + 2 * static_cast<size_t>(cw) * ch, 0);
+    int ys = LibraryStride(f.w), cs = LibraryStride(cw);
+    size_t lumaBytes = static_cast<size_t>(ys) * (f.h + 2), chromaBytes = static_cast<size_t>(cs) * (ch + 2);
+    g.data.assign(lumaBytes + 2 * chromaBytes, 0);
     g.planes[0] = g.data.data();
-    g.planes[1] = g.planes[0] + f.w * f.h;
-    g.planes[2] = g.planes[1] + cw * ch;
-    g.strides[0] = f.w; g.strides[1] = g.strides[2] = cw;
-    for (int y = 0; y < f.h; ++y) memcpy(g.planes[0] + y * f.w, f.planes[0] + y * f.strides[0], f.w);
+    g.planes[1] = g.planes[0] + lumaBytes;
+    g.planes[2] = g.planes[1] + chromaBytes;
+    g.strides[0] = ys; g.strides[1] = g.strides[2] = cs;
+    for (int y = 0; y < f.h; ++y) memcpy(g.planes[0] + y * ys, f.planes[0] + y * f.strides[0], f.w);
     for (int p = 1; p < 3; ++p)
       for (int y = 0; y < ch; ++y) {
-        if (f.w >> 1) memcpy(g.planes[p] + y * cw, f.planes[p] + y * f.strides[p], f.w >> 1);
-        if ((f.w & 1) && (f.w >> 1)) g.planes[p][y * cw + cw - 1] = g.planes[p][y * cw + cw - 2];
+        if (f.w >> 1) memcpy(g.planes[p] + y * cs, f.planes[p] + y * f.strides[p], f.w >> 1);
+        if ((f.w & 1) && (f.w >> 1)) g.planes[p][y * cs + cw - 1] = g.planes[p][y * cs + cw - 2];
       }
     return g;
   }
   bool packed = (f.space & (kYUY2 | kUYVY | kYVYU)) != 0;
   int bpp = DescribeColorSpace(f.space)->bytesPerPixel;
-  g.strides[0] = f.strides[0] + ((f.w & 1) ? 4 : 0);
-  g.data.assign(static_cast<size_t>(g.strides[0]) * f.h, 0);
+  g.strides[0] = LibraryStride(f.strides[0] + ((f.w & 1) ? 4 : 0));
+  g.data.assign(static_cast<size_t>(g.strides[0]) * (f.h + 2), 0);
   g.planes[0] = g.data.data();
   for (int y = 0; y < f.h; ++y) {
     uint8_t* row = g.planes[0] + y * g.strides[0];
@@ -128,6 +138,16 @@ Frame LibraryLayout(const Frame& f) {
     }
   }
   return g;
+}
+
+// Whether the C runtime's heap is whole after a call that writes into heap
+// blocks (under the sanitizers a write outside a block stops the run).
+bool HeapIntact() {
+#ifdef _WIN32
+  return _heapchk() == _HEAPOK;
+#else
+  return true;
+#endif
 }
 
 // The library itself mixes in neutral chroma on frames only a few pixels
@@ -154,6 +174,7 @@ TEST_P(LibraryRoute, AgreesWithLibswscaleOnTheSameConversion) {
       ASSERT_NE(nullptr, ctx);
       ASSERT_EQ(h, sws_scale(ctx, libSrc.planes, libSrc.strides, 0, h, theirs.planes, theirs.strides));
       sws_freeContext(ctx);
+      ASSERT_TRUE(HeapIntact()) << SpaceName(from) << " -> " << SpaceName(to) << " width " << w;
       // The library's unscaled YV12 to RGB routine converts whole blocks of
       // 8 pixels only and leaves the columns after them unwritten.
       int columns = w;
