@@ -71,7 +71,10 @@ const int kScratchSlack = 64;
 
 int ScratchStride(int bytes) { return ((bytes + 63) & ~63) + kScratchSlack; }
 
-thread_local std::vector<uint8_t> t_scratch;
+// Each conversion has scratch room of its own, not one vector kept per
+// thread: in the MinGW build a thread_local object's destructor ran after the
+// thread's storage of it had been freed, so every converting thread freed a
+// pointer read from freed memory when it ended.
 
 bool ExportThroughScratch(SwsContext* c, const uint8_t* const in[4], const int inStride[4], int w, int h,
                           PixelLayout l, uint8_t* dst, int pitch, bool flip) {
@@ -87,11 +90,11 @@ bool ExportThroughScratch(SwsContext* c, const uint8_t* const in[4], const int i
     offset[i] = total;
     total += static_cast<size_t>(stride[i]) * scratchRows[i];
   }
-  t_scratch.resize(total);
+  std::vector<uint8_t> scratch(total);
   uint8_t* out[4] = {nullptr, nullptr, nullptr, nullptr};
   int outStride[4] = {0, 0, 0, 0};
   for (int i = 0; i < planes; ++i) {
-    out[i] = t_scratch.data() + offset[i];
+    out[i] = scratch.data() + offset[i];
     outStride[i] = stride[i];
   }
   if (sws_scale(c, in, inStride, 0, h, out, outStride) <= 0) return false;
@@ -127,11 +130,11 @@ bool ImportThroughScratch(SwsContext* c, const uint8_t* const in[4], const int i
     offset[i] = total;
     total += static_cast<size_t>(stride[i]) * (rows + 2);
   }
-  t_scratch.assign(total, 0);
+  std::vector<uint8_t> scratch(total, 0);
   const uint8_t* scratchIn[4] = {nullptr, nullptr, nullptr, nullptr};
   int scratchInStride[4] = {0, 0, 0, 0};
   for (int i = 0; i < inPlanes; ++i) {
-    uint8_t* to = t_scratch.data() + offset[i];
+    uint8_t* to = scratch.data() + offset[i];
     for (int r = 0; r < inRows[i]; ++r)
       memcpy(to + static_cast<size_t>(r) * stride[i], in[i] + static_cast<ptrdiff_t>(r) * inStride[i], inBytes[i]);
     scratchIn[i] = to;
@@ -140,7 +143,7 @@ bool ImportThroughScratch(SwsContext* c, const uint8_t* const in[4], const int i
   uint8_t* out[4] = {nullptr, nullptr, nullptr, nullptr};
   int outStride[4] = {0, 0, 0, 0};
   for (int i = 0; i < 3; ++i) {
-    out[i] = t_scratch.data() + offset[3 + i];
+    out[i] = scratch.data() + offset[3 + i];
     outStride[i] = stride[3 + i];
   }
   if (sws_scale(c, scratchIn, scratchInStride, 0, h, out, outStride) <= 0) return false;
