@@ -39,6 +39,29 @@ int LateBursts(const std::vector<DWORD>& times) {
   return bursts;
 }
 
+// How far the playback fell behind the clock while cancelling (ms): the
+// play callback comes once per 20 ms played, so its times less 20 ms per
+// call rise by as much as the playback stalled (a late thread's calls only
+// rise for a moment; the least of a stretch is taken). Under Wine a stall
+// moves the echo by about as much, though not exactly (the sound server's
+// queue takes up part of it, or the driver adds silence).
+int PlaybackFellBehindMs(const std::vector<DWORD>& times) {
+  const size_t stretch = 25;  // half a second of calls
+  if (times.size() < 2 * stretch) return 0;
+  auto least = [&times](size_t from, size_t to) {
+    long lowest = 0;
+    for (size_t i = from; i < to; ++i) {
+      const long lag = static_cast<long>(times[i] - times[0]) - static_cast<long>(20 * i);
+      if (i == from || lag < lowest) lowest = lag;
+    }
+    return lowest;
+  };
+  size_t on = 0;
+  while (on < times.size() && times[on] - times[0] < static_cast<DWORD>(kAecOnMs)) ++on;
+  if (on + stretch > times.size() - stretch) return 0;
+  return static_cast<int>(least(times.size() - stretch, times.size()) - least(on, on + stretch));
+}
+
 struct tagLoopbackFigures {
   double correlation = 0.0, off = 0.0, on = 0.0;
   int lag = -1;
@@ -101,8 +124,9 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
     f = Measure(run);
     bursts = LateBursts(run.captureTimes);
     std::printf("%s engine, run %d: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on; "
-                "%d late bursts while cancelling\n",
-                directSound ? "DirectSound" : "wave", attempt, f.lag / 16.0, f.correlation, f.off, f.on, bursts);
+                "%d late bursts while cancelling; the playback fell %d ms behind the clock meanwhile\n",
+                directSound ? "DirectSound" : "wave", attempt, f.lag / 16.0, f.correlation, f.off, f.on, bursts,
+                PlaybackFellBehindMs(run.playTimes));
     PrintWindows(run, f.lag);
     const bool met = f.lag >= 0 && f.correlation > 0.3 && std::abs(f.off) < 3.0 && f.on > required;
     if (met || bursts == 0) break;
