@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "FramePool.h"
 
@@ -13,6 +14,12 @@ const double kFarActiveRms = 100.0;
 // than this share of the echo power out (30 dB).
 const int kLearntEvery = 25;
 const double kWellCancelled = 1000.0;
+// A jump found less than this far (samples) from the pairing in use has
+// been followed already.
+const int64_t kMinJumpShift = 16;
+// The audio a trial's filter hears before it is judged: the filter bank's
+// window, the lattice's 128 ms and its far model's first settling.
+const int kPrimeSamples = 4800;
 
 }  // namespace
 
@@ -128,6 +135,7 @@ int EchoCanceller::OnNearFrame(AudioFrame** frame) {
 
 void EchoCanceller::Unpair() {
   offsetKnown_ = false;
+  jumps_.Reset();
   trial_.Stop();
   haveLearnt_ = false;
   follow_ = 0;
@@ -224,8 +232,13 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
       if (!TryPairing(followed + shift, nullptr)) follow_ += followed + shift;
     } else {
       // The echo moved and the follower brings it back where the filters
-      // learnt it: every pairing moves alike.
+      // learnt it: every pairing moves alike, but the one on trial where a
+      // jump of the echo was found to the sample stays there.
       follow_ += shift;
+      if (jumpTrial_ && trial_.Active())
+        trial_.InUseMoved(shift);
+      else if (shift != 0)
+        TryLearntAfterFollower((static_cast<int64_t>(near->seq) + 1) * kFrameSamples);
     }
   }
 }
@@ -253,6 +266,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
   if (autoGainOn_) autoGain_.Run(held > 0 ? &reference_ : nullptr, near);
   std::memcpy(out_, near->data, kFrameBytes);
   if (aecOn_) {
+    jumps_.AddNear(static_cast<int64_t>(near->seq) * kFrameSamples, near->data);
     // A realignment request from any block of the frame counts, not only the
     // last block's.
     int state = 0;
@@ -264,9 +278,11 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     }
     // When the trial's filter takes over, what the one in use asked for goes.
     if (trial_.Active() && RunTrial(near, reference_.data)) state = 0;
+    const double out = FramePower(out_);
     recentIn_ = 0.8 * recentIn_ + 0.2 * in;
-    recentOut_ = 0.8 * recentOut_ + 0.2 * FramePower(out_);
+    recentOut_ = 0.8 * recentOut_ + 0.2 * out;
     KeepWhatWasLearnt();
+    WatchForJumps(near, in, out);
     if (state > 0) dropNextNear_ = 1;
     if (state < 0) {
       // The echo comes too early: the reference moves 20 ms later.
@@ -283,7 +299,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
 }
 
 void EchoCanceller::KeepWhatWasLearnt() {
-  if (++sinceLearnt_ < kLearntEvery || trial_.Active() || !core_->Filter()) return;
+  if (++sinceLearnt_ < kLearntEvery || trial_.Active() || jumps_.Gathering() || !core_->Filter()) return;
   if (!(recentOut_ * kWellCancelled < recentIn_)) return;
   sinceLearnt_ = 0;
   core_->Filter()->Lattice().SaveState(&learnt_);
@@ -291,13 +307,56 @@ void EchoCanceller::KeepWhatWasLearnt() {
   // The trial's filter starts without a bulk delay: the pairing counts in
   // the one this filter learnt at (it heard the far audio that much older).
   learntPairing_ = PairOffset() - core_->BulkDelay();
+  learntLag_ = follower_.Lag();
   stampMoves_ = 0;
+}
+
+// While no other move is on trial: after the filter cancelled well, a jump
+// of the echo that nothing announced is looked for, and where one is found,
+// what the filter had learnt is tried at the pairing the echo moved to.
+void EchoCanceller::WatchForJumps(const AudioFrame* near, double in, double out) {
+  if (!findJumps_ || !haveLearnt_ || trial_.Active()) {
+    jumps_.Drop();
+    return;
+  }
+  // The far end talks in the frame where it does in its last block.
+  const int64_t place = static_cast<int64_t>(near->seq) * kFrameSamples;
+  if (!jumps_.Watch(place, in, out, core_->FarActive())) return;
+  int64_t pairing = 0;
+  if (jumps_.Find(far_, learntPairing_ + stampMoves_, learnt_, *core_, &pairing))
+    TryLearntAt(pairing, place + kFrameSamples);
+}
+
+// The delay follower moved the pairing after an echo that had gone beyond
+// the filter's reach: what the filter had learnt fits where the echo lies
+// at the lag it was learnt at, which the jump finder finds to the sample.
+void EchoCanceller::TryLearntAfterFollower(int64_t end) {
+  if (!findJumps_ || !haveLearnt_ || trial_.Active() || !aecOn_) return;
+  const int64_t learnt = learntPairing_ + stampMoves_;
+  int64_t pairing = 0;
+  if (jumps_.FindNear(far_, learnt, learnt_, *core_, PairOffset() + learntLag_ - follower_.Lag(), &pairing))
+    TryLearntAt(pairing, end);
+}
+
+void EchoCanceller::TryLearntAt(int64_t pairing, int64_t end) {
+  const int64_t shift = pairing - PairOffset();
+  if (std::llabs(shift) < kMinJumpShift || !TryPairing(shift, &learnt_)) return;
+  jumpTrial_ = true;
+  // The trial's filter hears the last few hundred milliseconds at its
+  // pairing, holding what it knew of the echo: its delay line and its model
+  // of the far audio are then those of now, and it fits from its first
+  // frame.
+  std::vector<int16_t> nearPast(kPrimeSamples), farPast(kPrimeSamples);
+  if (!jumps_.RecentNear(end, nearPast.data(), kPrimeSamples)) return;
+  far_.Read(end - kPrimeSamples + pairing, farPast.data(), kPrimeSamples, nullptr);
+  trial_.Prime(farPast.data(), nearPast.data(), kPrimeSamples, EchoJumpFinder::kBankWindow, 0);
 }
 
 // A trial on already gives way: the follower's new move stands in for its
 // own, and a trial of the stamps' pairing moved nothing.
 bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {
   trial_.Stop();
+  jumpTrial_ = false;
   return aecOn_ && trial_.Start(shift, *core_, learnt);
 }
 
@@ -324,8 +383,10 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
       core_ = trial_.TakeCore();
       follow_ += shift;
       // The follower put the echo where a new filter learnt it; with a
-      // filter that had learnt it before, the echo moves with the pairing.
-      if (keptFilter) follower_.PairingMoved(static_cast<int>(shift));
+      // filter that had learnt it before, the echo moves with the pairing,
+      // unless the pairing was found where a jump of the echo had taken it:
+      // that brings the echo back where the follower holds it.
+      if (keptFilter && !jumpTrial_) follower_.PairingMoved(static_cast<int>(shift));
       std::memcpy(out_, trialOut_, kFrameBytes);
       return true;
     case PairingTrial::kGivenUp:

@@ -7,6 +7,7 @@
 #include "AutoGain.h"
 #include "EchoCancellerCore.h"
 #include "EchoDelayFollower.h"
+#include "EchoJumpFinder.h"
 #include "FarHistory.h"
 #include "HighPassFilter.h"
 #include "PairingTrial.h"
@@ -107,6 +108,10 @@ class EchoCanceller {
   const EchoDelayFollower& Follower() const { return follower_; }
   // Test hook: without the follower the pairing keeps to the stamps alone.
   void FollowEchoDelay(bool on) { followOn_ = on; }
+  const EchoJumpFinder& JumpFinder() const { return jumps_; }
+  // Test hook: without the jump finder an echo that jumped is left to the
+  // filter and the follower.
+  void FindEchoJumps(bool on) { findJumps_ = on; }
   // The far audio of the pair processed last (dither where none was played).
   const AudioFrame& LastReference() const { return reference_; }
   EchoCancellerCore& Core() { return *core_; }
@@ -143,6 +148,15 @@ class EchoCanceller {
   void TrialEnded(int64_t shift, bool keptFilter);
   // Keeps what the filter in use has learnt while it cancels well.
   void KeepWhatWasLearnt();
+  // Looks for a jump of the echo after the frame (powers before and after
+  // the filter) and tries what the filter had learnt where it went.
+  void WatchForJumps(const AudioFrame* near, double in, double out);
+  // After the delay follower moved the pairing (the near audio in up to
+  // end): tries what the filter had learnt where it fits now.
+  void TryLearntAfterFollower(int64_t end);
+  // Tries what the filter had learnt at a pairing (the near audio in up to
+  // end).
+  void TryLearntAt(int64_t pairing, int64_t end);
   // Tries the pairing `shift` samples from the one in use, with a filter
   // that has learnt `learnt` (a new one when null), in place of any trial
   // on. False when no trial could start.
@@ -178,6 +192,9 @@ class EchoCanceller {
   int64_t follow_ = 0;      // the delay follower's moves
   EchoDelayFollower follower_;
   bool followOn_ = true;
+  EchoJumpFinder jumps_;
+  bool findJumps_ = true;
+  bool jumpTrial_ = false;  // the trial on is of a pairing the jump finder found
   AudioFrame reference_;    // the far audio of the pair being processed
   int16_t out_[kFrameSamples] = {};
   int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};
@@ -189,6 +206,7 @@ class EchoCanceller {
   LatticeFilter::State learnt_;
   bool haveLearnt_ = false;
   int64_t learntPairing_ = 0, stampMoves_ = 0;
+  int learntLag_ = 0;  // where the delay follower held the echo then
   int sinceLearnt_ = 0;
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;

@@ -21,6 +21,8 @@ const double kTrialMinSeconds = 1.0;
 const double kTrialMaxSeconds = 6.0;
 const double kTrialBetter = 0.5;
 const double kTrialSmoothing = 1.0 / 250.0;
+// The filter bank's transform size over the block size.
+const double kBankRatio = 1.6;
 }  // namespace
 
 EchoCancellerCore::EchoCancellerCore() = default;
@@ -48,7 +50,7 @@ bool EchoCancellerCore::Init(int rate, float blockMs, float tailMs) {
   if (tailMs > 256.0f) tailMs = 256.0f;
   const int tail = static_cast<int>(std::lround(rate * tailMs / 1000.0));
 
-  std::unique_ptr<SubbandEchoFilter> filter(new SubbandEchoFilter(n, 1.6, tail));
+  std::unique_ptr<SubbandEchoFilter> filter(new SubbandEchoFilter(n, kBankRatio, tail));
   if (!filter->Valid()) return false;
 
   int size = 1;
@@ -84,6 +86,13 @@ bool EchoCancellerCore::Init(int rate, float blockMs, float tailMs) {
   return true;
 }
 
+std::unique_ptr<SubbandEchoFilter> EchoCancellerCore::MakeFilter() const {
+  if (blockSize_ <= 0) return nullptr;
+  std::unique_ptr<SubbandEchoFilter> filter(new SubbandEchoFilter(blockSize_, kBankRatio, tail_));
+  if (!filter->Valid()) return nullptr;
+  return filter;
+}
+
 void EchoCancellerCore::SetBaseDelay(int samples) {
   const int most = static_cast<int>(delayLine_.size()) - blockSize_;
   baseDelay_ = samples < 0 ? 0 : samples;
@@ -94,8 +103,8 @@ void EchoCancellerCore::SetBaseDelay(int samples) {
 
 void EchoCancellerCore::Propose(int bulk) {
   if (bulk == bulkDelay_ || trial_ || !filter_) return;
-  std::unique_ptr<SubbandEchoFilter> trial(new SubbandEchoFilter(blockSize_, 1.6, tail_));
-  if (!trial->Valid()) return;
+  std::unique_ptr<SubbandEchoFilter> trial = MakeFilter();
+  if (!trial) return;
   trial->Lattice().SetAdapting(false);
   trial_ = std::move(trial);
   trialBulk_ = bulk;
@@ -156,7 +165,15 @@ void EchoCancellerCore::RunTrial(bool farActive) {
 }
 
 bool EchoCancellerCore::Process(const int16_t* far, const int16_t* nearIn, int16_t* out, int n) {
-  if (!filter_ || n != blockSize_ || !far || !nearIn || !out) return false;
+  return Run(far, nearIn, out, n, false);
+}
+
+bool EchoCancellerCore::Warm(const int16_t* far, const int16_t* nearIn, int n) {
+  return Run(far, nearIn, nullptr, n, true);
+}
+
+bool EchoCancellerCore::Run(const int16_t* far, const int16_t* nearIn, int16_t* out, int n, bool warming) {
+  if (!filter_ || n != blockSize_ || !far || !nearIn || (!out && !warming)) return false;
   double farEnergy = 0.0;
   for (int i = 0; i < n; ++i) {
     delayLine_[writeIndex_] = far[i];
@@ -164,10 +181,13 @@ bool EchoCancellerCore::Process(const int16_t* far, const int16_t* nearIn, int16
     farEnergy += static_cast<double>(far[i]) * far[i];
   }
   const bool farActive = farEnergy > kFarActiveRms * kFarActiveRms * n;
-  RunDelayControl(filter_->Lattice().DelayEstimate(nullptr), farActive);
+  farActive_ = farActive;
+  if (!warming) RunDelayControl(filter_->Lattice().DelayEstimate(nullptr), farActive);
   ReadFar(bulkDelay_, farHighPass_, farBlock_, &quietBlocks_);
   for (int i = 0; i < n; ++i) nearBlock_[i] = static_cast<float>(nearHighPass_.Step(nearIn[i] / 32768.0));
-  filter_->ProcessBlock(farBlock_.data(), nearBlock_.data(), outBlock_.data(), n, postFilter_, Idle(quietBlocks_));
+  filter_->ProcessBlock(farBlock_.data(), nearBlock_.data(), outBlock_.data(), n, postFilter_,
+                        warming || Idle(quietBlocks_));
+  if (warming) return true;
   RunTrial(farActive);
   for (int i = 0; i < n; ++i) out[i] = SaturateToPcm16(outBlock_[i] * 32768.0);
   return true;

@@ -24,6 +24,10 @@ class EchoCancellerCore {
   // nearIn and out may be the same buffer. False (nothing written) when n is
   // not the block size or Init has not succeeded.
   bool Process(const int16_t* far, const int16_t* nearIn, int16_t* out, int n);
+  // Takes a block in as Process does, but the lattice neither runs nor
+  // learns and nothing comes out: it fills the delay line and the filter
+  // bank's window before a lattice that has learnt elsewhere takes over.
+  bool Warm(const int16_t* far, const int16_t* nearIn, int n);
   // -1: drop a far frame, +1: drop a near frame, 0: nothing.
   int State() const { return state_; }
   // The delay control, given the lattice's echo-peak estimate (a stage or
@@ -31,6 +35,9 @@ class EchoCancellerCore {
   // every block before filtering.
   void RunDelayControl(int estimate, bool farActive = true);
 
+  // Whether the far end played in the last block processed (about -50 dBFS
+  // or louder).
+  bool FarActive() const { return farActive_; }
   int BlockSize() const { return blockSize_; }
   int Rate() const { return rate_; }
   float BlockMs() const { return blockMs_; }
@@ -53,9 +60,13 @@ class EchoCancellerCore {
   int NoPeakLimit() const { return noPeakLimit_; }
   void SetPostFilter(bool on) { postFilter_ = on; }
   SubbandEchoFilter* Filter() { return filter_.get(); }
+  // A new filter of the core's sizes (null before Init); its lattice sets
+  // the library-wide forgetting factor, as every new lattice does.
+  std::unique_ptr<SubbandEchoFilter> MakeFilter() const;
 
  private:
   void Release();
+  bool Run(const int16_t* far, const int16_t* nearIn, int16_t* out, int n, bool warming);
   // A new bulk delay goes on trial (or is refused when out of range).
   void Propose(int bulk);
   // One block of the trial: runs its filter and takes or gives it up.
@@ -83,6 +94,7 @@ class EchoCancellerCore {
   int noPeakBlocks_ = 0;
   int noPeakLimit_ = 0;
   int state_ = 0;
+  bool farActive_ = false;
   bool postFilter_ = true;
   std::unique_ptr<SubbandEchoFilter> filter_;
   int baseDelay_ = 0;

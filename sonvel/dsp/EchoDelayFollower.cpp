@@ -4,12 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "DotProduct.h"
 #include "FarHistory.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <xmmintrin.h>
-#define SONVEL_HAVE_SSE 1
-#endif
 
 namespace {
 // A lag is taken when the levels correlate at least this well there, and a
@@ -50,22 +46,6 @@ const int kReachFrom = 32, kReachTo = 1280;
 // target lag once this many estimates more find it so than not.
 const int kFitsPoorlyEstimates = 40;
 const double kInvalid = -2.0;
-
-// The sum of a[i] * b[i], four at a time where the processor can.
-float Dot(const float* a, const float* b, int n) {
-  int i = 0;
-  float sum = 0.0f;
-#ifdef SONVEL_HAVE_SSE
-  const int whole = n - n % 4;
-  __m128 acc = _mm_setzero_ps();
-  for (; i < whole; i += 4) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_loadu_ps(a + i), _mm_loadu_ps(b + i)));
-  alignas(16) float parts[4];
-  _mm_store_ps(parts, acc);
-  sum = (parts[0] + parts[1]) + (parts[2] + parts[3]);
-#endif
-  for (; i < n; ++i) sum += a[i] * b[i];
-  return sum;
-}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int Mod(int64_t a, int b) { return static_cast<int>(a - FloorDiv(a, b) * b); }
@@ -149,7 +129,7 @@ void EchoDelayFollower::CorrelateLevels(const float* nearLevels, const float* fa
     if (correlation_[b] <= kInvalid) continue;
     const double farVariance = squares - sum * sum / w;
     if (farVariance < kMinLevelVariance * w) continue;
-    const float dot = Dot(centred, farLevels + from, w);
+    const float dot = DotProduct(centred, farLevels + from, w);
     correlation_[b] += 0.5 * dot / std::sqrt(nearVariance * farVariance);
   }
 }
@@ -245,7 +225,7 @@ int EchoDelayFollower::Refine(const FarHistory& far, int64_t pairOffset, int lag
       const double out = refineFar_[o - 1], in = refineFar_[o + r - 1];
       farEnergy += in * in - out * out;
     }
-    const float dot = Dot(nearPart, &refineFar_[o], r);
+    const float dot = DotProduct(nearPart, &refineFar_[o], r);
     const double c = dot / std::sqrt(nearEnergy * farEnergy + 1.0);
     if (c > best) {
       best = c;

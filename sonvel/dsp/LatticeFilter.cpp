@@ -82,6 +82,40 @@ bool LatticeFilter::LoadState(const State& from) {
   return true;
 }
 
+// The joint process is linear in the near input: a near value changed by d
+// would have changed the error at stage i by d times the product of the
+// stages' cosines before it, and stage i's cross term by the conjugate of
+// its sine times that. The change that brings the final error to zero is
+// added now, eight bands (a group of the state) at a time.
+void LatticeFilter::HoldEchoPath() {
+  if (!valid_) return;
+  using namespace lattice;
+  for (int group = 0; group * kGroup < bands_; ++group) {
+    float dRe[kGroup], dIm[kGroup], g[kGroup];
+    for (int lane = 0; lane < kGroup; ++lane) {
+      const int k = group * kGroup + lane;
+      const bool held = k < bands_ && gamma_[k] > 0.0f;
+      dRe[lane] = held ? -eRe_[k] / gamma_[k] : 0.0f;
+      dIm[lane] = held ? -eIm_[k] / gamma_[k] : 0.0f;
+      g[lane] = 1.0f;
+    }
+    float* record = &At(0, 0, group * kGroup);
+    for (int i = 0; i < stages_; ++i, record += kRecord) {
+      float* sjRe = record + kSjRe * kGroup;
+      float* sjIm = record + kSjIm * kGroup;
+      const float* sRe = record + kRsRe * kGroup;
+      const float* sIm = record + kRsIm * kGroup;
+      const float* c = record + kRc * kGroup;
+      for (int lane = 0; lane < kGroup; ++lane) {
+        const float re = g[lane] * dRe[lane], im = g[lane] * dIm[lane];
+        sjRe[lane] += sRe[lane] * re + sIm[lane] * im;
+        sjIm[lane] += sRe[lane] * im - sIm[lane] * re;
+        g[lane] *= c[lane];
+      }
+    }
+  }
+}
+
 bool LatticeFilter::VectorPathAvailable() const {
 #ifdef SONVEL_HAVE_SSE
   return bands_ >= 4 && bands_ % 4 == 0;

@@ -41,6 +41,12 @@ class LatticeFilter {
   // A lattice on trial beside the one in use leaves the library-wide
   // forgetting factor and block counter to that one, and estimates no delay.
   void SetAdapting(bool on) { adapting_ = on; }
+  // Takes back what the last Process taught the lattice of the echo: as if
+  // the near spectrum had been the lattice's own echo estimate, which leaves
+  // its fit where it was while its model of the far signal goes on. So a
+  // lattice run over audio whose echo it must not learn keeps estimating the
+  // echo it knew.
+  void HoldEchoPath();
   // What the lattice has learnt, to be taken up by a lattice of the same
   // size (LoadState: false, nothing changed, when the sizes differ).
   struct State {

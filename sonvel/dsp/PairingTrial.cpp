@@ -1,5 +1,7 @@
 #include "PairingTrial.h"
 
+#include <vector>
+
 namespace {
 // The trial takes over when it leaves at most this share of the echo power
 // the filter in use leaves (-3 dB), both smoothed over about 0.2 s of
@@ -7,8 +9,8 @@ namespace {
 const double kBetter = 0.5;
 const double kSmoothing = 0.1;
 // A trial whose filter leaves ten times the echo power the one in use
-// leaves (10 dB more) after its first half second is given up at once:
-// the filter in use was not the one that needed help.
+// leaves (10 dB more) after its first half second of far-end sound is
+// given up at once: the filter in use was not the one that needed help.
 const double kClearlyWorse = 10.0;
 const int kSettleFrames = 25;
 
@@ -39,7 +41,7 @@ bool PairingTrial::Start(int64_t shift, EchoCancellerCore& inUse, const LatticeF
   core_ = std::move(core);
   shift_ = shift;
   keptFilter_ = learnt != nullptr;
-  frames_ = 0;
+  frames_ = activeFrames_ = 0;
   inUsePower_ = trialPower_ = 0.0;
   return true;
 }
@@ -47,6 +49,21 @@ bool PairingTrial::Start(int64_t shift, EchoCancellerCore& inUse, const LatticeF
 void PairingTrial::Stop() {
   core_.reset();
   shift_ = 0;
+}
+
+void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples,
+                         int holdFrom) {
+  if (!core_) return;
+  const int block = core_->BlockSize();
+  std::vector<int16_t> out(block);
+  for (int b = 0; b + block <= samples; b += block) {
+    if (b < warmSamples) {
+      core_->Warm(reference + b, near + b, block);
+      continue;
+    }
+    core_->Process(reference + b, near + b, out.data(), block);
+    if (b + block > holdFrom) core_->Filter()->Lattice().HoldEchoPath();
+  }
 }
 
 PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t* near, const int16_t* inUseOut,
@@ -59,6 +76,7 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
   if (farActive) {
     inUsePower_ += kSmoothing * (Power(inUseOut, count) - inUsePower_);
     trialPower_ += kSmoothing * (Power(out, count) - trialPower_);
+    ++activeFrames_;
   }
   ++frames_;
   const int least = keptFilter_ ? kMinFramesKept : kMinFramesNew;
@@ -67,7 +85,7 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
     ++taken_;
     return kTaken;
   }
-  if (frames_ >= most || (frames_ >= kSettleFrames && trialPower_ > kClearlyWorse * inUsePower_)) {
+  if (frames_ >= most || (activeFrames_ >= kSettleFrames && trialPower_ > kClearlyWorse * inUsePower_)) {
     ++givenUp_;
     Stop();
     return kGivenUp;

@@ -39,6 +39,13 @@ class PairingTrial {
   // Starts (again) at a pairing `shift` from the one in use, with a filter
   // like inUse's that has learnt `learnt` (nothing when null).
   bool Start(int64_t shift, EchoCancellerCore& inUse, const LatticeFilter::State* learnt);
+  // Runs the trial's filter over audio that came in before it started
+  // (samples: whole blocks), unjudged; the first warmSamples only fill the
+  // filter bank's window, and from holdFrom on the lattice learns nothing
+  // of the echo (HoldEchoPath). A filter that starts with what one learnt
+  // long before then holds the far audio of now in its delay line and
+  // models it, and fits from its first judged frame.
+  void Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples, int holdFrom);
   // The pairing in use moved by delta while the trial's stays.
   void InUseMoved(int64_t delta) { shift_ -= delta; }
   void Stop();
@@ -55,7 +62,7 @@ class PairingTrial {
   std::unique_ptr<EchoCancellerCore> core_;
   int64_t shift_ = 0;
   bool keptFilter_ = false;
-  int frames_ = 0;
+  int frames_ = 0, activeFrames_ = 0;
   double inUsePower_ = 0.0, trialPower_ = 0.0;
   int taken_ = 0, givenUp_ = 0;
 };

@@ -50,6 +50,13 @@ bool SubbandEchoFilter::ProcessBlock(const float* far, const float* near, float*
   return synthesizer_.Synthesize(out_.Data(), k_, out, n_);
 }
 
+bool SubbandEchoFilter::PassBlock(const float* near, float* out, int n) {
+  if (!valid_ || n != n_ || !near || !out) return false;
+  nearAnalyzer_.Analyze(near, n_, out_.Data(), k_);
+  for (int k = 0; k < bands_; ++k) out_[k_ - 1 - k] = std::conj(out_[k]);
+  return synthesizer_.Synthesize(out_.Data(), k_, out, n_);
+}
+
 namespace {
 // Below this squared magnitude (long digital silence takes the smoothed
 // powers down to denormals) the gain takes the library's general division.

@@ -20,6 +20,10 @@ class SubbandEchoFilter {
   bool ProcessBlock(const float* far, const float* near, float* out, int n, bool postFilter,
                     bool latticeIdle = false);
 
+  // The near block through the filter bank alone (no echo taken out, no
+  // post filter): what the filter's output would be with nothing to cancel.
+  bool PassBlock(const float* near, float* out, int n);
+
   int TransformSize() const { return k_; }
   int Bands() const { return bands_; }
   LatticeFilter& Lattice() { return *lattice_; }

@@ -198,3 +198,40 @@ TEST(LatticeFilter, FusedPathMatchesUnfusedPath) {
   EXPECT_EQ(6, estimates[0]);
   EXPECT_EQ(estimates[0], estimates[1]);
 }
+
+// A lattice that has learnt an echo path and then hears near audio that
+// holds none of it (silence here, in the jump finder a moved echo): held to
+// what it knew, it still cancels the echo afterwards as at once as before;
+// left to learn, it has forgotten much of it.
+TEST(LatticeFilter, HoldingTheEchoPathKeepsItThroughAudioWithoutTheEcho) {
+  const int bands = 8, stages = 16, learn = 3000, away = 1500, back = 100;
+  const auto far = RandomBlocks(learn + away + back, bands, 21);
+  auto echoOf = [&](int b, int k) {
+    Complex v = b >= 3 ? far[b - 3][k] * Complex(0.5f, 0.2f) : Complex();
+    if (b >= 7) v += far[b - 7][k] * Complex(-0.1f, 0.15f);
+    return v;
+  };
+  double reduction[2] = {};
+  for (int hold = 0; hold < 2; ++hold) {
+    ResetShared();
+    LatticeFilter lattice(stages, bands);
+    lattice.SetAdapting(false);  // a fixed forgetting factor: the two runs alike
+    std::vector<Complex> near(bands), out(bands), silent(bands);
+    double echoPower = 0.0, outPower = 0.0;
+    for (int b = 0; b < learn + away + back; ++b) {
+      const bool heard = b < learn || b >= learn + away;
+      for (int k = 0; k < bands; ++k) near[k] = echoOf(b, k);
+      lattice.Process(far[b].data(), heard ? near.data() : silent.data(), out.data(), bands);
+      if (!heard && hold) lattice.HoldEchoPath();
+      if (b >= learn + away) {
+        echoPower += BlockPower(near);
+        outPower += BlockPower(out);
+      }
+    }
+    reduction[hold] = testsig::Db(echoPower / outPower);
+  }
+  std::printf("echo reduction on the echo's return: %.1f dB held, %.1f dB left to learn\n", reduction[1],
+              reduction[0]);
+  EXPECT_GT(reduction[1], 40.0);
+  EXPECT_GT(reduction[1], reduction[0] + 20.0);
+}

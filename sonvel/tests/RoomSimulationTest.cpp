@@ -23,6 +23,20 @@ int BulkChanges(const PipelineRun& run, int* firstPeriod) {
     }
   return changes;
 }
+// Every step of the pairing from second `from` on leaves at least the echo
+// reduction of the half second before it (less 1 dB).
+void ExpectNoPairingStepMakesItWorse(const Signals& sig, const PipelineRun& run, double from) {
+  for (size_t p = static_cast<size_t>(from * 50); p < run.pairing.size(); ++p) {
+    if (run.pairing[p] == run.pairing[p - 1]) continue;
+    const double at = p / 50.0;
+    const double erleBefore = room::Erle(sig.echo, sig.near, run.out, at - 0.5, at, kBankDelay);
+    const double erleAfter = room::Erle(sig.echo, sig.near, run.out, at, at + 0.5, kBankDelay);
+    std::printf("  pairing %lld -> %lld at %.2f s: %.1f dB before, %.1f dB after\n",
+                static_cast<long long>(run.pairing[p - 1]), static_cast<long long>(run.pairing[p]), at, erleBefore,
+                erleAfter);
+    EXPECT_GE(erleAfter, erleBefore - 1.0);
+  }
+}
 }  // namespace
 
 // Steady-state ERLE and time to 10 dB over echo paths of several delays and
@@ -374,16 +388,7 @@ TEST(RoomSimulation, AnUnderrunTheStampsShowIsCancelledWithWhatTheFilterLearnt) 
     EXPECT_GT(r.seconds, 0.0);
     EXPECT_LE(r.seconds, c.recoverySeconds);
     EXPECT_GT(r.leastAfter, 30.0);
-    for (size_t p = static_cast<size_t>(jumpAt * 50); p < run.pairing.size(); ++p) {
-      if (run.pairing[p] == run.pairing[p - 1]) continue;
-      const double at = p / 50.0;
-      const double erleBefore = room::Erle(sig.echo, sig.near, run.out, at - 0.5, at, kBankDelay);
-      const double erleAfter = room::Erle(sig.echo, sig.near, run.out, at, at + 0.5, kBankDelay);
-      std::printf("  pairing %lld -> %lld at %.2f s: %.1f dB before, %.1f dB after\n",
-                  static_cast<long long>(run.pairing[p - 1]), static_cast<long long>(run.pairing[p]), at, erleBefore,
-                  erleAfter);
-      EXPECT_GE(erleAfter, erleBefore - 1.0);
-    }
+    ExpectNoPairingStepMakesItWorse(sig, run, jumpAt);
   }
 }
 
@@ -480,4 +485,88 @@ TEST(RoomSimulation, AnUnderrunAfterABulkDelayIsCancelledWithWhatTheFilterLearnt
   EXPECT_GT(before, 30.0);
   EXPECT_GT(r.seconds, 0.0);
   EXPECT_LE(r.seconds, 3.0);
+}
+
+// The echo jumps by 10 to 30 ms where no stamp shows it, both ways and
+// several times (a playback underrun that the sound server filled with
+// silence makes it later, captured audio lost makes it earlier), while the
+// far end talks with pauses. The filter in use then leaves most of the echo
+// at once; the jump finder finds where the echo went, to the sample, from
+// what the filter had learnt, and that filter takes over at the pairing the
+// echo moved to. So the echo reduction of every quarter second is back above
+// 30 dB within a second of the echo's return (the filter learning the echo
+// again took 2 to 4 s and more), and no step of the pairing leaves less
+// echo reduction than there was before it.
+TEST(RoomSimulation, EchoJumpsNothingAnnouncedAreRefitWithinASecond) {
+  struct Case {
+    const char* name;
+    int tailSamples;
+    uint32_t seed;
+  } cases[] = {{"room", 960, 2}, {"loopback", 0, 5}};
+  const int extraMs[] = {10, 33, 20, 47, 30, 13};  // +10, +23, -13, +27, -17, -17 ms
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario s;
+    s.seconds = 32.0;
+    s.delayMs = 30;
+    s.erlDb = 9.0;
+    s.tailSamples = c.tailSamples;
+    s.seed = c.seed;
+    s.silentGaps = true;
+    for (int k = 0; k < 6; ++k) s.jumps.push_back({8.0 + 4.0 * k, extraMs[k]});
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig);
+    for (size_t k = 0; k < s.jumps.size(); ++k) {
+      SCOPED_TRACE(s.jumps[k].at);
+      const double at = s.jumps[k].at, next = k + 1 < s.jumps.size() ? s.jumps[k + 1].at : s.seconds;
+      const double before = room::Erle(sig.echo, sig.near, run.out, at - 2.0, at, kBankDelay);
+      const double settled = room::SettledAfter(sig.echo, sig.near, run.out, at, next, 30.0, kBankDelay);
+      std::printf("%s, echo %+d ms at %.0f s: %.1f dB before, above 30 dB %.2f s after it returns\n", c.name,
+                  s.jumps[k].extraMs - (k ? s.jumps[k - 1].extraMs : 0), at, before, settled);
+      EXPECT_GT(before, 30.0);
+      EXPECT_GE(settled, 0.0);
+      EXPECT_LE(settled, 1.0);
+    }
+    ExpectNoPairingStepMakesItWorse(sig, run, 8.0);
+  }
+}
+
+// Near-end speech that begins while the filter cancels well raises what it
+// leaves as a jump of the echo does, but holds no copy of the echo: the jump
+// finder moves no pairing, and the echo reduction during the double talk
+// and after it is what it is without the finder.
+TEST(RoomSimulation, NearSpeechIsNoEchoJump) {
+  const double talkers[] = {1500.0, 4000.0};
+  for (double rms : talkers) {
+    SCOPED_TRACE(rms);
+    Scenario s;
+    s.seconds = 16.0;
+    s.delayMs = 30;
+    s.erlDb = 9.0;
+    s.seed = 7;
+    s.talkFrom = 8.0;
+    s.talkTo = 12.0;
+    s.nearSpeechRms = rms;
+    const room::DoubleTalkSet set = room::MakeDoubleTalkSet(s);
+    const Signals& sig = set.withTalk;
+    int suspected = 0, found = 0;
+    room::Timing timing;
+    timing.beforeNear = [&](EchoCanceller& e, int) {
+      suspected = e.JumpFinder().Suspected();
+      found = e.JumpFinder().Found();
+    };
+    const PipelineRun on = room::RunPipeline(sig, true, nullptr, timing);
+    const PipelineRun off = room::RunPipeline(sig, true, [](EchoCanceller& e) { e.FindEchoJumps(false); });
+    const PipelineRun alone = room::RunPipeline(set.alone);
+    const double during = room::RatioToDifference(sig.echo, on.out, alone.out, 8.0, 12.0, kBankDelay);
+    const double duringOff = room::RatioToDifference(sig.echo, off.out, alone.out, 8.0, 12.0, kBankDelay);
+    const double after = room::Erle(sig.echo, sig.near, on.out, 12.0, 16.0, kBankDelay);
+    const double afterOff = room::Erle(sig.echo, sig.near, off.out, 12.0, 16.0, kBankDelay);
+    std::printf("near speech at %.0f rms: %d suspected, %d found; ERLE %.1f dB in the double talk (%.1f without "
+                "the finder), %.1f dB after it (%.1f)\n", rms, suspected, found, during, duringOff, after, afterOff);
+    EXPECT_GE(suspected, 1);  // the error rose as it does after a jump
+    for (size_t p = 6 * 50; p < on.pairing.size(); ++p) EXPECT_EQ(on.pairing[6 * 50], on.pairing[p]) << p;
+    EXPECT_GE(during, duringOff - 0.5);
+    EXPECT_GE(after, afterOff - 0.5);
+  }
 }

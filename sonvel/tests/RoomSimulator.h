@@ -48,6 +48,10 @@ struct Scenario {
   double erlDb2 = 6.0;
   std::vector<PathChange> changes;  // further changes, in order of time
   std::vector<EchoJump> jumps;       // in order of time
+  // A jump that makes the echo later plays silence in the gap it opens (a
+  // playback underrun the sound server filled), rather than the far audio
+  // before it again; every echo then comes from what the loudspeaker played.
+  bool silentGaps = false;
   std::vector<Reflection> reflections;  // of every path
   double talkFrom = -1.0, talkTo = -1.0;  // near-end speech (double talk)
   double farRms = 3000.0;
@@ -80,6 +84,24 @@ inline std::vector<double> WithReflections(const std::vector<double>& h, int del
   return out;
 }
 
+// What the loudspeaker plays when the far stream jumps as `jumps` say and
+// each gap a later echo opens is filled with silence.
+inline std::vector<double> PlayedWithGaps(const std::vector<double>& far, const std::vector<EchoJump>& jumps) {
+  std::vector<double> played(far.size(), 0.0);
+  size_t next = 0;
+  long long extra = 0, silentUntil = 0;
+  for (size_t i = 0; i < far.size(); ++i) {
+    while (next < jumps.size() && i >= static_cast<size_t>(jumps[next].at * 16000)) {
+      const long long e = jumps[next++].extraMs * 16;
+      if (e > extra) silentUntil = static_cast<long long>(i) + (e - extra);
+      extra = e;
+    }
+    const long long from = static_cast<long long>(i) - extra;
+    played[i] = static_cast<long long>(i) < silentUntil || from < 0 ? 0.0 : far[static_cast<size_t>(from)];
+  }
+  return played;
+}
+
 inline Signals Make(const Scenario& s) {
   const size_t n = static_cast<size_t>(s.seconds * 16000) / kFrame * kFrame;
   Signals out;
@@ -88,7 +110,9 @@ inline Signals Make(const Scenario& s) {
   if (s.farSource && !s.farSource->empty())
     for (size_t i = 0; i < far.size(); ++i) far[i] = (*s.farSource)[i % s.farSource->size()];
   const std::vector<double> h1 = WithReflections(testsig::EchoPath(s.delayMs * 16, s.tailSamples, s.erlDb, s.seed + 1), s.delayMs * 16, s.reflections);
-  std::vector<double> echo = testsig::Convolve(far, h1);
+  const bool gaps = s.silentGaps && !s.jumps.empty();
+  const std::vector<double> played = gaps ? PlayedWithGaps(far, s.jumps) : far;
+  std::vector<double> echo = testsig::Convolve(played, h1);
   std::vector<PathChange> changes = s.changes;
   if (s.changeAt >= 0.0) changes.insert(changes.begin(), PathChange{s.changeAt, s.delayMs2, s.erlDb2});
   for (size_t c = 0; c < changes.size(); ++c) {
@@ -96,10 +120,10 @@ inline Signals Make(const Scenario& s) {
         WithReflections(testsig::EchoPath(changes[c].delayMs * 16, s.tailSamples, changes[c].erlDb,
                                           s.seed + 2 + static_cast<uint32_t>(c)),
                         changes[c].delayMs * 16, s.reflections);
-    const std::vector<double> changed = testsig::Convolve(far, h);
+    const std::vector<double> changed = testsig::Convolve(played, h);
     for (size_t i = static_cast<size_t>(changes[c].at * 16000); i < echo.size(); ++i) echo[i] = changed[i];
   }
-  if (!s.jumps.empty()) {
+  if (!s.jumps.empty() && !gaps) {
     const std::vector<double> steady = echo;
     size_t next = 0;
     int extra = 0;
@@ -205,6 +229,35 @@ inline Recovery RecoveryAfter(const std::vector<double>& echo, const std::vector
       r.leastAfter = erle;
   }
   return r;
+}
+
+// After a jump of the echo at second `at`: the seconds from the first
+// window (0.1 s) with echo after it until the echo reduction of every
+// quarter second with echo stays at `target` dB or more for a second; -1
+// if not before `until`. A far end that pauses right after the jump leaves
+// nothing to cancel, and its pause is not counted.
+inline double SettledAfter(const std::vector<double>& echo, const std::vector<int16_t>& near,
+                           const std::vector<int16_t>& out, double at, double until, double target,
+                           size_t outDelay = 0) {
+  double first = -1.0;
+  for (double w = at; w + 0.1 <= until && first < 0.0; w += 0.1) {
+    bool counted = false;
+    Erle(echo, near, out, w, w + 0.1, outDelay, &counted);
+    if (counted) first = w;
+  }
+  if (first < 0.0) return -1.0;
+  for (double w = first; w + 1.0 <= until; w += 0.05) {
+    bool held = true, any = false;
+    for (double v = w; v + 0.25 <= w + 1.0 + 1e-9 && held; v += 0.25) {
+      bool counted = false;
+      const double erle = Erle(echo, near, out, v, v + 0.25, outDelay, &counted);
+      if (!counted) continue;
+      any = true;
+      held = erle >= target;
+    }
+    if (held && any) return w - first;
+  }
+  return -1.0;
 }
 
 // Power ratio, in dB, of `reference` to the difference of two outputs over
