@@ -369,6 +369,50 @@ void RunChangingRoom(const std::vector<double>& farSpeech) {
   }
 }
 
+// Echo moves that nothing announces: the loudspeaker's stream jumps by 10
+// to 30 ms both ways every 4 s (a playback underrun the sound server filled
+// with silence, or captured audio lost), while the far end talks with its
+// pauses, 60 s on two room seeds; no stamp shows the jumps (WebRTC is told
+// the path's delay alone). For each jump: the seconds from the echo's
+// return until the echo reduction of every quarter second stays above 30
+// dB for a second (the time to the next jump when it never does). Printed:
+// the mean and the longest, and the reduction over the second before each
+// jump (how well each had converged).
+void RunUnannouncedMoves(const std::vector<double>& farSpeech) {
+  const int kSeeds = 2;
+  const int extraMs[] = {10, 30, 20, 50, 30, 10, 40, 20, 0, 30, 10, 20, 0};
+  for (const Candidate& c : Candidates()) {
+    double mean = 0.0, longest = 0.0, before = 0.0;
+    int counted = 0;
+    for (int seed = 1; seed <= kSeeds; ++seed) {
+      room::Scenario s;
+      s.seconds = 60.0;
+      s.delayMs = 30;
+      s.erlDb = 9.0;
+      s.silentGaps = true;
+      for (int k = 0; k < 13; ++k) s.jumps.push_back({8.0 + 4.0 * k, extraMs[k]});
+      s.farSource = &farSpeech;
+      s.seed = static_cast<uint32_t>(20 + seed);
+      const room::Signals sig = room::Make(s);
+      double cpu = 0.0;
+      const std::vector<int16_t> out = c.run(sig, s, &cpu);
+      for (size_t k = 0; k < s.jumps.size(); ++k) {
+        const double at = s.jumps[k].at, next = k + 1 < s.jumps.size() ? s.jumps[k + 1].at : s.seconds;
+        const double settled = room::SettledAfter(sig.echo, sig.near, out, at, next, 30.0, c.outDelay);
+        const double recovered = settled < 0.0 ? next - at : settled;
+        mean += recovered;
+        longest = std::max(longest, recovered);
+        before += room::Erle(sig.echo, sig.near, out, at - 1.0, at, c.outDelay);
+        ++counted;
+      }
+    }
+    const std::string p = "aec." + c.name + ".unannounced_moves.";
+    Print(p + "recovery_to_30db_mean_s", mean / counted, "%.2f");
+    Print(p + "recovery_to_30db_longest_s", longest, "%.2f");
+    Print(p + "erle_before_each_move_db", before / counted, "%.1f");
+  }
+}
+
 // Ours against each peer: CPU as a ratio (ours / peer, below 1 is cheaper)
 // and echo reduction as a difference (ours - peer, in dB).
 void PrintRatios(const std::map<std::string, double>& figures) {
@@ -380,7 +424,8 @@ void PrintRatios(const std::map<std::string, double>& figures) {
     if (ours == figures.end() || theirs == figures.end() || theirs->second <= 0.0) continue;
     Print(std::string("aec.ratio.cpu_sonvel_over_") + peer, ours->second / theirs->second, "%.2f");
     for (const char* measure : {"erle_steady_db", "erle_after_path_change_db", "erle_double_talk_db",
-                                "shorter_path.erle_80_to_110s_db", "changing_room.recovery_to_30db_longest_s"}) {
+                                "shorter_path.erle_80_to_110s_db", "changing_room.recovery_to_30db_longest_s",
+                                "unannounced_moves.recovery_to_30db_longest_s"}) {
       auto a = figures.find(std::string("aec.sonvel.") + measure);
       auto b = figures.find(p + measure);
       if (a != figures.end() && b != figures.end())
@@ -486,6 +531,7 @@ int main(int argc, char** argv) {
   if (!cpuOnly) {
     RunShorteningPath(farSpeech);
     RunChangingRoom(farSpeech);
+    RunUnannouncedMoves(farSpeech);
   }
   PrintRatios(Figures());
   RunResamplers(cpuOnly);
