@@ -25,6 +25,7 @@
 
 namespace {
 
+using glimraroad::PaintedGrid;
 using glimraroad::Panes;
 using glimraroad::PickerCell;
 using glimraroad::SendClick;
@@ -321,7 +322,7 @@ TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
 
   // The picture of 旅行 moves to 朋友 (移动到, the third group).
   ASSERT_TRUE(SelectGroup(manager, "旅行"));
-  HWND grid = Panes(manager).Shown();
+  HWND grid = PaintedGrid(manager);
   POINT item = ManagerCell(grid, 0);
   SendClick(grid, item.x, item.y);
   MenuCommand(manager, IDC_MANAGER_MOVE, ID_MOVETO_FIRST + 2, "glimra_road_move_menu");
@@ -333,7 +334,7 @@ TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
   ASSERT_TRUE(AddPicture(manager, dog));
   ASSERT_TRUE(AddPicture(manager, bird));
   ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("旅行").size() == 2; }, 5000));
-  grid = Panes(manager).Shown();
+  grid = PaintedGrid(manager);
   POINT end = ManagerCell(grid, 1);
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5), SMTO_NORMAL, 1000, &ignored);
@@ -344,7 +345,7 @@ TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
   ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("朋友").size() == 3; }, 5000)) << "the marquee took both";
   EXPECT_TRUE(Catalogue().Files("旅行").empty());
   ASSERT_TRUE(SelectGroup(manager, "朋友"));
-  grid = Panes(manager).Shown();
+  grid = PaintedGrid(manager);
   for (int i : {1, 2}) {
     item = ManagerCell(grid, i);
     ::SendMessageTimeoutA(grid, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(item.x, item.y), SMTO_NORMAL,
@@ -354,7 +355,8 @@ TEST_F(GlimraRoad, TheManagerEditsACatalogueThatSurvivesAKillAndARestart) {
   testsupport::WaitUntilPictureSettles(manager, 300, 3000);
   testsupport::SaveScreenshot(manager, "glimra_road_manager_two_picked");
   CVeskRoad::Press(manager, IDC_MANAGER_DELETE);
-  ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("朋友") == std::vector<std::string>{stored}; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return Catalogue().Files("朋友") == std::vector<std::string>{stored}; }, 5000))
+      << ReadAll(m_strRecv + "\\Recv_Info.xml");
   ASSERT_TRUE(SelectGroup(manager, "旅行"));
   MenuCommand(manager, IDC_MANAGER_GROUP, ID_GROUP_DELETE, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return Catalogue().Names() == std::vector<std::string>{kDefault, "朋友"}; }, 5000));

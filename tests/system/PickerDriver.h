@@ -47,6 +47,16 @@ inline tagPanes Panes(HWND window) {
   return panes;
 }
 
+// The grid on show, painted. A grid places its cells when it paints, and
+// pictures that came while it was hidden (or since its last paint) have no
+// place before that: a click sent earlier, which the program takes before
+// its pending paint, hits nothing.
+inline HWND PaintedGrid(HWND window) {
+  HWND grid = Panes(window).Shown();
+  if (grid) ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return grid;
+}
+
 // A click at a client point; sent, so the click has happened on return
 // (unless it opened a modal window, which the wait of at most 1 s leaves
 // open).
@@ -82,7 +92,7 @@ inline POINT PickerCell(int k) {
 // Picks the face of cell k of the group shown; whether the picker went away
 // (the face then went into the chat window's input).
 inline bool PickFace(HWND picker, int k) {
-  HWND grid = Panes(picker).Shown();
+  HWND grid = PaintedGrid(picker);
   if (!grid) return false;
   POINT cell = PickerCell(k);
   SendClick(grid, cell.x, cell.y);
