@@ -25,12 +25,28 @@
 #                               starts on);
 #   VESK_TALKING_A, VESK_TALKING_B  where the switch answers with the word
 #                               once the talker speaks or is silent.
+# VESK_SOUND_KEEP, when set, names a folder that keeps each server's log (at
+# debug level: "Implicit underrun of 'audio stream #N'" is a program's
+# playback running dry) and what each speaker played.
 # Sound goes from one server to the other only through the command.
 set -u
 dir=$(mktemp -d /tmp/vesk-sound.XXXXXX) || exit 1
 pids=""
 status=1
 runner="$1"
+# The servers, talkers and recorders play the sound cards and the rooms,
+# which do not wait for a busy processor: they run at real-time priority
+# (where this may: without the right to, they run as they are). A server
+# gives its device threads real-time priority itself but leaves its main
+# thread an ordinary one, and here (no shared memory) that thread carries
+# every client's sound and answers the timing query Wine's sound timer makes
+# every 10 ms while it holds the lock of Wine's whole sound path. On a loaded
+# machine it answered up to 80 ms late, so Wine's 30-ms stream in the server
+# ran dry, each time moving the room's echo by the gap: 1-507 times a run
+# (median about 160) at loads 10-40 on 8 cores; with the main thread at
+# real-time priority 0-130 (median 2).
+first=""
+chrt -r 3 true 2>/dev/null && first="chrt -r 3"
 # The room's copies of the speaker's sound in the microphone, each "delay in
 # ms:gain in dB": a first one and a tail that decays (VESK_ECHO_TAPS sets
 # others).
@@ -77,8 +93,9 @@ set-default-sink speaker
 set-default-source mic.monitor
 PA
   HOME="$d/home" XDG_RUNTIME_DIR="$d/run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --disable-shm=yes --log-target=file:"$d/pulse.log" -F "$d/default.pa" &
+    --use-pid-file=no --disable-shm=yes ${VESK_SOUND_KEEP:+--log-level=debug} --log-target=file:"$d/pulse.log" -F "$d/default.pa" &
   pids="$pids $!"
+  main=$!
   server="unix:$d/run/native"
   for _ in $(seq 50); do
     if HOME="$d/home" PULSE_SERVER="$server" pactl info >/dev/null 2>&1; then break; fi
@@ -89,12 +106,14 @@ PA
     cat "$d/pulse.log" >&2
     return 1
   fi
+  # Once it runs (it resets its main thread's priority as it starts).
+  [ -n "$first" ] && chrt -r -p 4 "$main" >/dev/null 2>&1
   if ! HOME="$d/home" PULSE_SERVER="$server" set_room_gains; then
     echo "with-sound-servers: server $1 has no room" >&2
     return 1
   fi
   : > "$d/heard.raw"
-  HOME="$d/home" PULSE_SERVER="$server" parec --raw --format=s16le --rate=16000 --channels=1 \
+  HOME="$d/home" PULSE_SERVER="$server" $first parec --raw --format=s16le --rate=16000 --channels=1 \
     --latency-msec=20 -d speaker.monitor > "$d/heard.raw" 2>/dev/null &
   pids="$pids $!"
   cat > "$d/launch.sh" <<LAUNCH
@@ -115,9 +134,9 @@ LAUNCH
 # VESK_TALKING_<server>.
 start_talker() {
   d="$dir/$1"
-  sox -n -r 16000 -c 1 -b 16 -e signed-integer -t raw - synth 3600 whitenoise sinc "$2" tremolo "$3" 90 \
+  $first sox -n -r 16000 -c 1 -b 16 -e signed-integer -t raw - synth 3600 whitenoise sinc "$2" tremolo "$3" 90 \
     2>/dev/null |
-    HOME="$d/home" PULSE_SERVER="unix:$d/run/native" pacat --raw --format=s16le --rate=16000 --channels=1 \
+    HOME="$d/home" PULSE_SERVER="unix:$d/run/native" $first pacat --raw --format=s16le --rate=16000 --channels=1 \
       --latency-msec=20 --stream-name=talker -d mic 2>/dev/null &
   pids="$pids $!"
   echo on > "$d/talk"
@@ -151,6 +170,9 @@ if start_server A && start_server B; then
   status=$?
 fi
 # Ending a server ends its talker and recorder too.
+if [ -n "${VESK_SOUND_KEEP:-}" ] && mkdir -p "$VESK_SOUND_KEEP"; then
+  for s in A B; do cp "$dir/$s/pulse.log" "$VESK_SOUND_KEEP/pulse-$s.log"; cp "$dir/$s/heard.raw" "$VESK_SOUND_KEEP/heard-$s.raw"; done
+fi
 for pid in $pids; do kill "$pid" 2>/dev/null; done
 for pid in $pids; do wait "$pid" 2>/dev/null; done
 rm -rf "$dir"
