@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define SONVEL_HAVE_SSE 1
@@ -198,7 +200,8 @@ void SmallDft::TransformRowsTogether(const ComplexF* in, ComplexF* out) {
 void SmallDft::TransformRowsTogether(const ComplexF*, ComplexF*) {}
 #endif
 
-std::vector<float> MakePrototypeWindow(int transformSize) {
+namespace {
+std::vector<float> ComputePrototypeWindow(int transformSize) {
   static const double kDesign[16] = {
       -0.000117476784,   0.000675449406,   -0.000391740373,  -0.00487035299301, 0.00874609404702, 0.01398102791702,
       -0.04408825393106, -0.01736930100202, 0.12874742662019, 0.000472484574,   -0.28401554296243, -0.01582910525602,
@@ -224,6 +227,18 @@ std::vector<float> MakePrototypeWindow(int transformSize) {
   std::vector<float> h(length);
   for (int n = 0; n < length; ++n) h[n] = static_cast<float>(v[n] * peak / energy);
   return h;
+}
+}  // namespace
+
+// Every filter of a size has the same window, and filters are made while
+// audio flows (a trial's, the jump finder's): each size's is computed once.
+std::vector<float> MakePrototypeWindow(int transformSize) {
+  static std::mutex lock;
+  static std::map<int, std::vector<float>> made;
+  std::lock_guard<std::mutex> guard(lock);
+  const auto found = made.find(transformSize);
+  if (found != made.end()) return found->second;
+  return made[transformSize] = ComputePrototypeWindow(transformSize);
 }
 
 bool SubbandAnalyzer::Setup(int transformSize, int blockSize, const float* window, int length) {
