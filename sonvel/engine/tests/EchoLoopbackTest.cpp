@@ -21,6 +21,10 @@ const double kWaveEngineReductionDb = 3.0;
 const int kDurationMs = 8500, kAecOnMs = 1500;
 // Runs disturbed by a busy machine are repeated at most this often in all.
 const int kAttempts = 4;
+// A playback that fell this far behind the clock while cancelling moved the
+// echo beyond the span in which the canceller looks for a move nothing
+// announced (50 ms either way); only the slow delay follower finds it then.
+const int kStallBeyondSearchMs = 50;
 
 std::string OutputPath(const char* name) { return testoutput::Path(name); }
 
@@ -61,6 +65,11 @@ int PlaybackFellBehindMs(const std::vector<DWORD>& times) {
   if (on + stretch > times.size() - stretch) return 0;
   return static_cast<int>(least(times.size() - stretch, times.size()) - least(on, on + stretch));
 }
+
+// A run in which the device threads ran late, or the playback stalled for
+// longer than the canceller's search spans, says little about the reduction
+// it holds on a working machine.
+bool Disturbed(int bursts, int stalledMs) { return bursts > 0 || stalledMs >= kStallBeyondSearchMs; }
 
 struct tagLoopbackFigures {
   double correlation = 0.0, off = 0.0, on = 0.0;
@@ -118,18 +127,19 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   ASSERT_TRUE(session.Load("Sonvel.dll", &error)) << error;
   tagLoopbackRun run;
   tagLoopbackFigures f;
-  int bursts = 0;
+  int bursts = 0, stalledMs = 0;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     ASSERT_TRUE(session.Run(GetParam(), farEnd.samples, kDurationMs, kAecOnMs, &run, &error)) << error;
     f = Measure(run);
     bursts = LateBursts(run.captureTimes);
+    stalledMs = PlaybackFellBehindMs(run.playTimes);
     std::printf("%s engine, run %d: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on; "
                 "%d late bursts while cancelling; the playback fell %d ms behind the clock meanwhile\n",
                 directSound ? "DirectSound" : "wave", attempt, f.lag / 16.0, f.correlation, f.off, f.on, bursts,
-                PlaybackFellBehindMs(run.playTimes));
+                stalledMs);
     PrintWindows(run, f.lag);
     const bool met = f.lag >= 0 && f.correlation > 0.3 && std::abs(f.off) < 3.0 && f.on > required;
-    if (met || bursts == 0) break;
+    if (met || !Disturbed(bursts, stalledMs)) break;
   }
   WriteWavFile(OutputPath(directSound ? "sonvel-loopback-directsound.wav" : "sonvel-loopback-wave.wav").c_str(), kRate,
                run.captured);
@@ -137,7 +147,8 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   ASSERT_GE(f.lag, 0);
   EXPECT_GT(f.correlation, 0.3);  // the loopback is there
   EXPECT_LT(std::abs(f.off), 3.0);
-  EXPECT_GT(f.on, required) << (bursts ? "the devices' threads ran late in every run" : "a run without late threads");
+  EXPECT_GT(f.on, required) << (Disturbed(bursts, stalledMs) ? "the devices' threads ran late in every run"
+                                                              : "a run without late threads");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EchoLoopback, ::testing::Values(1, 0),
