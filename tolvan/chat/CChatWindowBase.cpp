@@ -223,7 +223,7 @@ void CChatWindowBase::OnFontEffectBnClicked() { chatparts::PopMenuAtCursor(m_eff
 // ---- the shake: this window only ----
 
 void CChatWindowBase::StartShake() {
-  m_nShakeStep = 0;
+  m_nShakeStep = chat::ShakeStartStep(m_bShaking, m_nShakeStep);
   m_bShaking = true;
   SetTimer(SHAKE_TIMER, 10, nullptr);
 }

@@ -109,12 +109,17 @@ tagPresence PeerPresence(uint8_t status, bool active) {
 }
 
 tagShakeStep ShakeStep(int step) {
-  switch (step % 4) {
+  switch ((step % 4 + 4) % 4) {  // a waiting shake counts up from below 0
     case 0: return {-4, 0};
     case 1: return {0, -4};
     case 2: return {4, 0};
     default: return {0, 4};
   }
+}
+
+int ShakeStartStep(bool shaking, int runningStep) {
+  if (!shaking) return 0;
+  return runningStep >= 0 ? runningStep - kShakeSteps : runningStep;
 }
 
 int ClampFontSize(int size) { return size < 10 || size > 30 ? 10 : size; }

@@ -87,6 +87,13 @@ struct tagShakeStep {
   int dx, dy;
 };
 tagShakeStep ShakeStep(int step);
+// The step a shake starts from: 0 at rest. A shake that comes while one
+// runs (the peer answers ours) waits for it: the step goes back by a whole
+// shake, so the running one ends and a whole one follows from the same
+// corner of the square, however late the new one came, and the window comes
+// to rest where it stood (restarting at 0 mid-square left it up to 4 pixels
+// off for good). One more while a shake waits adds nothing.
+int ShakeStartStep(bool shaking, int runningStep);
 
 // The font bar's size rule: sizes below 10 or above 30 become 10.
 int ClampFontSize(int size);

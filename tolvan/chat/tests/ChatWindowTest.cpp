@@ -273,6 +273,53 @@ TEST_F(ChatWindowTest, TypingNoticesAndShakesBothWays) {
   EXPECT_EQ(m_chat.commands.size(), 2u);
 }
 
+// A shake received while the window still shakes (the peer's answer to ours
+// on a busy machine), after any step of the square: the running shake ends,
+// the new one follows it whole, and the window comes to rest where it stood.
+TEST_F(ChatWindowTest, AShakeReceivedWhileShakingEndsWhereTheWindowStood) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  CRect home;
+  _STRU_CHAT_COMMAND_ID shake;
+  shake.i64SenderId = kEcho;
+  shake.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_SHAKE;
+  // Runs the window's messages one at a time until it moved most times or
+  // rests; each step moves it within one message.
+  auto movesUpTo = [&](int most) {
+    int moved = 0;
+    CRect last;
+    dlg->GetWindowRect(&last);
+    DWORD start = ::GetTickCount();
+    MSG msg;
+    while (moved < most && dlg->IsShaking() && ::GetTickCount() - start < 5000) {
+      if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        continue;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+      CRect now;
+      dlg->GetWindowRect(&now);
+      if (now != last) ++moved;
+      last = now;
+    }
+    return moved;
+  };
+  for (int first : {1, 2, 3, 4, 22}) {
+    SCOPED_TRACE(first);
+    dlg->GetWindowRect(&home);
+    m_pManager->OnRecvCommand(&shake);
+    ASSERT_EQ(movesUpTo(first), first);
+    m_pManager->OnRecvCommand(&shake);
+    EXPECT_EQ(movesUpTo(100), 2 * 24 - first) << "the rest of the first, then the second whole";
+    EXPECT_FALSE(dlg->IsShaking());
+    CRect now;
+    dlg->GetWindowRect(&now);
+    EXPECT_EQ(now.TopLeft(), home.TopLeft()) << "at rest at " << now.left << "," << now.top << ", its place "
+                                             << home.left << "," << home.top;
+  }
+}
+
 // What the call and file pages report becomes notice lines; codes without
 // a line show nothing.
 TEST_F(ChatWindowTest, CallAndFileEventsBecomeNoticeLines) {

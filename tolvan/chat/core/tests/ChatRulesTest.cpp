@@ -146,6 +146,59 @@ TEST(ChatRules, AShakeIsSixSquaresEndingWhereItBegan) {
   EXPECT_EQ(minY, -4);
 }
 
+// A window's shake as its timer runs it: a start, then a step a tick until
+// the last.
+struct CShakingWindow {
+  int step = 0, x = 0, y = 0, moves = 0, minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool shaking = false;
+  void Start() {
+    step = ShakeStartStep(shaking, step);
+    shaking = true;
+  }
+  void Tick() {
+    x += ShakeStep(step).dx;
+    y += ShakeStep(step).dy;
+    minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    ++moves;
+    if (++step >= kShakeSteps) shaking = false;
+  }
+  void TickToRest() {
+    for (int most = 10 * kShakeSteps; shaking && most > 0; --most) Tick();
+  }
+};
+
+// A second shake may start after any step of a running one (the peer's
+// answer while ours still runs on a slow machine): both are whole shakes, one
+// after the other in the same square, and the window ends where it stood.
+// A third one that comes while the second waits adds nothing.
+TEST(ChatRules, AShakeStartedDuringAnotherFollowsItWhole) {
+  for (int third : {0, 1}) {
+    for (int done = 0; done < kShakeSteps; ++done) {
+      SCOPED_TRACE(testing::Message() << "second after " << done << " steps, third " << third);
+      CShakingWindow window;
+      window.Start();
+      for (int i = 0; i < done; ++i) window.Tick();
+      window.Start();
+      if (third) window.Start();  // the second still waits
+      window.TickToRest();
+      EXPECT_EQ(window.moves, 2 * kShakeSteps);
+      EXPECT_EQ(window.x, 0);
+      EXPECT_EQ(window.y, 0);
+      EXPECT_EQ(window.minX, -4);
+      EXPECT_EQ(window.minY, -4);
+      EXPECT_EQ(window.maxX, 0);
+      EXPECT_EQ(window.maxY, 0);
+    }
+  }
+  CShakingWindow atRest;
+  atRest.Start();
+  atRest.TickToRest();
+  atRest.Start();
+  atRest.TickToRest();
+  EXPECT_EQ(atRest.moves, 2 * kShakeSteps) << "one after the other at rest";
+  EXPECT_EQ(atRest.x, 0);
+}
+
 TEST(ChatRules, FontSizesOutsideTheListBecomeTen) {
   struct Case { int in, out; } cases[] = {{9, 10}, {10, 10}, {12, 12}, {29, 29}, {30, 30}, {31, 10}, {-3, 10}};
   for (const Case& c : cases) EXPECT_EQ(ClampFontSize(c.in), c.out) << c.in;
