@@ -19,6 +19,7 @@
 
 #include "ControlIds.h"
 #include "CHistoryMsger.h"
+#include "MoveWatch.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -34,26 +35,9 @@ const int64_t kOwn = 10001, kEcho = 10002;
 using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
 
-// How many shakes the window made within ms: movements away from where it
-// stands, apart from each other by a third of a second at rest (one shake
-// passes its place several times).
-int CountShakes(HWND window, DWORD ms) {
-  RECT home;
-  ::GetWindowRect(window, &home);
-  int episodes = 0;
-  DWORD start = ::GetTickCount(), lastMoved = 0;
-  while (::GetTickCount() - start < ms && episodes < 2) {
-    RECT now;
-    ::GetWindowRect(window, &now);
-    if (!::EqualRect(&now, &home)) {
-      DWORD t = ::GetTickCount();
-      if (episodes == 0 || t - lastMoved > 300) ++episodes;
-      lastMoved = t;
-    }
-    ::Sleep(2);
-  }
-  return episodes;
-}
+// One shake of a chat window: six turns of a 4-pixel square, a move a step.
+const LONG kShakeMoves = 24;
+#define TXT_SHAKE_NOTICE "\xB6\xD4\xB7\xBD\xB8\xF8\xC4\xE3\xB7\xA2\xC1\xCB\xD2\xBB\xB8\xF6\xD5\xF0\xB6\xAF"  // 对方给你发了一个震动
 
 std::vector<std::string> History() {
   std::vector<std::string> texts;
@@ -135,11 +119,28 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
   testsupport::WaitUntilPictureSettles(chat, 500, 5000);
   testsupport::SaveScreenshot(chat, "chat_road_conversation");
 
-  // Shakes both ways: ours goes out, 回声 shakes back (the window says so).
+  // Shakes both ways: ours goes out, 回声 shakes back and the window says
+  // so. On a busy machine the answer may come while ours still runs: it
+  // follows ours then. Either way the window makes both shakes' moves and
+  // comes to rest where it stood.
   HWND shake = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_SHAKE);
   ASSERT_NE(shake, nullptr);
+  RECT home;
+  ::GetWindowRect(chat, &home);
+  testsupport::CMoveWatch moves(chat);
+  ASSERT_TRUE(moves.IsOn());
   testsupport::Click(shake);
-  EXPECT_EQ(CountShakes(chat, 8000), 2) << "ours, then the answer";
+  EXPECT_TRUE(WaitUntil([&] { return moves.Moves() > 0; }, 10000)) << "ours moves the window";
+  EXPECT_TRUE(WaitUntil([&] { return CVeskRoad::ConversationText(chat).find(TXT_SHAKE_NOTICE) != std::string::npos; },
+                        15000))
+      << "the answer";
+  EXPECT_TRUE(WaitUntil([&] { return moves.Moves() >= 2 * kShakeMoves; }, 30000))
+      << "ours and the answer's, each whole: " << moves.Moves() << " moves";
+  RECT now;
+  ::GetWindowRect(chat, &now);
+  EXPECT_TRUE(::EqualRect(&now, &home)) << "at rest at " << now.left << "," << now.top << ", its place "
+                                        << home.left << "," << home.top;
+  EXPECT_EQ(moves.Moves(), 2 * kShakeMoves);
 
   // Close the window right after sending: the answer comes to a closed
   // window, waits in the store and is announced.
