@@ -432,17 +432,17 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 
 // The run with cancelling switched off shows that the rooms send each
 // voice back (about 8.5 dB below, so the 25-dB bar of the other run fails
-// without cancelling). The run with cancelling on is left out of the suite
-// until it passes on a busy machine (run it with
-// --gtest_also_run_disabled_tests). It fails there because Wine's sound
-// breaks off: at loads of 14 to 35 on 8 cores a client's stream runs dry
-// in its sound server, up to several times a second; each gap
-// moves that room's echo later by its length, and the canceller has to fit
-// again. Each check prints how often the other side's speaker broke off: in
-// ten runs 5 of 6 holds without a break passed (23 to 72 dB), 1 of 12 with
-// two or more did, and a side that missed 25 dB for 30 s had heard 77 to
-// 228 breaks in them. Under heavier load the playback's late stamps also
-// took the pairing hundreds of milliseconds off the echo.
+// without cancelling). Each check prints how often the other side's speaker
+// broke off: a program's stream ran dry in its sound server, which moves
+// that room's echo by the gap, and the canceller has to find it again.
+// with-sound-servers.sh keeps the sound path ahead of a loaded machine's
+// other work, as Windows and a sound card do, so that this is rare (0 to 7
+// underruns of the programs' playback a run at loads of 9 to 35 on 8 cores,
+// where it was 1 to 507). The run with cancelling on is still left out of
+// the suite (run it with --gtest_also_run_disabled_tests): it passed 13 of
+// 16 runs at those loads. Every 4-s hold without a break passed (31 to
+// 77 dB); of 9 with one break 7 passed (47 to 75 dB) and 2 did not (23.2
+// and 23.3 dB); the one with two breaks had 13.9 dB.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),

@@ -34,11 +34,13 @@ dir=$(mktemp -d /tmp/vesk-sound.XXXXXX) || exit 1
 pids=""
 status=1
 runner="$1"
+threads_first="$(cd "$(dirname "$0")" && pwd)/sound-threads-first.sh"
 # The servers, talkers and recorders play the sound cards and the rooms,
 # which do not wait for a busy processor: they run at real-time priority
-# (where this may: without the right to, they run as they are). A server
-# gives its device threads real-time priority itself but leaves its main
-# thread an ordinary one, and here (no shared memory) that thread carries
+# (where this may: without the right to, they run as they are); so does
+# each program's sound path (sound-threads-first.sh). A server gives its
+# device threads real-time priority itself but leaves its main thread an
+# ordinary one, and here (no shared memory) that thread carries
 # every client's sound and answers the timing query Wine's sound timer makes
 # every 10 ms while it holds the lock of Wine's whole sound path. On a loaded
 # machine it answered up to 80 ms late, so Wine's 30-ms stream in the server
@@ -120,6 +122,7 @@ PA
 #!/bin/sh
 cd "\$1" || exit 1
 shift
+("$threads_first" \$\$ "$dir/raised" </dev/null >/dev/null 2>&1 &)
 PULSE_SERVER="$server" exec "$runner" "\$@"
 LAUNCH
   chmod +x "$d/launch.sh"
@@ -173,6 +176,8 @@ fi
 if [ -n "${VESK_SOUND_KEEP:-}" ] && mkdir -p "$VESK_SOUND_KEEP"; then
   for s in A B; do cp "$dir/$s/pulse.log" "$VESK_SOUND_KEEP/pulse-$s.log"; cp "$dir/$s/heard.raw" "$VESK_SOUND_KEEP/heard-$s.raw"; done
 fi
+# The wineserver serves other programs after this one.
+for pid in $(sort -u "$dir/raised" 2>/dev/null); do chrt -o -p 0 "$pid" >/dev/null 2>&1; done
 for pid in $pids; do kill "$pid" 2>/dev/null; done
 for pid in $pids; do wait "$pid" 2>/dev/null; done
 rm -rf "$dir"

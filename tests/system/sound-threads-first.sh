@@ -1,0 +1,51 @@
+#!/bin/sh
+# sound-threads-first.sh PID RAISED: gives the sound path of a Windows
+# program under Wine (process PID) the precedence it has on Windows, until
+# the program ends; the wineserver it raised is added to the file RAISED.
+#
+# Windows runs a program's sound threads (DirectSound's mixer, the audio
+# client's timer) at time-critical priority, above every ordinary thread,
+# and sets their events in its kernel. This Wine asks for that priority but
+# leaves them ordinary Linux threads, and an event is set by a request to
+# the wineserver, an ordinary process that serves every program of the
+# prefix. Wine's sound timer sets its event while it holds the lock of the
+# program's whole sound path, so on a loaded machine a late thread or a late
+# answer stopped that path for tens of milliseconds and the sound server's
+# 30-ms buffer for the program ran dry. Wine names the sound threads
+# ("winepulse_*", "wine_dsound_*"); they and the prefix's wineserver get the
+# lowest real-time priority, below the sound servers' own threads. Without
+# the right to, they stay as they are.
+pid="$1"
+record="$2"
+raised=" "
+server=""
+tries=0
+while [ -d "/proc/$pid" ]; do
+  if [ -z "$server" ] && [ "$tries" -lt 50 ]; then
+    tries=$((tries + 1))
+    # The prefix is known once the launcher has become Wine; its wineserver
+    # works in a folder named after the prefix's device and inode.
+    prefix=$(tr '\0' '\n' < "/proc/$pid/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p')
+    if [ -n "$prefix" ] && [ -d "$prefix" ]; then
+      folder="server-$(stat -c %D "$prefix")-$(printf %x "$(stat -c %i "$prefix")")"
+      for candidate in $(pgrep -x wineserver64) $(pgrep -x wineserver); do
+        case "$(readlink "/proc/$candidate/cwd")" in
+          */"$folder") server="$candidate" ;;
+        esac
+      done
+      if [ -n "$server" ] && chrt -r -p 1 "$server" >/dev/null 2>&1; then echo "$server" >> "$record"; fi
+    fi
+  fi
+  for task in "/proc/$pid"/task/*; do
+    tid="${task##*/}"
+    case "$raised" in *" $tid "*) continue ;; esac
+    name=""
+    read -r name < "$task/comm" 2>/dev/null || continue
+    case "$name" in
+      winepulse_*|wine_dsound_*)
+        chrt -r -p 1 "$tid" >/dev/null 2>&1
+        raised="$raised$tid " ;;
+    esac
+  done
+  sleep 0.2
+done
