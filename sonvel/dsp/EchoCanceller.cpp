@@ -20,6 +20,12 @@ const int64_t kMinJumpShift = 16;
 // The audio a trial's filter hears before it is judged: the filter bank's
 // window, the lattice's 128 ms and its far model's first settling.
 const int kPrimeSamples = 4800;
+// After the stamps moved the pairing, the search around their move runs
+// every few frames of far-end sound for a while, as long as cancelling is
+// below 20 dB.
+const int kStampSearchFrames = 100;
+const int kStampSearchEvery = 5;
+const double kCollapsed = 100.0;
 
 }  // namespace
 
@@ -168,6 +174,7 @@ void EchoCanceller::UpdateOffset() {
     // echo since the stream moved; where it fitted when it last cancelled
     // well, moved as the stamps say, is tried with what it had learnt then.
     stampMoves_ += delta;
+    stampSearch_ = kStampSearchFrames;
     if (haveLearnt_ && !trial_.Active()) TryPairing(learntPairing_ + stampMoves_ - PairOffset(), &learnt_);
   }
 }
@@ -283,6 +290,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     recentOut_ = 0.8 * recentOut_ + 0.2 * out;
     KeepWhatWasLearnt();
     WatchForJumps(near, in, out);
+    SearchAroundStamps((static_cast<int64_t>(near->seq) + 1) * kFrameSamples);
     if (state > 0) dropNextNear_ = 1;
     if (state < 0) {
       // The echo comes too early: the reference moves 20 ms later.
@@ -336,6 +344,25 @@ void EchoCanceller::TryLearntAfterFollower(int64_t end) {
   int64_t pairing = 0;
   if (jumps_.FindNear(far_, learnt, learnt_, *core_, PairOffset() + learntLag_ - follower_.Lag(), &pairing))
     TryLearntAt(pairing, end);
+}
+
+// A move the stamps show roughly (a playback stall: they carry it to within
+// a few tens of milliseconds) is found to the sample around it; what the
+// filter had learnt is then tried there in place of any trial on but a
+// jump's.
+void EchoCanceller::SearchAroundStamps(int64_t end) {
+  if (stampSearch_ <= 0) return;
+  --stampSearch_;
+  if (!findJumps_ || !haveLearnt_ || (jumpTrial_ && trial_.Active()) || !(recentOut_ * kCollapsed > recentIn_)) {
+    stampSearch_ = 0;
+    return;
+  }
+  if (stampSearch_ % kStampSearchEvery != 0 || !core_->FarActive()) return;
+  int64_t pairing = 0;
+  if (!jumps_.FindAround(far_, learntPairing_ + stampMoves_, learnt_, *core_, &pairing)) return;
+  stampSearch_ = 0;
+  if (trial_.Active()) TrialEnded(trial_.Shift(), trial_.KeepsFilter());
+  TryLearntAt(pairing, end);
 }
 
 void EchoCanceller::TryLearntAt(int64_t pairing, int64_t end) {

@@ -154,6 +154,10 @@ class EchoCanceller {
   // After the delay follower moved the pairing (the near audio in up to
   // end): tries what the filter had learnt where it fits now.
   void TryLearntAfterFollower(int64_t end);
+  // After the stamps moved the pairing while cancelling has collapsed: the
+  // pairing where what the filter had learnt fits, to the sample, around
+  // the one the stamps' move gives (they show a playback stall roughly).
+  void SearchAroundStamps(int64_t end);
   // Tries what the filter had learnt at a pairing (the near audio in up to
   // end).
   void TryLearntAt(int64_t pairing, int64_t end);
@@ -208,6 +212,8 @@ class EchoCanceller {
   int64_t learntPairing_ = 0, stampMoves_ = 0;
   int learntLag_ = 0;  // where the delay follower held the echo then
   int sinceLearnt_ = 0;
+  // Frames left to search around the stamps' last move.
+  int stampSearch_ = 0;
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;
   std::recursive_mutex lock_;

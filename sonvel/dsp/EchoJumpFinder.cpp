@@ -138,7 +138,7 @@ bool EchoJumpFinder::Find(const FarHistory& far, int64_t learntPairing, const La
   // Where the near audio of that time is gone (the far end paused between
   // the frames that raised the suspicion), the newest stretch is compared.
   if (start - kMaxMove - kLeadIn < nearEnd_ - kRing) start = nearEnd_ - kWindow - kMaxMove;
-  return Search(far, learntPairing, learnt, core, start, 0, kMaxMove, pairing);
+  return Search(far, learntPairing, learnt, core, start, 0, kMaxMove, kMinMove, pairing);
 }
 
 bool EchoJumpFinder::FindNear(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
@@ -148,11 +148,18 @@ bool EchoJumpFinder::FindNear(const FarHistory& far, int64_t learntPairing, cons
   if (std::llabs(move) > kRing / 4) return false;
   const int centre = static_cast<int>(move);
   return Search(far, learntPairing, learnt, core, nearEnd_ - kWindow - std::max(0, kNearReach - centre), centre,
-                kNearReach, pairing);
+                kNearReach, kMinMove, pairing);
+}
+
+bool EchoJumpFinder::FindAround(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
+                                const EchoCancellerCore& core, int64_t* pairing) {
+  if (state_ == kGathering) state_ = kHolding;
+  return Search(far, learntPairing, learnt, core, nearEnd_ - kWindow - kMaxMove, 0, kMaxMove, 0, pairing);
 }
 
 bool EchoJumpFinder::Search(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
-                            const EchoCancellerCore& core, int64_t start, int centre, int reach, int64_t* pairing) {
+                            const EchoCancellerCore& core, int64_t start, int centre, int reach, int minMove,
+                            int64_t* pairing) {
   const int n = core.BlockSize();
   if (n <= 0) return false;
   // The near audio over the stretch, the learnt echo over it moved by every
@@ -165,7 +172,7 @@ bool EchoJumpFinder::Search(const FarHistory& far, int64_t learntPairing, const 
   const int move = BestMove(start, centre, reach, &match);
   lastMove_ = move;
   lastMatch_ = match;
-  if (match < kCopy || std::abs(move) < kMinMove) return false;
+  if (match < kCopy || std::abs(move) < minMove) return false;
   ++found_;
   *pairing = learntPairing - move;
   return true;

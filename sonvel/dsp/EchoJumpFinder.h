@@ -69,6 +69,14 @@ class EchoJumpFinder {
   // nearPairing, within kNearReach, the learnt filter fits to the sample.
   bool FindNear(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
                 const EchoCancellerCore& core, int64_t nearPairing, int64_t* pairing);
+  // The same around the pairing the stamps' move puts the learnt filter at
+  // (learntPairing), within kMaxMove: the stamps show a large move (a
+  // playback stall) only roughly. A fit there counts however small the
+  // move from it.
+  bool FindAround(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
+                  const EchoCancellerCore& core, int64_t* pairing);
+  // The end of the near audio held.
+  int64_t NearEnd() const { return nearEnd_; }
   // The newest `count` near samples up to `end` (false when not all are held).
   bool RecentNear(int64_t end, int16_t* out, int count) const;
   // Something else moves the pairing (a trial): what was gathered goes.
@@ -93,7 +101,7 @@ class EchoJumpFinder {
   // Looks for the move within reach of centre (samples, the echo later
   // when positive) over the stretch from the place start.
   bool Search(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
-              const EchoCancellerCore& core, int64_t start, int centre, int reach, int64_t* pairing);
+              const EchoCancellerCore& core, int64_t start, int centre, int reach, int minMove, int64_t* pairing);
   // The move within reach of centre at which the near audio matches the
   // learnt echo best over the stretch from the place start, and how well
   // (*match, a correlation of their first differences).

@@ -570,3 +570,44 @@ TEST(RoomSimulation, NearSpeechIsNoEchoJump) {
     EXPECT_GE(after, afterOff - 0.5);
   }
 }
+
+// The playback stalls for 130 to 350 ms in far speech (the gap played as
+// silence), beyond the jump finder's reach, and the played frames' stamps
+// show the stall only roughly (5 to 40 ms off) once the stream clock takes
+// the later start in. What the filter had learnt is looked for, to the
+// sample, around where the stamps' move puts it, and tried there: the echo
+// reduction of every quarter second is back above 30 dB 0.25 to 1.3 s after
+// the echo returns (up to 2.8 s, and once not within 6 s, with only the
+// stamps' pairing tried), and no step of the pairing leaves less echo
+// reduction than there was before it.
+TEST(RoomSimulation, LongStallsTheStampsShowRoughlyAreRefitSoon) {
+  struct Case {
+    int extraMs, stampsMs, tailSamples;  // a tail of 0: a loopback
+    uint32_t seed;
+  } cases[] = {{136, 141, 960, 31}, {206, 186, 960, 31}, {347, 374, 960, 31}, {150, 110, 960, 31},
+               {145, 152, 960, 2},  {136, 141, 0, 5},    {206, 207, 0, 5},    {347, 374, 0, 5}};
+  const double jumpAt = 12.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extraMs);
+    Scenario s;
+    s.seconds = 18.0;
+    s.delayMs = 30;
+    s.erlDb = 9.0;
+    s.tailSamples = c.tailSamples;
+    s.seed = c.seed;
+    s.silentGaps = true;
+    s.jumps = {{jumpAt, c.extraMs}};
+    const Signals sig = room::Make(s);
+    room::Timing timing;
+    timing.farStampShifts = {{jumpAt, c.stampsMs}};
+    const PipelineRun run = room::RunPipeline(sig, true, nullptr, timing);
+    const double before = room::Erle(sig.echo, sig.near, run.out, jumpAt - 2.0, jumpAt, kBankDelay);
+    const double settled = room::SettledAfter(sig.echo, sig.near, run.out, jumpAt, s.seconds, 30.0, kBankDelay);
+    std::printf("stall of %d ms, stamps %d ms, %s: %.1f dB before, above 30 dB %.2f s after the echo returns\n",
+                c.extraMs, c.stampsMs, c.tailSamples ? "room" : "loopback", before, settled);
+    EXPECT_GT(before, 30.0);
+    EXPECT_GE(settled, 0.0);
+    EXPECT_LE(settled, 1.5);
+    ExpectNoPairingStepMakesItWorse(sig, run, jumpAt);
+  }
+}
