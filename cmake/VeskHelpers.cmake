@@ -27,9 +27,11 @@ endfunction()
 
 # A GoogleTest program. LABEL is the component's folder name, so
 # `scripts/test.sh -L sendrik` runs one component. Under the Windows build the
-# program runs under Wine through the cross-compiling emulator.
+# program runs under Wine through the cross-compiling emulator. SHARDS splits
+# a long processor-bound program into that many ctest entries (name_1of3…),
+# each running its share of the cases with its own time limit, side by side.
 function(vesk_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT;WRAPPER" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "LABEL;TIMEOUT;WRAPPER;SHARDS" "SOURCES;LIBS;INCLUDES;LABELS" ${ARGN})
   if(NOT A_LABEL)
     message(FATAL_ERROR "vesk_test(${name}) needs a LABEL")
   endif()
@@ -43,19 +45,33 @@ function(vesk_test name)
     # Tests are console programs; deliverables they load live in bin/.
     target_link_options(${name} PRIVATE -mconsole)
   endif()
-  if(A_WRAPPER AND VESK_WINDOWS)
-    # A shell script that sets up what the test needs around it (e.g. sound
-    # servers) and runs the rest of its command line.
-    add_test(NAME ${name} COMMAND sh ${A_WRAPPER} ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:${name}> --gtest_color=no)
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    vesk_add_gtest(${name} ${name} "${A_WRAPPER}" "${A_LABEL};${A_LABELS}" ${A_TIMEOUT} "")
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR shard "${index} + 1")
+    vesk_add_gtest(${name}_${shard}of${A_SHARDS} ${name} "${A_WRAPPER}" "${A_LABEL};${A_LABELS}" ${A_TIMEOUT}
+                   "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
+endfunction()
+
+# One ctest entry running the GoogleTest program target.
+function(vesk_add_gtest test target wrapper labels timeout environment)
+  if(wrapper AND VESK_WINDOWS)
+    # A shell script that sets up what the test needs around it (e.g. sound
+    # servers) and runs the rest of its command line.
+    add_test(NAME ${test} COMMAND sh ${wrapper} ${CMAKE_BINARY_DIR}/wine-run.sh $<TARGET_FILE:${target}> --gtest_color=no)
+  else()
+    add_test(NAME ${test} COMMAND ${target} --gtest_color=no)
+  endif()
   # Files the test writes go to the build folder's test-output (TestOutput.h).
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL};${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-                       ENVIRONMENT "VESK_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  set(variables "VESK_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output" ${environment})
+  set_tests_properties(${test} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout} ENVIRONMENT "${variables}")
 endfunction()
 
 # A test that drives windows (focus, keyboard, the foreground window, the
