@@ -37,6 +37,30 @@ void ExpectNoPairingStepMakesItWorse(const Signals& sig, const PipelineRun& run,
     EXPECT_GE(erleAfter, erleBefore - 1.0);
   }
 }
+// A room whose playback loses audio with nothing announcing it (the gaps
+// played as silence), as an echo path 30 ms long at 9 dB echo loss: the
+// jumps are the caller's.
+Scenario SilentGapRoom(double seconds, int tailSamples, uint32_t seed) {
+  Scenario s;
+  s.seconds = seconds;
+  s.delayMs = 30;
+  s.erlDb = 9.0;
+  s.tailSamples = tailSamples;
+  s.seed = seed;
+  s.silentGaps = true;
+  return s;
+}
+
+// The echo reduction of the two seconds before an echo move at second `at`,
+// and how long after the echo's return every quarter second up to `next`
+// holds above 30 dB (negative: never).
+struct tagRefit {
+  double before, settled;
+};
+tagRefit RefitAfter(const Signals& sig, const PipelineRun& run, double at, double next) {
+  return {room::Erle(sig.echo, sig.near, run.out, at - 2.0, at, kBankDelay),
+          room::SettledAfter(sig.echo, sig.near, run.out, at, next, 30.0, kBankDelay)};
+}
 }  // namespace
 
 // Steady-state ERLE and time to 10 dB over echo paths of several delays and
@@ -506,26 +530,19 @@ TEST(RoomSimulation, EchoJumpsNothingAnnouncedAreRefitWithinASecond) {
   const int extraMs[] = {10, 33, 20, 47, 30, 13};  // +10, +23, -13, +27, -17, -17 ms
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Scenario s;
-    s.seconds = 32.0;
-    s.delayMs = 30;
-    s.erlDb = 9.0;
-    s.tailSamples = c.tailSamples;
-    s.seed = c.seed;
-    s.silentGaps = true;
+    Scenario s = SilentGapRoom(32.0, c.tailSamples, c.seed);
     for (int k = 0; k < 6; ++k) s.jumps.push_back({8.0 + 4.0 * k, extraMs[k]});
     const Signals sig = room::Make(s);
     const PipelineRun run = room::RunPipeline(sig);
     for (size_t k = 0; k < s.jumps.size(); ++k) {
       SCOPED_TRACE(s.jumps[k].at);
       const double at = s.jumps[k].at, next = k + 1 < s.jumps.size() ? s.jumps[k + 1].at : s.seconds;
-      const double before = room::Erle(sig.echo, sig.near, run.out, at - 2.0, at, kBankDelay);
-      const double settled = room::SettledAfter(sig.echo, sig.near, run.out, at, next, 30.0, kBankDelay);
+      const tagRefit refit = RefitAfter(sig, run, at, next);
       std::printf("%s, echo %+d ms at %.0f s: %.1f dB before, above 30 dB %.2f s after it returns\n", c.name,
-                  s.jumps[k].extraMs - (k ? s.jumps[k - 1].extraMs : 0), at, before, settled);
-      EXPECT_GT(before, 30.0);
-      EXPECT_GE(settled, 0.0);
-      EXPECT_LE(settled, 1.0);
+                  s.jumps[k].extraMs - (k ? s.jumps[k - 1].extraMs : 0), at, refit.before, refit.settled);
+      EXPECT_GT(refit.before, 30.0);
+      EXPECT_GE(refit.settled, 0.0);
+      EXPECT_LE(refit.settled, 1.0);
     }
     ExpectNoPairingStepMakesItWorse(sig, run, 8.0);
   }
@@ -589,25 +606,18 @@ TEST(RoomSimulation, LongStallsTheStampsShowRoughlyAreRefitSoon) {
   const double jumpAt = 12.0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extraMs);
-    Scenario s;
-    s.seconds = 18.0;
-    s.delayMs = 30;
-    s.erlDb = 9.0;
-    s.tailSamples = c.tailSamples;
-    s.seed = c.seed;
-    s.silentGaps = true;
+    Scenario s = SilentGapRoom(18.0, c.tailSamples, c.seed);
     s.jumps = {{jumpAt, c.extraMs}};
     const Signals sig = room::Make(s);
     room::Timing timing;
     timing.farStampShifts = {{jumpAt, c.stampsMs}};
     const PipelineRun run = room::RunPipeline(sig, true, nullptr, timing);
-    const double before = room::Erle(sig.echo, sig.near, run.out, jumpAt - 2.0, jumpAt, kBankDelay);
-    const double settled = room::SettledAfter(sig.echo, sig.near, run.out, jumpAt, s.seconds, 30.0, kBankDelay);
+    const tagRefit refit = RefitAfter(sig, run, jumpAt, s.seconds);
     std::printf("stall of %d ms, stamps %d ms, %s: %.1f dB before, above 30 dB %.2f s after the echo returns\n",
-                c.extraMs, c.stampsMs, c.tailSamples ? "room" : "loopback", before, settled);
-    EXPECT_GT(before, 30.0);
-    EXPECT_GE(settled, 0.0);
-    EXPECT_LE(settled, 1.5);
+                c.extraMs, c.stampsMs, c.tailSamples ? "room" : "loopback", refit.before, refit.settled);
+    EXPECT_GT(refit.before, 30.0);
+    EXPECT_GE(refit.settled, 0.0);
+    EXPECT_LE(refit.settled, 1.5);
     ExpectNoPairingStepMakesItWorse(sig, run, jumpAt);
   }
 }
