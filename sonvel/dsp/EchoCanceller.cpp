@@ -376,7 +376,7 @@ void EchoCanceller::TryLearntAt(int64_t pairing, int64_t end) {
   std::vector<int16_t> nearPast(kPrimeSamples), farPast(kPrimeSamples);
   if (!jumps_.RecentNear(end, nearPast.data(), kPrimeSamples)) return;
   far_.Read(end - kPrimeSamples + pairing, farPast.data(), kPrimeSamples, nullptr);
-  trial_.Prime(farPast.data(), nearPast.data(), kPrimeSamples, EchoJumpFinder::kBankWindow, 0);
+  trial_.Prime(farPast.data(), nearPast.data(), kPrimeSamples, EchoJumpFinder::kBankWindow);
 }
 
 // A trial on already gives way: the follower's new move stands in for its

@@ -170,8 +170,6 @@ bool EchoJumpFinder::Search(const FarHistory& far, int64_t learntPairing, const 
   if (!Replay(far, learntPairing, learnt, core, from, end)) return false;
   double match = 0.0;
   const int move = BestMove(start, centre, reach, &match);
-  lastMove_ = move;
-  lastMatch_ = match;
   if (match < kCopy || std::abs(move) < minMove) return false;
   ++found_;
   *pairing = learntPairing - move;

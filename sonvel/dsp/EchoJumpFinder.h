@@ -75,8 +75,6 @@ class EchoJumpFinder {
   // move from it.
   bool FindAround(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
                   const EchoCancellerCore& core, int64_t* pairing);
-  // The end of the near audio held.
-  int64_t NearEnd() const { return nearEnd_; }
   // The newest `count` near samples up to `end` (false when not all are held).
   bool RecentNear(int64_t end, int16_t* out, int count) const;
   // Something else moves the pairing (a trial): what was gathered goes.
@@ -85,10 +83,6 @@ class EchoJumpFinder {
   bool Gathering() const { return state_ == kGathering; }
   int Suspected() const { return suspected_; }
   int Found() const { return found_; }
-  // The last search: the move found (samples, the echo later when
-  // positive) and how well the echo matched there.
-  int LastMove() const { return lastMove_; }
-  double LastMatch() const { return lastMatch_; }
 
  private:
   enum State { kWatching, kGathering, kHolding };
@@ -113,8 +107,6 @@ class EchoJumpFinder {
   int bad_ = 0;
   int64_t firstBad_ = 0;
   int suspected_ = 0, found_ = 0;
-  int lastMove_ = 0;
-  double lastMatch_ = 0.0;
   std::vector<int16_t> near_;
   int64_t nearEnd_ = 0;
   int64_t from_ = 0;  // the place of xNear_[0] and yEcho_[0]

@@ -51,8 +51,7 @@ void PairingTrial::Stop() {
   shift_ = 0;
 }
 
-void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples,
-                         int holdFrom) {
+void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples) {
   if (!core_) return;
   const int block = core_->BlockSize();
   std::vector<int16_t> out(block);
@@ -62,7 +61,7 @@ void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samp
       continue;
     }
     core_->Process(reference + b, near + b, out.data(), block);
-    if (b + block > holdFrom) core_->Filter()->Lattice().HoldEchoPath();
+    core_->Filter()->Lattice().HoldEchoPath();
   }
 }
 

@@ -41,11 +41,11 @@ class PairingTrial {
   bool Start(int64_t shift, EchoCancellerCore& inUse, const LatticeFilter::State* learnt);
   // Runs the trial's filter over audio that came in before it started
   // (samples: whole blocks), unjudged; the first warmSamples only fill the
-  // filter bank's window, and from holdFrom on the lattice learns nothing
-  // of the echo (HoldEchoPath). A filter that starts with what one learnt
-  // long before then holds the far audio of now in its delay line and
-  // models it, and fits from its first judged frame.
-  void Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples, int holdFrom);
+  // filter bank's window, and after them the lattice learns nothing of the
+  // echo (HoldEchoPath). A filter that starts with what one learnt long
+  // before then holds the far audio of now in its delay line and models
+  // it, and fits from its first judged frame.
+  void Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples);
   // The pairing in use moved by delta while the trial's stays.
   void InUseMoved(int64_t delta) { shift_ -= delta; }
   void Stop();
