@@ -37,7 +37,7 @@ function(vesk_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   set_property(GLOBAL APPEND PROPERTY VESK_TEST_TARGETS ${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vesk_gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES}
                              ${PROJECT_SOURCE_DIR}/tests/support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_TEST_DIR}")
