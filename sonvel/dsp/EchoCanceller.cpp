@@ -26,6 +26,12 @@ const int kPrimeSamples = 4800;
 const int kStampSearchFrames = 100;
 const int kStampSearchEvery = 5;
 const double kCollapsed = 100.0;
+// After a jump was suspected, the wide search runs every few frames of
+// far-end sound for a while, as long as cancelling is below 20 dB: the
+// playback may break off again before the filter fits anew.
+const int kWideSearchFrames = 150;
+const int kWideSearchEvery = 10;
+const int kWideMisses = 2;
 
 }  // namespace
 
@@ -144,6 +150,8 @@ void EchoCanceller::Unpair() {
   jumps_.Reset();
   trial_.Stop();
   haveLearnt_ = false;
+  wideSearch_ = 0;
+  unannounced_ = 0;
   follow_ = 0;
   follower_.Reset();
 }
@@ -167,6 +175,14 @@ void EchoCanceller::UpdateOffset() {
     offsetKnown_ = true;
   } else if (std::llabs(target - baseOffset_) > kRetargetSamples) {
     const int64_t delta = target - baseOffset_;
+    if (unannounced_ != 0 && std::llabs(delta - unannounced_) <= kRetargetSamples) {
+      // The stamps show late a move of the echo that the jump finder found
+      // and the pairing took already: the pairing stays.
+      follow_ -= delta;
+      baseOffset_ = target;
+      unannounced_ = 0;
+      return;
+    }
     if (follower_.Confirmed()) follow_ -= delta;
     baseOffset_ = target;
     // The far stream moved as the stamps show (a playback that ran dry and
@@ -175,7 +191,8 @@ void EchoCanceller::UpdateOffset() {
     // well, moved as the stamps say, is tried with what it had learnt then.
     stampMoves_ += delta;
     stampSearch_ = kStampSearchFrames;
-    if (haveLearnt_ && !trial_.Active()) TryPairing(learntPairing_ + stampMoves_ - PairOffset(), &learnt_);
+    const int64_t learnt = learntPairing_ + stampMoves_;
+    if (haveLearnt_ && !trial_.Active() && TryPairing(learnt - PairOffset(), &learnt_)) PrimeTrial(learnt, nearEnd_);
   }
 }
 
@@ -274,6 +291,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
   std::memcpy(out_, near->data, kFrameBytes);
   if (aecOn_) {
     jumps_.AddNear(static_cast<int64_t>(near->seq) * kFrameSamples, near->data);
+    nearEnd_ = (static_cast<int64_t>(near->seq) + 1) * kFrameSamples;
     // A realignment request from any block of the frame counts, not only the
     // last block's.
     int state = 0;
@@ -290,6 +308,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     recentOut_ = 0.8 * recentOut_ + 0.2 * out;
     KeepWhatWasLearnt();
     WatchForJumps(near, in, out);
+    SearchWide((static_cast<int64_t>(near->seq) + 1) * kFrameSamples);
     SearchAroundStamps((static_cast<int64_t>(near->seq) + 1) * kFrameSamples);
     if (state > 0) dropNextNear_ = 1;
     if (state < 0) {
@@ -307,7 +326,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
 }
 
 void EchoCanceller::KeepWhatWasLearnt() {
-  if (++sinceLearnt_ < kLearntEvery || trial_.Active() || jumps_.Gathering() || !core_->Filter()) return;
+  if (++sinceLearnt_ < kLearntEvery || KeptTrialOn() || jumps_.Gathering() || !core_->Filter()) return;
   if (!(recentOut_ * kWellCancelled < recentIn_)) return;
   sinceLearnt_ = 0;
   core_->Filter()->Lattice().SaveState(&learnt_);
@@ -315,7 +334,9 @@ void EchoCanceller::KeepWhatWasLearnt() {
   // The trial's filter starts without a bulk delay: the pairing counts in
   // the one this filter learnt at (it heard the far audio that much older).
   learntPairing_ = PairOffset() - core_->BulkDelay();
-  learntLag_ = follower_.Lag();
+  // While a move of the echo elsewhere in the filter is on trial, the
+  // follower holds the echo at that trial's pairing.
+  learntLag_ = follower_.Lag() - (trial_.Active() && follower_.Locked() ? static_cast<int>(trial_.Shift()) : 0);
   stampMoves_ = 0;
 }
 
@@ -323,7 +344,7 @@ void EchoCanceller::KeepWhatWasLearnt() {
 // of the echo that nothing announced is looked for, and where one is found,
 // what the filter had learnt is tried at the pairing the echo moved to.
 void EchoCanceller::WatchForJumps(const AudioFrame* near, double in, double out) {
-  if (!findJumps_ || !haveLearnt_ || trial_.Active()) {
+  if (!findJumps_ || !haveLearnt_ || KeptTrialOn()) {
     jumps_.Drop();
     return;
   }
@@ -333,6 +354,11 @@ void EchoCanceller::WatchForJumps(const AudioFrame* near, double in, double out)
   int64_t pairing = 0;
   if (jumps_.Find(far_, learntPairing_ + stampMoves_, learnt_, *core_, &pairing))
     TryLearntAt(pairing, place + kFrameSamples);
+  // The echo moved: the playback may break off again, or broke off more
+  // than once already. Where it matched best without a move (near speech
+  // over it) or nowhere (the room changed), it did not.
+  wideSearch_ = jumps_.LastSawAMove() ? kWideSearchFrames : 0;
+  wideMisses_ = 0;
 }
 
 // The delay follower moved the pairing after an echo that had gone beyond
@@ -361,18 +387,48 @@ void EchoCanceller::SearchAroundStamps(int64_t end) {
   int64_t pairing = 0;
   if (!jumps_.FindAround(far_, learntPairing_ + stampMoves_, learnt_, *core_, &pairing)) return;
   stampSearch_ = 0;
-  if (trial_.Active()) TrialEnded(trial_.Shift(), trial_.KeepsFilter());
+  TryLearntAt(pairing, end);
+}
+
+// After a jump was suspected, while cancelling stays poor: the playback
+// may have broken off again and again, each time before a search over the
+// last break could end. What the filter had learnt is looked for over a
+// wide span; a pairing found there is tried in place of a jump's trial of
+// another pairing, and takes over only once it cancels better.
+void EchoCanceller::SearchWide(int64_t end) {
+  if (wideSearch_ <= 0) return;
+  --wideSearch_;
+  if (!findJumps_ || !haveLearnt_ || stampSearch_ > 0 || (KeptTrialOn() && !jumpTrial_)) return;
+  if (wideSearch_ % kWideSearchEvery != 0 || !core_->FarActive() || !(recentOut_ * kCollapsed > recentIn_)) return;
+  // No copy of what the filter had learnt, or the echo where the pairing in
+  // use puts it, twice in a row (a break within the stretch compared spoils
+  // one search, the next finds where the echo went): the room changed, or
+  // near speech covers the echo.
+  int64_t pairing = 0;
+  if (!jumps_.FindWide(far_, learntPairing_ + stampMoves_, learnt_, *core_, &pairing) ||
+      std::llabs(pairing - PairOffset()) < kMinJumpShift) {
+    if (++wideMisses_ >= kWideMisses) wideSearch_ = 0;
+    return;
+  }
+  wideMisses_ = 0;
+  if (trial_.Active() && std::llabs(PairOffset() + trial_.Shift() - pairing) < kMinJumpShift) return;
   TryLearntAt(pairing, end);
 }
 
 void EchoCanceller::TryLearntAt(int64_t pairing, int64_t end) {
   const int64_t shift = pairing - PairOffset();
-  if (std::llabs(shift) < kMinJumpShift || !TryPairing(shift, &learnt_)) return;
+  if (std::llabs(shift) < kMinJumpShift) return;
+  if (trial_.Active()) TrialEnded(trial_.Shift(), trial_.KeepsFilter());
+  if (!TryPairing(shift, &learnt_)) return;
   jumpTrial_ = true;
-  // The trial's filter hears the last few hundred milliseconds at its
-  // pairing, holding what it knew of the echo: its delay line and its model
-  // of the far audio are then those of now, and it fits from its first
-  // frame.
+  trialMove_ = pairing - (learntPairing_ + stampMoves_);
+  PrimeTrial(pairing, end);
+}
+
+// The trial's filter hears the last few hundred milliseconds at its
+// pairing, holding what it knew of the echo: its delay line and its model
+// of the far audio are then those of now, and it fits from its first frame.
+void EchoCanceller::PrimeTrial(int64_t pairing, int64_t end) {
   std::vector<int16_t> nearPast(kPrimeSamples), farPast(kPrimeSamples);
   if (!jumps_.RecentNear(end, nearPast.data(), kPrimeSamples)) return;
   far_.Read(end - kPrimeSamples + pairing, farPast.data(), kPrimeSamples, nullptr);
@@ -414,6 +470,7 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
       // unless the pairing was found where a jump of the echo had taken it:
       // that brings the echo back where the follower holds it.
       if (keptFilter && !jumpTrial_) follower_.PairingMoved(static_cast<int>(shift));
+      if (jumpTrial_) unannounced_ += trialMove_;
       std::memcpy(out_, trialOut_, kFrameBytes);
       return true;
     case PairingTrial::kGivenUp:

@@ -144,6 +144,9 @@ class EchoCanceller {
   // up when it has shown which cancels better; out_ then holds the output.
   // True when it took over.
   bool RunTrial(AudioFrame* near, const int16_t* inUseReference);
+  // Whether a trial of a filter that had learnt the echo is on (not one of
+  // a move of the echo elsewhere in the filter, with a new filter).
+  bool KeptTrialOn() const { return trial_.Active() && trial_.KeepsFilter(); }
   // A trial that did not take over ended.
   void TrialEnded(int64_t shift, bool keptFilter);
   // Keeps what the filter in use has learnt while it cancels well.
@@ -158,9 +161,14 @@ class EchoCanceller {
   // pairing where what the filter had learnt fits, to the sample, around
   // the one the stamps' move gives (they show a playback stall roughly).
   void SearchAroundStamps(int64_t end);
+  // After a jump was suspected, while cancelling stays poor: what the
+  // filter had learnt looked for over a wide span (several breaks).
+  void SearchWide(int64_t end);
   // Tries what the filter had learnt at a pairing (the near audio in up to
   // end).
   void TryLearntAt(int64_t pairing, int64_t end);
+  // Primes the trial's filter at its pairing with the audio up to end.
+  void PrimeTrial(int64_t pairing, int64_t end);
   // Tries the pairing `shift` samples from the one in use, with a filter
   // that has learnt `learnt` (a new one when null), in place of any trial
   // on. False when no trial could start.
@@ -214,6 +222,15 @@ class EchoCanceller {
   int sinceLearnt_ = 0;
   // Frames left to search around the stamps' last move.
   int stampSearch_ = 0;
+  // Frames left to search widely after a suspected jump.
+  int wideSearch_ = 0;
+  int wideMisses_ = 0;  // wide searches in a row that found no copy
+  // The move of the echo that the trial on was found at (from where the
+  // stamps put what the filter had learnt), and the moves found and taken
+  // that the stamps have not shown yet.
+  int64_t trialMove_ = 0, unannounced_ = 0;
+  // The end of the near audio the filter in use got last (its place).
+  int64_t nearEnd_ = 0;
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;
   std::recursive_mutex lock_;

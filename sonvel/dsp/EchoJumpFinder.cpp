@@ -32,6 +32,8 @@ const double kLoudDecay = 0.99;
 // differences correlate this well; a move shorter than this (samples) the
 // filter follows by itself.
 const double kCopy = 0.6;
+// Part of a copy: the echo moved again within the stretch compared.
+const double kPartCopy = 0.3;
 const int kMinMove = 16;
 // The coarse search runs on sums of this many samples, then the best few
 // coarse peaks are searched to the sample within this reach.
@@ -157,6 +159,13 @@ bool EchoJumpFinder::FindAround(const FarHistory& far, int64_t learntPairing, co
   return Search(far, learntPairing, learnt, core, nearEnd_ - kWindow - kMaxMove, 0, kMaxMove, 0, pairing);
 }
 
+bool EchoJumpFinder::FindWide(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
+                              const EchoCancellerCore& core, int64_t* pairing) {
+  if (state_ == kGathering) return false;
+  return Search(far, learntPairing, learnt, core, nearEnd_ - kWindow - std::max(0, kWideReach - kWideCentre),
+                kWideCentre, kWideReach, 0, pairing);
+}
+
 bool EchoJumpFinder::Search(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
                             const EchoCancellerCore& core, int64_t start, int centre, int reach, int minMove,
                             int64_t* pairing) {
@@ -170,6 +179,7 @@ bool EchoJumpFinder::Search(const FarHistory& far, int64_t learntPairing, const 
   if (!Replay(far, learntPairing, learnt, core, from, end)) return false;
   double match = 0.0;
   const int move = BestMove(start, centre, reach, &match);
+  lastSawAMove_ = std::abs(move) >= kMinMove && match >= kPartCopy;
   if (match < kCopy || std::abs(move) < minMove) return false;
   ++found_;
   *pairing = learntPairing - move;

@@ -43,6 +43,10 @@ class EchoJumpFinder {
     kWindow = 1600,
     kMaxMove = 800,
     kNearReach = 160,
+    // The wide search after several breaks: the echo up to 300 ms later
+    // (each underrun makes it later by its gap) or 50 ms earlier.
+    kWideCentre = 2000,
+    kWideReach = 2800,
     // Near audio kept (about 1 s, a power of two): the replay, after a far
     // end that paused between the frames that raised the suspicion.
     kRing = 16384,
@@ -75,12 +79,24 @@ class EchoJumpFinder {
   // move from it.
   bool FindAround(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
                   const EchoCancellerCore& core, int64_t* pairing);
+  // The same over the newest audio, from the echo 50 ms earlier to 300 ms
+  // later than where the learnt filter fits at learntPairing: after several
+  // breaks of the playback within a second, which together move the echo
+  // beyond a search for one jump and each came before a search over the
+  // last could end.
+  bool FindWide(const FarHistory& far, int64_t learntPairing, const LatticeFilter::State& learnt,
+                const EchoCancellerCore& core, int64_t* pairing);
   // The newest `count` near samples up to `end` (false when not all are held).
   bool RecentNear(int64_t end, int16_t* out, int count) const;
   // Something else moves the pairing (a trial): what was gathered goes.
   void Drop();
 
   bool Gathering() const { return state_ == kGathering; }
+  // Whether the last search saw at least part of a copy of the echo moved
+  // (by kMinMove samples or more): the echo moved, if perhaps more than
+  // once within the stretch compared. Not so where it matched best without
+  // a move (near speech over the echo) or nowhere (a changed room).
+  bool LastSawAMove() const { return lastSawAMove_; }
   int Suspected() const { return suspected_; }
   int Found() const { return found_; }
 
@@ -107,6 +123,7 @@ class EchoJumpFinder {
   int bad_ = 0;
   int64_t firstBad_ = 0;
   int suspected_ = 0, found_ = 0;
+  bool lastSawAMove_ = false;
   std::vector<int16_t> near_;
   int64_t nearEnd_ = 0;
   int64_t from_ = 0;  // the place of xNear_[0] and yEcho_[0]

@@ -8,6 +8,12 @@ namespace {
 // far-end sound.
 const double kBetter = 0.5;
 const double kSmoothing = 0.1;
+// A filter that starts with what one learnt, primed with the audio of now,
+// and leaves a tenth of the echo power the one in use leaves (10 dB less)
+// has shown it fits after a few frames of far-end sound. One not primed
+// still fills its delay line then: taking over, it would learn from that.
+const double kMuchBetter = 0.1;
+const int kQuickFrames = 3;
 // A trial whose filter leaves ten times the echo power the one in use
 // leaves (10 dB more) after its first half second of far-end sound is
 // given up at once: the filter in use was not the one that needed help.
@@ -42,6 +48,7 @@ bool PairingTrial::Start(int64_t shift, EchoCancellerCore& inUse, const LatticeF
   shift_ = shift;
   keptFilter_ = learnt != nullptr;
   frames_ = activeFrames_ = 0;
+  primed_ = false;
   inUsePower_ = trialPower_ = 0.0;
   return true;
 }
@@ -53,6 +60,7 @@ void PairingTrial::Stop() {
 
 void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples) {
   if (!core_) return;
+  primed_ = true;
   const int block = core_->BlockSize();
   std::vector<int16_t> out(block);
   for (int b = 0; b + block <= samples; b += block) {
@@ -80,7 +88,8 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
   ++frames_;
   const int least = keptFilter_ ? kMinFramesKept : kMinFramesNew;
   const int most = keptFilter_ ? kMaxFramesKept : kMaxFramesNew;
-  if (frames_ >= least && inUsePower_ > 0.0 && trialPower_ < kBetter * inUsePower_) {
+  const bool quick = keptFilter_ && primed_ && activeFrames_ >= kQuickFrames && trialPower_ < kMuchBetter * inUsePower_;
+  if ((quick || frames_ >= least) && inUsePower_ > 0.0 && trialPower_ < kBetter * inUsePower_) {
     ++taken_;
     return kTaken;
   }

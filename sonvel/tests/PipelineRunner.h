@@ -47,6 +47,7 @@ struct PipelineRun {
   int bursts = 0;                 // hand-ins of more than one frame at a time
   int trialsTaken = 0, trialsGivenUp = 0;  // the delay control's trials
   int followerMoves = 0;                   // the delay follower's moves
+  int pairingTrialsTaken = 0;              // pairings that took over after a trial (the jump finder's among them)
   int followerLag = 0;                     // where it holds the echo at the end (samples)
 };
 
@@ -112,6 +113,7 @@ class PipelineDriver {
     run_.trialsTaken = canceller.Core().TrialsTaken();
     run_.trialsGivenUp = canceller.Core().TrialsGivenUp();
     run_.followerMoves = canceller.Follower().Moves();
+    run_.pairingTrialsTaken = canceller.Trial().Taken();
     run_.followerLag = canceller.Follower().Lag();
     delete capture;
     delete play;

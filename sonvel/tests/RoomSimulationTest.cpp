@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "PipelineRunner.h"
@@ -271,12 +272,13 @@ TEST(RoomSimulation, LateDeviceThreadsLeaveTheEchoReductionAlone) {
 // with silence (the echo comes later) or drops captured audio (earlier),
 // and the echo moves by 20 to 40 ms three or four times a second, by
 // 100 ms and more in all, beyond the filter's reach. The delay follower
-// finds the echo and moves the pairing after it, and cancelling is back
-// above 30 dB within seconds of each spell (sooner where the echo is a
+// finds the echo and moves the pairing after it (or the jump finder's wide
+// search finds where what the filter had learnt fits), and cancelling is
+// back above 30 dB within seconds of each spell (sooner where the echo is a
 // clean copy, as through a loopback: the move is then known to the sample
-// and the filter fits at once); on the stamps alone the echo stays out of
-// reach. Before the first spell, where the stamps are right, the follower
-// moves nothing.
+// and the filter fits at once); on the stamps alone (neither follower nor
+// finder) the echo stays out of reach. Before the first spell, where the
+// stamps are right, the follower moves nothing.
 TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
   const double spells[] = {8.0, 16.0, 24.0, 32.0};
   const int extraMs[][4] = {{20, 50, 80, 110}, {140, 160, 190, 220}, {190, 170, 150, 140}, {170, 200, 240, 260}};
@@ -297,7 +299,10 @@ TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
       for (int m = 0; m < 4; ++m) s.jumps.push_back({spells[k] + 0.3 * m, extraMs[k][m]});
     const Signals sig = room::Make(s);
     const PipelineRun followed = room::RunPipeline(sig);
-    const PipelineRun stamped = room::RunPipeline(sig, true, [](EchoCanceller& e) { e.FollowEchoDelay(false); });
+    const PipelineRun stamped = room::RunPipeline(sig, true, [](EchoCanceller& e) {
+      e.FollowEchoDelay(false);
+      e.FindEchoJumps(false);
+    });
     const double before = room::Erle(sig.echo, sig.near, followed.out, 3.0, 7.0, kBankDelay);
     EXPECT_NEAR(before, room::Erle(sig.echo, sig.near, stamped.out, 3.0, 7.0, kBankDelay), 0.5);
     for (int k = 0; k < 4; ++k) {
@@ -312,7 +317,7 @@ TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
       EXPECT_LE(r.seconds, c.recoverySeconds);
       EXPECT_LT(stamps, 10.0);
     }
-    EXPECT_GE(followed.followerMoves, 4);
+    EXPECT_GE(followed.followerMoves + followed.pairingTrialsTaken, 4);
   }
 }
 
@@ -619,5 +624,88 @@ TEST(RoomSimulation, LongStallsTheStampsShowRoughlyAreRefitSoon) {
     EXPECT_GE(refit.settled, 0.0);
     EXPECT_LE(refit.settled, 1.5);
     ExpectNoPairingStepMakesItWorse(sig, run, jumpAt);
+  }
+}
+
+// The playback breaks off several times within a second (each break an
+// underrun the sound server filled with silence, 5 to 40 ms, the echo that
+// much later each time; one pattern drops audio too, the echo earlier),
+// while the far end talks with pauses and no stamp shows it. Together the
+// breaks move the echo beyond the reach of a search for one jump, and each
+// comes before a search over the last could end. The search stays armed
+// while cancelling stays poor: the echo reduction of every quarter second
+// is back above 30 dB soon after the last break.
+TEST(RoomSimulation, SeveralBreaksWithinASecondAreRefitSoonAfterTheLast) {
+  struct tagBreak {
+    double after;  // seconds after the first
+    int gapMs;     // negative: audio dropped
+  };
+  struct Case {
+    const char* name;
+    std::vector<tagBreak> breaks;
+  } cases[] = {
+      {"3 breaks", {{0.0, 10}, {0.35, 25}, {0.7, 15}}},
+      {"5 breaks", {{0.0, 5}, {0.2, 20}, {0.45, 40}, {0.6, 10}, {0.9, 15}}},
+      {"10 breaks", {{0.0, 8}, {0.1, 15}, {0.2, 30}, {0.3, 5}, {0.4, 12}, {0.5, 40}, {0.6, 20}, {0.7, 6}, {0.8, 25},
+                     {0.9, 10}}},
+      {"breaks and drops", {{0.0, 20}, {0.25, -15}, {0.5, 30}, {0.8, -10}}},
+  };
+  const int tails[] = {960, 0};
+  const double firstAt = 8.0, seconds = 14.0;
+  for (const Case& c : cases)
+    for (int tail : tails) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(tail);
+      Scenario s = SilentGapRoom(seconds, tail, tail ? 2 : 5);
+      int extra = 0;
+      for (const tagBreak& b : c.breaks) s.jumps.push_back({firstAt + b.after, extra += b.gapMs});
+      const Signals sig = room::Make(s);
+      const PipelineRun run = room::RunPipeline(sig);
+      const double last = s.jumps.back().at;
+      const tagRefit refit = RefitAfter(sig, run, firstAt, last);
+      const double settled = room::SettledAfter(sig.echo, sig.near, run.out, last, seconds, 30.0, kBankDelay);
+      const double end = room::Erle(sig.echo, sig.near, run.out, seconds - 2.0, seconds, kBankDelay);
+      std::printf("%s, %s, echo %+d ms in all: %.1f dB before, above 30 dB %.2f s after the last break, "
+                  "%.1f dB in the last 2 s\n", c.name, tail ? "room" : "loopback", extra, refit.before, settled, end);
+      EXPECT_GT(refit.before, 30.0);
+      EXPECT_GE(settled, 0.0);
+      EXPECT_LE(settled, 1.5);
+      ExpectNoPairingStepMakesItWorse(sig, run, last);
+    }
+}
+
+// A call's hold as the calls road has it: 30 s of far speech in which the
+// playback breaks off now and then, once at a time (5 to 40 ms, filled with
+// silence), the echo later by 120 ms in all. Each break is refit within a
+// second, also in a room whose echo the delay follower first tries
+// elsewhere in the filter (seed 3: that trial, with a new filter, ran for
+// six seconds, and jumps were not looked for meanwhile). Printed: the least
+// echo reduction of any 4 s, the road's measure (its bar of 25 dB below
+// the talker, with the room's 9 dB, asks 16 dB: not met, a break costs
+// 0.2 to 0.3 s of echo).
+TEST(RoomSimulation, SingleBreaksOfACallAreEachRefitWithinASecond) {
+  const int tails[] = {960, 0};
+  const double breaksAt[] = {6.0, 10.7, 14.2, 19.5, 23.1, 27.6};
+  const int gapsMs[] = {20, 8, 35, 12, 40, 5};
+  for (int tail : tails) {
+    SCOPED_TRACE(tail);
+    Scenario s = SilentGapRoom(32.0, tail, tail ? 3 : 6);
+    int extra = 0;
+    for (int k = 0; k < 6; ++k) s.jumps.push_back({breaksAt[k], extra += gapsMs[k]});
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig);
+    for (size_t k = 0; k < s.jumps.size(); ++k) {
+      SCOPED_TRACE(s.jumps[k].at);
+      const tagRefit refit = RefitAfter(sig, run, s.jumps[k].at, k + 1 < s.jumps.size() ? s.jumps[k + 1].at : s.seconds);
+      std::printf("%s, break of %d ms at %.1f s: %.1f dB before, above 30 dB %.2f s after the echo returns\n",
+                  tail ? "room" : "loopback", gapsMs[k], s.jumps[k].at, refit.before, refit.settled);
+      EXPECT_GT(refit.before, 30.0);
+      EXPECT_GE(refit.settled, 0.0);
+      EXPECT_LE(refit.settled, 1.0);
+    }
+    double least = 200.0;
+    for (double w = 5.0; w + 4.0 <= s.seconds; w += 0.5)
+      least = std::min(least, room::Erle(sig.echo, sig.near, run.out, w, w + 4.0, kBankDelay));
+    std::printf("%s: least echo reduction of 4 s %.1f dB\n", tail ? "room" : "loopback", least);
   }
 }
