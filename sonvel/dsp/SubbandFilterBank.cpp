@@ -245,11 +245,12 @@ bool SubbandAnalyzer::Setup(int transformSize, int blockSize, const float* windo
   if (transformSize % 2 != 0 || transformSize < blockSize || blockSize < 1 || !window || length < 1) return false;
   const int padded = transformSize * ((length + transformSize - 1) / transformSize);
   if (padded % 4 != 0 || !dft_.Setup(transformSize / 2)) return false;
-  if (!window_.Resize(padded) || !history_.Resize(padded) || !product_.Resize(padded)) return false;
+  if (!window_.Resize(padded) || !history_.Resize(2 * static_cast<size_t>(padded))) return false;
   std::copy(window, window + length, window_.Data());
   k_ = transformSize;
   n_ = blockSize;
   length_ = padded;
+  head_ = 0;
   folded_.assign(k_ / 2, ComplexF());
   evenBands_.assign(k_ / 2, ComplexF());
   fold_.assign(k_, 0.0f);
@@ -261,29 +262,42 @@ bool SubbandAnalyzer::Setup(int transformSize, int blockSize, const float* windo
 
 bool SubbandAnalyzer::Analyze(const float* in, int blockSize, ComplexF* spectrum, int transformSize) {
   if (length_ == 0 || blockSize != n_ || transformSize != k_ || !in || !spectrum) return false;
-  float* s = history_.Data();
-  std::memmove(s + n_, s, sizeof(float) * (length_ - n_));
-  for (int i = 0; i < n_; ++i) s[n_ - 1 - i] = in[i];
-
-  float* u = product_.Data();
+  // The history, newest sample first, is a ring held twice over: the
+  // window's length of it from head_ on is one run of values, and a new
+  // block moves head_ instead of every sample.
+  float* ring = history_.Data();
+  head_ = head_ >= n_ ? head_ - n_ : head_ - n_ + length_;
+  for (int i = 0; i < n_; ++i) {
+    const int at = head_ + n_ - 1 - i < length_ ? head_ + n_ - 1 - i : head_ + n_ - 1 - i - length_;
+    ring[at] = ring[at + length_] = in[i];
+  }
+  const float* s = ring + head_;
   const float* h = window_.Data();
-  int n = 0;
-#ifdef SONVEL_HAVE_SSE
-  if (useVector_)
-    for (; n + 4 <= length_; n += 4) _mm_store_ps(u + n, _mm_mul_ps(_mm_load_ps(h + n), _mm_load_ps(s + n)));
-#endif
-  for (; n < length_; ++n) u[n] = h[n] * s[n];
 
-  // The products folded onto K values with alternating signs, row after
-  // row (each value summed in the order of its rows).
+  // The products of window and history folded onto K values with
+  // alternating signs, row after row (each value summed in the order of its
+  // rows; each product rounded before it is added).
   float* acc = fold_.data();
   std::fill(fold_.begin(), fold_.end(), 0.0f);
   for (int row = 0, sign = 1; row < length_; row += k_, sign = -sign) {
-    const float* r = u + row;
-    if (sign > 0)
-      for (int m = 0; m < k_; ++m) acc[m] += r[m];
-    else
-      for (int m = 0; m < k_; ++m) acc[m] -= r[m];
+    const float* hr = h + row;
+    const float* sr = s + row;
+    int m = 0;
+#ifdef SONVEL_HAVE_SSE
+    if (useVector_)
+      for (; m + 4 <= k_; m += 4) {
+        const __m128 product = _mm_mul_ps(_mm_loadu_ps(hr + m), _mm_loadu_ps(sr + m));
+        const __m128 sum = _mm_loadu_ps(acc + m);
+        _mm_storeu_ps(acc + m, sign > 0 ? _mm_add_ps(sum, product) : _mm_sub_ps(sum, product));
+      }
+#endif
+    for (; m < k_; ++m) {
+      const float product = hr[m] * sr[m];
+      if (sign > 0)
+        acc[m] += product;
+      else
+        acc[m] -= product;
+    }
   }
   // The folded values are real, so the spectrum is its own mirror: band
   // K - 1 - k is the conjugate of band k. The even bands are the K/2-point

@@ -54,8 +54,9 @@ class SubbandAnalyzer {
 
  private:
   int k_ = 0, n_ = 0, length_ = 0;
+  int head_ = 0;  // where the newest sample lies in the ring
   bool useVector_ = true;
-  AlignedArray<float> window_, history_, product_;
+  AlignedArray<float> window_, history_;
   std::vector<ComplexF> folded_, shift_, evenBands_;
   std::vector<float> fold_;
   SmallDft dft_;
