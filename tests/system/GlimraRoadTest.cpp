@@ -45,9 +45,24 @@ std::string ReadAll(const std::string& path) {
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Until the window's thread has begun to handle what was posted to it
+// before the call. A message sent from another thread is handled when the
+// thread next looks for messages, before the posted ones it finds there; its
+// loops look twice for each message they take (a look that leaves it, then
+// the take), so the third of three sent messages is handled only once the
+// messages posted before the first are being handled.
+void LetItTakeWhatWasPosted(HWND window) {
+  for (int i = 0; i < 3; ++i) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+  }
+}
+
 // Clicks along the tab strip, as a user looking for the tab would, until
 // done() holds; whether it did. The strip tells its window by posted
-// messages, so each click gets a moment to take effect before the next.
+// messages, so each click is taken before the next: on a busy program the
+// next click, 8 pixels on, could land on the same add-group tab (30 pixels
+// wide) before its first command was taken, and ask for a second group.
 bool ClickAlongTheStrip(HWND strip, const std::function<bool()>& done) {
   // The strip places its tabs when it paints.
   testsupport::WaitUntilPictureSettles(strip, 300, 3000);
@@ -55,6 +70,7 @@ bool ClickAlongTheStrip(HWND strip, const std::function<bool()>& done) {
   ::GetClientRect(strip, &rc);
   for (int x = 4; x < rc.right; x += 8) {
     SendClick(strip, x, rc.bottom / 2);
+    LetItTakeWhatWasPosted(strip);
     if (WaitUntil(done, 500)) return true;
   }
   return false;
