@@ -3,7 +3,20 @@
 # default playback device and whose monitor is the default capture device:
 # what a program plays comes back, in real time, as its microphone. Wine's
 # audio driver finds the server through PULSE_SERVER.
+#
+# The sound path runs ahead of the machine's other work, as it does on
+# Windows with a sound card (where this may: without the right to, it runs
+# as it is): the server's main thread, which here (no shared memory) carries
+# the program's sound and answers the timing query Wine's sound timer makes
+# every 10 ms, the recorder that keeps the sink awake, and the program's
+# sound threads and its wineserver (sound-threads-first.sh). On a loaded
+# machine they otherwise wait for the processor, Wine's 30-ms stream in the
+# server runs dry and the playback falls behind the clock for good, by
+# 0.3 to 1.7 s in 9 s at loads of 24 to 30 on 8 cores.
 set -u
+threads_first="$(cd "$(dirname "$0")/../../../tests/system" && pwd)/sound-threads-first.sh"
+first=""
+chrt -r 3 true 2>/dev/null && first="chrt -r 3"
 dir=$(mktemp -d /tmp/sonvel-loop.XXXXXX) || exit 1
 mkdir -p "$dir/home" "$dir/run"
 cat > "$dir/default.pa" <<PA
@@ -27,7 +40,9 @@ done
 keeper=""
 if [ "$ready" = 1 ]; then
   ready=0
-  ( HOME="$dir/home" parec --raw --format=s16le --rate=16000 --channels=1 --latency-msec=10 2>/dev/null |
+  # Once it runs (it resets its main thread's priority as it starts).
+  [ -n "$first" ] && chrt -r -p 4 "$pulse" >/dev/null 2>&1
+  ( HOME="$dir/home" $first parec --raw --format=s16le --rate=16000 --channels=1 --latency-msec=10 2>/dev/null |
       { head -c 640 >/dev/null; : > "$dir/heard"; cat >/dev/null; } ) &
   keeper=$!
   for _ in $(seq 100); do
@@ -37,8 +52,13 @@ if [ "$ready" = 1 ]; then
 fi
 status=1
 if [ "$ready" = 1 ]; then
-  "$@"
+  "$@" &
+  program=$!
+  ("$threads_first" "$program" "$dir/raised" </dev/null >/dev/null 2>&1 &)
+  wait "$program"
   status=$?
+  # The wineserver serves other programs after this one.
+  for raised in $(sort -u "$dir/raised" 2>/dev/null); do chrt -o -p 0 "$raised" >/dev/null 2>&1; done
 else
   echo "with-loopback: the PulseAudio server did not start" >&2
   cat "$dir/pulse.log" >&2
