@@ -19,23 +19,14 @@ const double kOfflineReductionDb = 25.0;
 const double kMarginDb = 5.0;
 const double kWaveEngineReductionDb = 3.0;
 const int kDurationMs = 8500, kAecOnMs = 1500;
-// Runs disturbed by a busy machine are repeated at most this often in all.
-const int kAttempts = 4;
-// A playback that fell this far behind the clock while cancelling moved the
-// echo beyond the span in which the canceller looks for a move nothing
-// announced (50 ms either way); only the slow delay follower finds it then.
-const int kStallBeyondSearchMs = 50;
 
 std::string OutputPath(const char* name) { return testoutput::Path(name); }
 
 // Captured frames that reached the caller in a burst (within 6 ms of the
 // one before, where they come every 20 ms) after the canceller was switched
 // on: the devices' threads ran late. The canceller pairs frames by their
-// stamps, so a burst alone changes nothing; but under Wine threads that wait
-// for the processor also make the playback fall behind the clock (the sound
-// server fills the gaps with silence), which moves the echo by tens of
-// milliseconds several times a second where no stamp shows it, so such a
-// run says little about the reduction the canceller holds.
+// stamps, so a burst alone changes nothing; it is printed beside how far the
+// playback fell behind, which does move the echo.
 int LateBursts(const std::vector<DWORD>& times) {
   int bursts = 0;
   for (size_t i = 1; i < times.size(); ++i)
@@ -65,11 +56,6 @@ int PlaybackFellBehindMs(const std::vector<DWORD>& times) {
   if (on + stretch > times.size() - stretch) return 0;
   return static_cast<int>(least(times.size() - stretch, times.size()) - least(on, on + stretch));
 }
-
-// A run in which the device threads ran late, or the playback stalled for
-// longer than the canceller's search spans, says little about the reduction
-// it holds on a working machine.
-bool Disturbed(int bursts, int stalledMs) { return bursts > 0 || stalledMs >= kStallBeyondSearchMs; }
 
 struct tagLoopbackFigures {
   double correlation = 0.0, off = 0.0, on = 0.0;
@@ -111,9 +97,11 @@ class EchoLoopback : public ::testing::TestWithParam<int> {};
 // The wave engine's reference is the buffer handed back by the driver, which
 // may precede the sound by the driver's own latency: its loopback delay is
 // longer and less steady, so it is only held to some reduction (it reaches
-// 60 dB and more on a quiet machine). A run in which the devices' threads
-// ran late while cancelling is repeated (up to four runs in all); a run
-// without late threads is judged as it is.
+// 60 dB and more on a quiet machine). One run each, on a busy machine too:
+// with-loopback.sh keeps the sound path (the sound server, Wine's sound
+// threads) ahead of the machine's other work, as a sound card and Windows
+// do; where Wine's playback stalls all the same, the echo moves and the
+// canceller has to find it again.
 TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   const bool directSound = GetParam() == 1;
   const std::string farPath = OutputPath("sonvel-far-end.wav");
@@ -126,29 +114,20 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   LoopbackSession session;
   ASSERT_TRUE(session.Load("Sonvel.dll", &error)) << error;
   tagLoopbackRun run;
-  tagLoopbackFigures f;
-  int bursts = 0, stalledMs = 0;
-  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-    ASSERT_TRUE(session.Run(GetParam(), farEnd.samples, kDurationMs, kAecOnMs, &run, &error)) << error;
-    f = Measure(run);
-    bursts = LateBursts(run.captureTimes);
-    stalledMs = PlaybackFellBehindMs(run.playTimes);
-    std::printf("%s engine, run %d: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on; "
-                "%d late bursts while cancelling; the playback fell %d ms behind the clock meanwhile\n",
-                directSound ? "DirectSound" : "wave", attempt, f.lag / 16.0, f.correlation, f.off, f.on, bursts,
-                stalledMs);
-    PrintWindows(run, f.lag);
-    const bool met = f.lag >= 0 && f.correlation > 0.3 && std::abs(f.off) < 3.0 && f.on > required;
-    if (met || !Disturbed(bursts, stalledMs)) break;
-  }
+  ASSERT_TRUE(session.Run(GetParam(), farEnd.samples, kDurationMs, kAecOnMs, &run, &error)) << error;
+  const tagLoopbackFigures f = Measure(run);
+  std::printf("%s engine: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on; "
+              "%d late bursts while cancelling; the playback fell %d ms behind the clock meanwhile\n",
+              directSound ? "DirectSound" : "wave", f.lag / 16.0, f.correlation, f.off, f.on,
+              LateBursts(run.captureTimes), PlaybackFellBehindMs(run.playTimes));
+  PrintWindows(run, f.lag);
   WriteWavFile(OutputPath(directSound ? "sonvel-loopback-directsound.wav" : "sonvel-loopback-wave.wav").c_str(), kRate,
                run.captured);
   EXPECT_TRUE(run.allFramesWhole);
   ASSERT_GE(f.lag, 0);
   EXPECT_GT(f.correlation, 0.3);  // the loopback is there
   EXPECT_LT(std::abs(f.off), 3.0);
-  EXPECT_GT(f.on, required) << (Disturbed(bursts, stalledMs) ? "the devices' threads ran late in every run"
-                                                              : "a run without late threads");
+  EXPECT_GT(f.on, required);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EchoLoopback, ::testing::Values(1, 0),
