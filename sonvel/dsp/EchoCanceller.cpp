@@ -31,7 +31,7 @@ const double kCollapsed = 100.0;
 // playback may break off again before the filter fits anew.
 const int kWideSearchFrames = 150;
 const int kWideSearchEvery = 10;
-const int kWideMisses = 2;
+const int kWideMisses = 4;
 
 }  // namespace
 
@@ -400,17 +400,18 @@ void EchoCanceller::SearchWide(int64_t end) {
   --wideSearch_;
   if (!findJumps_ || !haveLearnt_ || stampSearch_ > 0 || (KeptTrialOn() && !jumpTrial_)) return;
   if (wideSearch_ % kWideSearchEvery != 0 || !core_->FarActive() || !(recentOut_ * kCollapsed > recentIn_)) return;
-  // No copy of what the filter had learnt, or the echo where the pairing in
-  // use puts it, twice in a row (a break within the stretch compared spoils
-  // one search, the next finds where the echo went): the room changed, or
-  // near speech covers the echo.
+  // No copy of what the filter had learnt twice in a row (a break within
+  // the stretch compared spoils one search, the next finds where the echo
+  // went): the room changed, or near speech covers the echo.
   int64_t pairing = 0;
-  if (!jumps_.FindWide(far_, learntPairing_ + stampMoves_, learnt_, *core_, &pairing) ||
-      std::llabs(pairing - PairOffset()) < kMinJumpShift) {
+  if (!jumps_.FindWide(far_, learntPairing_ + stampMoves_, learnt_, *core_, &pairing)) {
     if (++wideMisses_ >= kWideMisses) wideSearch_ = 0;
     return;
   }
   wideMisses_ = 0;
+  // The echo lies where the pairing in use puts it (the last break was
+  // refit already).
+  if (std::llabs(pairing - PairOffset()) < kMinJumpShift) return;
   if (trial_.Active() && std::llabs(PairOffset() + trial_.Shift() - pairing) < kMinJumpShift) return;
   TryLearntAt(pairing, end);
 }

@@ -643,12 +643,16 @@ TEST(RoomSimulation, SeveralBreaksWithinASecondAreRefitSoonAfterTheLast) {
   struct Case {
     const char* name;
     std::vector<tagBreak> breaks;
+    uint32_t seed;  // of the room and far speech (0: 2 in the room, 5 through a loopback)
   } cases[] = {
-      {"3 breaks", {{0.0, 10}, {0.35, 25}, {0.7, 15}}},
-      {"5 breaks", {{0.0, 5}, {0.2, 20}, {0.45, 40}, {0.6, 10}, {0.9, 15}}},
+      {"3 breaks", {{0.0, 10}, {0.35, 25}, {0.7, 15}}, 0},
+      {"5 breaks", {{0.0, 5}, {0.2, 20}, {0.45, 40}, {0.6, 10}, {0.9, 15}}, 0},
       {"10 breaks", {{0.0, 8}, {0.1, 15}, {0.2, 30}, {0.3, 5}, {0.4, 12}, {0.5, 40}, {0.6, 20}, {0.7, 6}, {0.8, 25},
-                     {0.9, 10}}},
-      {"breaks and drops", {{0.0, 20}, {0.25, -15}, {0.5, 30}, {0.8, -10}}},
+                     {0.9, 10}}, 0},
+      {"breaks and drops", {{0.0, 20}, {0.25, -15}, {0.5, 30}, {0.8, -10}}, 0},
+      // Searches that each find a break inside the stretch they compare, or
+      // the far end pausing, until the last break.
+      {"6 breaks in 1.4 s", {{0.0, 8}, {0.28, 15}, {0.56, 30}, {0.84, 5}, {1.12, 12}, {1.4, 40}}, 17},
   };
   const int tails[] = {960, 0};
   const double firstAt = 8.0, seconds = 14.0;
@@ -656,7 +660,7 @@ TEST(RoomSimulation, SeveralBreaksWithinASecondAreRefitSoonAfterTheLast) {
     for (int tail : tails) {
       SCOPED_TRACE(c.name);
       SCOPED_TRACE(tail);
-      Scenario s = SilentGapRoom(seconds, tail, tail ? 2 : 5);
+      Scenario s = SilentGapRoom(seconds, tail, c.seed ? c.seed : tail ? 2 : 5);
       int extra = 0;
       for (const tagBreak& b : c.breaks) s.jumps.push_back({firstAt + b.after, extra += b.gapMs});
       const Signals sig = room::Make(s);
