@@ -5,6 +5,7 @@
 #include "AudioFrame.h"
 #include "ComApartment.h"
 #include "DeviceFailure.h"
+#include "DeviceThreadName.h"
 #include "DsDeviceList.h"
 
 namespace {
@@ -129,6 +130,7 @@ void DsPlayDevice::Close() {
 }
 
 int DsPlayDevice::Run() {
+  NameDeviceThread(L"sonvel_play");
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};
   for (;;) {

@@ -1,5 +1,7 @@
 #include "WaveBufferPump.h"
 
+#include "DeviceThreadName.h"
+
 WaveBufferPump::WaveBufferPump() {
   InitializeCriticalSection(&lock_);
   ready_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -15,10 +17,11 @@ WaveBufferPump::~WaveBufferPump() {
   DeleteCriticalSection(&lock_);
 }
 
-bool WaveBufferPump::Start(Handler handler, void* device) {
+bool WaveBufferPump::Start(Handler handler, void* device, const wchar_t* name) {
   if (thread_.Handle() || !ready_ || !quit_ || !allBack_) return false;
   handler_ = handler;
   device_ = device;
+  name_ = name;
   head_ = count_ = 0;
   ResetEvent(quit_);
   if (!thread_.Start(&WaveBufferPump::ThreadBody, this)) return false;
@@ -64,6 +67,7 @@ unsigned __stdcall WaveBufferPump::ThreadBody(void* self) {
 }
 
 void WaveBufferPump::Loop() {
+  if (name_) NameDeviceThread(name_);
   HANDLE waits[2] = {quit_, ready_};
   for (;;) {
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;

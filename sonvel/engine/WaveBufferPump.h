@@ -19,7 +19,8 @@ class WaveBufferPump {
   WaveBufferPump(const WaveBufferPump&) = delete;
   WaveBufferPump& operator=(const WaveBufferPump&) = delete;
 
-  bool Start(Handler handler, void* device);
+  // name: the thread's name for the system (see DeviceThreadName.h).
+  bool Start(Handler handler, void* device, const wchar_t* name);
   // Ends the thread: waits at most timeoutMs, then terminates it.
   void Stop(DWORD timeoutMs);
 
@@ -40,6 +41,7 @@ class WaveBufferPump {
 
   Handler handler_ = nullptr;
   void* device_ = nullptr;
+  const wchar_t* name_ = nullptr;
   CRITICAL_SECTION lock_;
   WAVEHDR* returned_[kMaxBuffers];
   int head_ = 0, count_ = 0;

@@ -1,0 +1,16 @@
+#pragma once
+#include <windows.h>
+
+// Names the calling device thread for the system (SetThreadDescription,
+// where the system has it: Windows 10 and later, and Wine, which passes the
+// name on to the host's thread), so that a tool listing threads finds it,
+// and so does a test's sound setting that gives the sound path the
+// precedence the devices ask for (Wine passes no thread priority on). A
+// name has at most 15 characters (the host keeps no more). Nothing happens
+// where the call is missing.
+inline void NameDeviceThread(const wchar_t* name) {
+  typedef HRESULT(WINAPI * SetDescription)(HANDLE, const wchar_t*);
+  static const SetDescription set = reinterpret_cast<SetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadDescription")));
+  if (set) set(GetCurrentThread(), name);
+}
