@@ -685,8 +685,9 @@ TEST(RoomSimulation, SeveralBreaksWithinASecondAreRefitSoonAfterTheLast) {
 // elsewhere in the filter (seed 3: that trial, with a new filter, ran for
 // six seconds, and jumps were not looked for meanwhile). Printed: the least
 // echo reduction of any 4 s, the road's measure (its bar of 25 dB below
-// the talker, with the room's 9 dB, asks 16 dB: not met, a break costs
-// 0.2 to 0.3 s of echo).
+// the talker, with the room's 9 dB, asks about 16 dB): a break costs 0.2 to
+// 0.3 s of echo, which leaves about 16 dB through the loopback and less in
+// the reverberant room, where one refit takes 0.8 s.
 TEST(RoomSimulation, SingleBreaksOfACallAreEachRefitWithinASecond) {
   const int tails[] = {960, 0};
   const double breaksAt[] = {6.0, 10.7, 14.2, 19.5, 23.1, 27.6};
