@@ -6,8 +6,9 @@
 // name on to the host's thread), so that a tool listing threads finds it,
 // and so does a test's sound setting that gives the sound path the
 // precedence the devices ask for (Wine passes no thread priority on). A
-// name has at most 15 characters (the host keeps no more). Nothing happens
-// where the call is missing.
+// name has at most 15 characters (the host keeps no more) and a hyphen,
+// which no program's name here has (Wine names a program's main thread
+// after it). Nothing happens where the call is missing.
 inline void NameDeviceThread(const wchar_t* name) {
   typedef HRESULT(WINAPI * SetDescription)(HANDLE, const wchar_t*);
   static const SetDescription set = reinterpret_cast<SetDescription>(

@@ -162,7 +162,7 @@ DsCaptureDevice::ReadResult DsCaptureDevice::ReadFrame(void* destination, DWORD 
 }
 
 int DsCaptureDevice::Run() {
-  NameDeviceThread(L"sonvel_capture");
+  NameDeviceThread(L"sonvel-capture");
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};
   DWORD bufferStarted = GetTickCount();

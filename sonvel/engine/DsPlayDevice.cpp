@@ -130,7 +130,7 @@ void DsPlayDevice::Close() {
 }
 
 int DsPlayDevice::Run() {
-  NameDeviceThread(L"sonvel_play");
+  NameDeviceThread(L"sonvel-play");
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};
   for (;;) {

@@ -47,7 +47,7 @@ int WaveInDevice::Open(UINT deviceId, const WAVEFORMATEX* engineFormat, int fram
     handle_ = nullptr;
     return DeviceFailedMm(kDevice, "opening the device", result);
   }
-  if (!pump_.Start(&WaveInDevice::OnReturned, this, L"sonvel_wave_in")) {
+  if (!pump_.Start(&WaveInDevice::OnReturned, this, L"sonvel-wave-in")) {
     DeviceFailedOs(kDevice, "starting the buffer thread");
     Release();
     return 0;

@@ -52,7 +52,7 @@ int WaveOutDevice::Open(UINT deviceId, const WAVEFORMATEX* callerFormat, int fra
     handle_ = nullptr;
     return DeviceFailedMm(kDevice, "opening the device", result);
   }
-  if (!pump_.Start(&WaveOutDevice::OnReturned, this, L"sonvel_wave_out")) {
+  if (!pump_.Start(&WaveOutDevice::OnReturned, this, L"sonvel-wave-out")) {
     DeviceFailedOs(kDevice, "starting the buffer thread");
     Release();
     return 0;

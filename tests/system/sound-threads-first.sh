@@ -13,11 +13,12 @@
 # answer stopped that path for tens of milliseconds and the sound server's
 # 30-ms buffer for the program ran dry. Wine names the sound threads
 # ("winepulse_*", "wine_dsound_*"), and so does Sonvel its device threads
-# ("sonvel_*", which it asks the highest priority for: they read the capture
+# ("sonvel-*", which it asks the highest priority for: they read the capture
 # buffer and feed the playback buffer, whose locks Wine's sound threads take
 # too); they and the prefix's wineserver get the lowest real-time priority,
 # below the sound servers' own threads. Without the right to, they stay as
-# they are.
+# they are. (A program's main thread bears the program's name, as
+# "sonvel_echo_loo": threads it starts would take its priority.)
 pid="$1"
 record="$2"
 raised=" "
@@ -45,7 +46,7 @@ while [ -d "/proc/$pid" ]; do
     name=""
     read -r name < "$task/comm" 2>/dev/null || continue
     case "$name" in
-      winepulse_*|wine_dsound_*|sonvel_*)
+      winepulse_*|wine_dsound_*|sonvel-*)
         chrt -r -p 1 "$tid" >/dev/null 2>&1
         raised="$raised$tid " ;;
     esac
