@@ -120,8 +120,10 @@ inline double BandLevel(const std::vector<int16_t>& x, double low, double high) 
 
 // How often the sound broke off in x: runs of at least 3 ms of exact
 // silence. A client never plays exact silence (its library dithers a silent
-// frame), so such a run is a gap: the sound server ran dry, or the client
-// was too late to write its frame. Each gap moves the room's echo later.
+// frame), so such a run is a gap: the sound server ran dry, which moves the
+// room's echo later (what the client had written plays later), or the client
+// was too late to write its frame, which plays as silence and moves nothing.
+// The servers' logs tell which (with-sound-servers.sh, VESK_SOUND_KEEP).
 inline int Gaps(const std::vector<int16_t>& x) {
   const size_t kGapSamples = 3 * kRate / 1000;
   int gaps = 0;

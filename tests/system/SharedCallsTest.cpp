@@ -359,7 +359,7 @@ struct tagEchoCase {
   bool cancels;
 };
 const double kCancelledDb = 25, kEchoHeardDb = 15;
-const double kConvergeSeconds = 30, kWindowSeconds = 2, kHoldSeconds = 4;
+const double kConvergeSeconds = 30, kWindowSeconds = 2, kHoldSeconds = 4, kBeforeSeconds = 3;
 
 class SharedCallEcho : public SharedCalls, public ::testing::WithParamInterface<tagEchoCase> {
  protected:
@@ -380,6 +380,25 @@ class SharedCallEcho : public SharedCalls, public ::testing::WithParamInterface<
   // plays him back, over the last seconds.
   static double EchoBelow(const tagSoundSide& talker, const tagSoundSide& listener, double seconds) {
     return Heard(listener, talker, seconds) - Heard(talker, talker, seconds);
+  }
+
+  // The same second by second over the last seconds, oldest first: a dip
+  // after a break in the other speaker's sound tells a canceller that fits
+  // again from one that never fitted.
+  static std::string EchoBelowBySecond(const tagSoundSide& talker, const tagSoundSide& listener, int seconds) {
+    const std::vector<int16_t> heard = listener.Last(seconds), back = talker.Last(seconds);
+    std::string text;
+    if (heard.empty() || back.empty()) return text;
+    const size_t n = callsound::kRate;
+    for (int s = 0; s < seconds; ++s) {
+      const std::vector<int16_t> h(heard.begin() + s * n, heard.begin() + (s + 1) * n);
+      const std::vector<int16_t> b(back.begin() + s * n, back.begin() + (s + 1) * n);
+      char part[16];
+      std::snprintf(part, sizeof part, "%s%.1f", s ? " " : "",
+                    callsound::BandLevel(h, talker.low, talker.high) - callsound::BandLevel(b, talker.low, talker.high));
+      text += part;
+    }
+    return text;
   }
 
   std::unique_ptr<CKeptSetting> setting;
@@ -409,10 +428,14 @@ class SharedCallEcho : public SharedCalls, public ::testing::WithParamInterface<
     const double heard = Heard(listener, talker, kHoldSeconds);
     below = EchoBelow(talker, listener, kHoldSeconds);
     // The echo comes from the other side's room: each break in what its
-    // speaker plays moves that echo, and its canceller has to fit again.
+    // speaker plays may move that echo, and its canceller has to fit again,
+    // also after a break in the seconds before.
     const int gaps = callsound::Gaps(listener.Last(kHoldSeconds));
-    std::printf("cancelling %s: %s heard at %.1f dB, his echo %.1f dB below; the other speaker broke off %d times\n",
-                GetParam().setting, who, heard, below, gaps);
+    const int gapsBefore = callsound::Gaps(listener.Last(kHoldSeconds + kBeforeSeconds)) - gaps;
+    std::printf("cancelling %s: %s heard at %.1f dB, his echo %.1f dB below (by second: %s); the other speaker broke "
+                "off %d times (%d in the %.0f s before)\n",
+                GetParam().setting, who, heard, below, EchoBelowBySecond(talker, listener, int(kHoldSeconds)).c_str(),
+                gaps, gapsBefore, kBeforeSeconds);
     EXPECT_GT(heard, kHeardDb) << who << " is not heard";
     if (GetParam().cancels)
       EXPECT_GE(below, kCancelledDb) << who << "'s echo comes back (the other speaker broke off " << gaps
@@ -432,17 +455,21 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 
 // The run with cancelling switched off shows that the rooms send each
 // voice back (about 8.5 dB below, so the 25-dB bar of the other run fails
-// without cancelling). Each check prints how often the other side's speaker
-// broke off: a program's stream ran dry in its sound server, which moves
-// that room's echo by the gap, and the canceller has to find it again.
+// without cancelling). Each check prints the hold's echo reduction second
+// by second and how often the other side's speaker broke off: where a
+// program's stream ran dry in its sound server, that room's echo moved by
+// the gap and the canceller has to find it again (the servers' logs tell
+// such a break from a frame written too late, which moves nothing).
 // with-sound-servers.sh keeps the sound path ahead of a loaded machine's
-// other work, as Windows and a sound card do, so that this is rare (0 to 7
-// underruns of the programs' playback a run at loads of 9 to 35 on 8 cores,
-// where it was 1 to 507). The run with cancelling on is still left out of
-// the suite (run it with --gtest_also_run_disabled_tests): it passed 13 of
-// 16 runs at those loads. Every 4-s hold without a break passed (31 to
-// 77 dB); of 9 with one break 7 passed (47 to 75 dB) and 2 did not (23.2
-// and 23.3 dB); the one with two breaks had 13.9 dB.
+// other work, as Windows and a sound card do. The run with cancelling on is
+// still left out of the suite (run it with --gtest_also_run_disabled_tests):
+// beside four busy loops of its own and other work (loads 16 to 30 on 8
+// cores) it passed 8 of 10 runs in a row and 29 of 39 in all. Every failed
+// run had a program's stream run dry during the call, mostly both
+// programs' at the same moment, when the prefix's wineserver, which both
+// programs' sound timers wait on, was held back; a single break costs
+// about 1 to 2 s of 15 to 20 dB before the canceller fits again, which
+// pulls a 4-s hold below 25 dB. Passing holds had 30.5 to 82 dB.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),

@@ -1,7 +1,8 @@
 #!/bin/sh
-# sound-threads-first.sh PID RAISED: gives the sound path of a Windows
-# program under Wine (process PID) the precedence it has on Windows, until
-# the program ends; the wineserver it raised is added to the file RAISED.
+# sound-threads-first.sh PID RAISED [others]: gives the sound path of a
+# Windows program under Wine (process PID) the precedence it has on Windows,
+# until the program ends; the wineserver it raised is added to the file
+# RAISED.
 #
 # Windows runs a program's sound threads (DirectSound's mixer, the audio
 # client's timer) at time-critical priority, above every ordinary thread,
@@ -19,9 +20,21 @@
 # below the sound servers' own threads. Without the right to, they stay as
 # they are. (A program's main thread bears the program's name, as
 # "sonvel_echo_loo": threads it starts would take its priority.)
+#
+# With a third argument "others", the program's other threads stay ordinary
+# ones but come before the machine's other work (nice -10). The wineserver
+# polls a socket without pause until the program's thread that waits on it
+# has run (a call's voice arrives so): on a loaded machine that thread
+# waited up to 264 ms for a processor, the wineserver spent nearly a second
+# at real-time priority on one processor, and the kernel then held back
+# every real-time thread there for 50 ms (real-time throttling), the
+# wineserver with them: both programs of a call had their sound timers wait
+# for it and both playbacks ran dry at once, each moving its room's echo.
 pid="$1"
 record="$2"
+others="${3:-}"
 raised=" "
+niced=" "
 server=""
 tries=0
 while [ -d "/proc/$pid" ]; do
@@ -49,6 +62,13 @@ while [ -d "/proc/$pid" ]; do
       winepulse_*|wine_dsound_*|sonvel-*)
         chrt -r -p 1 "$tid" >/dev/null 2>&1
         raised="$raised$tid " ;;
+      *)
+        # Wine names a sound thread just after it starts: such a thread
+        # seen before is looked at again.
+        [ "$others" = others ] || continue
+        case "$niced" in *" $tid "*) continue ;; esac
+        renice -n -10 -p "$tid" >/dev/null 2>&1
+        niced="$niced$tid " ;;
     esac
   done
   sleep 0.2

@@ -26,8 +26,10 @@
 #   VESK_TALKING_A, VESK_TALKING_B  where the switch answers with the word
 #                               once the talker speaks or is silent.
 # VESK_SOUND_KEEP, when set, names a folder that keeps each server's log (at
-# debug level: "Implicit underrun of 'audio stream #N'" is a program's
-# playback running dry) and what each speaker played.
+# debug level, each line with the seconds since the server started:
+# "Implicit underrun of 'audio stream #N'" is a program's playback running
+# dry, which the test's count of breaks does not always see) and what each
+# speaker played.
 # Sound goes from one server to the other only through the command.
 set -u
 dir=$(mktemp -d /tmp/vesk-sound.XXXXXX) || exit 1
@@ -38,7 +40,8 @@ threads_first="$(cd "$(dirname "$0")" && pwd)/sound-threads-first.sh"
 # The servers, talkers and recorders play the sound cards and the rooms,
 # which do not wait for a busy processor: they run at real-time priority
 # (where this may: without the right to, they run as they are); so does
-# each program's sound path (sound-threads-first.sh). A server gives its
+# each program's sound path, and its other threads come before ordinary work
+# (sound-threads-first.sh). A server gives its
 # device threads real-time priority itself but leaves its main thread an
 # ordinary one, and here (no shared memory) that thread carries
 # every client's sound and answers the timing query Wine's sound timer makes
@@ -95,7 +98,7 @@ set-default-sink speaker
 set-default-source mic.monitor
 PA
   HOME="$d/home" XDG_RUNTIME_DIR="$d/run" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-    --use-pid-file=no --disable-shm=yes ${VESK_SOUND_KEEP:+--log-level=debug} --log-target=file:"$d/pulse.log" -F "$d/default.pa" &
+    --use-pid-file=no --disable-shm=yes ${VESK_SOUND_KEEP:+--log-level=debug --log-time=1} --log-target=file:"$d/pulse.log" -F "$d/default.pa" &
   pids="$pids $!"
   main=$!
   server="unix:$d/run/native"
@@ -122,7 +125,7 @@ PA
 #!/bin/sh
 cd "\$1" || exit 1
 shift
-("$threads_first" \$\$ "$dir/raised" </dev/null >/dev/null 2>&1 &)
+("$threads_first" \$\$ "$dir/raised" others </dev/null >/dev/null 2>&1 &)
 PULSE_SERVER="$server" exec "$runner" "\$@"
 LAUNCH
   chmod +x "$d/launch.sh"
