@@ -9,7 +9,9 @@
 # as it is): the server's main thread, which here (no shared memory) carries
 # the program's sound and answers the timing query Wine's sound timer makes
 # every 10 ms, the recorder that keeps the sink awake, and the program's
-# sound threads and its wineserver (sound-threads-first.sh). On a loaded
+# sound threads and its wineserver (sound-threads-first.sh; the program's
+# other threads, Wine's unnamed wave device thread among them, come before
+# the machine's ordinary work). On a loaded
 # machine they otherwise wait for the processor, Wine's 30-ms stream in the
 # server runs dry and the playback falls behind the clock for good, by
 # 0.3 to 1.7 s in 9 s at loads of 24 to 30 on 8 cores.
@@ -54,7 +56,7 @@ status=1
 if [ "$ready" = 1 ]; then
   "$@" &
   program=$!
-  ("$threads_first" "$program" "$dir/raised" </dev/null >/dev/null 2>&1 &)
+  ("$threads_first" "$program" "$dir/raised" others </dev/null >/dev/null 2>&1 &)
   wait "$program"
   status=$?
   # The wineserver serves other programs after this one.
