@@ -53,7 +53,20 @@ void CSysTipDlg::ShowNotice(uint16_t type, const NoticeInfo& info) {
   m_bShowing = true;
   m_i64ShownAt = time(nullptr);
   ShowWindow(SW_SHOWNOACTIVATE);
+  // One that comes while the last slides out comes back up: the slide-out's
+  // next step would end the slide-in.
+  KillTimer(kSlideOutTimer);
+  m_bLeaving = false;
   SetTimer(kSlideInTimer, kStepMs, nullptr);
+}
+
+// Once: setting the timer again on every watch would put its first step off
+// each time, and the pop-up stayed for good.
+void CSysTipDlg::StartSlidingOut() {
+  m_bHover = false;
+  if (m_bLeaving) return;
+  m_bLeaving = true;
+  SetTimer(kSlideOutTimer, kStepMs, nullptr);
 }
 
 int CSysTipDlg::Top() const {
@@ -76,13 +89,9 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
       m_bHover = true;
       m_i64ShownAt = time(nullptr);
     } else if (m_bHover) {
-      m_bHover = false;
-      SetTimer(kSlideOutTimer, kStepMs, nullptr);
+      StartSlidingOut();
     }
-    if (time(nullptr) - m_i64ShownAt >= kShownSeconds) {
-      m_bHover = false;
-      SetTimer(kSlideOutTimer, kStepMs, nullptr);
-    }
+    if (time(nullptr) - m_i64ShownAt >= kShownSeconds) StartSlidingOut();
   } else if (nIDEvent == kSlideInTimer) {
     KillTimer(kSlideOutTimer);
     if (Top() > m_nRestY) {
@@ -99,6 +108,7 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
     } else {
       MoveTo(m_nHiddenY);
       m_bShowing = false;
+      m_bLeaving = false;
       ShowWindow(SW_HIDE);
       KillTimer(kSlideOutTimer);
     }

@@ -35,10 +35,12 @@ class CSysTipDlg : public CDialog {
  private:
   void MoveTo(int y);
   int Top() const;
+  void StartSlidingOut();
 
   IPopupClickSink* m_pSink = nullptr;
   bool m_bShowing = false;
   bool m_bHover = false;
+  bool m_bLeaving = false;  // sliding out
   time_t m_i64ShownAt = 0;
   int m_nHiddenY = 0, m_nX = 0, m_nShownY = 0;
   int m_nRestY = 0;  // where it stops sliding in: 28 pixels below shown y, but on the screen

@@ -296,6 +296,34 @@ TEST_F(MainPanel, SoundSwitchAndNoticesDuringTheConnectingAnimation) {
   EXPECT_EQ("好友(阿明)上线", std::string(tray->GetPopup().GetNoticeText()));
 }
 
+// A notice that comes while the last one slides out slides in and rests.
+TEST_F(MainPanel, ANoticeComingWhileTheLastSlidesOutComesToRest) {
+  LoggedIn();
+  CSysTipDlg& popup = tray->GetPopup();
+  auto top = [&] {
+    RECT rc;
+    popup.GetWindowRect(&rc);
+    return rc.top;
+  };
+  ::SetCursorPos(0, 0);
+  NoticeInfo first;
+  first.Text = "好友(阿明)上线";
+  panel.AddSystemNotice(2, &first);
+  RECT rc, client;
+  popup.GetClientRect(&client);
+  popup.GetWindowRect(&rc);
+  const LONG rest = std::min<LONG>(::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28,
+                                   ::GetSystemMetrics(SM_CYSCREEN) - (rc.bottom - rc.top));
+  ASSERT_TRUE(PumpUntil([&] { return top() == rest; }, 5000));
+  // Its time up, it slides out; a second notice comes on its way down.
+  ASSERT_TRUE(PumpUntil([&] { return top() > rest; }, 8000));
+  NoticeInfo second;
+  second.Text = "创建群成功";
+  panel.AddSystemNotice(2, &second);
+  EXPECT_TRUE(PumpUntil([&] { return top() == rest && ::IsWindowVisible(popup.m_hWnd); }, 3000)) << top() << " " << rest;
+  EXPECT_EQ("创建群成功", std::string(popup.GetNoticeText()));
+}
+
 TEST_F(MainPanel, ANoticeQueuedWithoutAConfigurationStillCountsAsAdded) {
   LoggedIn();
   SetCurrentUser(nullptr);  // no settings to say whether it also pops up
