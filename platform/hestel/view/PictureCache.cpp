@@ -31,14 +31,44 @@ unsigned long long StampOf(const std::string& path) {
          (static_cast<unsigned long long>(data.nFileSizeLow) << 7);
 }
 
+// The file's bytes in a stream of memory, read while sharing the file with
+// every other user. GDI+ keeps a file it decodes from open, writing and
+// deleting denied, for as long as the picture lives, and pictures live to
+// the end of the process: a file shown once could not be written again (the
+// chat window's icon of a received file's kind, written anew for each file)
+// nor deleted by the user.
+IStream* ReadIntoMemory(const std::string& path) {
+  std::wstring wide = Wide(path);
+  if (wide.empty()) return nullptr;
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  LARGE_INTEGER size = {};
+  HGLOBAL memory = nullptr;
+  bool ok = GetFileSizeEx(file, &size) && size.HighPart == 0 && size.LowPart > 0 && size.LowPart < 0x7FFFFFFF &&
+            (memory = GlobalAlloc(GMEM_MOVEABLE, size.LowPart)) != nullptr;
+  if (ok) {
+    void* bytes = GlobalLock(memory);
+    DWORD read = 0;
+    ok = bytes && ReadFile(file, bytes, size.LowPart, &read, nullptr) && read == size.LowPart;
+    if (bytes) GlobalUnlock(memory);
+  }
+  CloseHandle(file);
+  IStream* stream = nullptr;
+  if (ok && CreateStreamOnHGlobal(memory, TRUE, &stream) == S_OK) return stream;  // the stream frees the memory
+  if (memory) GlobalFree(memory);
+  return nullptr;
+}
 
 }  // namespace
 
 CPictureImage* LoadPictureFile(const std::string& path) {
   if (!EnsureGdiplus()) return nullptr;
-  std::wstring wide = Wide(path);
-  if (wide.empty()) return nullptr;
-  std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(wide.c_str()));
+  IStream* stream = ReadIntoMemory(path);
+  if (!stream) return nullptr;
+  // The picture holds the stream (and reads its frames from it) as long as it lives.
+  std::unique_ptr<Gdiplus::Image> image(new Gdiplus::Image(stream));
+  stream->Release();
   // A file that is not a picture gives an object with a failed status.
   if (image->GetLastStatus() != Gdiplus::Ok) return nullptr;
   int w = static_cast<int>(image->GetWidth()), h = static_cast<int>(image->GetHeight());

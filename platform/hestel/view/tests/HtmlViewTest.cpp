@@ -103,6 +103,18 @@ class HtmlView : public ::testing::Test {
   bool WaitCompletions(CHtmlCtrlWnd* view, int n) {
     return testsupport::PumpUntil([&] { return m_sink.CompletionsOf(view->GetSafeHwnd()) >= n; }, 5000);
   }
+  // Whether the view shows at least half of a 40 x 30 picture of that colour
+  // on the screen (its frame brought to the top first).
+  bool ShowsPictureOf(CHtmlCtrlWnd* view, COLORREF colour) {
+    ::SetWindowPos(m_frame.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RECT rc;
+    ::GetWindowRect(view->GetHtmlCtrl()->GetSafeHwnd(), &rc);
+    const uint32_t rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    size_t n = 0;
+    for (uint32_t pixel : testsupport::ReadScreen(rc))
+      if ((pixel & 0xFFFFFF) == rgb) ++n;
+    return n > 40 * 30 / 2;
+  }
   CWnd m_frame;
   std::vector<CHtmlCtrlWnd*> m_views;
   CRecordingSink m_sink;
@@ -352,18 +364,26 @@ TEST_F(HtmlView, AReceivedPictureStillHeldByItsTransferShowsOnceLetGo) {
   testsupport::PumpUntilHandled();
   CloseHandle(held);
 
-  HWND view = out->GetHtmlCtrl()->GetSafeHwnd();
-  ::SetWindowPos(m_frame.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  auto shown = [&] {
-    RECT rc;
-    ::GetWindowRect(view, &rc);
-    size_t n = 0;
-    for (uint32_t pixel : testsupport::ReadScreen(rc))
-      if ((pixel & 0xFFFFFF) == ((GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour))) ++n;
-    return n > 40 * 30 / 2;
-  };
-  EXPECT_TRUE(testsupport::PumpUntil(shown, 5000)) << "the picture stays unshown after its file was let go";
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return ShowsPictureOf(out, colour); }, 5000))
+      << "the picture stays unshown after its file was let go";
   DeleteFileA(path.c_str());
+}
+
+// A picture on show keeps no hold on its file, which stays free to be written
+// again (the chat window writes the icon of a received file's kind anew for
+// every file it shows) and to be deleted by the user.
+TEST_F(HtmlView, APictureOnShowLeavesItsFileFree) {
+  CHtmlCtrlWnd* out = NewView(0, 0, 500, 400);
+  Load(out, "ChatOut.html");
+  ASSERT_TRUE(WaitCompletions(out, 1));
+  const COLORREF colour = RGB(200, 30, 160);
+  const std::string path = WriteTestPicture("hestel_shown_free.bmp", colour);
+  out->GetHtmlCtrl()->InsertString(("<div class=\"wrap\"><img src=\"" + path + "\" border=0 alt=\"\" />x</div>").c_str());
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return ShowsPictureOf(out, colour); }, 5000));
+  FILE* again = fopen(path.c_str(), "wb");
+  EXPECT_NE(again, nullptr) << "the file cannot be written while its picture shows";
+  if (again) fclose(again);
+  EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file cannot be deleted while its picture shows: " << GetLastError();
 }
 
 TEST_F(HtmlView, TheReaderSelectsAndCopiesText) {
