@@ -4,8 +4,19 @@
 // that does only this (TestMain.cpp).
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <vector>
+#endif
+
 namespace testmain {
 
 int RunAllTests(int argc, char** argv);
+
+#ifdef _WIN32
+// The ids of this process's threads, in ascending order.
+std::vector<DWORD> ThreadsOfThisProcess();
+#endif
 
 }  // namespace testmain

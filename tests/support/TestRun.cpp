@@ -25,14 +25,6 @@
 namespace testmain {
 
 #ifdef _WIN32
-namespace {
-
-struct tagTestRun {
-  int argc;
-  char** argv;
-  void* watcherStart;  // where GoogleTest's watcher threads start, once known
-};
-
 std::vector<DWORD> ThreadsOfThisProcess() {
   std::vector<DWORD> ids;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -45,6 +37,14 @@ std::vector<DWORD> ThreadsOfThisProcess() {
   std::sort(ids.begin(), ids.end());
   return ids;
 }
+
+namespace {
+
+struct tagTestRun {
+  int argc;
+  char** argv;
+  void* watcherStart;  // where GoogleTest's watcher threads start, once known
+};
 
 void* StartAddressOf(HANDLE thread) {
   using QueryThread = NTSTATUS(NTAPI*)(HANDLE, THREADINFOCLASS, void*, ULONG, ULONG*);

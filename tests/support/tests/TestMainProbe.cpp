@@ -11,7 +11,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <tlhelp32.h>
 #endif
 
 TEST(TestMainProbe, FailsOnlyWhenAsked) {
@@ -40,23 +39,10 @@ TEST(TestMainProbe, TracesOnTheTestThreadAndOnOneOfItsOwn) {
 #endif
 }
 
-#ifdef _WIN32
-static unsigned ThreadsLeft() {
-  unsigned count = 0;
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  THREADENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  CloseHandle(snapshot);
-  return count;
-}
-#endif
-
 int main(int argc, char** argv) {
   const int result = testmain::RunAllTests(argc, argv);
 #ifdef _WIN32
-  const unsigned left = ThreadsLeft();
+  const unsigned left = static_cast<unsigned>(testmain::ThreadsOfThisProcess().size());
   if (left != 1) {
     std::fprintf(stderr, "%u threads are left at the end, want only the main one\n", left);
     return 3;
