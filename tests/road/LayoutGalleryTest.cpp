@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -288,12 +289,16 @@ TEST_F(LayoutGallery, TheFindWizard) {
   EXPECT_TRUE(WaitUntil([&] {
     RECT r;
     if (!::IsWindowVisible(tip) || !::GetWindowRect(tip, &r)) return false;
+    // The notice of the group, not an earlier one still up or on its way out.
+    char text[256] = {};
+    ::GetDlgItemTextA(tip, IDC_SYS_TIP_TEXT, text, sizeof text);
+    if (!std::strstr(text, "创建群成功")) return false;
     const LONG bottom = std::min<LONG>(r.bottom, ::GetSystemMetrics(SM_CYSCREEN));
     if (r.top < bottom) ::SetCursorPos((r.left + r.right) / 2, (r.top + bottom) / 2);
     still = r.top == lastTop && r.top < ::GetSystemMetrics(SM_CYSCREEN) ? still + 1 : 0;
     lastTop = r.top;
     return still >= 5;  // it has stopped rising for half a second
-  }, kWait)) << "the notice did not show";
+  }, kWait)) << "the notice of the new group did not show";
   Check(tip, "tray_notice");
   ::SetCursorPos(0, 0);
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);
