@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   double correlation = 0.0;
-  const int lag = echo_measure::EstimateLag(run.played, run.captured, kRate / 2, kRate, kRate / 2, &correlation);
+  int lag = 0;
+  echo_measure::EstimateLag(run.played, run.captured, kRate / 2, kRate, -kRate / 2, kRate / 2, &lag, &correlation);
   const size_t half = run.played.size() / 2;
   std::printf("engine: %s\n", useAec ? "DirectSound" : "wave");
   std::printf("frames_captured: %zu\n", run.captureTimes.size());

@@ -59,14 +59,29 @@ int PlaybackFellBehindMs(const std::vector<DWORD>& times) {
 
 struct tagLoopbackFigures {
   double correlation = 0.0, off = 0.0, on = 0.0;
-  int lag = -1;
+  bool found = false;
+  int lag = 0;
 };
 
+// How long after the first played frame was asked for the first captured
+// frame came (ms): the caller starts the playback first, and on a busy
+// machine the capture device took long enough to start that the echo of
+// the first played samples came before the capture began.
+long CaptureBeganAfterMs(const tagLoopbackRun& run) {
+  if (run.captureTimes.empty() || run.playTimes.empty()) return 0;
+  return static_cast<long>(run.captureTimes[0] - run.playTimes[0]);
+}
+
 // The loopback's delay and the echo reduction with cancellation off and on.
+// The lag is that of the played stream's samples in the captured stream,
+// both counted from their own device's start; it is the echo's delay less
+// how much later the capture started, so it is looked for both ways, up to
+// half a second, over the second before the switch.
 tagLoopbackFigures Measure(const tagLoopbackRun& run) {
   tagLoopbackFigures f;
-  f.lag = echo_measure::EstimateLag(run.played, run.captured, kRate / 4, kRate, kRate / 2, &f.correlation);
-  if (f.lag < 0) return f;
+  f.found = echo_measure::EstimateLag(run.played, run.captured, kRate / 2, kRate, -kRate / 2, kRate / 2, &f.lag,
+                                      &f.correlation);
+  if (!f.found) return f;
   // Medians over half-second windows, so that one moment of realignment
   // does not decide the figure. Off: from 0.25 s, once the devices run, to
   // well before the switch. On: from three seconds after switching on to
@@ -78,8 +93,9 @@ tagLoopbackFigures Measure(const tagLoopbackRun& run) {
 
 // The reduction of every half second from the switch on: whether a run
 // that falls short converged late or lost the echo after converging.
-void PrintWindows(const tagLoopbackRun& run, int lag) {
-  if (lag < 0) return;
+void PrintWindows(const tagLoopbackRun& run, const tagLoopbackFigures& f) {
+  if (!f.found) return;
+  const int lag = f.lag;
   std::printf("  half seconds from %.1f s, dB:", kAecOnMs / 1000.0);
   for (size_t at = kRate * kAecOnMs / 1000; at + kRate / 2 <= run.played.size(); at += kRate / 2)
     std::printf(" %.0f", echo_measure::ReductionDb(run.played, run.captured, lag, at, at + kRate / 2));
@@ -116,15 +132,16 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   tagLoopbackRun run;
   ASSERT_TRUE(session.Run(GetParam(), farEnd.samples, kDurationMs, kAecOnMs, &run, &error)) << error;
   const tagLoopbackFigures f = Measure(run);
-  std::printf("%s engine: loopback delay %.1f ms (correlation %.2f); echo reduction %.1f dB off, %.1f dB on; "
-              "%d late bursts while cancelling; the playback fell %d ms behind the clock meanwhile\n",
-              directSound ? "DirectSound" : "wave", f.lag / 16.0, f.correlation, f.off, f.on,
-              LateBursts(run.captureTimes), PlaybackFellBehindMs(run.playTimes));
-  PrintWindows(run, f.lag);
+  std::printf("%s engine: capture began %ld ms after the playback; loopback delay %.1f ms (correlation %.2f); "
+              "echo reduction %.1f dB off, %.1f dB on; %d late bursts while cancelling; the playback fell %d ms "
+              "behind the clock meanwhile\n",
+              directSound ? "DirectSound" : "wave", CaptureBeganAfterMs(run), f.lag / 16.0, f.correlation, f.off,
+              f.on, LateBursts(run.captureTimes), PlaybackFellBehindMs(run.playTimes));
+  PrintWindows(run, f);
   WriteWavFile(OutputPath(directSound ? "sonvel-loopback-directsound.wav" : "sonvel-loopback-wave.wav").c_str(), kRate,
                run.captured);
   EXPECT_TRUE(run.allFramesWhole);
-  ASSERT_GE(f.lag, 0);
+  ASSERT_TRUE(f.found);
   EXPECT_GT(f.correlation, 0.3);  // the loopback is there
   EXPECT_LT(std::abs(f.off), 3.0);
   EXPECT_GT(f.on, required);
