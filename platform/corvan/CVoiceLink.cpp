@@ -16,6 +16,7 @@ const int kVoiceBytes = kVoiceFrameSamples * 2;
 const int kWaitMs = 50;
 const int kGreetEarlyMs = 100;   // until the peer is heard
 const int kGreetLaterMs = 1000;  // afterwards, so a late side still hears us
+const char kThreadName[] = "corvan-voice";
 
 void PutHeader(uint8_t* out, uint8_t kind, uint32_t sequence) {
   memcpy(out, kMagic, 4);
@@ -98,6 +99,9 @@ void CVoiceLink::SendGreeting() {
 }
 
 void CVoiceLink::Run() {
+  // The thread that keeps the peer's voice coming to the speaker: named so
+  // that it can be found among the sound path's threads.
+  CCoreThread::NameCurrent(kThreadName);
   typedef std::chrono::steady_clock Clock;
   auto nextGreeting = Clock::now();
   uint8_t buffer[2048];

@@ -1,13 +1,20 @@
 #include "CoreThread.h"
 
 #include <atomic>
+#include <cstring>
 #include <system_error>
 
 #include "Scrivel.h"
 
 #ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+
 #include "ModuleThread.h"
 #else
+#include <pthread.h>
+
 #include <thread>
 #endif
 
@@ -89,6 +96,17 @@ bool CCoreThread::Joinable() const {
 }
 
 bool CCoreThread::IsCurrent() const { return t_current == m_impl.get(); }
+
+void CCoreThread::NameCurrent(const char* name) {
+#ifdef _WIN32
+  typedef HRESULT(WINAPI * SetDescription)(HANDLE, const wchar_t*);
+  static const SetDescription set = reinterpret_cast<SetDescription>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadDescription")));
+  if (set) set(GetCurrentThread(), std::wstring(name, name + strlen(name)).c_str());
+#else
+  pthread_setname_np(pthread_self(), name);
+#endif
+}
 
 int CCoreThread::Running() { return g_running; }
 

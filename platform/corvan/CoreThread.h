@@ -29,6 +29,13 @@ class CCoreThread {
   // True on the thread itself.
   bool IsCurrent() const;
 
+  // Names the calling thread for the system (SetThreadDescription where
+  // Windows has it, and Wine, which passes the name on to the host's
+  // thread), so that tools listing threads find it; a test's sound setting
+  // raises a call's threads by their names. At most 15 characters (the host
+  // keeps no more); nothing happens where the call is missing.
+  static void NameCurrent(const char* name);
+
   // Threads of the core whose body has not yet returned, process-wide: the
   // tests' proof that an ended core leaves none behind.
   static int Running();

@@ -11,8 +11,8 @@ typedef int socklen_t;
 static void CloseHandleOf(intptr_t s) { closesocket(SOCKET(s)); }
 #else
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 static void CloseHandleOf(intptr_t s) { close(int(s)); }
@@ -55,31 +55,40 @@ bool CUdpSocket::SendTo(const std::string& address, uint16_t port, const void* d
          int(size);
 }
 
-int CUdpSocket::ReceiveFrom(void* data, size_t size, int timeoutMs, std::string& address, uint16_t& port) {
-  if (m_handle == -1) return -1;
+bool CUdpSocket::SetReceiveTimeout(int timeoutMs) {
 #ifdef _WIN32
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(SOCKET(m_handle), &set);
+  const DWORD wait = DWORD(timeoutMs);
+#else
   timeval wait;
   wait.tv_sec = timeoutMs / 1000;
   wait.tv_usec = (timeoutMs % 1000) * 1000;
-  int ready = select(0, &set, nullptr, nullptr, &wait);
-#else
-  pollfd one;
-  one.fd = int(m_handle);
-  one.events = POLLIN;
-  one.revents = 0;
-  int ready = poll(&one, 1, timeoutMs);
 #endif
-  if (ready < 0) return -1;
-  if (ready == 0) return 0;
+  if (setsockopt(m_handle, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait) != 0)
+    return false;
+  m_receiveTimeoutMs = timeoutMs;
+  return true;
+}
+
+int CUdpSocket::ReceiveFrom(void* data, size_t size, int timeoutMs, std::string& address, uint16_t& port) {
+  if (m_handle == -1) return -1;
+  // A time-out of 0 would wait for good.
+  if (timeoutMs < 1) timeoutMs = 1;
+  if (timeoutMs != m_receiveTimeoutMs && !SetReceiveTimeout(timeoutMs)) return -1;
   sockaddr_in a;
   socklen_t from = sizeof a;
   int got = int(recvfrom(m_handle, static_cast<char*>(data), int(size), 0, reinterpret_cast<sockaddr*>(&a), &from));
-  // A datagram too large for the buffer, or an ICMP "port unreachable" on
-  // Windows, is no datagram of ours: the caller waits on.
-  if (got < 0) return 0;
+  if (got < 0) {
+#ifdef _WIN32
+    const int error = WSAGetLastError();
+    // A datagram too large for the buffer, or an ICMP "port unreachable",
+    // is no datagram of ours: the caller waits on.
+    const bool none = error == WSAETIMEDOUT || error == WSAEWOULDBLOCK || error == WSAEMSGSIZE ||
+                      error == WSAECONNRESET || error == WSAEINTR;
+#else
+    const bool none = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNREFUSED;
+#endif
+    return none ? 0 : -1;
+  }
   char text[64] = {};
   inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
   address = text;
@@ -90,6 +99,7 @@ int CUdpSocket::ReceiveFrom(void* data, size_t size, int timeoutMs, std::string&
 void CUdpSocket::Close() {
   if (m_handle != -1) CloseHandleOf(m_handle);
   m_handle = -1;
+  m_receiveTimeoutMs = 0;
 }
 
 }  // namespace corvan

@@ -21,15 +21,21 @@
 # they are. (A program's main thread bears the program's name, as
 # "sonvel_echo_loo": threads it starts would take its priority.)
 #
+# The thread that takes a call's voice from its socket and queues it for the
+# speaker ("corvan-voice") is part of the sound path too and is raised with
+# it.
+#
 # With a third argument "others", the program's other threads stay ordinary
 # ones but come before the machine's other work (nice -10). The wineserver
-# polls a socket without pause until the program's thread that waits on it
-# has run (a call's voice arrives so): on a loaded machine that thread
-# waited up to 264 ms for a processor, the wineserver spent nearly a second
-# at real-time priority on one processor, and the kernel then held back
-# every real-time thread there for 50 ms (real-time throttling), the
-# wineserver with them: both programs of a call had their sound timers wait
-# for it and both playbacks ran dry at once, each moving its room's echo.
+# polls a socket without pause while a wait on it (select) stays unanswered
+# to the program's thread: a call's voice used to arrive so, and on a
+# loaded machine that thread waited up to 264 ms for a processor, the
+# wineserver spent nearly a second at real-time priority on one processor,
+# and the kernel then held back every real-time thread there for 50 ms
+# (real-time throttling), the wineserver with them: both programs of a call
+# had their sound timers wait for it and both playbacks ran dry at once,
+# each moving its room's echo. The voice thread now waits in the receive
+# itself, which the wineserver does not poll once the datagram is there.
 pid="$1"
 record="$2"
 others="${3:-}"
@@ -59,7 +65,7 @@ while [ -d "/proc/$pid" ]; do
     name=""
     read -r name < "$task/comm" 2>/dev/null || continue
     case "$name" in
-      winepulse_*|wine_dsound_*|sonvel-*)
+      winepulse_*|wine_dsound_*|sonvel-*|corvan-voice)
         chrt -r -p 1 "$tid" >/dev/null 2>&1
         raised="$raised$tid " ;;
       *)

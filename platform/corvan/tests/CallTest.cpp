@@ -643,4 +643,39 @@ TEST_F(Calls, EachObjectCarriesTheVideoItsWay) {
   EXPECT_FALSE(drawn[1]->Started());
 }
 
+// The media socket's receive waits a bounded time (the voice thread sees its
+// stop flag by it) and hands over a datagram with where it came from; a
+// datagram too large for the buffer does not stop the receiving.
+TEST(MediaSocket, ReceiveWaitsBoundedAndNamesTheSender) {
+  CUdpSocket in, out;
+  ASSERT_TRUE(in.Open());
+  ASSERT_TRUE(out.Open());
+  uint8_t buffer[64];
+  std::string address;
+  uint16_t port = 0;
+  EXPECT_EQ(in.ReceiveFrom(buffer, sizeof buffer, 20, address, port), 0) << "nothing was sent";
+  EXPECT_EQ(in.ReceiveFrom(buffer, sizeof buffer, 0, address, port), 0) << "a wait of 0 must not block";
+  const char text[] = "voice";
+  ASSERT_TRUE(out.SendTo("127.0.0.1", in.LocalPort(), text, sizeof text));
+  int got = 0;
+  for (int i = 0; i < 100 && got == 0; ++i) got = in.ReceiveFrom(buffer, sizeof buffer, 100, address, port);
+  ASSERT_EQ(got, int(sizeof text));
+  EXPECT_EQ(memcmp(buffer, text, sizeof text), 0);
+  EXPECT_EQ(address, "127.0.0.1");
+  EXPECT_EQ(port, out.LocalPort());
+  std::vector<uint8_t> large(200, 7);
+  ASSERT_TRUE(out.SendTo("127.0.0.1", in.LocalPort(), large.data(), large.size()));
+  ASSERT_TRUE(out.SendTo("127.0.0.1", in.LocalPort(), text, sizeof text));
+  // The large one is skipped (or cut to the buffer), never an error; the
+  // next one comes whole.
+  got = 0;
+  for (int i = 0; i < 100 && got != int(sizeof text); ++i) {
+    got = in.ReceiveFrom(buffer, sizeof buffer, 100, address, port);
+    ASSERT_GE(got, 0);
+  }
+  EXPECT_EQ(got, int(sizeof text));
+  in.Close();
+  EXPECT_EQ(in.ReceiveFrom(buffer, sizeof buffer, 20, address, port), -1) << "a closed socket";
+}
+
 }  // namespace
