@@ -32,6 +32,11 @@ const double kCollapsed = 100.0;
 const int kWideSearchFrames = 150;
 const int kWideSearchEvery = 10;
 const int kWideMisses = 4;
+// The suppressor is held on for this many frames after it saw the filter
+// add echo, unless the filter cancels well again before, and for the
+// shorter time after a refit the canceller began.
+const int kSuppressHoldFrames = 50;
+const int kRefitHoldFrames = 10;
 
 }  // namespace
 
@@ -58,6 +63,9 @@ int EchoCanceller::Init(int rate, int ms) {
   // Bad core parameters are reported by the result only; frames then pass
   // through unprocessed because the core refuses every block.
   if (!core_->Init(kRate, 2.0f, 128.0f)) return 0;
+  suppressor_.Reset(core_->Filter()->Bands(), kFrameSamples);
+  suppressHold_ = 0;
+  core_->SetSuppressor(&suppressor_);
   return 1;
 }
 
@@ -275,6 +283,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     ++droppedNear_;
     Realign(-kFrameSamples);
     if (aecOn_) SuppressSkippedFrame(near->data);
+    std::memcpy(filterOut_, near->data, kFrameBytes);
     if (callback_) callback_(user_, near, near->data, near->len);
     return;
   }
@@ -297,19 +306,26 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     int state = 0;
     const int block = kFrameSamples / kBlocksPerFrame;
     const double in = FramePower(out_);
+    suppressor_.BeginFrame(suppressHold_ > 0);
     for (int b = 0; b < kBlocksPerFrame; ++b) {
       core_->Process(reference_.data + b * block, out_ + b * block, out_ + b * block, block);
       if (core_->State() != 0) state = core_->State();
     }
     // When the trial's filter takes over, what the one in use asked for goes.
-    if (trial_.Active() && RunTrial(near, reference_.data)) state = 0;
+    const bool trialTook = trial_.Active() && RunTrial(near, reference_.data);
+    if (trialTook) state = 0;
     const double out = FramePower(out_);
     recentIn_ = 0.8 * recentIn_ + 0.2 * in;
     recentOut_ = 0.8 * recentOut_ + 0.2 * out;
     KeepWhatWasLearnt();
     WatchForJumps(near, in, out);
-    SearchWide((static_cast<int64_t>(near->seq) + 1) * kFrameSamples);
-    SearchAroundStamps((static_cast<int64_t>(near->seq) + 1) * kFrameSamples);
+    SearchWide(nearEnd_);
+    SearchAroundStamps(nearEnd_);
+    UpdateSuppression();
+    std::memcpy(filterOut_, out_, kFrameBytes);
+    // What the suppressor took out of the in-use filter's output goes (a
+    // filter that took over gives out its own).
+    if (!trialTook && suppressOn_) suppressor_.Apply(out_, kFrameSamples);
     if (state > 0) dropNextNear_ = 1;
     if (state < 0) {
       // The echo comes too early: the reference moves 20 ms later.
@@ -322,7 +338,23 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     TrialEnded(trial_.Shift(), trial_.KeepsFilter());
     trial_.Stop();
   }
+  if (!aecOn_) std::memcpy(filterOut_, out_, kFrameBytes);
   if (callback_) callback_(user_, near, out_, near->len);
+}
+
+void EchoCanceller::UpdateSuppression() {
+  // A filter that adds echo has lost it: held for a second, or until it
+  // cancels well again. A refit the canceller found (a search or a trial of
+  // what the filter had learnt) while cancelling is poor holds it a little
+  // beyond its end. (A suspected jump alone does not: near speech raises
+  // it too.)
+  const bool collapsed = recentOut_ * kCollapsed > recentIn_;
+  const bool refitting = (stampSearch_ > 0 || wideSearch_ > 0 || KeptTrialOn()) && collapsed;
+  if (suppressor_.OnsetSeen())
+    suppressHold_ = kSuppressHoldFrames;
+  else if (suppressHold_ > 0)
+    suppressHold_ = suppressor_.Refitted() ? 0 : suppressHold_ - 1;
+  if (refitting && suppressHold_ < kRefitHoldFrames) suppressHold_ = kRefitHoldFrames;
 }
 
 void EchoCanceller::KeepWhatWasLearnt() {
@@ -465,6 +497,7 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
   switch (trial_.Run(trialReference_, near->data, out_, farActive, trialOut_)) {
     case PairingTrial::kTaken:
       core_ = trial_.TakeCore();
+      core_->SetSuppressor(&suppressor_);
       follow_ += shift;
       // The follower put the echo where a new filter learnt it; with a
       // filter that had learnt it before, the echo moves with the pairing,

@@ -11,6 +11,7 @@
 #include "FarHistory.h"
 #include "HighPassFilter.h"
 #include "PairingTrial.h"
+#include "RefitSuppressor.h"
 #include "StreamClock.h"
 #include "VoiceActivityDetector.h"
 
@@ -119,6 +120,13 @@ class EchoCanceller {
   // that put the echo elsewhere in the filter, the stamps' moves).
   const PairingTrial& Trial() const { return trial_; }
   AutoGain& Gain() { return autoGain_; }
+  // What keeps the echo down while the canceller refits.
+  const RefitSuppressor& Suppressor() const { return suppressor_; }
+  // Test hook: without it the output is the filters' alone.
+  void SuppressWhileRefitting(bool on) { suppressOn_ = on; }
+  // The frame handed out last as the filters gave it out, before the
+  // suppressor took anything out of it.
+  const int16_t* FilterOutput() const { return filterOut_; }
 
  private:
   // Queues the device's frame and gives the device a free one; false (and
@@ -176,6 +184,10 @@ class EchoCanceller {
   // Scales a near frame that skips the core by the echo reduction of the
   // recent processed frames, so that no burst of raw echo goes out.
   void SuppressSkippedFrame(int16_t* samples);
+  // After a frame: whether the fit is off (the suppressor saw the filter
+  // add echo, or a search or trial of a refit runs while cancelling is
+  // poor), held until the filter cancels well again or for a while.
+  void UpdateSuppression();
 
   std::unique_ptr<EchoCancellerCore> core_;
   PairingTrial trial_;
@@ -208,7 +220,7 @@ class EchoCanceller {
   bool findJumps_ = true;
   bool jumpTrial_ = false;  // the trial on is of a pairing the jump finder found
   AudioFrame reference_;    // the far audio of the pair being processed
-  int16_t out_[kFrameSamples] = {};
+  int16_t out_[kFrameSamples] = {}, filterOut_[kFrameSamples] = {};
   int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};
   uint32_t trialDither_ = 1;
   // What the filter in use had learnt when it last cancelled well, the
@@ -233,5 +245,8 @@ class EchoCanceller {
   int64_t nearEnd_ = 0;
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;
+  RefitSuppressor suppressor_;
+  int suppressHold_ = 0;  // frames left that the suppressor is held on
+  bool suppressOn_ = true;
   std::recursive_mutex lock_;
 };

@@ -186,7 +186,7 @@ bool EchoCancellerCore::Run(const int16_t* far, const int16_t* nearIn, int16_t* 
   ReadFar(bulkDelay_, farHighPass_, farBlock_, &quietBlocks_);
   for (int i = 0; i < n; ++i) nearBlock_[i] = static_cast<float>(nearHighPass_.Step(nearIn[i] / 32768.0));
   filter_->ProcessBlock(farBlock_.data(), nearBlock_.data(), outBlock_.data(), n, postFilter_,
-                        warming || Idle(quietBlocks_));
+                        warming || Idle(quietBlocks_), warming ? nullptr : suppressor_);
   if (warming) return true;
   RunTrial(farActive);
   for (int i = 0; i < n; ++i) out[i] = SaturateToPcm16(outBlock_[i] * 32768.0);

@@ -6,6 +6,8 @@
 #include "HighPassFilter.h"
 #include "SubbandEchoFilter.h"
 
+class RefitSuppressor;
+
 // Removes the loudspeaker echo from the microphone signal in short blocks.
 // It delays the reference by a bulk delay chosen from the lattice's echo-peak
 // estimate and reports, through State(), when the two streams should be
@@ -59,6 +61,9 @@ class EchoCancellerCore {
   int NoPeakBlocks() const { return noPeakBlocks_; }
   int NoPeakLimit() const { return noPeakLimit_; }
   void SetPostFilter(bool on) { postFilter_ = on; }
+  // The filter in use hands the suppressor its bands and what it takes out
+  // (none: nothing is suppressed).
+  void SetSuppressor(RefitSuppressor* suppressor) { suppressor_ = suppressor; }
   SubbandEchoFilter* Filter() { return filter_.get(); }
   // A new filter of the core's sizes (null before Init); its lattice sets
   // the library-wide forgetting factor, as every new lattice does.
@@ -96,6 +101,7 @@ class EchoCancellerCore {
   int state_ = 0;
   bool farActive_ = false;
   bool postFilter_ = true;
+  RefitSuppressor* suppressor_ = nullptr;
   std::unique_ptr<SubbandEchoFilter> filter_;
   int baseDelay_ = 0;
   int quietBlocks_ = 0, trialQuietBlocks_ = 0;

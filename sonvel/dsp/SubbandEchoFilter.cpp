@@ -7,6 +7,8 @@
 #define SONVEL_HAVE_SSE 1
 #endif
 
+#include "RefitSuppressor.h"
+
 SubbandEchoFilter::SubbandEchoFilter(int blockSize, double ratio, int tailSamples) : n_(blockSize) {
   ratio = std::min(2.0, std::max(1.25, ratio));
   k_ = std::max(8, 8 * static_cast<int>(std::lround(ratio * blockSize / 8.0)));
@@ -18,10 +20,13 @@ SubbandEchoFilter::SubbandEchoFilter(int blockSize, double ratio, int tailSample
   const int length = static_cast<int>(h.size());
   valid_ = blockSize > 0 && lattice_->Valid() && farAnalyzer_.Setup(k_, n_, h.data(), length) &&
            nearAnalyzer_.Setup(k_, n_, h.data(), length) &&
-           synthesizer_.Setup(k_, n_, reversed.data(), length) && far_.Resize(k_) && near_.Resize(k_) &&
+           synthesizer_.Setup(k_, n_, reversed.data(), length) &&
+           removedSynthesizer_.Setup(k_, n_, reversed.data(), length) && removed_.Resize(k_) &&
+           far_.Resize(k_) && near_.Resize(k_) &&
            out_.Resize(k_) && crossRe_.Resize(bands_) && crossIm_.Resize(bands_) && residual_.Resize(bands_) &&
            gainRe_.Resize(bands_) && gainIm_.Resize(bands_);
   if (!valid_) return;
+  removedBlock_.assign(n_, 0.0f);
   for (int k = 0; k < bands_; ++k) {
     crossRe_[k] = 1e-10f;
     residual_[k] = 1e-10f;
@@ -37,7 +42,7 @@ void SubbandEchoFilter::UseVectorPath(bool on) {
 }
 
 bool SubbandEchoFilter::ProcessBlock(const float* far, const float* near, float* out, int n, bool postFilter,
-                                     bool latticeIdle) {
+                                     bool latticeIdle, RefitSuppressor* suppressor) {
   if (!valid_ || n != n_ || !far || !near || !out) return false;
   farAnalyzer_.Analyze(far, n_, far_.Data(), k_);
   nearAnalyzer_.Analyze(near, n_, near_.Data(), k_);
@@ -46,14 +51,35 @@ bool SubbandEchoFilter::ProcessBlock(const float* far, const float* near, float*
   else
     lattice_->Process(far_.Data(), near_.Data(), out_.Data(), bands_);
   for (int k = 0; k < bands_; ++k) out_[k_ - 1 - k] = std::conj(out_[k]);
+  if (suppressor) suppressor->Observe(far_.Data(), near_.Data(), out_.Data(), bands_);
   if (postFilter) PostFilter();
+  SynthesizeRemoved(suppressor);
   return synthesizer_.Synthesize(out_.Data(), k_, out, n_);
+}
+
+// Every block moves the removal's synthesis on with the output's, so that
+// both stay in step (a filter runs without a suppressor on trial).
+void SubbandEchoFilter::SynthesizeRemoved(RefitSuppressor* suppressor) {
+  if (suppressor && suppressor->Removal(out_.Data(), removed_.Data(), bands_)) {
+    for (int k = 0; k < bands_; ++k) removed_[k_ - 1 - k] = std::conj(removed_[k]);
+    removedTail_ = (removedSynthesizer_.Length() + n_ - 1) / n_;
+  } else if (removedTail_ > 0) {
+    removed_.Clear();
+    --removedTail_;
+  } else {
+    removedSynthesizer_.SkipSilentBlock();
+    if (suppressor) suppressor->AddRemoved(nullptr, n_);
+    return;
+  }
+  removedSynthesizer_.Synthesize(removed_.Data(), k_, removedBlock_.data(), n_);
+  if (suppressor) suppressor->AddRemoved(removedBlock_.data(), n_);
 }
 
 bool SubbandEchoFilter::PassBlock(const float* near, float* out, int n) {
   if (!valid_ || n != n_ || !near || !out) return false;
   nearAnalyzer_.Analyze(near, n_, out_.Data(), k_);
   for (int k = 0; k < bands_; ++k) out_[k_ - 1 - k] = std::conj(out_[k]);
+  SynthesizeRemoved(nullptr);
   return synthesizer_.Synthesize(out_.Data(), k_, out, n_);
 }
 

@@ -67,6 +67,12 @@ class SubbandSynthesizer {
  public:
   bool Setup(int transformSize, int blockSize, const float* window, int length);
   bool Synthesize(const ComplexF* spectrum, int transformSize, float* out, int blockSize);
+  // A block of zero bands once what came before has died away (its output
+  // is zeros): only the phase of the next block moves.
+  void SkipSilentBlock() { counter_ = k_ > 0 ? (counter_ + 1) % k_ : 0; }
+  // The window's length (samples): what a block puts in has gone out after
+  // that many samples.
+  int Length() const { return length_; }
 
  private:
   int k_ = 0, n_ = 0, length_ = 0, counter_ = 0;

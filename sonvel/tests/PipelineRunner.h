@@ -39,6 +39,9 @@ struct Timing {
 
 struct PipelineRun {
   std::vector<int16_t> out;       // per near sample; 0 where nothing came back
+  // The same as the filters gave it out, before the suppression that keeps
+  // the echo down while the canceller refits.
+  std::vector<int16_t> filterOut;
   std::vector<int> bulkDelay;     // core bulk delay (samples) after each near frame handed in
   std::vector<int64_t> pairing;   // the pair offset (samples) after each near frame handed in
   std::vector<int> droppedNear;   // near frames passed on unprocessed (their place)
@@ -53,16 +56,21 @@ struct PipelineRun {
 
 class PipelineDriver {
  public:
-  explicit PipelineDriver(size_t samples) { run_.out.assign(samples, 0); }
+  explicit PipelineDriver(size_t samples) {
+    run_.out.assign(samples, 0);
+    run_.filterOut.assign(samples, 0);
+  }
 
   static void OnCapture(void* user, AudioFrame* frame, const int16_t* samples, int lenBytes) {
     auto* self = static_cast<PipelineDriver*>(user);
     if (lenBytes != 640) return;
     if (samples == frame->data) self->run_.droppedNear.push_back(static_cast<int>(frame->seq));
-    self->Store(static_cast<int>(frame->seq), samples);
+    Store(self->run_.out, static_cast<int>(frame->seq), samples);
+    if (self->canceller_) Store(self->run_.filterOut, static_cast<int>(frame->seq), self->canceller_->FilterOutput());
   }
 
   PipelineRun Run(EchoCanceller& canceller, const Signals& sig, const Timing& timing = Timing()) {
+    canceller_ = &canceller;
     canceller.SetCallback(this, &PipelineDriver::OnCapture);
     AudioFrame* capture = new AudioFrame(640);
     AudioFrame* play = new AudioFrame(640);
@@ -117,16 +125,18 @@ class PipelineDriver {
     run_.followerLag = canceller.Follower().Lag();
     delete capture;
     delete play;
+    canceller_ = nullptr;
     return run_;
   }
 
  private:
-  void Store(int seq, const int16_t* samples) {
-    if (seq < 0 || static_cast<size_t>(seq + 1) * kFrame > run_.out.size()) return;
-    std::memcpy(&run_.out[seq * kFrame], samples, 640);
+  static void Store(std::vector<int16_t>& to, int seq, const int16_t* samples) {
+    if (seq < 0 || static_cast<size_t>(seq + 1) * kFrame > to.size()) return;
+    std::memcpy(&to[seq * kFrame], samples, 640);
   }
 
   PipelineRun run_;
+  EchoCanceller* canceller_ = nullptr;
 };
 
 // configure, when given, adjusts the canceller after its set-up (a path choice).

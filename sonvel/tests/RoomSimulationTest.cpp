@@ -25,13 +25,14 @@ int BulkChanges(const PipelineRun& run, int* firstPeriod) {
   return changes;
 }
 // Every step of the pairing from second `from` on leaves at least the echo
-// reduction of the half second before it (less 1 dB).
+// reduction of the half second before it (less 1 dB), as the filters give
+// it out: the suppression that holds the echo down meanwhile is no step's.
 void ExpectNoPairingStepMakesItWorse(const Signals& sig, const PipelineRun& run, double from) {
   for (size_t p = static_cast<size_t>(from * 50); p < run.pairing.size(); ++p) {
     if (run.pairing[p] == run.pairing[p - 1]) continue;
     const double at = p / 50.0;
-    const double erleBefore = room::Erle(sig.echo, sig.near, run.out, at - 0.5, at, kBankDelay);
-    const double erleAfter = room::Erle(sig.echo, sig.near, run.out, at, at + 0.5, kBankDelay);
+    const double erleBefore = room::Erle(sig.echo, sig.near, run.filterOut, at - 0.5, at, kBankDelay);
+    const double erleAfter = room::Erle(sig.echo, sig.near, run.filterOut, at, at + 0.5, kBankDelay);
     std::printf("  pairing %lld -> %lld at %.2f s: %.1f dB before, %.1f dB after\n",
                 static_cast<long long>(run.pairing[p - 1]), static_cast<long long>(run.pairing[p]), at, erleBefore,
                 erleAfter);
@@ -215,8 +216,10 @@ TEST(RoomSimulation, DelayControlStepsOnlyToAnAlignmentThatCancelsBetter) {
 
 // A room that changes: the echo path shortens and lengthens by 10 to 40 ms
 // every 20 s while the far end talks with pauses. After each change the
-// echo reduction (1-s windows) is back above 30 dB within 10 s, and once it
-// is, no step of the delay control throws it back.
+// echo reduction (1-s windows) of the filters is back above 30 dB within
+// 10 s, and once it is, no step of the delay control throws it back. (What
+// is heard holds more: the suppression while the filter adds echo; its
+// figures are printed.)
 TEST(RoomSimulation, PathChangesBothWaysRecoverWithinTenSeconds) {
   Scenario s;
   s.seconds = 120.0;
@@ -228,9 +231,11 @@ TEST(RoomSimulation, PathChangesBothWaysRecoverWithinTenSeconds) {
   const PipelineRun run = room::RunPipeline(sig);
   for (size_t c = 0; c < s.changes.size(); ++c) {
     const double at = s.changes[c].at, next = c + 1 < s.changes.size() ? s.changes[c + 1].at : s.seconds;
-    const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, run.out, at, next, 30.0, kBankDelay);
-    std::printf("path %d -> %d ms at %.0f s: above 30 dB after %.0f s, then at least %.1f dB\n",
-                c ? s.changes[c - 1].delayMs : s.delayMs, s.changes[c].delayMs, at, r.seconds, r.leastAfter);
+    const room::Recovery r = room::RecoveryAfter(sig.echo, sig.near, run.filterOut, at, next, 30.0, kBankDelay);
+    const room::Recovery heard = room::RecoveryAfter(sig.echo, sig.near, run.out, at, next, 30.0, kBankDelay);
+    std::printf("path %d -> %d ms at %.0f s: above 30 dB after %.0f s, then at least %.1f dB (heard: %.0f s, "
+                "%.1f dB)\n", c ? s.changes[c - 1].delayMs : s.delayMs, s.changes[c].delayMs, at, r.seconds,
+                r.leastAfter, heard.seconds, heard.leastAfter);
     EXPECT_GT(r.seconds, 0.0);
     EXPECT_LE(r.seconds, 10.0);
     EXPECT_GT(r.leastAfter, 25.0);
@@ -277,7 +282,8 @@ TEST(RoomSimulation, LateDeviceThreadsLeaveTheEchoReductionAlone) {
 // back above 30 dB within seconds of each spell (sooner where the echo is a
 // clean copy, as through a loopback: the move is then known to the sample
 // and the filter fits at once); on the stamps alone (neither follower nor
-// finder) the echo stays out of reach. Before the first spell, where the
+// finder, nor the suppression that holds the echo down while they work) the
+// echo stays out of reach. Before the first spell, where the
 // stamps are right, the follower moves nothing.
 TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
   const double spells[] = {8.0, 16.0, 24.0, 32.0};
@@ -302,6 +308,7 @@ TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
     const PipelineRun stamped = room::RunPipeline(sig, true, [](EchoCanceller& e) {
       e.FollowEchoDelay(false);
       e.FindEchoJumps(false);
+      e.SuppressWhileRefitting(false);
     });
     const double before = room::Erle(sig.echo, sig.near, followed.out, 3.0, 7.0, kBankDelay);
     EXPECT_NEAR(before, room::Erle(sig.echo, sig.near, stamped.out, 3.0, 7.0, kBankDelay), 0.5);
