@@ -18,7 +18,14 @@ const int kRate = 16000;
 const double kOfflineReductionDb = 25.0;
 const double kMarginDb = 5.0;
 const double kWaveEngineReductionDb = 3.0;
-const int kDurationMs = 8500, kAecOnMs = 1500;
+// Cancellation is switched on after 2.5 s: on a busy machine Wine's
+// playback may stall for a moment in the first second, which moves the
+// echo there; the loopback is looked for over the half seconds before the
+// switch (see Measure).
+const int kDurationMs = 9500, kAecOnMs = 2500;
+// A whole loopback copies the played half second at a correlation of about
+// 0.9; chance alignments of a half second of the far end reach 0.28.
+const double kLoopbackCorrelation = 0.5;
 
 std::string OutputPath(const char* name) { return testoutput::Path(name); }
 
@@ -76,18 +83,29 @@ long CaptureBeganAfterMs(const tagLoopbackRun& run) {
 // The lag is that of the played stream's samples in the captured stream,
 // both counted from their own device's start; it is the echo's delay less
 // how much later the capture started, so it is looked for both ways, up to
-// half a second, over the second before the switch.
+// half a second, in each half second before the switch, and the best match
+// is taken: a stall of the playback in one of them moves the echo there.
 tagLoopbackFigures Measure(const tagLoopbackRun& run) {
   tagLoopbackFigures f;
-  f.found = echo_measure::EstimateLag(run.played, run.captured, kRate / 2, kRate, -kRate / 2, kRate / 2, &f.lag,
-                                      &f.correlation);
+  const size_t onAt = static_cast<size_t>(kRate) * kAecOnMs / 1000;
+  for (size_t at = kRate / 2; at + kRate / 2 <= onAt; at += kRate / 2) {
+    int lag = 0;
+    double correlation = 0.0;
+    if (echo_measure::EstimateLag(run.played, run.captured, at, kRate / 2, -kRate / 2, kRate / 2, &lag, &correlation) &&
+        (!f.found || correlation > f.correlation)) {
+      f.found = true;
+      f.lag = lag;
+      f.correlation = correlation;
+    }
+  }
   if (!f.found) return f;
   // Medians over half-second windows, so that one moment of realignment
   // does not decide the figure. Off: from 0.25 s, once the devices run, to
-  // well before the switch. On: from three seconds after switching on to
-  // the end.
-  f.off = echo_measure::MedianReductionDb(run.played, run.captured, f.lag, kRate / 4, kRate * 3 / 2, kRate / 2);
-  f.on = echo_measure::MedianReductionDb(run.played, run.captured, f.lag, kRate * 9 / 2, kRate * 17 / 2, kRate / 2);
+  // a quarter second before the switch. On: from three seconds after
+  // switching on to the end.
+  f.off = echo_measure::MedianReductionDb(run.played, run.captured, f.lag, kRate / 4, onAt - kRate / 4, kRate / 2);
+  f.on = echo_measure::MedianReductionDb(run.played, run.captured, f.lag, onAt + 3 * kRate,
+                                         static_cast<size_t>(kRate) * kDurationMs / 1000, kRate / 2);
   return f;
 }
 
@@ -106,7 +124,7 @@ class EchoLoopback : public ::testing::TestWithParam<int> {};
 }  // namespace
 
 // A far-end file is played into the loopback, where everything played comes
-// back as the microphone. For 1.5 s echo cancellation is off and the
+// back as the microphone. For 2.5 s echo cancellation is off and the
 // echo comes back at full level; then it is switched on and, once it has
 // converged, the captured output of the echo-cancelling (DirectSound)
 // engine falls by the canceller's offline figure at least (less a margin).
@@ -142,7 +160,7 @@ TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
                run.captured);
   EXPECT_TRUE(run.allFramesWhole);
   ASSERT_TRUE(f.found);
-  EXPECT_GT(f.correlation, 0.3);  // the loopback is there
+  EXPECT_GT(f.correlation, kLoopbackCorrelation);  // the loopback is there
   EXPECT_LT(std::abs(f.off), 3.0);
   EXPECT_GT(f.on, required);
 }
