@@ -307,6 +307,20 @@ TEST_F(SharedCalls, RealClientsRingAcceptRefuseAndHangUpVoiceCalls) {
 using callsound::Heard;
 const double kHeardDb = -45, kSilentDb = -60;
 
+// Waits until each side's speaker plays the other's talker (10001 on a,
+// 10005 on b).
+::testing::AssertionResult HearEachOther(const tagSoundSide& a, const tagSoundSide& b) {
+  double atB = -200, atA = -200;
+  if (testsupport::PumpUntil([&] {
+        atB = Heard(b, a, 1);
+        atA = Heard(a, b, 1);
+        return atB > kHeardDb && atA > kHeardDb;
+      }, kWait))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "10005 hears 10001 at " << atB << " dB, 10001 hears 10005 at " << atA
+                                       << " dB";
+}
+
 // Once 小斯 accepts, each speaker plays the other side; when 小维 hangs up
 // both fall silent.
 TEST_F(SharedCalls, BothSidesHearEachOtherUntilTheCallEnds) {
@@ -321,17 +335,12 @@ TEST_F(SharedCalls, BothSidesHearEachOtherUntilTheCallEnds) {
   EXPECT_LT(Heard(soundB, soundA, 1), kSilentDb) << "10005 heard 10001 before accepting";
   Press(chatB, IDC_AV_ACCEPT);
   ASSERT_TRUE(WaitForControl(chatB, IDC_AV_HANG_UP));
-  double atB = -200, atA = -200;
-  EXPECT_TRUE(testsupport::PumpUntil([&] {
-    atB = Heard(soundB, soundA, 1);
-    atA = Heard(soundA, soundB, 1);
-    return atB > kHeardDb && atA > kHeardDb;
-  }, kWait)) << "10005 hears 10001 at " << atB << " dB, 10001 hears 10005 at " << atA << " dB";
+  EXPECT_TRUE(HearEachOther(soundA, soundB));
   // Three seconds more of the call, as both speakers play them.
   EXPECT_TRUE(WaitWhilePlaying(soundA, 3));
   EXPECT_TRUE(WaitWhilePlaying(soundB, 3));
-  atB = Heard(soundB, soundA, 3);
-  atA = Heard(soundA, soundB, 3);
+  double atB = Heard(soundB, soundA, 3);
+  double atA = Heard(soundA, soundB, 3);
   std::printf("in the call 10005 hears 10001 at %.1f dB, 10001 hears 10005 at %.1f dB\n", atB, atA);
   EXPECT_GT(atB, kHeardDb);
   EXPECT_GT(atA, kHeardDb);
@@ -445,8 +454,40 @@ class SharedCallEcho : public SharedCalls, public ::testing::WithParamInterface<
   }
 };
 
+// The time a file was last written (0: none).
+ULONGLONG WrittenAt(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Waits until Wine's server has written out the registry changes that
+// starting a call's sound made: Wine marks the sound devices anew whenever a
+// program opens them, and the server writes a changed registry out every
+// 30 s, holding every program of the prefix while it does (23 ms for this
+// prefix's 2.9-MB system branch, perf sched). Both programs' sound timers
+// wait on it, so both playbacks ran dry at once and both rooms' echoes moved
+// (loads 15-25: in most runs with such a break at both sides the branch's
+// file was written at that moment). Nothing happens where no Wine prefix is
+// named; without a change to write the wait ends after one period.
+void WaitForRegistryWrittenOut() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!prefix || !*prefix) return;
+  const std::string branch = callsound::WindowsPath(std::string(prefix) + "/system.reg");
+  FILETIME now;
+  ::GetSystemTimeAsFileTime(&now);
+  const ULONGLONG since = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  const bool written = testsupport::PumpUntil([&] { return WrittenAt(branch) > since; }, 32000);
+  std::printf("the registry was %swritten out before the echo was measured\n", written ? "" : "not ");
+}
+
 TEST_P(SharedCallEcho, EachSideHearsItsOwnVoiceBackOnlyWithoutCancelling) {
   CallAndAccept();
+  if (GetParam().cancels) {
+    // Once both programs' sound runs (their devices are open).
+    ASSERT_TRUE(HearEachOther(soundA, soundB));
+    WaitForRegistryWrittenOut();
+  }
   CheckEcho(soundA, soundB, "10001");
   CheckEcho(soundB, soundA, "10005");
 }
@@ -461,18 +502,21 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 // the gap and the canceller has to find it again (the servers' logs tell
 // such a break from a frame written too late, which moves nothing).
 // with-sound-servers.sh keeps the sound path ahead of a loaded machine's
-// other work, as Windows and a sound card do. The run with cancelling on is
-// still left out of the suite (run it with --gtest_also_run_disabled_tests):
-// beside four busy loops of its own and other work (loads 16 to 30 on 8
-// cores) it passed 8 of 10 runs in a row and 29 of 39 in all. Every failed
-// run had a program's stream run dry during the call, mostly both
-// programs' at the same moment, when the prefix's wineserver, which both
-// programs' sound timers wait on, was held back; a single break costs
-// about 1 to 2 s of 15 to 20 dB before the canceller fits again, which
-// pulls a 4-s hold below 25 dB. Passing holds had 30.5 to 82 dB.
+// other work, as Windows and a sound card do. The run with cancelling on,
+// beside four busy loops of its own and other work on 8 cores, passed 20
+// runs in a row at loads 8 to 24 (10 of them with the test camera
+// registered anew before each run), then 8 of 10 at loads 19 to 33. Breaks
+// still came in about half of the runs, often at both programs at once; the
+// canceller now keeps the echo down while it fits again, so a hold with a
+// break kept 25 to 50 dB (its worst second 19 to 47 dB), where before it
+// fell to 19 to 29 dB (worst second 14 to 21 dB). Passing holds had 25 to
+// 82 dB. Both failed runs, like 2 of 75 runs before, were 10001's program
+// not cancelling 10005's voice at all (8 to 9 dB below over 30 s of
+// talking, until a break made its canceller search again), after the 10 s
+// in which only 10001 talked.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
+INSTANTIATE_TEST_SUITE_P(CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
                          EchoCaseName);
 
 // 小维 plays a song into an accepted call through the real player library
