@@ -223,6 +223,24 @@ TEST_F(LayoutGallery, ThePanelAndItsDialogs) {
   Close(newGroup);
 }
 
+// The titles of the program's windows on show, for a failure's message.
+std::string ShownTitles(DWORD pid) {
+  struct tagList {
+    DWORD pid;
+    std::string titles;
+  } list = {pid, ""};
+  ::EnumWindows([](HWND h, LPARAM p) WINAPI -> BOOL {
+    auto* l = reinterpret_cast<tagList*>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(h, &owner);
+    char title[128] = {};
+    if (owner == l->pid && ::IsWindowVisible(h) && ::GetWindowTextA(h, title, sizeof title) > 0)
+      l->titles += std::string("[") + title + "]";
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&list));
+  return list.titles;
+}
+
 TEST_F(LayoutGallery, TheFindWizard) {
   HWND panel = LogIn();
   ASSERT_NE(panel, nullptr);
@@ -282,23 +300,30 @@ TEST_F(LayoutGallery, TheFindWizard) {
     return text && ::GetWindow(h, GW_CHILD) == text && !::GetWindow(text, GW_HWNDNEXT);
   }, kWait, vesk.Process());
   ASSERT_NE(tip, nullptr);
+  // The user search brought a friend request a moment later: its notice
+  // comes first, so that it cannot take the place of the group's.
+  char text[256] = {};
+  EXPECT_TRUE(WaitUntil([&] {
+    ::GetDlgItemTextA(tip, IDC_SYS_TIP_TEXT, text, sizeof text);
+    return std::strstr(text, "请求您添加好友") != nullptr;
+  }, kWait)) << "no notice of the friend request: the pop-up says \"" << text << "\"";
   ::SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("画廊小组"));
   CVeskRoad::Press(wizard, IDC_FIND_STEP);
   LONG lastTop = LONG_MIN;
   int still = 0;
   EXPECT_TRUE(WaitUntil([&] {
     RECT r;
+    ::GetDlgItemTextA(tip, IDC_SYS_TIP_TEXT, text, sizeof text);
     if (!::IsWindowVisible(tip) || !::GetWindowRect(tip, &r)) return false;
     // The notice of the group, not an earlier one still up or on its way out.
-    char text[256] = {};
-    ::GetDlgItemTextA(tip, IDC_SYS_TIP_TEXT, text, sizeof text);
     if (!std::strstr(text, "创建群成功")) return false;
     const LONG bottom = std::min<LONG>(r.bottom, ::GetSystemMetrics(SM_CYSCREEN));
     if (r.top < bottom) ::SetCursorPos((r.left + r.right) / 2, (r.top + bottom) / 2);
     still = r.top == lastTop && r.top < ::GetSystemMetrics(SM_CYSCREEN) ? still + 1 : 0;
     lastTop = r.top;
     return still >= 5;  // it has stopped rising for half a second
-  }, kWait)) << "the notice of the new group did not show";
+  }, kWait)) << "the notice of the new group did not show: the pop-up says \"" << text << "\", "
+              << (::IsWindowVisible(tip) ? "on show" : "hidden") << ", top " << lastTop << "; on show: " << ShownTitles(vesk.Pid());
   Check(tip, "tray_notice");
   ::SetCursorPos(0, 0);
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);

@@ -57,6 +57,7 @@ void CSysTipDlg::ShowNotice(uint16_t type, const NoticeInfo& info) {
   // next step would end the slide-in.
   KillTimer(kSlideOutTimer);
   m_bLeaving = false;
+  m_bArriving = true;
   SetTimer(kSlideInTimer, kStepMs, nullptr);
 }
 
@@ -88,10 +89,14 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
     if (::PtInRect(&rc, cursor)) {
       m_bHover = true;
       m_i64ShownAt = time(nullptr);
+    } else if (m_bArriving) {
+      // Its five seconds count from when it comes to rest: a machine slow
+      // enough to take them for the slide-in would otherwise send it down
+      // before it was ever seen.
     } else if (m_bHover) {
       StartSlidingOut();
     }
-    if (time(nullptr) - m_i64ShownAt >= kShownSeconds) StartSlidingOut();
+    if (!m_bArriving && time(nullptr) - m_i64ShownAt >= kShownSeconds) StartSlidingOut();
   } else if (nIDEvent == kSlideInTimer) {
     KillTimer(kSlideOutTimer);
     if (Top() > m_nRestY) {
@@ -99,6 +104,7 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
     } else {
       KillTimer(kSlideInTimer);
       MoveTo(m_nRestY);
+      m_bArriving = false;
       m_i64ShownAt = time(nullptr);
     }
   } else if (nIDEvent == kSlideOutTimer) {
@@ -117,12 +123,12 @@ void CSysTipDlg::OnTimer(UINT_PTR nIDEvent) {
 
 void CSysTipDlg::OnTextClicked() {
   if (m_pSink && m_pSink->OnPopupClicked()) return;
-  KillTimer(kSlideInTimer);
-  MoveTo(m_nHiddenY);
+  HideNow();
 }
 
 void CSysTipDlg::HideNow() {
   KillTimer(kSlideInTimer);
+  m_bArriving = false;
   MoveTo(m_nHiddenY);
 }
 

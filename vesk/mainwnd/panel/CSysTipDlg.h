@@ -40,7 +40,8 @@ class CSysTipDlg : public CDialog {
   IPopupClickSink* m_pSink = nullptr;
   bool m_bShowing = false;
   bool m_bHover = false;
-  bool m_bLeaving = false;  // sliding out
+  bool m_bLeaving = false;   // sliding out
+  bool m_bArriving = false;  // sliding in
   time_t m_i64ShownAt = 0;
   int m_nHiddenY = 0, m_nX = 0, m_nShownY = 0;
   int m_nRestY = 0;  // where it stops sliding in: 28 pixels below shown y, but on the screen

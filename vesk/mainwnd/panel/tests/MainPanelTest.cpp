@@ -324,6 +324,33 @@ TEST_F(MainPanel, ANoticeComingWhileTheLastSlidesOutComesToRest) {
   EXPECT_EQ("创建群成功", std::string(popup.GetNoticeText()));
 }
 
+// On a machine too busy to step the slide-in within the notice's five
+// seconds it still comes to rest, is seen for its time, then slides out.
+TEST_F(MainPanel, ANoticeSlowToSlideInRestsThenSlidesOut) {
+  LoggedIn();
+  CSysTipDlg& popup = tray->GetPopup();
+  auto top = [&] {
+    RECT rc;
+    popup.GetWindowRect(&rc);
+    return rc.top;
+  };
+  ::SetCursorPos(0, 0);
+  NoticeInfo info;
+  info.Text = "创建群成功";
+  panel.AddSystemNotice(2, &info);
+  RECT rc, client;
+  popup.GetClientRect(&client);
+  popup.GetWindowRect(&rc);
+  const LONG rest = std::min<LONG>(::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28,
+                                   ::GetSystemMetrics(SM_CYSCREEN) - (rc.bottom - rc.top));
+  // The program is held up for longer than the notice's time before its
+  // first slide-in step.
+  ::Sleep(5500);
+  EXPECT_TRUE(PumpUntil([&] { return top() == rest && ::IsWindowVisible(popup.m_hWnd); }, 5000)) << top() << " " << rest;
+  EXPECT_EQ("创建群成功", std::string(popup.GetNoticeText()));
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(popup.m_hWnd); }, 10000)) << "it stays at " << top();
+}
+
 TEST_F(MainPanel, ANoticeQueuedWithoutAConfigurationStillCountsAsAdded) {
   LoggedIn();
   SetCurrentUser(nullptr);  // no settings to say whether it also pops up
