@@ -296,24 +296,31 @@ TEST_F(MainPanel, SoundSwitchAndNoticesDuringTheConnectingAnimation) {
   EXPECT_EQ("好友(阿明)上线", std::string(tray->GetPopup().GetNoticeText()));
 }
 
+// The notice pop-up's top, and where it comes to rest: 28 pixels below the
+// work area's bottom less its height, but on the screen.
+LONG PopupTop(CSysTipDlg& popup) {
+  RECT rc;
+  popup.GetWindowRect(&rc);
+  return rc.top;
+}
+LONG PopupRest(CSysTipDlg& popup) {
+  RECT rc, client;
+  popup.GetClientRect(&client);
+  popup.GetWindowRect(&rc);
+  return std::min<LONG>(::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28,
+                        ::GetSystemMetrics(SM_CYSCREEN) - (rc.bottom - rc.top));
+}
+
 // A notice that comes while the last one slides out slides in and rests.
 TEST_F(MainPanel, ANoticeComingWhileTheLastSlidesOutComesToRest) {
   LoggedIn();
   CSysTipDlg& popup = tray->GetPopup();
-  auto top = [&] {
-    RECT rc;
-    popup.GetWindowRect(&rc);
-    return rc.top;
-  };
+  auto top = [&] { return PopupTop(popup); };
   ::SetCursorPos(0, 0);
   NoticeInfo first;
   first.Text = "好友(阿明)上线";
   panel.AddSystemNotice(2, &first);
-  RECT rc, client;
-  popup.GetClientRect(&client);
-  popup.GetWindowRect(&rc);
-  const LONG rest = std::min<LONG>(::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28,
-                                   ::GetSystemMetrics(SM_CYSCREEN) - (rc.bottom - rc.top));
+  const LONG rest = PopupRest(popup);
   ASSERT_TRUE(PumpUntil([&] { return top() == rest; }, 5000));
   // Its time up, it slides out; a second notice comes on its way down.
   ASSERT_TRUE(PumpUntil([&] { return top() > rest; }, 8000));
@@ -329,20 +336,12 @@ TEST_F(MainPanel, ANoticeComingWhileTheLastSlidesOutComesToRest) {
 TEST_F(MainPanel, ANoticeSlowToSlideInRestsThenSlidesOut) {
   LoggedIn();
   CSysTipDlg& popup = tray->GetPopup();
-  auto top = [&] {
-    RECT rc;
-    popup.GetWindowRect(&rc);
-    return rc.top;
-  };
+  auto top = [&] { return PopupTop(popup); };
   ::SetCursorPos(0, 0);
   NoticeInfo info;
   info.Text = "创建群成功";
   panel.AddSystemNotice(2, &info);
-  RECT rc, client;
-  popup.GetClientRect(&client);
-  popup.GetWindowRect(&rc);
-  const LONG rest = std::min<LONG>(::GetSystemMetrics(SM_CYFULLSCREEN) - client.bottom + 28,
-                                   ::GetSystemMetrics(SM_CYSCREEN) - (rc.bottom - rc.top));
+  const LONG rest = PopupRest(popup);
   // The program is held up for longer than the notice's time before its
   // first slide-in step.
   ::Sleep(5500);
