@@ -253,26 +253,51 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
   const bool echoLeft = !aecOn_ || recentOut_ * 10.0 > recentIn_;
   // Below 20 dB a fitting filter does better (35 dB and more in a room).
   const bool fitsPoorly = aecOn_ && recentOut_ * 100.0 > recentIn_;
+  const int64_t end = (static_cast<int64_t>(near->seq) + 1) * kFrameSamples;
+  if (followerTrialTaken_) {
+    // The follower's move fitted: what the filter had learnt is tried
+    // where the move puts it, to the sample.
+    followerTrialTaken_ = false;
+    TryLearntAfterFollower(end);
+  }
   if (followOn_ && far_.Started() && offsetKnown_) {
     // The follower works at the pairing it put the echo in: while a move
     // of its own is on trial, the trial's.
-    const int64_t followed = trial_.Active() && !trial_.KeepsFilter() ? trial_.Shift() : 0;
+    const bool followersTrial = trial_.Active() && (!trial_.KeepsFilter() || FollowerTrialOn());
+    const int64_t followed = followersTrial ? trial_.Shift() : 0;
     const int shift = follower_.Follow(far_, PairOffset() + followed, echoLeft, fitsPoorly);
     if (shift != 0 && follower_.LastMoveRelocated()) {
       // A move that puts the echo elsewhere in the filter is tried first
       // (instead of a trial of the stamps' pairing, or on from the follower's).
       if (!TryPairing(followed + shift, nullptr)) follow_ += followed + shift;
-    } else {
-      // The echo moved and the follower brings it back where the filters
-      // learnt it: every pairing moves alike, but the one on trial where a
-      // jump of the echo was found to the sample stays there.
+    } else if (jumpTrial_ && trial_.Active()) {
+      // Every pairing moves alike, but the one on trial where a jump of
+      // the echo was found to the sample stays there.
       follow_ += shift;
-      if (jumpTrial_ && trial_.Active())
-        trial_.InUseMoved(shift);
-      else if (shift != 0)
-        TryLearntAfterFollower((static_cast<int64_t>(near->seq) + 1) * kFrameSamples);
+      trial_.InUseMoved(shift);
+    } else if (shift != 0 && aecOn_ && (!trial_.Active() || FollowerTrialOn())) {
+      // The follower brings the echo back where the filter learnt it. The
+      // levels it goes by correlate with the near talker's own voice too,
+      // where the far audio holds a faint copy of it (the far side's
+      // leftover echo of him): so the move goes on trial with what the
+      // filter in use holds, and is taken only once it cancels better.
+      TryFollowersMove(followed + shift, end);
+    } else {
+      follow_ += shift;
+      if (shift != 0) TryLearntAfterFollower(end);
     }
   }
+}
+
+void EchoCanceller::TryFollowersMove(int64_t shift, int64_t end) {
+  LatticeFilter::State now;
+  core_->Filter()->Lattice().SaveState(&now);
+  if (!TryPairing(shift, &now)) {
+    follow_ += shift;
+    return;
+  }
+  followerTrial_ = true;
+  PrimeTrial(PairOffset() + shift, end);
 }
 
 void EchoCanceller::CancelEcho(AudioFrame* near) {
@@ -472,13 +497,15 @@ void EchoCanceller::PrimeTrial(int64_t pairing, int64_t end) {
 // own, and a trial of the stamps' pairing moved nothing.
 bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {
   trial_.Stop();
-  jumpTrial_ = false;
+  jumpTrial_ = followerTrial_ = false;
   return aecOn_ && trial_.Start(shift, *core_, learnt);
 }
 
 void EchoCanceller::TrialEnded(int64_t shift, bool keptFilter) {
-  // The follower took a move that put the echo elsewhere as made; it was not.
-  if (!keptFilter) follower_.PairingMoved(static_cast<int>(-shift));
+  // The follower took its move as made; it was not. A move of its own that
+  // was hardly judged (the far end fell silent) it finds and tries again.
+  if (!keptFilter || (followerTrial_ && trial_.JudgedFrames() >= PairingTrial::kSettleFrames))
+    follower_.PairingMoved(static_cast<int>(-shift));
 }
 
 bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
@@ -503,8 +530,9 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
       // filter that had learnt it before, the echo moves with the pairing,
       // unless the pairing was found where a jump of the echo had taken it:
       // that brings the echo back where the follower holds it.
-      if (keptFilter && !jumpTrial_) follower_.PairingMoved(static_cast<int>(shift));
+      if (keptFilter && !jumpTrial_ && !followerTrial_) follower_.PairingMoved(static_cast<int>(shift));
       if (jumpTrial_) unannounced_ += trialMove_;
+      followerTrialTaken_ = followerTrial_;
       std::memcpy(out_, trialOut_, kFrameBytes);
       return true;
     case PairingTrial::kGivenUp:

@@ -39,7 +39,9 @@ typedef void (*AudioCaptureCallback)(void* user, AudioFrame* frame, const int16_
 // estimates move nothing by themselves. A move that the filter in use does
 // not fit (the echo put elsewhere in it, or the stamps' move) goes on trial
 // beside the pairing in use first (PairingTrial) and is taken only once it
-// cancels better.
+// cancels better; so does every move of the follower while cancelling is on
+// (its levels follow a near talker's own voice too, where the far audio
+// brings a faint copy of it back).
 class EchoCanceller {
  public:
   enum {
@@ -155,6 +157,11 @@ class EchoCanceller {
   // Whether a trial of a filter that had learnt the echo is on (not one of
   // a move of the echo elsewhere in the filter, with a new filter).
   bool KeptTrialOn() const { return trial_.Active() && trial_.KeepsFilter(); }
+  // Whether the trial on is of a move the delay follower found.
+  bool FollowerTrialOn() const { return trial_.Active() && followerTrial_; }
+  // Tries the follower's move (the pairing `shift` from the one in use)
+  // with what the filter in use holds now (the near audio in up to end).
+  void TryFollowersMove(int64_t shift, int64_t end);
   // A trial that did not take over ended.
   void TrialEnded(int64_t shift, bool keptFilter);
   // Keeps what the filter in use has learnt while it cancels well.
@@ -219,6 +226,8 @@ class EchoCanceller {
   EchoJumpFinder jumps_;
   bool findJumps_ = true;
   bool jumpTrial_ = false;  // the trial on is of a pairing the jump finder found
+  bool followerTrial_ = false;  // ... of a move the delay follower found
+  bool followerTrialTaken_ = false;
   AudioFrame reference_;    // the far audio of the pair being processed
   int16_t out_[kFrameSamples] = {}, filterOut_[kFrameSamples] = {};
   int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};

@@ -18,7 +18,6 @@ const int kQuickFrames = 3;
 // leaves (10 dB more) after its first half second of far-end sound is
 // given up at once: the filter in use was not the one that needed help.
 const double kClearlyWorse = 10.0;
-const int kSettleFrames = 25;
 
 double Power(const int16_t* samples, int count) {
   double sum = 0.0;

@@ -27,6 +27,9 @@ class PairingTrial {
     kMaxFramesNew = 300,
     kMinFramesKept = 10,
     kMaxFramesKept = 100,
+    // Frames of far-end sound after which a trial that did not take over
+    // has shown it does not fit (half a second).
+    kSettleFrames = 25,
   };
 
   PairingTrial();
@@ -57,6 +60,8 @@ class PairingTrial {
   std::unique_ptr<EchoCancellerCore> TakeCore();
   int Taken() const { return taken_; }
   int GivenUp() const { return givenUp_; }
+  // Frames of far-end sound the last trial was judged on (so far).
+  int JudgedFrames() const { return activeFrames_; }
 
  private:
   std::unique_ptr<EchoCancellerCore> core_;

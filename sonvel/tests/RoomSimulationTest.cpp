@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "PipelineRunner.h"
@@ -719,5 +720,56 @@ TEST(RoomSimulation, SingleBreaksOfACallAreEachRefitWithinASecond) {
     for (double w = 5.0; w + 4.0 <= s.seconds; w += 0.5)
       least = std::min(least, room::Erle(sig.echo, sig.near, run.out, w, w + 4.0, kBankDelay));
     std::printf("%s: least echo reduction of 4 s %.1f dB\n", tail ? "room" : "loopback", least);
+  }
+}
+
+// The near talker speaks first, alone, while the far end only sends back
+// what its canceller left of his voice (a faint copy of it, a round trip
+// later) or nothing; then the far end talks. The delay follower's levels
+// correlate with the near talker's own voice in that copy: it moved the
+// pairing after it by up to a second, and the far end's echo then lay
+// beyond every reach and stayed uncancelled (0 to 4 dB over the 10 s after).
+// A move of the follower is taken only once a filter at it cancels better,
+// so the echo stays within reach: the filter, set off by the near speech,
+// fits again within a few seconds.
+TEST(RoomSimulation, TheFarEndIsCancelledAfterTheNearTalkerSpokeAlone) {
+  struct Case {
+    int roundTripMs;
+    double copyDb;  // the copy of the near talker against his voice (0: nothing comes back)
+    int delayMs;    // the room's first echo
+  } cases[] = {{150, -25.0, 40}, {200, -20.0, 60}, {300, -25.0, 60}, {200, 0.0, 40}};
+  const double farFirst = 8.0, nearAlone = 8.0, seconds = 26.0;
+  const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
+  const std::vector<double> voice = testsig::SpeechLike(n, 3000.0, 3, 0.25);
+  const std::vector<double> farVoice = testsig::SpeechLike(n, 3000.0, 4, 0.25);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roundTripMs);
+    SCOPED_TRACE(c.copyDb);
+    const size_t from = static_cast<size_t>(farFirst * 16000), to = static_cast<size_t>((farFirst + nearAlone) * 16000);
+    const size_t late = static_cast<size_t>(c.roundTripMs) * 16;
+    const double gain = c.copyDb < 0.0 ? std::pow(10.0, c.copyDb / 20.0) : 0.0;
+    std::vector<double> far = farVoice;
+    for (size_t i = from; i < to; ++i) far[i] = gain * voice[i - late];
+    Scenario s;
+    s.seconds = seconds;
+    s.delayMs = c.delayMs;
+    s.erlDb = 9.0;
+    s.tailSamples = 320;
+    s.reflections = {{20, 8.0}, {68, 16.0}};
+    s.farSource = &far;
+    s.talkSource = &voice;
+    s.talkFrom = farFirst;
+    s.talkTo = farFirst + nearAlone;
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig);
+    const double before = room::Erle(sig.echo, sig.near, run.out, farFirst - 3.0, farFirst, kBankDelay);
+    const double soon = room::Erle(sig.echo, sig.near, run.out, s.talkTo, s.talkTo + 5.0, kBankDelay);
+    const double then = room::Erle(sig.echo, sig.near, run.out, s.talkTo + 5.0, seconds, kBankDelay);
+    const int64_t moved = run.pairing[to / room::kFrame] - run.pairing[from / room::kFrame];
+    std::printf("near talker alone, copy %.0f dB %d ms late, echo at %d ms: %.1f dB before; pairing moved %lld "
+                "samples; %.1f dB in the 5 s after, %.1f dB in the next 5 s\n", c.copyDb, c.roundTripMs, c.delayMs,
+                before, static_cast<long long>(moved), soon, then);
+    EXPECT_GT(before, 30.0);
+    EXPECT_GT(then, 30.0);
   }
 }

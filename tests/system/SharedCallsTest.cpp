@@ -502,18 +502,25 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 // the gap and the canceller has to find it again (the servers' logs tell
 // such a break from a frame written too late, which moves nothing).
 // with-sound-servers.sh keeps the sound path ahead of a loaded machine's
-// other work, as Windows and a sound card do. The run with cancelling on,
-// beside four busy loops of its own and other work on 8 cores, passed 20
-// runs in a row at loads 8 to 24 (10 of them with the test camera
-// registered anew before each run), then 8 of 10 at loads 19 to 33. Breaks
-// still came in about half of the runs, often at both programs at once; the
-// canceller now keeps the echo down while it fits again, so a hold with a
-// break kept 25 to 50 dB (its worst second 19 to 47 dB), where before it
-// fell to 19 to 29 dB (worst second 14 to 21 dB). Passing holds had 25 to
-// 82 dB. Both failed runs, like 2 of 75 runs before, were 10001's program
-// not cancelling 10005's voice at all (8 to 9 dB below over 30 s of
-// talking, until a break made its canceller search again), after the 10 s
-// in which only 10001 talked.
+// other work, as Windows and a sound card do. The run with cancelling on
+// passed 20 runs in a row at loads 8 to 24, then 8 of 10 at loads 19 to 33:
+// both failures, like 2 of 75 runs before, were 10001's program not
+// cancelling 10005's voice at all, after the 10 s in which only 10001
+// talked. A canceller's delay follower moved the pairing after its own
+// talker's voice, which comes back faintly in what the other canceller
+// leaves of it, by up to a second, beyond every reach (shown in the room
+// simulation and in replays of the frames the programs' cancellers got;
+// the failed runs were not recorded). Such a move is now taken
+// only once a filter at it cancels better: replayed over the frames that
+// the 40 cancellers of 20 runs got, the old canceller moved the pairing so
+// in 11 of them (by 27 to 754 ms), the new one in none. Since, beside four
+// busy loops of its own and other work on 8 cores, 10 of 10 runs passed at
+// loads 9 to 24, and beside eight 10 of 10 at loads 13 to 28. The other
+// speaker broke off in no hold and in the 3 s before 10 of the 40 holds.
+// Holds kept 25 to 82 dB: about 31 dB second by second where the room's
+// first echo lies so far in the filter that its last one lies beyond it;
+// the least (25.3 and 26.3 dB) began at 21 to 23 dB, while 10001's
+// canceller fitted 10005's voice again after 10001's own.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
