@@ -139,22 +139,8 @@ wine_desktop_make() {  # folder
   # Xvfb picks a free display itself and says which once it takes clients.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$place/display.n" >/dev/null 2>&1 &
   echo $! > "$place/xvfb.pid"
-  # The prefix: Wine's own files are linked (nothing writes them), the
-  # registry and the user's folders are copied (the temporary folder empty).
-  local prefix="$WINEPREFIX" copy="$place/wineprefix" entry
-  cp -a "$prefix"/*.reg "$prefix/.update-timestamp" "$prefix/dosdevices" "$copy/"
-  for entry in "$prefix"/drive_c/*; do
-    case "${entry##*/}" in
-      users) ;;
-      ProgramData) cp -a "$entry" "$copy/drive_c/" ;;
-      *) cp -a --link "$entry" "$copy/drive_c/" ;;
-    esac
-  done
-  for entry in "$prefix"/drive_c/users/*; do
-    mkdir -p "$copy/drive_c/users/${entry##*/}"
-    tar -C "$entry" --exclude=./Temp -cf - . | tar -C "$copy/drive_c/users/${entry##*/}" -xf -
-  done
-  mkdir -p "$copy/drive_c/users/$(id -un)/Temp"
+  local copy="$place/wineprefix"
+  sh "$VESK_ROOT/scripts/wine-prefix-copy.sh" "$WINEPREFIX" "$copy"
   # The program folder is copied whole (the updater rewrites programs in it);
   # the test programs are linked, the files beside them copied.
   cp -a "$build/bin" "$place/bin"

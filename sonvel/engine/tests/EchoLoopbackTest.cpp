@@ -134,8 +134,10 @@ class EchoLoopback : public ::testing::TestWithParam<int> {};
 // 60 dB and more on a quiet machine). One run each, on a busy machine too:
 // with-loopback.sh keeps the sound path (the sound server, Wine's sound
 // threads) ahead of the machine's other work, as a sound card and Windows
-// do; where Wine's playback stalls all the same, the echo moves and the
-// canceller has to find it again.
+// do, and gives the program a wineserver of its own, so that its sound
+// timer's requests do not queue behind those of the tests beside it; where
+// Wine's playback stalls all the same, the echo moves and the canceller has
+// to find it again.
 TEST_P(EchoLoopback, CancellationRemovesThePlayedFarEnd) {
   const bool directSound = GetParam() == 1;
   const std::string farPath = OutputPath("sonvel-far-end.wav");

@@ -15,6 +15,16 @@
 # machine they otherwise wait for the processor, Wine's 30-ms stream in the
 # server runs dry and the playback falls behind the clock for good, by
 # 0.3 to 1.7 s in 9 s at loads of 24 to 30 on 8 cores.
+#
+# The program also gets a wineserver of its own, in a copy of the session's
+# prefix (as a test desktop has; see scripts/wine-session.sh). Wine's sound
+# timer sets its event by a request to the wineserver, and one wineserver
+# serves every program of its prefix: beside the rest of the Windows tests
+# (eight at a time, loads of 12 to 26 on 8 cores) the echo loopback test's
+# playback fell 110 to 864 ms behind the clock in 15 of 40 engine runs with
+# the session's wineserver, and 117 to 180 ms in 3 of 40 with one of its
+# own (interleaved runs). On Windows the kernel sets such events: a program
+# does not queue behind the others'.
 set -u
 threads_first="$(cd "$(dirname "$0")/../../../tests/system" && pwd)/sound-threads-first.sh"
 first=""
@@ -31,6 +41,25 @@ HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" pulseaudio -n --daemonize=no --exit-
   --use-pid-file=no --disable-shm=yes --log-target=file:"$dir/pulse.log" -F "$dir/default.pa" &
 pulse=$!
 export PULSE_SERVER="unix:$dir/run/native"
+# The copy lives beside the prefix (Wine's own files are linked, so on its
+# file system) and goes when the program has ended. A test on a desktop has
+# a wineserver of its own already.
+own_prefix=""
+shared_prefix="${WINEPREFIX:-}"
+if [ -n "$shared_prefix" ] && [ -f "$shared_prefix/system.reg" ] && [ -z "${CTEST_RESOURCE_GROUP_0_DESKTOP:-}" ]; then
+  own_prefix=$(mktemp -d "${shared_prefix%/}-sound.XXXXXX") || own_prefix=""
+fi
+if [ -n "$own_prefix" ]; then
+  if sh "$(dirname "$0")/../../../scripts/wine-prefix-copy.sh" "$shared_prefix" "$own_prefix"; then
+    export WINEPREFIX="$own_prefix"
+    # Started before the program, so that it serves it from the start; it
+    # ends by itself a few seconds after the last program of the copy.
+    wineserver -p5 >/dev/null 2>&1
+  else
+    rm -rf "$own_prefix"
+    own_prefix=""
+  fi
+fi
 ready=0
 for _ in $(seq 50); do
   if HOME="$dir/home" pactl info >/dev/null 2>&1; then ready=1; break; fi
@@ -64,6 +93,11 @@ if [ "$ready" = 1 ]; then
 else
   echo "with-loopback: the PulseAudio server did not start" >&2
   cat "$dir/pulse.log" >&2
+fi
+if [ -n "$own_prefix" ]; then
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  rm -rf "$own_prefix"
 fi
 kill "$pulse" 2>/dev/null
 wait "$pulse" 2>/dev/null
