@@ -1,6 +1,10 @@
 #include "RefitSuppressor.h"
 
 #include <algorithm>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#define SONVEL_HAVE_SSE 1
+#endif
 
 #include "HighPassFilter.h"
 
@@ -45,6 +49,7 @@ void RefitSuppressor::Reset(int bands, int frameSamples) {
   segmentIn_.assign(bands_, 0.0f);
   segmentOut_.assign(bands_, 0.0f);
   segmentBlocks_ = ringAt_ = 0;
+  stale_ = false;
   echoLearnt_.assign(bands_, 0.0f);
   farLearnt_.assign(bands_, 0.0f);
   learnt_.assign(bands_, 0);
@@ -59,33 +64,64 @@ void RefitSuppressor::Reset(int bands, int frameSamples) {
   onsetSeen_ = false;
   removed_.assign(frameSamples > 0 ? frameSamples : 0, 0.0f);
   removedAt_ = 0;
+  anyRemoved_ = false;
 }
 
 void RefitSuppressor::BeginFrame(bool hold) {
   hold_ = hold;
   onsetSeen_ = false;
-  std::fill(removed_.begin(), removed_.end(), 0.0f);
+  if (anyRemoved_) std::fill(removed_.begin(), removed_.end(), 0.0f);
   removedAt_ = 0;
+  anyRemoved_ = false;
 }
 
 void RefitSuppressor::Observe(const ComplexF* far, const ComplexF* near, const ComplexF* cancelled, int bands) {
   if (bands != bands_ || bands_ == 0) return;
-  double in = 0.0, out = 0.0;
-  for (int k = 0; k < bands_; ++k) {
-    segmentFar_[k] += std::norm(far[k]);
-    const float x = std::norm(near[k]), y = std::norm(cancelled[k]);
-    segmentIn_[k] += x;
-    segmentOut_[k] += y;
-    segmentEcho_[k] += std::norm(near[k] - cancelled[k]);
-    if (learnt_[k] >= kLearntSegments) {
-      in += x;
-      out += y;
-    }
+  float* inBand = segmentIn_.data();
+  float* outBand = segmentOut_.data();
+  int k = 0;
+#ifdef SONVEL_HAVE_SSE
+  // Four bands at a time, with the same operations per band as below.
+  for (; k + 4 <= bands_; k += 4) {
+    auto parts = [](const ComplexF* v, __m128& re, __m128& im) {
+      const float* f = reinterpret_cast<const float*>(v);
+      const __m128 lo = _mm_loadu_ps(f), hi = _mm_loadu_ps(f + 4);
+      re = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+      im = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+    };
+    auto norm = [](__m128 re, __m128 im) { return _mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)); };
+    auto add = [](float* to, __m128 v) { _mm_storeu_ps(to, _mm_add_ps(_mm_loadu_ps(to), v)); };
+    __m128 fr, fi, xr, xi, yr, yi;
+    parts(far + k, fr, fi);
+    parts(near + k, xr, xi);
+    parts(cancelled + k, yr, yi);
+    add(&segmentFar_[k], norm(fr, fi));
+    add(inBand + k, norm(xr, xi));
+    add(outBand + k, norm(yr, yi));
+    add(&segmentEcho_[k], norm(_mm_sub_ps(xr, yr), _mm_sub_ps(xi, yi)));
   }
+#endif
+  for (; k < bands_; ++k) {
+    segmentFar_[k] += std::norm(far[k]);
+    segmentIn_[k] += std::norm(near[k]);
+    segmentOut_[k] += std::norm(cancelled[k]);
+    segmentEcho_[k] += std::norm(near[k] - cancelled[k]);
+  }
+  double in = 0.0, out = 0.0;
+  if (known_ > 0)
+    for (k = 0; k < bands_; ++k)
+      if (learnt_[k] >= kLearntSegments) {
+        in += std::norm(near[k]);
+        out += std::norm(cancelled[k]);
+      }
   inPower_ += kOnsetSmoothing * (in - inPower_);
   cancelledPower_ += kOnsetSmoothing * (out - cancelledPower_);
-  if (Known() && cancelledPower_ > kOnsetRatio * inPower_ && cancelledPower_ > kOnsetShare * expected_ &&
-      inPower_ < expectedNow_) {
+  bool onset = Known() && cancelledPower_ > kOnsetRatio * inPower_;
+  if (onset) {
+    Refresh();
+    onset = cancelledPower_ > kOnsetShare * expected_ && inPower_ < expectedNow_;
+  }
+  if (onset) {
     onsetBlocks_ = kOnsetBlocks;
     onsetSeen_ = true;
   } else if (onsetBlocks_ > 0) {
@@ -99,20 +135,32 @@ void RefitSuppressor::EndSegment() {
   for (int k = 0; k < bands_; ++k) slot[k] = segmentFar_[k] / segmentBlocks_;
   ringAt_ = (ringAt_ + 1) % kSegments;
   for (int k = 0; k < bands_; ++k) {
-    float most = 0.0f, recent = 0.0f;
-    for (int s = 0; s < kSegments; ++s) {
-      const float power = farRing_[static_cast<size_t>(s) * bands_ + k];
-      most = std::max(most, power);
-      if ((ringAt_ + kSegments - 1 - s) % kSegments < kRecentSegments) recent = std::max(recent, power);
-    }
-    farMost_[k] = most;
-    farRecent_[k] = recent;
-  }
-  for (int k = 0; k < bands_; ++k) {
     if (!(segmentIn_[k] > kBandWell * segmentOut_[k])) continue;
     echoLearnt_[k] += kLearnRate * (segmentEcho_[k] / segmentBlocks_ - echoLearnt_[k]);
     farLearnt_[k] += kLearnRate * (segmentFar_[k] / segmentBlocks_ - farLearnt_[k]);
     if (learnt_[k] < kLearntSegments && ++learnt_[k] == kLearntSegments) ++known_;
+  }
+  stale_ = true;
+  std::fill(segmentFar_.begin(), segmentFar_.end(), 0.0f);
+  std::fill(segmentEcho_.begin(), segmentEcho_.end(), 0.0f);
+  std::fill(segmentIn_.begin(), segmentIn_.end(), 0.0f);
+  std::fill(segmentOut_.begin(), segmentOut_.end(), 0.0f);
+  segmentBlocks_ = 0;
+}
+
+void RefitSuppressor::Refresh() {
+  if (!stale_) return;
+  stale_ = false;
+  std::fill(farMost_.begin(), farMost_.end(), 0.0f);
+  std::fill(farRecent_.begin(), farRecent_.end(), 0.0f);
+  for (int s = 0; s < kSegments; ++s) {
+    const float* power = &farRing_[static_cast<size_t>(s) * bands_];
+    // The newest segment is the one before ringAt_.
+    const bool recent = (ringAt_ + kSegments - 1 - s) % kSegments < kRecentSegments;
+    for (int k = 0; k < bands_; ++k) {
+      farMost_[k] = std::max(farMost_[k], power[k]);
+      if (recent) farRecent_[k] = std::max(farRecent_[k], power[k]);
+    }
   }
   expected_ = expectedNow_ = 0.0;
   for (int k = 0; k < bands_; ++k) {
@@ -122,11 +170,6 @@ void RefitSuppressor::EndSegment() {
     expected_ += estimate_[k];
     expectedNow_ += coupling * farRecent_[k];
   }
-  std::fill(segmentFar_.begin(), segmentFar_.end(), 0.0f);
-  std::fill(segmentEcho_.begin(), segmentEcho_.end(), 0.0f);
-  std::fill(segmentIn_.begin(), segmentIn_.end(), 0.0f);
-  std::fill(segmentOut_.begin(), segmentOut_.end(), 0.0f);
-  segmentBlocks_ = 0;
 }
 
 bool RefitSuppressor::Removal(const ComplexF* out, ComplexF* removed, int bands) {
@@ -134,6 +177,7 @@ bool RefitSuppressor::Removal(const ComplexF* out, ComplexF* removed, int bands)
   const bool active = Active() && Known();
   // Nothing to take out, nor gains to bring back: the output stays as it is.
   if (!active && !removing_) return false;
+  if (active) Refresh();
   bool any = false;
   for (int k = 0; k < bands_; ++k) {
     const float power = std::norm(out[k]);
@@ -157,12 +201,15 @@ bool RefitSuppressor::Removal(const ComplexF* out, ComplexF* removed, int bands)
 
 void RefitSuppressor::AddRemoved(const float* samples, int count) {
   if (count <= 0 || removedAt_ + count > static_cast<int>(removed_.size())) return;
-  if (samples)
+  if (samples) {
     for (int i = 0; i < count; ++i) removed_[removedAt_ + i] = samples[i] * 32768.0f;
+    anyRemoved_ = true;
+  }
   removedAt_ += count;
 }
 
 void RefitSuppressor::Apply(int16_t* samples, int count) {
+  if (!anyRemoved_) return;
   const int n = std::min(count, removedAt_);
   for (int i = 0; i < n; ++i)
     if (removed_[i] != 0.0f) samples[i] = SaturateToPcm16(static_cast<double>(samples[i]) - removed_[i]);

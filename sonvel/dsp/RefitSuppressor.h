@@ -64,6 +64,11 @@ class RefitSuppressor {
 
  private:
   void EndSegment();
+  // The far power's most over the ring and over its recent segments, and
+  // the echo estimates from them: needed only while something is taken out
+  // or the filter's output exceeds its input, so worked out then, from the
+  // ring and the couplings as the last segment left them.
+  void Refresh();
 
   int bands_ = 0;
   bool hold_ = false;
@@ -72,6 +77,8 @@ class RefitSuppressor {
   std::vector<float> segmentFar_, farRing_, farMost_, farRecent_;
   std::vector<float> segmentEcho_, segmentIn_, segmentOut_;
   int segmentBlocks_ = 0, ringAt_ = 0;
+  // Whether a segment ended since the last Refresh.
+  bool stale_ = false;
   // The coupling: smoothed echo power over smoothed far power, learnt
   // while the filter cancels the band well; the segments learnt per band,
   // and the bands known.
@@ -94,4 +101,6 @@ class RefitSuppressor {
   bool onsetSeen_ = false;
   std::vector<float> removed_;
   int removedAt_ = 0;
+  // Whether a block of the frame handed in samples (otherwise removed_ is zeros).
+  bool anyRemoved_ = false;
 };
