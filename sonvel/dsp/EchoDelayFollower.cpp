@@ -119,6 +119,10 @@ void EchoDelayFollower::CorrelateLevels(const float* nearLevels, const float* fa
     sum += farLevels[i];
     squares += static_cast<double>(farLevels[i]) * farLevels[i];
   }
+  // The lags to correlate, then their products four at a time.
+  int lags[kMaxLagBlocks + 1];
+  double farVariances[kMaxLagBlocks + 1];
+  int count = 0;
   for (int b = 0; b <= k; ++b) {
     const int from = k - b;
     if (b > 0) {
@@ -129,8 +133,16 @@ void EchoDelayFollower::CorrelateLevels(const float* nearLevels, const float* fa
     if (correlation_[b] <= kInvalid) continue;
     const double farVariance = squares - sum * sum / w;
     if (farVariance < kMinLevelVariance * w) continue;
-    const float dot = DotProduct(centred, farLevels + from, w);
-    correlation_[b] += 0.5 * dot / std::sqrt(nearVariance * farVariance);
+    lags[count] = b;
+    farVariances[count++] = farVariance;
+  }
+  for (int first = 0; first < count; first += 4) {
+    const float* rows[4];
+    for (int j = 0; j < 4; ++j) rows[j] = farLevels + k - lags[std::min(first + j, count - 1)];
+    float dots[4];
+    DotProducts4(centred, rows, w, dots);
+    for (int j = 0; j < 4 && first + j < count; ++j)
+      correlation_[lags[first + j]] += 0.5 * dots[j] / std::sqrt(nearVariance * farVariances[first + j]);
   }
 }
 
