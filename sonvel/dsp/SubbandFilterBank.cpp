@@ -279,19 +279,26 @@ bool SubbandAnalyzer::Analyze(const float* in, int blockSize, ComplexF* spectrum
   // rows; each product rounded before it is added).
   float* acc = fold_.data();
   std::fill(fold_.begin(), fold_.end(), 0.0f);
+  int vectorEnd = 0;
+#ifdef SONVEL_HAVE_SSE
+  // Four values at a time, each summed over the rows in a register.
+  if (useVector_) {
+    vectorEnd = k_ - k_ % 4;
+    for (int m = 0; m < vectorEnd; m += 4) {
+      __m128 sum = _mm_setzero_ps();
+      for (int row = 0; row < length_; row += 2 * k_) {
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(h + row + m), _mm_loadu_ps(s + row + m)));
+        if (row + k_ < length_)
+          sum = _mm_sub_ps(sum, _mm_mul_ps(_mm_loadu_ps(h + row + k_ + m), _mm_loadu_ps(s + row + k_ + m)));
+      }
+      _mm_storeu_ps(acc + m, sum);
+    }
+  }
+#endif
   for (int row = 0, sign = 1; row < length_; row += k_, sign = -sign) {
     const float* hr = h + row;
     const float* sr = s + row;
-    int m = 0;
-#ifdef SONVEL_HAVE_SSE
-    if (useVector_)
-      for (; m + 4 <= k_; m += 4) {
-        const __m128 product = _mm_mul_ps(_mm_loadu_ps(hr + m), _mm_loadu_ps(sr + m));
-        const __m128 sum = _mm_loadu_ps(acc + m);
-        _mm_storeu_ps(acc + m, sign > 0 ? _mm_add_ps(sum, product) : _mm_sub_ps(sum, product));
-      }
-#endif
-    for (; m < k_; ++m) {
+    for (int m = vectorEnd; m < k_; ++m) {
       const float product = hr[m] * sr[m];
       if (sign > 0)
         acc[m] += product;

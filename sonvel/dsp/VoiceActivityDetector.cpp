@@ -104,20 +104,27 @@ void VoiceActivityDetector::FrontEnd(const int16_t* samples, double* out) {
   }
   std::copy(signal + 320, signal + 320 + 2 * half, decimMemory_);
 
+  // The filters' states in locals: stores to out could reach the members
+  // for all the compiler knows, which would make every sample wait for its
+  // state to go through memory.
+  double x1 = hpX1_, x2 = hpX2_, y1 = hpY1_, y2 = hpY2_;
   for (int n = 0; n < kFrame; ++n) {
     const double x0 = out[n];
-    const double y = kHp50B[0] * x0 + kHp50B[1] * hpX1_ + kHp50B[2] * hpX2_ + kHp50A1 * hpY1_ + kHp50A2 * hpY2_;
-    hpX2_ = hpX1_;
-    hpX1_ = x0;
-    hpY2_ = hpY1_;
-    hpY1_ = y;
+    const double y = kHp50B[0] * x0 + kHp50B[1] * x1 + kHp50B[2] * x2 + kHp50A1 * y1 + kHp50A2 * y2;
+    x2 = x1;
+    x1 = x0;
+    y2 = y1;
+    y1 = y;
     out[n] = y;
   }
+  hpX1_ = x1, hpX2_ = x2, hpY1_ = y1, hpY2_ = y2;
+  double previous = preemphMemory_;
   for (int n = 0; n < kFrame; ++n) {
     const double x = out[n];
-    out[n] = x - kPreemphasis * preemphMemory_;
-    preemphMemory_ = x;
+    out[n] = x - kPreemphasis * previous;
+    previous = x;
   }
+  preemphMemory_ = previous;
 }
 
 void VoiceActivityDetector::FilterBank(const double* in, double* level) {
