@@ -132,7 +132,26 @@ bool LatticeFilter::FusedPathAvailable() const { return WidePathAvailable() && L
 
 int LatticeFilter::Process(const Complex* far, const Complex* near, Complex* out, int bands) {
   if (!valid_ || bands != bands_ || !far || !near || !out) return 0;
-  for (int k = 0; k < bands_; ++k) {
+  int k = 0;
+#ifdef SONVEL_HAVE_SSE
+  // The values' parts into rows, four bands at a time.
+  if (useVector_)
+    for (; k + 4 <= bands_; k += 4) {
+      const float* x = reinterpret_cast<const float*>(far + k);
+      const float* y = reinterpret_cast<const float*>(near + k);
+      const __m128 x0 = _mm_loadu_ps(x), x1 = _mm_loadu_ps(x + 4);
+      const __m128 y0 = _mm_loadu_ps(y), y1 = _mm_loadu_ps(y + 4);
+      const __m128 re = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(2, 0, 2, 0)), im = _mm_shuffle_ps(x0, x1, _MM_SHUFFLE(3, 1, 3, 1));
+      _mm_store_ps(&gamma_[k], _mm_set1_ps(1.0f));
+      _mm_store_ps(&bRe_[k], re);
+      _mm_store_ps(&fRe_[k], re);
+      _mm_store_ps(&bIm_[k], im);
+      _mm_store_ps(&fIm_[k], im);
+      _mm_store_ps(&eRe_[k], _mm_shuffle_ps(y0, y1, _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm_store_ps(&eIm_[k], _mm_shuffle_ps(y0, y1, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+#endif
+  for (; k < bands_; ++k) {
     gamma_[k] = 1.0f;
     bRe_[k] = fRe_[k] = far[k].real();
     bIm_[k] = fIm_[k] = far[k].imag();

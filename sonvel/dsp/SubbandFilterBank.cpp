@@ -143,12 +143,13 @@ void SmallDft::TransformRowsTogether(const ComplexF* in, ComplexF* out) {
   const int p = pow2_;
   float* re = laneRe_.Data();
   float* im = laneIm_.Data();
+  // Each place's three values (x[3 m1 + m2], m2 < 3) into lanes 0 to 2.
   for (int m1 = 0; m1 < p; ++m1) {
     const float* x = reinterpret_cast<const float*>(in + 3 * m1);
-    float* r = re + 4 * bitReverse_[m1];
-    float* i = im + 4 * bitReverse_[m1];
-    r[0] = x[0], i[0] = x[1], r[1] = x[2], i[1] = x[3], r[2] = x[4], i[2] = x[5];
-    r[3] = i[3] = 0.0f;
+    const __m128 first = _mm_loadu_ps(x);                                              // r0 i0 r1 i1
+    const __m128 last = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(x + 4));  // r2 i2 0 0
+    _mm_store_ps(re + 4 * bitReverse_[m1], _mm_shuffle_ps(first, last, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(im + 4 * bitReverse_[m1], _mm_shuffle_ps(first, last, _MM_SHUFFLE(3, 1, 3, 1)));
   }
   // The radix-2 stages, as Radix2 does them.
   const ComplexF* factors = stageTwiddle_.data();
