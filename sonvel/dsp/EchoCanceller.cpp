@@ -251,8 +251,9 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
   // With cancelling on, the lag in use is left only while the filter leaves
   // much of the echo (less than 10 dB taken out of the recent frames).
   const bool echoLeft = !aecOn_ || recentOut_ * 10.0 > recentIn_;
-  // Below 20 dB a fitting filter does better (35 dB and more in a room).
-  const bool fitsPoorly = aecOn_ && recentOut_ * 100.0 > recentIn_;
+  // Below 30 dB a fitting filter does better (35 dB and more in a room; a
+  // room whose last echoes lie past the filter's end leaves 15 to 25 dB).
+  const bool fitsPoorly = aecOn_ && recentOut_ * 1000.0 > recentIn_;
   const int64_t end = (static_cast<int64_t>(near->seq) + 1) * kFrameSamples;
   if (followerTrialTaken_) {
     // The follower's move fitted: what the filter had learnt is tried
@@ -290,9 +291,11 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
 }
 
 void EchoCanceller::TryFollowersMove(int64_t shift, int64_t end) {
+  // What the filter in use holds fits at the move where it had learnt the
+  // echo (cancelled well once); else a new filter learns it there.
   LatticeFilter::State now;
-  core_->Filter()->Lattice().SaveState(&now);
-  if (!TryPairing(shift, &now)) {
+  if (haveLearnt_) core_->Filter()->Lattice().SaveState(&now);
+  if (!TryPairing(shift, haveLearnt_ ? &now : nullptr)) {
     follow_ += shift;
     return;
   }

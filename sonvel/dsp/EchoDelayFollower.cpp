@@ -41,6 +41,9 @@ const int kMinShift = 16;
 // Lags (samples) within the filter's reach once it works: its 128 ms less
 // the tail of a room.
 const int kReachFrom = 32, kReachTo = 1280;
+// Lags (samples) beyond which no filter cancels: its 128 ms, and 40 ms of
+// the bulk delay its core may take.
+const int kFilterEnd = 2688;
 // An echo held beyond the reach while the filter cancels it only partly
 // (a room whose later echoes lie past the filter's end) is moved to the
 // target lag once this many estimates more find it so than not.
@@ -311,8 +314,13 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
       // The filter cancels: the echo lies where it works, which a move it
       // followed by itself may have changed. A steady estimate tells where
       // (now and then: to the sample, where the echo is a clean copy).
+      // A lag in use where the filter cannot cancel (ahead of the pairing or
+      // beyond the filter's end) came from an estimate the near talker's
+      // voice set off (double talk): the echo the filter cancels lies where
+      // it is found now.
+      const bool misplaced = (lag_ < 0 || lag_ > kFilterEnd) && bestLag >= kReachFrom && bestLag <= kFilterEnd;
       const bool steady = anchor_ >= 0 && std::abs(best - anchor_) <= 1;
-      anchor_ = distance <= 2 && bestCorrelation >= kAnchorCorrelation ? best : -1;
+      anchor_ = (distance <= 2 || misplaced) && bestCorrelation >= kAnchorCorrelation ? best : -1;
       if (steady && anchor_ >= 0) {
         bool exact = false;
         const int found = ++anchors_ % kExactAnchorEvery == 0 ? Refine(far, pairOffset, PeakLag(best, phase), kAnchorReach, &exact)

@@ -15,47 +15,6 @@ using room::Signals;
 namespace {
 const size_t kBankDelay = 353;  // samples from near input to canceller output
 
-// A windowed-sinc band pass from low to high Hz (16 kHz), 255 taps.
-std::vector<double> BandPass(double low, double high) {
-  const int taps = 255, mid = taps / 2;
-  std::vector<double> h(taps);
-  for (int i = 0; i < taps; ++i) {
-    const double t = i - mid;
-    const auto lowPass = [t](double f) {
-      return t == 0 ? 2.0 * f / 16000.0 : std::sin(2.0 * testsig::kPi * f / 16000.0 * t) / (testsig::kPi * t);
-    };
-    h[i] = (lowPass(high) - lowPass(low)) * (0.54 - 0.46 * std::cos(2.0 * testsig::kPi * i / (taps - 1)));
-  }
-  return h;
-}
-
-// x through the filter h (its own delay taken out).
-template <typename T>
-std::vector<double> Filtered(const std::vector<T>& x, const std::vector<double>& h) {
-  const size_t mid = h.size() / 2;
-  std::vector<double> out(x.size(), 0.0);
-  for (size_t i = 0; i < x.size(); ++i) {
-    double y = 0.0;
-    for (size_t k = 0; k < h.size(); ++k)
-      if (i + mid >= k && i + mid - k < x.size()) y += h[k] * x[i + mid - k];
-    out[i] = y;
-  }
-  return out;
-}
-
-// Noise in a band of Hz in syllables: its level swings 20 dB at
-// `syllables` a second (as the calls road's talkers speak), `rms` at the
-// syllables' peaks.
-std::vector<double> BandSyllables(size_t n, double low, double high, double syllables, double rms, uint32_t seed) {
-  std::vector<double> out = Filtered(testsig::WhiteNoise(n, 1.0, seed), BandPass(low, high));
-  const double scale = rms / std::sqrt(testsig::Power(out.data(), n));
-  for (size_t i = 0; i < n; ++i) {
-    const double swing = 0.5 + 0.5 * std::sin(2.0 * testsig::kPi * syllables * i / 16000.0);
-    out[i] *= scale * (1.0 - 0.9 * swing);
-  }
-  return out;
-}
-
 // The power of x (the canceller's output: outDelay late) over seconds a to b.
 double PowerOver(const std::vector<double>& x, double a, double b, size_t outDelay = 0) {
   const size_t from = static_cast<size_t>(a * 16000) + outDelay, to = static_cast<size_t>(b * 16000) + outDelay;
@@ -89,8 +48,8 @@ tagAround Around(const Signals& sig, const std::vector<int16_t>& out, bool bands
     };
     return {least(reduction), 0.0, reduction(3.0, 7.0)};
   }
-  const std::vector<double> echoBand = Filtered(out, BandPass(1500.0, 3500.0));
-  const std::vector<double> talkBand = Filtered(out, BandPass(300.0, 1000.0));
+  const std::vector<double> echoBand = testsig::Filtered(out, testsig::BandPass(1500.0, 3500.0));
+  const std::vector<double> talkBand = testsig::Filtered(out, testsig::BandPass(300.0, 1000.0));
   const auto reduction = [&](double from, double to) {
     return testsig::Db(PowerOver(sig.echo, from, to) / PowerOver(echoBand, from, to, kBankDelay));
   };
@@ -129,8 +88,8 @@ TEST(RefitSuppression, TheEchoStaysDownAroundBreaksOfThePlayback) {
   };
   const double firstAt = 8.0, seconds = 13.0;
   const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
-  const std::vector<double> farBand = BandSyllables(n, 1500.0, 3500.0, 5.0, 4000.0, 3);
-  const std::vector<double> nearBand = BandSyllables(n, 300.0, 1000.0, 4.0, 1500.0, 4);
+  const std::vector<double> farBand = testsig::BandSyllables(n, 1500.0, 3500.0, 5.0, 4000.0, 3);
+  const std::vector<double> nearBand = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 1500.0, 4);
   for (const Case& c : cases) {
     const char* where = c.tailSamples ? "room" : "loopback";
     SCOPED_TRACE(c.name);

@@ -773,3 +773,44 @@ TEST(RoomSimulation, TheFarEndIsCancelledAfterTheNearTalkerSpokeAlone) {
     EXPECT_GT(then, 30.0);
   }
 }
+
+// A call that begins in double talk, as the calls road's do: both talkers
+// at once and without end for 10 s (in bands of their own), then the far
+// end alone. The room is the road's (copies 20 and 68 ms after the first
+// echo, 8 and 16 dB weaker) and its first echo lies so far in the filter
+// that the last lies beyond it. The move of the first echo near the
+// filter's start, tried beside the pairing in use, does not show it cancels
+// better while the near talker fills both outputs, and the follower's first
+// estimate, which the near talker's syllables set off, put the echo where
+// no filter cancels. The filter then cancelled 23 dB to the end with the
+// first echo at 70 and 80 ms, which the follower took for a fit. Now the
+// follower tries the move again below 30 dB, and a lag in use where no
+// filter cancels gives way to where the filter finds the echo: above 40 dB
+// 10 s after the far end began alone.
+TEST(RoomSimulation, AFarLyingRoomIsCancelledWholeAfterACallBeganInDoubleTalk) {
+  const int delays[] = {70, 80, 90};
+  const double together = 10.0, seconds = 25.0;
+  const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
+  const std::vector<double> farVoice = testsig::BandSyllables(n, 1500.0, 3500.0, 5.0, 4000.0, 3);
+  const std::vector<double> nearVoice = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 4000.0, 4);
+  for (int delayMs : delays) {
+    SCOPED_TRACE(delayMs);
+    Scenario s;
+    s.seconds = seconds;
+    s.delayMs = delayMs;
+    s.erlDb = 9.0;
+    s.tailSamples = 0;
+    s.reflections = {{20, 8.0}, {68, 16.0}};
+    s.farSource = &farVoice;
+    s.talkSource = &nearVoice;
+    s.talkFrom = 0.0;
+    s.talkTo = together;
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig);
+    const double alone = room::Erle(sig.echo, sig.near, run.out, together + 2.0, together + 5.0, kBankDelay);
+    const double end = room::Erle(sig.echo, sig.near, run.out, seconds - 5.0, seconds, kBankDelay);
+    std::printf("double talk first, first echo at %d ms: %.1f dB 2 to 5 s after, %.1f dB in the last 5 s; echo "
+                "held at %d samples\n", delayMs, alone, end, run.followerLag);
+    EXPECT_GT(end, 40.0);
+  }
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Deterministic test signals: white noise, a speech-like composite (voiced
-// bursts through formant resonators with syllable envelopes and pauses) and a
+// bursts through formant resonators with syllable envelopes and pauses),
+// noise in a band in syllables (the calls road's talkers) and a
 // simulated echo path.
 #include <cmath>
 #include <complex>
@@ -162,5 +163,46 @@ inline double ToneLevel(const std::vector<int16_t>& x, size_t from, double freq,
 }
 
 inline double Db(double ratio) { return 10.0 * std::log10(ratio > 1e-30 ? ratio : 1e-30); }
+
+// A windowed-sinc band pass from low to high Hz (16 kHz), 255 taps.
+inline std::vector<double> BandPass(double low, double high) {
+  const int taps = 255, mid = taps / 2;
+  std::vector<double> h(taps);
+  for (int i = 0; i < taps; ++i) {
+    const double t = i - mid;
+    const auto lowPass = [t](double f) {
+      return t == 0 ? 2.0 * f / 16000.0 : std::sin(2.0 * kPi * f / 16000.0 * t) / (kPi * t);
+    };
+    h[i] = (lowPass(high) - lowPass(low)) * (0.54 - 0.46 * std::cos(2.0 * kPi * i / (taps - 1)));
+  }
+  return h;
+}
+
+// x through the filter h (its own delay taken out).
+template <typename T>
+inline std::vector<double> Filtered(const std::vector<T>& x, const std::vector<double>& h) {
+  const size_t mid = h.size() / 2;
+  std::vector<double> out(x.size(), 0.0);
+  for (size_t i = 0; i < x.size(); ++i) {
+    double y = 0.0;
+    for (size_t k = 0; k < h.size(); ++k)
+      if (i + mid >= k && i + mid - k < x.size()) y += h[k] * x[i + mid - k];
+    out[i] = y;
+  }
+  return out;
+}
+
+// Noise in a band of Hz in syllables: its level swings 20 dB at
+// `syllables` a second (as the calls road's talkers speak), `rms` at the
+// syllables' peaks.
+inline std::vector<double> BandSyllables(size_t n, double low, double high, double syllables, double rms, uint32_t seed) {
+  std::vector<double> out = Filtered(WhiteNoise(n, 1.0, seed), BandPass(low, high));
+  const double scale = rms / std::sqrt(Power(out.data(), n));
+  for (size_t i = 0; i < n; ++i) {
+    const double swing = 0.5 + 0.5 * std::sin(2.0 * kPi * syllables * i / 16000.0);
+    out[i] *= scale * (1.0 - 0.9 * swing);
+  }
+  return out;
+}
 
 }  // namespace testsig

@@ -520,7 +520,13 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 // Holds kept 25 to 82 dB: about 31 dB second by second where the room's
 // first echo lies so far in the filter that its last one lies beyond it;
 // the least (25.3 and 26.3 dB) began at 21 to 23 dB, while 10001's
-// canceller fitted 10005's voice again after 10001's own.
+// canceller fitted 10005's voice again after 10001's own. Later, beside
+// four busy loops at loads 4 to 15, runs failed in ways the old canceller,
+// replayed over the same frames, fails alike: 10001's speaker broke off 51
+// times in 7 s; a break in the last second of a hold at 31 dB (18.5 dB);
+// 10005's canceller lost the pairing in the double talk (its stamps moved
+// it by 780 ms before it had cancelled well, and nothing searched), 8 dB
+// for 30 s; a hold that began at 22 and 23.5 dB (24.5 dB).
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
