@@ -177,7 +177,11 @@ TEST_F(SharedFiles, RealClientsSendAcceptAndRefuseFiles) {
   ASSERT_TRUE(testsupport::PumpUntil([&] {
     return RowControl(chatB, IDC_FILE_ACCEPT) && (refuse = RowControl(chatB, IDC_FILE_CANCEL)) != nullptr;
   }, kWait));
-  EXPECT_NE(RowControl(chatA, IDC_FILE_CANCEL), nullptr) << "10001's row waits for the answer";
+  // 10001's program shows its row only after the offer has gone out (the
+  // row is laid out once the transfer has started), so 10005's row may come
+  // first.
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return RowControl(chatA, IDC_FILE_CANCEL) != nullptr; }, kWait))
+      << "10001's row waits for the answer";
   testsupport::Click(refuse);
   EXPECT_TRUE(RowsEnded(chatA, chatB)) << "the refusal did not end both rows";
   // The signals went through the service: offers, one accept, one refusal.
