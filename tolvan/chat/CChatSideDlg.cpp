@@ -268,6 +268,8 @@ void CChatSideDlg::CancelAllFiles() {
 void CChatSideDlg::HideFilePage() { HidePage(m_pFilePage); }
 
 LRESULT CChatSideDlg::OnCloseFilePage(WPARAM, LPARAM) {
+  // Asked for when the last row went; a file added since keeps the page.
+  if (m_pFilePage && !m_pFilePage->IsEmpty()) return 0;
   HideFilePage();
   return 0;
 }

@@ -198,6 +198,37 @@ TEST_F(FilePage, StatusCodesEndRowsWithTheirNotices) {
   EXPECT_FALSE(side->HasFilePage());
 }
 
+// The last row's end asks for the page to go by a posted message; a file
+// added before that message is handled keeps the page (it once hid the page
+// with the new row on it).
+TEST_F(FilePage, AFileAddedAsTheLastRowEndsKeepsThePage) {
+  std::string first = MakeFile("page_first.txt", 100), next = MakeFile("page_next.txt", 100);
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, first.c_str(), true, 0, 0, 0), 0);
+  fakes[0]->Report(1110, "page_first.txt");
+  // One message at a time, until the row is gone: the page's close request
+  // is then still waiting.
+  const DWORD start = ::GetTickCount();
+  while (side->GetFileCount() != 0 && ::GetTickCount() - start < 5000) {
+    MSG msg;
+    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageA(&msg);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+  ASSERT_EQ(side->GetFileCount(), 0);
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, next.c_str(), true, 0, 0, 0), 0);
+  Pump();
+  EXPECT_EQ(side->GetFileCount(), 1);
+  EXPECT_TRUE(side->HasFilePage()) << "the page went with a row on it";
+  // Once that row ends too, the page goes.
+  fakes[1]->Report(1110, "page_next.txt");
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
+  Pump();
+  EXPECT_FALSE(side->HasFilePage());
+}
+
 TEST_F(FilePage, AnAcceptedOfferArrivesAndShowsItsBlock) {
   _STRU_FILE_FT_RQ offer;
   offer.i64SenderId = kEcho;
