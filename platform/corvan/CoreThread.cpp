@@ -7,11 +7,10 @@
 #include "Scrivel.h"
 
 #ifdef _WIN32
-#include <windows.h>
-
 #include <string>
 
 #include "ModuleThread.h"
+#include "ThreadName.h"
 #else
 #include <pthread.h>
 
@@ -99,10 +98,7 @@ bool CCoreThread::IsCurrent() const { return t_current == m_impl.get(); }
 
 void CCoreThread::NameCurrent(const char* name) {
 #ifdef _WIN32
-  typedef HRESULT(WINAPI * SetDescription)(HANDLE, const wchar_t*);
-  static const SetDescription set = reinterpret_cast<SetDescription>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetThreadDescription")));
-  if (set) set(GetCurrentThread(), std::wstring(name, name + strlen(name)).c_str());
+  NameCurrentThread(std::wstring(name, name + strlen(name)).c_str());
 #else
   pthread_setname_np(pthread_self(), name);
 #endif

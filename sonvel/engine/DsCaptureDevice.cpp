@@ -5,7 +5,7 @@
 #include "AudioFrame.h"
 #include "ComApartment.h"
 #include "DeviceFailure.h"
-#include "DeviceThreadName.h"
+#include "ThreadName.h"
 #include "DsDeviceList.h"
 
 namespace {
@@ -162,7 +162,7 @@ DsCaptureDevice::ReadResult DsCaptureDevice::ReadFrame(void* destination, DWORD 
 }
 
 int DsCaptureDevice::Run() {
-  NameDeviceThread(L"sonvel-capture");
+  NameCurrentThread(L"sonvel-capture");
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};
   DWORD bufferStarted = GetTickCount();

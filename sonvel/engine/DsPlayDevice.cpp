@@ -5,7 +5,7 @@
 #include "AudioFrame.h"
 #include "ComApartment.h"
 #include "DeviceFailure.h"
-#include "DeviceThreadName.h"
+#include "ThreadName.h"
 #include "DsDeviceList.h"
 
 namespace {
@@ -130,7 +130,7 @@ void DsPlayDevice::Close() {
 }
 
 int DsPlayDevice::Run() {
-  NameDeviceThread(L"sonvel-play");
+  NameCurrentThread(L"sonvel-play");
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};
   for (;;) {

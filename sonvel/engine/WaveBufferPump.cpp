@@ -1,6 +1,6 @@
 #include "WaveBufferPump.h"
 
-#include "DeviceThreadName.h"
+#include "ThreadName.h"
 
 WaveBufferPump::WaveBufferPump() {
   InitializeCriticalSection(&lock_);
@@ -67,7 +67,7 @@ unsigned __stdcall WaveBufferPump::ThreadBody(void* self) {
 }
 
 void WaveBufferPump::Loop() {
-  if (name_) NameDeviceThread(name_);
+  if (name_) NameCurrentThread(name_);
   HANDLE waits[2] = {quit_, ready_};
   for (;;) {
     if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return;

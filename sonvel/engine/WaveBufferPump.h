@@ -19,7 +19,7 @@ class WaveBufferPump {
   WaveBufferPump(const WaveBufferPump&) = delete;
   WaveBufferPump& operator=(const WaveBufferPump&) = delete;
 
-  // name: the thread's name for the system (see DeviceThreadName.h).
+  // name: the thread's name for the system (see ThreadName.h).
   bool Start(Handler handler, void* device, const wchar_t* name);
   // Ends the thread: waits at most timeoutMs, then terminates it.
   void Stop(DWORD timeoutMs);
