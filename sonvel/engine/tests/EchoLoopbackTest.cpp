@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -83,15 +84,20 @@ long CaptureBeganAfterMs(const tagLoopbackRun& run) {
 // The lag is that of the played stream's samples in the captured stream,
 // both counted from their own device's start; it is the echo's delay less
 // how much later the capture started, so it is looked for both ways, up to
-// half a second, in each half second before the switch, and the best match
-// is taken: a stall of the playback in one of them moves the echo there.
+// half a second (back by as much more as the capture began late: up to
+// 1.1 s on a loaded machine), in each half second before the switch, and
+// the best match is taken: a stall of the playback in one of them moves the
+// echo there.
 tagLoopbackFigures Measure(const tagLoopbackRun& run) {
   tagLoopbackFigures f;
   const size_t onAt = static_cast<size_t>(kRate) * kAecOnMs / 1000;
+  const long late = std::max(0L, CaptureBeganAfterMs(run)) * kRate / 1000;
   for (size_t at = kRate / 2; at + kRate / 2 <= onAt; at += kRate / 2) {
+    // No further back than the window's start: the first captured sample.
+    const int minLag = static_cast<int>(std::max(-static_cast<long>(at), -kRate / 2 - late));
     int lag = 0;
     double correlation = 0.0;
-    if (echo_measure::EstimateLag(run.played, run.captured, at, kRate / 2, -kRate / 2, kRate / 2, &lag, &correlation) &&
+    if (echo_measure::EstimateLag(run.played, run.captured, at, kRate / 2, minLag, kRate / 2, &lag, &correlation) &&
         (!f.found || correlation > f.correlation)) {
       f.found = true;
       f.lag = lag;
