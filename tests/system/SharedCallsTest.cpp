@@ -359,16 +359,17 @@ TEST_F(SharedCalls, BothSidesHearEachOtherUntilTheCallEnds) {
 // comes back to the talker's speaker through the other side's room and
 // program is compared with what the other side hears of him. With
 // cancelling on (the default) the echo must fall at least kCancelledDb below
-// within kConvergeSeconds of talking and stay there; with it switched off
-// ("EchoCancellation=0") it comes back within kEchoHeardDb, which shows the
-// rooms' echo paths are real.
+// within kConvergeSeconds of talking, settle there (every second of
+// kSettleSeconds) and stay there; with it switched off ("EchoCancellation=0")
+// it comes back within kEchoHeardDb, which shows the rooms' echo paths are
+// real.
 struct tagEchoCase {
   const char* name;
   const char* setting;  // "EchoCancellation" of "AudioVideo.ini"
   bool cancels;
 };
 const double kCancelledDb = 25, kEchoHeardDb = 15;
-const double kConvergeSeconds = 30, kWindowSeconds = 2, kHoldSeconds = 4, kBeforeSeconds = 3;
+const double kConvergeSeconds = 30, kWindowSeconds = 2, kSettleSeconds = 3, kHoldSeconds = 4, kBeforeSeconds = 3;
 
 class SharedCallEcho : public SharedCalls, public ::testing::WithParamInterface<tagEchoCase> {
  protected:
@@ -419,17 +420,40 @@ class SharedCallEcho : public SharedCalls, public ::testing::WithParamInterface<
     ASSERT_TRUE(WaitWhilePlaying(talker, kWindowSeconds));
     double below = 0;
     if (GetParam().cancels) {
-      // The canceller converges while the talker speaks.
+      // The canceller converges while the talker speaks: it has converged
+      // once every second over kSettleSeconds of his talk was kCancelledDb
+      // below. A first window at the bar does not tell: the other side's
+      // canceller comes to this talker with the pairing and filter of the
+      // double talk before, and the switch itself flatters the first second
+      // (the new talker's echo has not come round yet); such a canceller
+      // may still leave 22 to 24 dB and find its pairing only seconds later.
+      // A canceller that never cancels does not settle, and one that falls
+      // back after settling fails the hold below.
       const std::streamoff start = talker.Played();
-      const std::streamoff until = start + static_cast<std::streamoff>(kConvergeSeconds * callsound::kRate * 2);
+      const std::streamoff bytesPerSecond = 2 * callsound::kRate;
+      const std::streamoff until = start + static_cast<std::streamoff>(kConvergeSeconds * bytesPerSecond);
+      const std::streamoff stretch = static_cast<std::streamoff>(kSettleSeconds * bytesPerSecond);
+      std::streamoff settling = -1, first = -1;  // played when the stretch began, when it first reached the bar
+      bool settled = false;
       EXPECT_TRUE(testsupport::PumpUntil([&] {
-        below = EchoBelow(talker, listener, kWindowSeconds);
-        return below >= kCancelledDb || talker.Played() >= until;
-      }, kWait + static_cast<DWORD>(kConvergeSeconds * 1000)) && below >= kCancelledDb)
-          << who << "'s echo stays " << below << " dB below his voice";
-      const double talked = double(talker.Played() - start) / (2 * callsound::kRate);
-      std::printf("%s's echo %.1f dB below after %.1f s of talking; the other speaker broke off %d times\n", who,
-                  below, talked, callsound::Gaps(listener.Last(talked)));
+        below = EchoBelow(talker, listener, 1);
+        const std::streamoff now = talker.Played();
+        if (below < kCancelledDb)
+          settling = -1;
+        else if (settling < 0)
+          settling = now;
+        if (below >= kCancelledDb && first < 0) first = now;
+        settled = settling >= 0 && now - settling >= stretch;
+        return settled || now >= until;
+      }, kWait + static_cast<DWORD>(kConvergeSeconds * 1000)) && settled)
+          << who << "'s echo does not settle " << kCancelledDb << " dB below his voice (last second " << below
+          << " dB)";
+      const double talked = double(talker.Played() - start) / bytesPerSecond;
+      std::printf("%s's echo %.1f dB below after %.1f s of talking (first second at %.0f dB after %.1f s; by second "
+                  "since he began: %s); the other speaker broke off %d times\n",
+                  who, below, talked, kCancelledDb, first < 0 ? -1.0 : double(first - start) / bytesPerSecond,
+                  EchoBelowBySecond(talker, listener, int(talked + kWindowSeconds)).c_str(),
+                  callsound::Gaps(listener.Last(talked)));
     }
     // Then it holds (or, without cancelling, the echo is there) over seconds
     // more of talking.
@@ -531,8 +555,24 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 // change 6 of 6 passed (one hold at 25.7 dB, with no break); after it, one
 // of three failed at 24.0 dB with no break (by second 22.1 22.1 24.2 62.2:
 // 10001's canceller still fitting 10005's voice) and the other two held
-// 26.5 and 27.4 dB. So the case with cancelling on stays out of the suite
-// until those kinds are mended; run it with --gtest_also_run_disabled_tests.
+// 26.5 and 27.4 dB. Those holds at 22 to 24 dB with no break began at the first
+// 2-s window at 25 dB. In one such run (6 busy loops, load 19) that window held
+// the switch's first second at 45 dB, the next four seconds 28, 21, 23 and 24
+// dB, then 57: replayed, 10001's canceller had been paired 81 ms off since the
+// call began in double talk (22 to 23 dB all along) and took the right pairing
+// 4 s into 10005's talk. So the check now waits for every second of 3 s at 25
+// dB. Run in turns with the first-window check beside 6 and 8 busy loops (loads
+// 13 to 38; in 11 of the 14 runs beside 8 a full suite ran too), the
+// first-window check passed 14 of 15 and the settled one 14 of 15; 2 of the
+// first-window check's 30 holds had seconds below 25 dB (22.8 and 23.5) with no
+// break (one failed, just under 25 dB), none of the settled check's 29 holds
+// did (every second 30.9 dB or more). The settled check's one failure was a
+// canceller that never cancelled (7.7 dB all call: its pairing moved by 0.9 s
+// in the opening double talk); 10 runs of the first-window check beside 8 busy
+// loops failed so once (0.5 s) and once in a stall of both sound servers during
+// the hold (14.4 dB, back at 54 dB within 2 s). So the case with cancelling on
+// stays out of the suite until those kinds are mended; run it with
+// --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
