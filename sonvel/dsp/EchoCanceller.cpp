@@ -1,5 +1,6 @@
 #include "EchoCanceller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,14 @@ const int kWideMisses = 4;
 // shorter time after a refit the canceller began.
 const int kSuppressHoldFrames = 50;
 const int kRefitHoldFrames = 10;
+// A near frame this much louder (20 dB) than the loudest far audio of the
+// last second or so (its peak falls by 0.46 dB a frame) holds a near
+// talker: no echo path makes an echo so much louder than what was played.
+// The delay follower's window and its lead (0.6 s) then hold him.
+const double kNearTalkRatio = 100.0;
+const double kFarPeakDecay = 0.9;
+const double kActivePower = kFarActiveRms * kFarActiveRms;
+const int kNearTalkFrames = 30;
 
 }  // namespace
 
@@ -53,6 +62,8 @@ int EchoCanceller::Init(int rate, int ms) {
   dropNextNear_ = 0;
   droppedFar_ = droppedNear_ = 0;
   recentIn_ = recentOut_ = 0.0;
+  farPeak_ = 0.0;
+  nearTalkFrames_ = 0;
   far_.Reset();
   nearClock_.Reset();
   farClock_.Reset();
@@ -255,6 +266,7 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
   // room whose last echoes lie past the filter's end leaves 15 to 25 dB).
   const bool fitsPoorly = aecOn_ && recentOut_ * 1000.0 > recentIn_;
   const int64_t end = (static_cast<int64_t>(near->seq) + 1) * kFrameSamples;
+  NoteNearTalk(near->data);
   if (followerTrialTaken_) {
     // The follower's move fitted: what the filter had learnt is tried
     // where the move puts it, to the sample.
@@ -266,7 +278,8 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
     // of its own is on trial, the trial's.
     const bool followersTrial = trial_.Active() && (!trial_.KeepsFilter() || FollowerTrialOn());
     const int64_t followed = followersTrial ? trial_.Shift() : 0;
-    const int shift = follower_.Follow(far_, PairOffset() + followed, echoLeft, fitsPoorly);
+    const int shift = follower_.Follow(far_, PairOffset() + followed, echoLeft, fitsPoorly, nearTalkFrames_ > 0,
+                                       followed == 0);
     if (shift != 0 && follower_.LastMoveRelocated()) {
       // A move that puts the echo elsewhere in the filter is tried first
       // (instead of a trial of the stamps' pairing, or on from the follower's).
@@ -282,7 +295,7 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
       // where the far audio holds a faint copy of it (the far side's
       // leftover echo of him): so the move goes on trial with what the
       // filter in use holds, and is taken only once it cancels better.
-      TryFollowersMove(followed + shift, end);
+      TryFollowersMove(followed + shift, end, !echoLeft);
     } else {
       follow_ += shift;
       if (shift != 0) TryLearntAfterFollower(end);
@@ -290,12 +303,23 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
   }
 }
 
-void EchoCanceller::TryFollowersMove(int64_t shift, int64_t end) {
+void EchoCanceller::NoteNearTalk(const int16_t* nearIn) {
+  const double nearPower = FramePower(nearIn), farPower = FramePower(reference_.data);
+  farPeak_ = std::max(farPower, farPeak_ * kFarPeakDecay);
+  if (nearPower > kActivePower && nearPower > kNearTalkRatio * farPeak_)
+    nearTalkFrames_ = kNearTalkFrames;
+  else if (nearTalkFrames_ > 0)
+    --nearTalkFrames_;
+}
+
+void EchoCanceller::TryFollowersMove(int64_t shift, int64_t end, bool cancelsNow) {
   // What the filter in use holds fits at the move where it had learnt the
-  // echo (cancelled well once); else a new filter learns it there.
+  // echo (cancelled well once, or cancels part of it now); else a new
+  // filter learns it there.
+  const bool keep = haveLearnt_ || cancelsNow;
   LatticeFilter::State now;
-  if (haveLearnt_) core_->Filter()->Lattice().SaveState(&now);
-  if (!TryPairing(shift, haveLearnt_ ? &now : nullptr)) {
+  if (keep) core_->Filter()->Lattice().SaveState(&now);
+  if (!TryPairing(shift, keep ? &now : nullptr)) {
     follow_ += shift;
     return;
   }

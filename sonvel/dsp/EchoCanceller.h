@@ -160,8 +160,12 @@ class EchoCanceller {
   // Whether the trial on is of a move the delay follower found.
   bool FollowerTrialOn() const { return trial_.Active() && followerTrial_; }
   // Tries the follower's move (the pairing `shift` from the one in use)
-  // with what the filter in use holds now (the near audio in up to end).
-  void TryFollowersMove(int64_t shift, int64_t end);
+  // with what the filter in use holds now (the near audio in up to end);
+  // cancelsNow: the filter in use takes part of the echo out.
+  void TryFollowersMove(int64_t shift, int64_t end, bool cancelsNow);
+  // Notes whether the near frame (as captured) holds a near talker far
+  // louder than any echo of what was played.
+  void NoteNearTalk(const int16_t* nearIn);
   // A trial that did not take over ended.
   void TrialEnded(int64_t shift, bool keptFilter);
   // Keeps what the filter in use has learnt while it cancels well.
@@ -254,6 +258,10 @@ class EchoCanceller {
   int64_t nearEnd_ = 0;
   // Smoothed power of the recent frames before and after the core.
   double recentIn_ = 0.0, recentOut_ = 0.0;
+  // The far audio's recent peak power, and the frames left that the delay
+  // follower's window holds a near talker.
+  double farPeak_ = 0.0;
+  int nearTalkFrames_ = 0;
   RefitSuppressor suppressor_;
   int suppressHold_ = 0;  // frames left that the suppressor is held on
   bool suppressOn_ = true;

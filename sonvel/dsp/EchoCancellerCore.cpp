@@ -13,10 +13,11 @@ const double kFarActiveRms = 100.0;
 // A reference block below this level (about -64 dBFS: dither, digital
 // silence) leaves no echo worth cancelling.
 const double kQuietRms = 20.0;
-// A trial runs at least this long (seconds) before its filter may replace
-// the one in use, and is given up after the longer time. It replaces it when
-// it leaves at most this share of the echo power the one in use leaves
-// (-3 dB), both smoothed over about half a second of far-end sound.
+// A trial runs at least this long (seconds of far-end sound) before its
+// filter may replace the one in use, and is given up after the longer time.
+// It replaces it when it leaves at most this share of the echo power the
+// one in use leaves (-3 dB), both smoothed over about half a second of
+// far-end sound.
 const double kTrialMinSeconds = 1.0;
 const double kTrialMaxSeconds = 6.0;
 const double kTrialBetter = 0.5;
@@ -110,7 +111,7 @@ void EchoCancellerCore::Propose(int bulk) {
   trialBulk_ = bulk;
   trialHighPass_ = farHighPass_;
   trialQuietBlocks_ = 0;
-  trialBlocks_ = 0;
+  trialBlocks_ = trialActiveBlocks_ = 0;
   inUsePower_ = trialPower_ = 0.0;
 }
 
@@ -137,6 +138,7 @@ void EchoCancellerCore::RunTrial(bool farActive) {
                        Idle(trialQuietBlocks_));
   ++trialBlocks_;
   if (farActive) {
+    ++trialActiveBlocks_;
     double inUse = 0.0, tried = 0.0;
     for (int i = 0; i < blockSize_; ++i) {
       inUse += static_cast<double>(outBlock_[i]) * outBlock_[i];
@@ -145,8 +147,10 @@ void EchoCancellerCore::RunTrial(bool farActive) {
     inUsePower_ += kTrialSmoothing * (inUse - inUsePower_);
     trialPower_ += kTrialSmoothing * (tried - trialPower_);
   }
-  const double seconds = trialBlocks_ * static_cast<double>(blockMs_) / 1000.0;
-  if (seconds >= kTrialMinSeconds && trialPower_ < kTrialBetter * inUsePower_) {
+  // It is judged on far-end sound alone: one that began in a pause of the
+  // far end has shown nothing until the far end has talked a while.
+  const double judged = trialActiveBlocks_ * static_cast<double>(blockMs_) / 1000.0;
+  if (judged >= kTrialMinSeconds && trialPower_ < kTrialBetter * inUsePower_) {
     // The new alignment cancels better: it takes over, with its own filter.
     filter_ = std::move(trial_);
     filter_->Lattice().SetAdapting(true);
@@ -158,7 +162,7 @@ void EchoCancellerCore::RunTrial(bool farActive) {
     lastEstimate_ = -1;
     noPeakBlocks_ = 0;
     holdCountdown_ = holdPeriod_;
-  } else if (seconds >= kTrialMaxSeconds) {
+  } else if (judged >= kTrialMaxSeconds) {
     trial_.reset();
     ++trialsGivenUp_;
   }

@@ -274,7 +274,8 @@ int EchoDelayFollower::MoveToTarget(int best, int phase) {
   return shift;
 }
 
-int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly) {
+int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly,
+                              bool nearTalks, bool inUse) {
   ++frames_;
   if (sinceConfirmed_ < kConfirmedFrames) ++sinceConfirmed_;
   if (hold_ > 0) {
@@ -282,6 +283,13 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     return 0;
   }
   if (frames_ % kEvaluateFrames != 0) return 0;
+  // The levels of a near talker alone correlate with his own voice, where
+  // the far audio brings back a faint copy of it: they tell nothing of the
+  // echo.
+  if (nearTalks) {
+    candidate_ = anchor_ = -1;
+    return 0;
+  }
   const int phase = Mod(pairOffset, kBlock);
   if (!Correlate(far, pairOffset, phase)) {
     candidate_ = -1;
@@ -295,6 +303,7 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
   }
   int chosen = best;
   bool keep = false;
+  bool partly = false;
   if (locked_) {
     const int current = static_cast<int>(std::lround(static_cast<double>(lag_ - phase) / kBlock)) + kEarlyBlocks;
     int at = -1;
@@ -310,7 +319,14 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     } else {
       poorFit_ = std::max(0, poorFit_ - 2);
     }
-    if (!echoLeft) {
+    // The filter cancels only part of the echo and the echo is found
+    // clearly elsewhere: it jumped (a break of the playback while the far
+    // end was silent) before the filter ever cancelled well enough to keep
+    // what it learnt. A move found to the sample is tried.
+    const bool jumped = inUse && fitsPoorly && distance >= 2 &&
+                        bestCorrelation >= currentCorrelation + kMargin + kMarginPerBlock * distance;
+    partly = !echoLeft && jumped;
+    if (!echoLeft && !jumped) {
       // The filter cancels: the echo lies where it works, which a move it
       // followed by itself may have changed. A steady estimate tells where
       // (now and then: to the sample, where the echo is a clean copy).
@@ -358,6 +374,9 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
   // A move the filter can follow by itself is left to it unless it is known
   // to the sample: then the filter fits the echo again at once.
   if (locked_ && !exact && lag >= kReachFrom && lag <= kReachTo) return 0;
+  // The filter in use fits part of the echo: only a move known to the
+  // sample takes it elsewhere.
+  if (partly && !exact) return 0;
   sinceConfirmed_ = 0;
   int shift = 0;
   if (!locked_) {

@@ -47,8 +47,12 @@ class EchoDelayFollower {
   // Called after each near frame: the change to add to the pair offset (0
   // for none). echoLeft: the canceller leaves much of the echo (or is off);
   // the lag in use is left only then. fitsPoorly: the canceller takes off
-  // less of the echo than a filter that holds all of it does.
-  int Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly = false);
+  // less of the echo than a filter that holds all of it does. nearTalks:
+  // a near talker fills the window, far louder than any echo the far audio
+  // could make (nothing is estimated). inUse: pairOffset is the pairing
+  // whose filter the two levels of cancelling tell of (not one on trial).
+  int Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly = false,
+             bool nearTalks = false, bool inUse = true);
   // The pairing moved on purpose by delta samples (the echo's lag moves with it).
   void PairingMoved(int delta) {
     if (locked_) lag_ += delta;

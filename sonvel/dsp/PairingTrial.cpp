@@ -17,6 +17,9 @@ const int kQuickFrames = 3;
 // A trial whose filter leaves ten times the echo power the one in use
 // leaves (10 dB more) after its first half second of far-end sound is
 // given up at once: the filter in use was not the one that needed help.
+// A new filter is given the time it may take over after, to converge: in
+// half a second it takes 10 to 20 dB, less than a filter in use that fits
+// part of the room.
 const double kClearlyWorse = 10.0;
 
 double Power(const int16_t* samples, int count) {
@@ -88,11 +91,12 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
   const int least = keptFilter_ ? kMinFramesKept : kMinFramesNew;
   const int most = keptFilter_ ? kMaxFramesKept : kMaxFramesNew;
   const bool quick = keptFilter_ && primed_ && activeFrames_ >= kQuickFrames && trialPower_ < kMuchBetter * inUsePower_;
-  if ((quick || frames_ >= least) && inUsePower_ > 0.0 && trialPower_ < kBetter * inUsePower_) {
+  if ((quick || activeFrames_ >= least) && inUsePower_ > 0.0 && trialPower_ < kBetter * inUsePower_) {
     ++taken_;
     return kTaken;
   }
-  if (frames_ >= most || (activeFrames_ >= kSettleFrames && trialPower_ > kClearlyWorse * inUsePower_)) {
+  const bool settled = activeFrames_ >= (keptFilter_ ? kSettleFrames : least);
+  if (activeFrames_ >= most || (settled && trialPower_ > kClearlyWorse * inUsePower_)) {
     ++givenUp_;
     Stop();
     return kGivenUp;

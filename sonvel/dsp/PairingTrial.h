@@ -20,9 +20,10 @@ class PairingTrial {
   enum Verdict { kRunning, kTaken, kGivenUp };
   enum {
     kBlocksPerFrame = 10,
-    // Frames (20 ms) before a new filter may take over, and after which a
-    // trial that has not is given up; a filter that starts with what the
-    // one in use learnt needs less to show that it fits.
+    // Frames (20 ms) of far-end sound before a new filter may take over,
+    // and after which a trial that has not is given up (a trial that began
+    // in a pause of the far end waits for it); a filter that starts with
+    // what the one in use learnt needs less to show that it fits.
     kMinFramesNew = 50,
     kMaxFramesNew = 300,
     kMinFramesKept = 10,

@@ -5,6 +5,7 @@
 
 #include "EchoCancellerCore.h"
 #include "HighPassFilter.h"
+#include "PairingTrial.h"
 #include "TestSignals.h"
 
 TEST(EchoCancellerCore, InitAcceptsOnlySupportedParameters) {
@@ -74,6 +75,68 @@ TEST(EchoCancellerCore, DelayControlFollowsTheEstimateAfterTheHoldPeriod) {
     core.RunDelayControl(c.estimate);
     EXPECT_EQ(0, core.State());
   }
+}
+
+// A trial of a new bulk delay is judged on far-end sound alone. The delay
+// control may propose one 30 s into a call whatever the far end does; where
+// that was in a pause, the trial's filter at the later bulk delay hears
+// the far end's first blocks after the pause as silence, while the filter
+// in use leaves its small misfit of the returning echo: the trial left
+// less on those blocks and took over at once (its time had run in the
+// pause), with a filter that had learnt nothing (the calls road: 10 dB for
+// two seconds where the filter in use cancelled 23). Now it has a second of
+// far-end sound to show what it cancels, and the filter in use stays.
+TEST(EchoCancellerCore, ATrialProposedInAPauseWaitsForTheFarEndToTalk) {
+  const int block = 32, echoDelay = 960;  // 60 ms: the delay control moves the reference 20 ms
+  const int talkBlocks = 14500, pauseBlocks = 1500, afterBlocks = 250;
+  const int total = talkBlocks + pauseBlocks + afterBlocks;
+  const std::vector<double> noise = testsig::WhiteNoise(static_cast<size_t>(total) * block, 3000.0, 5);
+  std::vector<int16_t> far(noise.size(), 0), near(noise.size(), 0), out(block);
+  for (size_t i = 0; i < far.size(); ++i) {
+    const size_t b = i / block;
+    if (b < static_cast<size_t>(talkBlocks) || b >= static_cast<size_t>(talkBlocks + pauseBlocks))
+      far[i] = static_cast<int16_t>(noise[i]);
+  }
+  for (size_t i = echoDelay; i < near.size(); ++i) near[i] = static_cast<int16_t>(0.4 * far[i - echoDelay]);
+  EchoCancellerCore core;
+  ASSERT_TRUE(core.Init(16000, 2.0f, 128.0f));
+  bool proposedInPause = false;
+  for (int b = 0; b < total; ++b) {
+    // The echo lies 60 ms in: once the 30 s are over, the reference is to
+    // move 20 ms.
+    if (b == talkBlocks + pauseBlocks / 2) core.RunDelayControl(30, false);
+    ASSERT_TRUE(core.Process(&far[b * block], &near[b * block], out.data(), block));
+    if (b >= talkBlocks && b < talkBlocks + pauseBlocks && core.TrialBulkDelay() >= 0) proposedInPause = true;
+  }
+  ASSERT_TRUE(proposedInPause) << "the delay control proposed nothing in the pause";
+  EXPECT_EQ(0, core.TrialsTaken()) << "a trial took over on the first blocks after the pause";
+  EXPECT_EQ(0, core.BulkDelay());
+}
+
+// The same holds for another pairing on trial: its frames count only where
+// the far end talks. One begun in a pause took over on the first frame of
+// far-end sound after it, where its filter (the far audio of a later
+// pairing) left nothing and the filter in use its misfit.
+TEST(PairingTrial, IsJudgedOnFarEndSoundAlone) {
+  const int frame = PairingTrial::kBlocksPerFrame * 32;
+  EchoCancellerCore inUse;
+  ASSERT_TRUE(inUse.Init(16000, 2.0f, 128.0f));
+  PairingTrial trial;
+  ASSERT_TRUE(trial.Start(-320, inUse, nullptr));
+  const std::vector<int16_t> silence(frame, 0), dither(frame, 3);
+  std::vector<int16_t> out(frame);
+  for (int f = 0; f < 2 * PairingTrial::kMinFramesNew; ++f)
+    ASSERT_EQ(PairingTrial::kRunning, trial.Run(dither.data(), silence.data(), silence.data(), false, out.data()));
+  // The far end talks again; the filter in use leaves a little of the
+  // returning echo, the trial's, on the far audio of before, nothing.
+  const std::vector<double> noise = testsig::WhiteNoise(frame, 3000.0, 9);
+  std::vector<int16_t> reference(frame), misfit(frame);
+  for (int i = 0; i < frame; ++i) {
+    reference[i] = static_cast<int16_t>(noise[i]);
+    misfit[i] = static_cast<int16_t>(0.05 * noise[i]);
+  }
+  EXPECT_EQ(PairingTrial::kRunning, trial.Run(silence.data(), silence.data(), misfit.data(), true, out.data()));
+  EXPECT_EQ(1, trial.JudgedFrames());
 }
 
 // Far silence and no echo: the output follows the high-passed near signal

@@ -54,6 +54,24 @@ Scenario SilentGapRoom(double seconds, int tailSamples, uint32_t seed) {
   return s;
 }
 
+// The calls road's room (copies 20 and 68 ms after the first echo, 8 and
+// 16 dB weaker) with its talkers, the near one from the start until
+// second `nearUntil`.
+Scenario RoadTurns(double seconds, int delayMs, const std::vector<double>& farVoice,
+                   const std::vector<double>& nearVoice, double nearUntil) {
+  Scenario s;
+  s.seconds = seconds;
+  s.delayMs = delayMs;
+  s.erlDb = 9.0;
+  s.tailSamples = 0;
+  s.reflections = {{20, 8.0}, {68, 16.0}};
+  s.farSource = &farVoice;
+  s.talkSource = &nearVoice;
+  s.talkFrom = 0.0;
+  s.talkTo = nearUntil;
+  return s;
+}
+
 // The echo reduction of the two seconds before an echo move at second `at`,
 // and how long after the echo's return every quarter second up to `next`
 // holds above 30 dB (negative: never).
@@ -795,16 +813,7 @@ TEST(RoomSimulation, AFarLyingRoomIsCancelledWholeAfterACallBeganInDoubleTalk) {
   const std::vector<double> nearVoice = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 4000.0, 4);
   for (int delayMs : delays) {
     SCOPED_TRACE(delayMs);
-    Scenario s;
-    s.seconds = seconds;
-    s.delayMs = delayMs;
-    s.erlDb = 9.0;
-    s.tailSamples = 0;
-    s.reflections = {{20, 8.0}, {68, 16.0}};
-    s.farSource = &farVoice;
-    s.talkSource = &nearVoice;
-    s.talkFrom = 0.0;
-    s.talkTo = together;
+    const Scenario s = RoadTurns(seconds, delayMs, farVoice, nearVoice, together);
     const Signals sig = room::Make(s);
     const PipelineRun run = room::RunPipeline(sig);
     const double alone = room::Erle(sig.echo, sig.near, run.out, together + 2.0, together + 5.0, kBankDelay);
@@ -812,5 +821,46 @@ TEST(RoomSimulation, AFarLyingRoomIsCancelledWholeAfterACallBeganInDoubleTalk) {
     std::printf("double talk first, first echo at %d ms: %.1f dB 2 to 5 s after, %.1f dB in the last 5 s; echo "
                 "held at %d samples\n", delayMs, alone, end, run.followerLag);
     EXPECT_GT(end, 40.0);
+  }
+}
+
+// The calls road's turns: both talk 10 s (in bands of their own), then the
+// near talker alone for 6 s while the far end sends back only what its
+// canceller leaves of him (25 dB down, 200 ms late), then the far end
+// alone. As the far talker stops, his playback runs dry and the echo comes
+// back 33 or 40 ms later. The filter never cancelled well enough to keep
+// what it learnt (the near talker was always there), so nothing looked for
+// the jump; the delay follower, which found it to the sample, left it to
+// the filter because the filter still cancelled part of the echo, and
+// during the near talker's turn it had followed his voice in the copy
+// instead. The echo was cancelled 0 to 24 dB over the 2 to 6 s after the
+// far end began alone; now the move is tried there, 23 dB and more.
+TEST(RoomSimulation, AnEchoThatJumpedWhileOnlyTheNearTalkerSpokeIsFollowed) {
+  struct Case {
+    int jumpMs;
+    uint32_t seed;
+  } cases[] = {{33, 3}, {40, 3}, {33, 4}};
+  const double together = 10.0, nearAlone = 6.0, seconds = 26.0;
+  const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jumpMs);
+    SCOPED_TRACE(c.seed);
+    std::vector<double> farVoice = testsig::BandSyllables(n, 1500.0, 3500.0, 5.0, 4000.0, c.seed);
+    const std::vector<double> nearVoice = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 4000.0, c.seed + 1);
+    const size_t from = static_cast<size_t>(together * 16000), to = static_cast<size_t>((together + nearAlone) * 16000);
+    const double copy = std::pow(10.0, -25.0 / 20.0);
+    for (size_t i = from; i < to; ++i) farVoice[i] = copy * nearVoice[i - 200 * 16];
+    Scenario s = RoadTurns(seconds, 80, farVoice, nearVoice, together + nearAlone);
+    s.jumps = {{together + 0.5, c.jumpMs}};
+    s.silentGaps = true;
+    s.seed = c.seed;
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig);
+    const double start = together + nearAlone;
+    const double first = room::Erle(sig.echo, sig.near, run.out, start, start + 2.0, kBankDelay);
+    const double then = room::Erle(sig.echo, sig.near, run.out, start + 2.0, start + 6.0, kBankDelay);
+    std::printf("echo %d ms later after the near talker's turn: %.1f dB in the far end's first 2 s alone, %.1f dB in "
+                "the 4 s after\n", c.jumpMs, first, then);
+    EXPECT_GT(then, 20.0);
   }
 }
