@@ -185,30 +185,30 @@ inline void Cell(float c, float sRe, float sIm, float sl, float& xRe, float& xIm
   xIm = nxIm;
 }
 
-// The rotation that an error x makes against an energy e: e becomes r.
-inline void Rotation(float xRe, float xIm, float lambda, float sl, float& e, float& c, float& sRe, float& sIm) {
-  const float r2 = lambda * e * e + xRe * xRe + xIm * xIm;
+// The rotation that an error x makes against an energy e: e becomes r (as
+// the vector paths have it, LatticeKernel.h).
+inline void Rotation(float xRe, float xIm, float sl, float& e, float& c, float& sRe, float& sIm) {
+  const float kept = sl * e;
+  const float r2 = kept * kept + (xRe * xRe + xIm * xIm);
   const float safe = r2 > kMinEnergy * kMinEnergy ? r2 : kMinEnergy * kMinEnergy;
   const float inv = 1.0f / std::sqrt(safe);
-  float r = safe * inv;
-  if (r < kMinEnergy) r = kMinEnergy;
-  c = sl * e * inv;
+  c = kept * inv;
   sRe = xRe * inv;
   sIm = xIm * inv;
-  e = r;
+  e = safe * inv;
 }
 }  // namespace
 
 void LatticeFilter::RunStagesScalar() {
   const LatticeShared& shared = GetLatticeShared();
-  const float lambda = shared.lambda, sl = shared.sqrtLambda;
+  const float sl = shared.sqrtLambda;
   using namespace lattice;
   for (int i = 0; i < stages_; ++i) {
     for (int k = 0; k < bands_; ++k) {
       float* f = &At(0, i, k);  // field n at f[n * kGroup]
       float cb, sbRe, sbIm, cf, sfRe, sfIm;
-      Rotation(bRe_[k], bIm_[k], lambda, sl, f[kEb * kGroup], cb, sbRe, sbIm);
-      Rotation(fRe_[k], fIm_[k], lambda, sl, f[kEf * kGroup], cf, sfRe, sfIm);
+      Rotation(bRe_[k], bIm_[k], sl, f[kEb * kGroup], cb, sbRe, sbIm);
+      Rotation(fRe_[k], fIm_[k], sl, f[kEf * kGroup], cf, sfRe, sfIm);
       Cell(f[kRc * kGroup], f[kRsRe * kGroup], f[kRsIm * kGroup], sl, fRe_[k], fIm_[k], f[kSfRe * kGroup],
            f[kSfIm * kGroup]);
       Cell(cf, sfRe, sfIm, sl, f[kDRe * kGroup], f[kDIm * kGroup], f[kSbRe * kGroup], f[kSbIm * kGroup]);
@@ -253,11 +253,11 @@ void LatticeFilter::RunStagesVector() {
   int done = 0;
   const int wide = bands_ - bands_ % 8;
   if (useWide_ && wide > 0) {
-    if (useFused_ ? RunLatticeFusedPass(rows, wide, shared.lambda, shared.sqrtLambda, kMinEnergy)
-                  : RunLatticeWidePass(rows, wide, shared.lambda, shared.sqrtLambda, kMinEnergy))
+    if (useFused_ ? RunLatticeFusedPass(rows, wide, shared.sqrtLambda, kMinEnergy)
+                  : RunLatticeWidePass(rows, wide, shared.sqrtLambda, kMinEnergy))
       done = wide;
   }
-  LatticeKernel<UnfusedOps<SseOps>>::Run(rows, done, bands_, shared.lambda, shared.sqrtLambda, kMinEnergy);
+  LatticeKernel<UnfusedOps<SseOps>>::Run(rows, done, bands_, shared.sqrtLambda, kMinEnergy);
 }
 #else
 void LatticeFilter::RunStagesVector() { RunStagesScalar(); }

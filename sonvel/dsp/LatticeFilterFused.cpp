@@ -38,8 +38,8 @@ struct FmaOps {
 #include "LatticeKernel.h"
 
 namespace {
-void RunEightWideFused(const LatticeRows& rows, int end, float lambda, float sqrtLambda, float minEnergy) {
-  LatticeKernel<FmaOps>::Run(rows, 0, end, lambda, sqrtLambda, minEnergy);
+void RunEightWideFused(const LatticeRows& rows, int end, float sqrtLambda, float minEnergy) {
+  LatticeKernel<FmaOps>::Run(rows, 0, end, sqrtLambda, minEnergy);
   _mm256_zeroupper();  // no AVX-to-SSE transition penalty in the caller's code
 }
 }  // namespace
@@ -61,13 +61,13 @@ bool LatticeFusedPassSupported() {
 #endif
 }
 
-bool RunLatticeFusedPass(const LatticeRows& rows, int end, float lambda, float sqrtLambda, float minEnergy) {
+bool RunLatticeFusedPass(const LatticeRows& rows, int end, float sqrtLambda, float minEnergy) {
 #ifdef SONVEL_HAVE_FUSED
   if (!LatticeFusedPassSupported() || end % 8 != 0) return false;
-  RunEightWideFused(rows, end, lambda, sqrtLambda, minEnergy);
+  RunEightWideFused(rows, end, sqrtLambda, minEnergy);
   return true;
 #else
-  (void)rows, (void)end, (void)lambda, (void)sqrtLambda, (void)minEnergy;
+  (void)rows, (void)end, (void)sqrtLambda, (void)minEnergy;
   return false;
 #endif
 }

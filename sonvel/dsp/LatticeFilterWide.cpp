@@ -35,8 +35,8 @@ struct AvxOps {
 #include "LatticeKernel.h"
 
 namespace {
-void RunEightWide(const LatticeRows& rows, int end, float lambda, float sqrtLambda, float minEnergy) {
-  LatticeKernel<UnfusedOps<AvxOps>>::Run(rows, 0, end, lambda, sqrtLambda, minEnergy);
+void RunEightWide(const LatticeRows& rows, int end, float sqrtLambda, float minEnergy) {
+  LatticeKernel<UnfusedOps<AvxOps>>::Run(rows, 0, end, sqrtLambda, minEnergy);
   _mm256_zeroupper();  // no AVX-to-SSE transition penalty in the caller's code
 }
 }  // namespace
@@ -58,13 +58,13 @@ bool LatticeWidePassSupported() {
 #endif
 }
 
-bool RunLatticeWidePass(const LatticeRows& rows, int end, float lambda, float sqrtLambda, float minEnergy) {
+bool RunLatticeWidePass(const LatticeRows& rows, int end, float sqrtLambda, float minEnergy) {
 #ifdef SONVEL_HAVE_WIDE
   if (!LatticeWidePassSupported() || end % 8 != 0) return false;
-  RunEightWide(rows, end, lambda, sqrtLambda, minEnergy);
+  RunEightWide(rows, end, sqrtLambda, minEnergy);
   return true;
 #else
-  (void)rows, (void)end, (void)lambda, (void)sqrtLambda, (void)minEnergy;
+  (void)rows, (void)end, (void)sqrtLambda, (void)minEnergy;
   return false;
 #endif
 }

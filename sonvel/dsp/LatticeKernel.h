@@ -53,24 +53,28 @@ struct LatticeKernel {
   }
 
   // The rotation that an error x makes against an energy e: e becomes r.
-  // Below the minimum energy the rotation uses the minimum, as the scalar path.
-  static inline void Rotation(V xRe, V xIm, V lambda, V sl, V minE, V& e, V& c, V& sRe, V& sIm) {
-    const V r2 = Ops::MulAdd(lambda, Ops::Mul(e, e), Ops::MulAdd(xRe, xRe, Ops::Mul(xIm, xIm)));
-    const V safe = Ops::Max(r2, Ops::Mul(minE, minE));
+  // Below the minimum energy the rotation uses the minimum, as the scalar
+  // path. The forgotten energy sqrt(lambda) e is both the cosine's numerator
+  // and, squared, the old energy's share of r^2. The new energy is the
+  // square root of at least the minimum's square (r may come out an
+  // ulp below the minimum, which the next block's floor takes up).
+  static inline void Rotation(V xRe, V xIm, V sl, V minE2, V& e, V& c, V& sRe, V& sIm) {
+    const V kept = Ops::Mul(sl, e);
+    const V r2 = Ops::MulAdd(kept, kept, Ops::MulAdd(xRe, xRe, Ops::Mul(xIm, xIm)));
+    const V safe = Ops::Max(r2, minE2);
     const V inv = InvSqrt(safe);
-    const V r = Ops::Max(Ops::Mul(safe, inv), minE);
-    c = Ops::Mul(Ops::Mul(sl, e), inv);
+    c = Ops::Mul(kept, inv);
     sRe = Ops::Mul(xRe, inv);
     sIm = Ops::Mul(xIm, inv);
-    e = r;
+    e = Ops::Mul(safe, inv);
   }
 
   // Runs every stage for bands [begin, end), Ops::kWidth bands at a time;
   // end - begin must be a multiple of the width, and a run of the width
   // must not cross a group of eight.
-  static void Run(const LatticeRows& a, int begin, int end, float lambdaValue, float slValue, float minEnergy) {
+  static void Run(const LatticeRows& a, int begin, int end, float slValue, float minEnergy) {
     using namespace lattice;
-    const V lambda = Ops::Set1(lambdaValue), sl = Ops::Set1(slValue), minE = Ops::Set1(minEnergy);
+    const V sl = Ops::Set1(slValue), minE2 = Ops::Set1(minEnergy * minEnergy);
     for (int k = begin; k < end; k += Ops::kWidth) {
       V bRe = Ops::Load(a.bRe + k), bIm = Ops::Load(a.bIm + k);
       V fRe = Ops::Load(a.fRe + k), fIm = Ops::Load(a.fIm + k);
@@ -80,8 +84,8 @@ struct LatticeKernel {
       for (int i = 0; i < a.stages; ++i, at += kRecord) {
         V eb = Ops::Load(at + kEb * kGroup), ef = Ops::Load(at + kEf * kGroup);
         V cb, sbRe, sbIm, cf, sfRe, sfIm;
-        Rotation(bRe, bIm, lambda, sl, minE, eb, cb, sbRe, sbIm);
-        Rotation(fRe, fIm, lambda, sl, minE, ef, cf, sfRe, sfIm);
+        Rotation(bRe, bIm, sl, minE2, eb, cb, sbRe, sbIm);
+        Rotation(fRe, fIm, sl, minE2, ef, cf, sfRe, sfIm);
         Ops::Store(at + kEb * kGroup, eb);
         Ops::Store(at + kEf * kGroup, ef);
 

@@ -26,8 +26,8 @@ struct LatticeRows {
 bool LatticeWidePassSupported();
 // Runs every stage for bands [0, end) eight at a time (end a multiple of 8);
 // false, with nothing done, where the pass is not supported.
-bool RunLatticeWidePass(const LatticeRows& rows, int end, float lambda, float sqrtLambda, float minEnergy);
+bool RunLatticeWidePass(const LatticeRows& rows, int end, float sqrtLambda, float minEnergy);
 // The same with fused multiply-adds: where this build has the pass and the
 // processor runs AVX and FMA.
 bool LatticeFusedPassSupported();
-bool RunLatticeFusedPass(const LatticeRows& rows, int end, float lambda, float sqrtLambda, float minEnergy);
+bool RunLatticeFusedPass(const LatticeRows& rows, int end, float sqrtLambda, float minEnergy);
