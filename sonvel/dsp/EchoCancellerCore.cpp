@@ -115,15 +115,30 @@ void EchoCancellerCore::Propose(int bulk) {
   inUsePower_ = trialPower_ = 0.0;
 }
 
-void EchoCancellerCore::ReadFar(int bulk, HighPassState& highPass, std::vector<float>& block, int* quiet) {
+void EchoCancellerCore::ReadFar(int bulk, HighPassState& highPass, std::vector<float>& block, int* quiet,
+                                const int16_t* nearIn) {
   const int n = blockSize_;
   const int start = writeIndex_ - bulk - n;
   double energy = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const int16_t x = delayLine_[(start + i) & mask_];
-    energy += static_cast<double>(x) * x;
-    block[i] = static_cast<float>(highPass.Step(x / 32768.0));
+  // The filters' states in locals: the compiler keeps them in registers,
+  // where it would take each step's state through memory for the next.
+  HighPassState farFilter = highPass, nearFilter = nearHighPass_;
+  if (nearIn) {
+    for (int i = 0; i < n; ++i) {
+      const int16_t x = delayLine_[(start + i) & mask_];
+      energy += static_cast<double>(x) * x;
+      block[i] = static_cast<float>(farFilter.Step(x / 32768.0));
+      nearBlock_[i] = static_cast<float>(nearFilter.Step(nearIn[i] / 32768.0));
+    }
+    nearHighPass_ = nearFilter;
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const int16_t x = delayLine_[(start + i) & mask_];
+      energy += static_cast<double>(x) * x;
+      block[i] = static_cast<float>(farFilter.Step(x / 32768.0));
+    }
   }
+  highPass = farFilter;
   if (energy < kQuietRms * kQuietRms * n) {
     if (*quiet <= idleAfter_) ++*quiet;
   } else {
@@ -187,8 +202,7 @@ bool EchoCancellerCore::Run(const int16_t* far, const int16_t* nearIn, int16_t* 
   const bool farActive = farEnergy > kFarActiveRms * kFarActiveRms * n;
   farActive_ = farActive;
   if (!warming) RunDelayControl(filter_->Lattice().DelayEstimate(nullptr), farActive);
-  ReadFar(bulkDelay_, farHighPass_, farBlock_, &quietBlocks_);
-  for (int i = 0; i < n; ++i) nearBlock_[i] = static_cast<float>(nearHighPass_.Step(nearIn[i] / 32768.0));
+  ReadFar(bulkDelay_, farHighPass_, farBlock_, &quietBlocks_, nearIn);
   filter_->ProcessBlock(farBlock_.data(), nearBlock_.data(), outBlock_.data(), n, postFilter_,
                         warming || Idle(quietBlocks_), warming ? nullptr : suppressor_);
   if (warming) return true;

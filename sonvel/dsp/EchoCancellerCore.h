@@ -78,7 +78,10 @@ class EchoCancellerCore {
   void RunTrial(bool farActive);
   // Reads the reference at a bulk delay through its high-pass filter and
   // counts the blocks in a row that were silent (*quiet).
-  void ReadFar(int bulk, HighPassState& highPass, std::vector<float>& block, int* quiet);
+  // With nearIn, the near block goes through its filter in the same loop:
+  // the two filters' chains of dependent steps then run side by side.
+  void ReadFar(int bulk, HighPassState& highPass, std::vector<float>& block, int* quiet,
+               const int16_t* nearIn = nullptr);
   // Whether a filter whose reference was silent for `quiet` blocks has no
   // echo left to cancel.
   bool Idle(int quiet) const { return quiet > idleAfter_; }

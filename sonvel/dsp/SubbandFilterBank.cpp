@@ -9,9 +9,77 @@
 #define SONVEL_HAVE_SSE 1
 #endif
 
+#include "WideVectors.h"
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+#include <immintrin.h>
+#endif
+
 namespace {
 const double kPi = 3.14159265358979323846;
+
+// The synthesis's overlap-add: acc[m] += zr[m] wr[m] - zi[m] wi[m] for m
+// below K, row after row of the window (a row every K values of acc, wr
+// and wi).
+#ifdef SONVEL_INLINE_BODY
+SONVEL_INLINE_BODY
+#else
+inline
+#endif
+void AddWindowRows(float* acc, const float* zr, const float* zi, const float* wr, const float* wi, int length, int k) {
+  for (int row = 0; row < length; row += k)
+    for (int m = 0; m < k; ++m) acc[row + m] += zr[m] * wr[row + m] - zi[m] * wi[row + m];
 }
+
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+// The analysis's folding (SubbandAnalyzer::Analyze) eight values at a time,
+// for m below k rounded down to a multiple of eight; returns that end.
+SONVEL_WIDE_TARGET int FoldWide(const float* h, const float* s, float* acc, int length, int k) {
+  const int end = k - k % 8;
+  for (int m = 0; m < end; m += 8) {
+    __m256 sum = _mm256_setzero_ps();
+    for (int row = 0; row < length; row += 2 * k) {
+      sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(h + row + m), _mm256_loadu_ps(s + row + m)));
+      if (row + k < length)
+        sum = _mm256_sub_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(h + row + k + m), _mm256_loadu_ps(s + row + k + m)));
+    }
+    _mm256_storeu_ps(acc + m, sum);
+  }
+  _mm256_zeroupper();
+  return end;
+}
+
+// Radix-2 stages from `first` (at least 2) on, on four-lane places (re and
+// im, four floats per place), two places per value: the operations of
+// SmallDft::TransformRowsTogether's four-wide stages. The stages' factors
+// start at factorRe and factorIm, four copies each.
+SONVEL_WIDE_TARGET void RunRadix2StagesWide(float* re, float* im, const float* factorRe, const float* factorIm,
+                                           int first, int p) {
+  for (int half = first; half < p; factorRe += 4 * half, factorIm += 4 * half, half *= 2) {
+    for (int start = 0; start < p; start += 2 * half) {
+      for (int j = 0; j < half; j += 2) {
+        float *loRe = re + 4 * (start + j), *loIm = im + 4 * (start + j);
+        float *hiRe = loRe + 4 * half, *hiIm = loIm + 4 * half;
+        const __m256 wr = _mm256_loadu_ps(factorRe + 4 * j), wi = _mm256_loadu_ps(factorIm + 4 * j);
+        const __m256 hr = _mm256_loadu_ps(hiRe), hi = _mm256_loadu_ps(hiIm);
+        const __m256 tr = _mm256_sub_ps(_mm256_mul_ps(hr, wr), _mm256_mul_ps(hi, wi));
+        const __m256 ti = _mm256_add_ps(_mm256_mul_ps(hr, wi), _mm256_mul_ps(hi, wr));
+        const __m256 ar = _mm256_loadu_ps(loRe), ai = _mm256_loadu_ps(loIm);
+        _mm256_storeu_ps(hiRe, _mm256_sub_ps(ar, tr));
+        _mm256_storeu_ps(hiIm, _mm256_sub_ps(ai, ti));
+        _mm256_storeu_ps(loRe, _mm256_add_ps(ar, tr));
+        _mm256_storeu_ps(loIm, _mm256_add_ps(ai, ti));
+      }
+    }
+  }
+  _mm256_zeroupper();
+}
+
+SONVEL_WIDE_TARGET void AddWindowRowsWide(float* acc, const float* zr, const float* zi, const float* wr, const float* wi,
+                                         int length, int k) {
+  AddWindowRows(acc, zr, zi, wr, wi, length, k);
+}
+#endif
+}  // namespace
 
 bool SmallDft::Setup(int size) {
   if (size < 1 || size > 256) return false;
@@ -47,7 +115,13 @@ bool SmallDft::Setup(int size) {
   rowsTogether_ = false;
 #ifdef SONVEL_HAVE_SSE
   if (odd_ == 3 && pow2_ % 4 == 0 && laneRe_.Resize(4 * pow2_) && laneIm_.Resize(4 * pow2_) && laneTwiddleRe_.Resize(4 * pow2_) &&
-      laneTwiddleIm_.Resize(4 * pow2_)) {
+      laneTwiddleIm_.Resize(4 * pow2_) && stageLaneRe_.Resize(4 * stageTwiddle_.size()) &&
+      stageLaneIm_.Resize(4 * stageTwiddle_.size())) {
+    for (size_t i = 0; i < stageTwiddle_.size(); ++i)
+      for (int lane = 0; lane < 4; ++lane) {
+        stageLaneRe_[4 * i + lane] = stageTwiddle_[i].real();
+        stageLaneIm_[4 * i + lane] = stageTwiddle_[i].imag();
+      }
     for (int k1 = 0; k1 < pow2_; ++k1)
       for (int m2 = 0; m2 < 4; ++m2) {
         // Row 0 and the unused lane keep their values (factor 1).
@@ -151,9 +225,14 @@ void SmallDft::TransformRowsTogether(const ComplexF* in, ComplexF* out) {
     _mm_store_ps(re + 4 * bitReverse_[m1], _mm_shuffle_ps(first, last, _MM_SHUFFLE(2, 0, 2, 0)));
     _mm_store_ps(im + 4 * bitReverse_[m1], _mm_shuffle_ps(first, last, _MM_SHUFFLE(3, 1, 3, 1)));
   }
-  // The radix-2 stages, as Radix2 does them.
+  // The radix-2 stages, as Radix2 does them: the first (or all) here, the
+  // others two places at a time where the processor can.
   const ComplexF* factors = stageTwiddle_.data();
-  for (int half = 1; half < p; factors += half, half *= 2) {
+  int stagesEnd = p;
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+  if (WideVectorsSupported()) stagesEnd = 2;
+#endif
+  for (int half = 1; half < stagesEnd; factors += half, half *= 2) {
     for (int start = 0; start < p; start += 2 * half) {
       for (int j = 0; j < half; ++j) {
         float *loRe = re + 4 * (start + j), *loIm = im + 4 * (start + j);
@@ -170,6 +249,11 @@ void SmallDft::TransformRowsTogether(const ComplexF* in, ComplexF* out) {
       }
     }
   }
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+  if (stagesEnd < p)
+    RunRadix2StagesWide(re, im, stageLaneRe_.Data() + 4 * (factors - stageTwiddle_.data()),
+                        stageLaneIm_.Data() + 4 * (factors - stageTwiddle_.data()), stagesEnd, p);
+#endif
   // The rows' factors W_K^(m2 k1), four places at a time turned so that each
   // row is a vector over the places, then the radix-3 butterfly as in
   // CombineOdd.
@@ -268,9 +352,14 @@ bool SubbandAnalyzer::Analyze(const float* in, int blockSize, ComplexF* spectrum
   // block moves head_ instead of every sample.
   float* ring = history_.Data();
   head_ = head_ >= n_ ? head_ - n_ : head_ - n_ + length_;
-  for (int i = 0; i < n_; ++i) {
-    const int at = head_ + n_ - 1 - i < length_ ? head_ + n_ - 1 - i : head_ + n_ - 1 - i - length_;
-    ring[at] = ring[at + length_] = in[i];
+  if (head_ + n_ <= length_) {  // the block does not wrap (always where N divides the length)
+    float* newest = ring + head_ + n_ - 1;
+    for (int i = 0; i < n_; ++i) newest[-i] = newest[length_ - i] = in[i];
+  } else {
+    for (int i = 0; i < n_; ++i) {
+      const int at = head_ + n_ - 1 - i < length_ ? head_ + n_ - 1 - i : head_ + n_ - 1 - i - length_;
+      ring[at] = ring[at + length_] = in[i];
+    }
   }
   const float* s = ring + head_;
   const float* h = window_.Data();
@@ -282,10 +371,15 @@ bool SubbandAnalyzer::Analyze(const float* in, int blockSize, ComplexF* spectrum
   std::fill(fold_.begin(), fold_.end(), 0.0f);
   int vectorEnd = 0;
 #ifdef SONVEL_HAVE_SSE
-  // Four values at a time, each summed over the rows in a register.
+  // Four values at a time (eight where the processor can), each summed
+  // over the rows in a register.
   if (useVector_) {
+    int m = 0;
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+    if (WideVectorsSupported()) m = FoldWide(h, s, acc, length_, k_);
+#endif
     vectorEnd = k_ - k_ % 4;
-    for (int m = 0; m < vectorEnd; m += 4) {
+    for (; m < vectorEnd; m += 4) {
       __m128 sum = _mm_setzero_ps();
       for (int row = 0; row < length_; row += 2 * k_) {
         sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(h + row + m), _mm_loadu_ps(s + row + m)));
@@ -346,7 +440,8 @@ bool SubbandSynthesizer::Setup(int transformSize, int blockSize, const float* wi
   rotated_.assign(k_, ComplexF());
   rotation_.resize(k_);
   for (int i = 0; i < k_; ++i) rotation_[i] = std::polar(1.0f, static_cast<float>(-2.0 * kPi * i / k_));
-  accumulator_.assign(length_, 0.0f);
+  accumulator_.assign(2 * static_cast<size_t>(length_), 0.0f);
+  start_ = 0;
   return true;
 }
 
@@ -372,15 +467,20 @@ bool SubbandSynthesizer::Synthesize(const ComplexF* spectrum, int transformSize,
   }
   const float* zr = twiceRe_.data() + d;
   const float* zi = twiceIm_.data() + d;
-  for (int row = 0; row < length_; row += k_) {
-    float* acc = accumulator_.data() + row;
-    const float* wr = windowRe_.data() + row;
-    const float* wi = windowIm_.data() + row;
-    for (int m = 0; m < k_; ++m) acc[m] += zr[m] * wr[m] - zi[m] * wi[m];
+  float* sums = accumulator_.data() + start_;
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+  if (WideVectorsSupported())
+    AddWindowRowsWide(sums, zr, zi, windowRe_.data(), windowIm_.data(), length_, k_);
+  else
+#endif
+    AddWindowRows(sums, zr, zi, windowRe_.data(), windowIm_.data(), length_, k_);
+  std::copy(sums, sums + n_, out);
+  start_ += n_;
+  if (start_ + length_ > static_cast<int>(accumulator_.size())) {
+    std::copy(accumulator_.begin() + start_, accumulator_.begin() + start_ + length_ - n_, accumulator_.begin());
+    std::fill(accumulator_.begin() + length_ - n_, accumulator_.end(), 0.0f);
+    start_ = 0;
   }
-  std::copy(accumulator_.begin(), accumulator_.begin() + n_, out);
-  std::copy(accumulator_.begin() + n_, accumulator_.end(), accumulator_.begin());
-  std::fill(accumulator_.end() - n_, accumulator_.end(), 0.0f);
   counter_ = (counter_ + 1) % k_;
   return true;
 }

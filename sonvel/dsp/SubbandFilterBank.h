@@ -34,6 +34,9 @@ class SmallDft {
   // For TransformRowsTogether: per place in the rows, the rows' values (a
   // fourth lane unused), and the factors of rows 1 and 2 likewise.
   AlignedArray<float> laneRe_, laneIm_, laneTwiddleRe_, laneTwiddleIm_;
+  // The radix-2 stages' factors likewise, each four times over (one per
+  // lane), stage after stage: eight-wide passes take two places at once.
+  AlignedArray<float> stageLaneRe_, stageLaneIm_;
   bool rowsTogether_ = false;
 };
 
@@ -80,6 +83,10 @@ class SubbandSynthesizer {
   // The window's real and imaginary parts, and the transform's twice over
   // (so that a rotation of it is one run of values).
   std::vector<float> windowRe_, windowIm_, twiceRe_, twiceIm_;
+  // The overlap-add's window's length of sums from start_ on; the rest
+  // zeros. A block moves start_ on, and the sums go back to the front only
+  // when they reach the end (not every block).
   std::vector<float> accumulator_;
+  int start_ = 0;
   SmallDft dft_;
 };

@@ -8,6 +8,8 @@
 #define SONVEL_HAVE_SSE2 1
 #endif
 
+#include "WideVectors.h"
+
 using namespace amrwbvad;
 
 namespace {
@@ -73,7 +75,48 @@ struct DecimTable {
   }
 };
 const DecimTable kDecim;
+
+// The four outputs of one place, each summed in the order of its taps.
+inline void DecimateFour(const double* x, double* out) {
+#ifdef SONVEL_HAVE_SSE2
+  __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
+  for (int t = 0; t < kDecimTaps; ++t) {
+    low = _mm_add_pd(low, _mm_mul_pd(_mm_loadu_pd(x + t), _mm_load_pd(&kDecim.byTap[t][0])));
+    high = _mm_add_pd(high, _mm_mul_pd(_mm_loadu_pd(x + t + 2), _mm_load_pd(&kDecim.byTap[t][2])));
+  }
+  _mm_storeu_pd(out, low);
+  _mm_storeu_pd(out + 2, high);
+#else
+  double sum[4] = {0.0, 0.0, 0.0, 0.0};
+  for (int t = 0; t < kDecimTaps; ++t)
+    for (int p = 0; p < 4; ++p) sum[p] += x[t + p] * kDecim.byTap[t][p];
+  for (int p = 0; p < 4; ++p) out[p] = sum[p];
+#endif
+}
 }  // namespace
+
+// The same four at once where the processor has AVX: the same products and
+// sums per output, so the same results, in half the operations.
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+#include <immintrin.h>
+namespace {
+// Four places (sixteen outputs) go along side by side: each sum waits on
+// its own additions only.
+SONVEL_WIDE_TARGET void DecimateWide(const double* sig, double* out) {
+  static_assert(kFrame % 16 == 0, "whole runs of four places");
+  for (int j = 0, i = 0; j < kFrame; j += 16, i += 20) {
+    const double* x = sig + i - kDecimHalf + 1;
+    __m256d sum[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+    for (int t = 0; t < kDecimTaps; ++t) {
+      const __m256d taps = _mm256_loadu_pd(&kDecim.byTap[t][0]);
+      for (int p = 0; p < 4; ++p) sum[p] = _mm256_add_pd(sum[p], _mm256_mul_pd(_mm256_loadu_pd(x + 5 * p + t), taps));
+    }
+    for (int p = 0; p < 4; ++p) _mm256_storeu_pd(out + j + 4 * p, sum[p]);
+  }
+  _mm256_zeroupper();
+}
+}  // namespace
+#endif
 
 // 320 samples at 16 kHz -> 256 pre-emphasised samples at 12.8 kHz. Every
 // four outputs take the four phases of the filter, starting on four
@@ -85,23 +128,12 @@ void VoiceActivityDetector::FrontEnd(const int16_t* samples, double* out) {
   std::copy(std::begin(decimMemory_), std::end(decimMemory_), signal);
   for (int i = 0; i < 320; ++i) signal[2 * half + i] = samples[i];
   const double* sig = signal + half;
-  for (int j = 0, i = 0; j < kFrame; j += 4, i += 5) {
-    const double* x = sig + i - half + 1;
-#ifdef SONVEL_HAVE_SSE2
-    __m128d low = _mm_setzero_pd(), high = _mm_setzero_pd();
-    for (int t = 0; t < kDecimTaps; ++t) {
-      low = _mm_add_pd(low, _mm_mul_pd(_mm_loadu_pd(x + t), _mm_load_pd(&kDecim.byTap[t][0])));
-      high = _mm_add_pd(high, _mm_mul_pd(_mm_loadu_pd(x + t + 2), _mm_load_pd(&kDecim.byTap[t][2])));
-    }
-    _mm_storeu_pd(out + j, low);
-    _mm_storeu_pd(out + j + 2, high);
-#else
-    double sum[4] = {0.0, 0.0, 0.0, 0.0};
-    for (int t = 0; t < kDecimTaps; ++t)
-      for (int p = 0; p < 4; ++p) sum[p] += x[t + p] * kDecim.byTap[t][p];
-    for (int p = 0; p < 4; ++p) out[j + p] = sum[p];
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+  if (WideVectorsSupported())
+    DecimateWide(sig, out);
+  else
 #endif
-  }
+    for (int j = 0, i = 0; j < kFrame; j += 4, i += 5) DecimateFour(sig + i - half + 1, out + j);
   std::copy(signal + 320, signal + 320 + 2 * half, decimMemory_);
 
   // The filters' states in locals: stores to out could reach the members
