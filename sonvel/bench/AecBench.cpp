@@ -75,13 +75,26 @@ std::vector<double> ReadSpeech(const char* path, double rms) {
   return x;
 }
 
+// A canceller's run over a room taken a slice at a time, for timing: Step
+// hands it the 20-ms frames [from, to) (in order, from 0 to the end), Output
+// is what it gave back at the places of the near samples.
+class ITimedRun {
+ public:
+  virtual ~ITimedRun() = default;
+  virtual void Step(size_t from, size_t to) = 0;
+  virtual const std::vector<int16_t>& Output() const = 0;
+};
+using TimedRunMaker = std::function<std::unique_ptr<ITimedRun>(const room::Signals&, const room::Scenario&)>;
+
 // A canceller under test: gets the room's signals, returns its output at the
-// positions of the near samples it belongs to, and the CPU seconds it used.
+// positions of the near samples it belongs to, and the CPU seconds it used;
+// `timed` makes the same run a slice at a time.
 struct Candidate {
   std::string name;
   bool pipelineAligned;  // this library's pipeline (its delay control is reported too)
   size_t outDelay;
   std::function<std::vector<int16_t>(const room::Signals&, const room::Scenario&, double* cpu)> run;
+  TimedRunMaker timed;
 };
 
 // The echo path's delay (ms) at second t of a scenario.
@@ -100,7 +113,116 @@ std::vector<int16_t> RunSonvel(const room::Signals& sig, const room::Scenario&, 
   return run.out;
 }
 
+// Our canceller as the pipeline runner drives it with even device timing:
+// for each period the captured frame, then the played one, both handed in
+// at the period's end.
+class SonvelTimedRun : public ITimedRun {
+ public:
+  explicit SonvelTimedRun(const room::Signals& sig)
+      : sig_(sig), out_(sig.near.size(), 0), capture_(new AudioFrame(640)), play_(new AudioFrame(640)) {
+    canceller_.Init(16000, 20);
+    canceller_.SetAec(1);
+    canceller_.SetCallback(this, &SonvelTimedRun::OnCapture);
+  }
+  ~SonvelTimedRun() override {
+    delete capture_;
+    delete play_;
+  }
+  void Step(size_t from, size_t to) override {
+    for (size_t k = from; k < to; ++k) {
+      const uint32_t handIn = static_cast<uint32_t>((k + 1) * 20);
+      std::memcpy(capture_->data, &sig_.near[k * room::kFrame], 640);
+      capture_->seq = static_cast<uint32_t>(k);
+      capture_->time = handIn;
+      canceller_.OnNearFrame(&capture_);
+      std::memcpy(play_->data, &sig_.far[k * room::kFrame], 640);
+      play_->seq = static_cast<uint32_t>(k);
+      play_->time = handIn;
+      canceller_.OnFarFrame(&play_);
+    }
+  }
+  const std::vector<int16_t>& Output() const override { return out_; }
+
+ private:
+  static void OnCapture(void* user, AudioFrame* frame, const int16_t* samples, int lenBytes) {
+    auto* self = static_cast<SonvelTimedRun*>(user);
+    const size_t at = static_cast<size_t>(frame->seq) * room::kFrame;
+    if (lenBytes == 640 && at + room::kFrame <= self->out_.size()) std::memcpy(&self->out_[at], samples, 640);
+  }
+
+  const room::Signals& sig_;
+  std::vector<int16_t> out_;
+  EchoCanceller canceller_;
+  AudioFrame* capture_;
+  AudioFrame* play_;
+};
+
 #ifdef SONVEL_BENCH_PEERS
+class SpeexTimedRun : public ITimedRun {
+ public:
+  SpeexTimedRun(const room::Signals& sig, bool preprocess) : sig_(sig), out_(sig.near.size(), 0) {
+    int rate = 16000;
+    echo_ = speex_echo_state_init(room::kFrame, 2048);
+    speex_echo_ctl(echo_, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
+    if (preprocess) {
+      pre_ = speex_preprocess_state_init(room::kFrame, rate);
+      speex_preprocess_ctl(pre_, SPEEX_PREPROCESS_SET_ECHO_STATE, echo_);
+    }
+  }
+  ~SpeexTimedRun() override {
+    if (pre_) speex_preprocess_state_destroy(pre_);
+    speex_echo_state_destroy(echo_);
+  }
+  void Step(size_t from, size_t to) override {
+    for (size_t k = from; k < to; ++k) {
+      const size_t i = k * room::kFrame;
+      speex_echo_cancellation(echo_, &sig_.near[i], &sig_.far[i], &out_[i]);
+      if (pre_) speex_preprocess_run(pre_, &out_[i]);
+    }
+  }
+  const std::vector<int16_t>& Output() const override { return out_; }
+
+ private:
+  const room::Signals& sig_;
+  std::vector<int16_t> out_;
+  SpeexEchoState* echo_ = nullptr;
+  SpeexPreprocessState* pre_ = nullptr;
+};
+
+class WebRtcTimedRun : public ITimedRun {
+ public:
+  WebRtcTimedRun(const room::Signals& sig, const room::Scenario& s)
+      : sig_(sig), scenario_(s), out_(sig.near.size(), 0), apm_(webrtc::AudioProcessing::Create()) {
+    apm_->echo_cancellation()->Enable(true);
+    apm_->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kModerateSuppression);
+    apm_->high_pass_filter()->Enable(true);
+  }
+  void Step(size_t from, size_t to) override {
+    const size_t frame = 160;
+    for (size_t i = from * room::kFrame; i < to * room::kFrame; i += frame) {
+      for (webrtc::AudioFrame* f : {&far_, &near_}) {
+        f->sample_rate_hz_ = 16000;
+        f->num_channels_ = 1;
+        f->samples_per_channel_ = frame;
+      }
+      std::memcpy(far_.data_, &sig_.far[i], frame * 2);
+      std::memcpy(near_.data_, &sig_.near[i], frame * 2);
+      apm_->ProcessReverseStream(&far_);
+      apm_->set_stream_delay_ms(DelayAt(scenario_, i / 16000.0));
+      apm_->ProcessStream(&near_);
+      std::memcpy(&out_[i], near_.data_, frame * 2);
+    }
+  }
+  const std::vector<int16_t>& Output() const override { return out_; }
+
+ private:
+  const room::Signals& sig_;
+  const room::Scenario& scenario_;
+  std::vector<int16_t> out_;
+  std::unique_ptr<webrtc::AudioProcessing> apm_;
+  webrtc::AudioFrame far_, near_;
+};
+
 std::vector<int16_t> RunSpeex(const room::Signals& sig, bool preprocess, double* cpu) {
   const int frame = 320;
   int rate = 16000;
@@ -152,13 +274,81 @@ std::vector<int16_t> RunWebRtc(const room::Signals& sig, const room::Scenario& s
 
 std::vector<Candidate> Candidates() {
   std::vector<Candidate> c;
-  c.push_back({"sonvel", true, kBankDelay, RunSonvel});
+  c.push_back({"sonvel", true, kBankDelay, RunSonvel, [](const room::Signals& sig, const room::Scenario&) {
+                 return std::unique_ptr<ITimedRun>(new SonvelTimedRun(sig));
+               }});
 #ifdef SONVEL_BENCH_PEERS
-  c.push_back({"speex", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, false, cpu); }});
-  c.push_back({"speex_pp", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, true, cpu); }});
-  c.push_back({"webrtc", false, 0, RunWebRtc});
+  c.push_back({"speex", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, false, cpu); },
+               [](const room::Signals& sig, const room::Scenario&) {
+                 return std::unique_ptr<ITimedRun>(new SpeexTimedRun(sig, false));
+               }});
+  c.push_back({"speex_pp", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, true, cpu); },
+               [](const room::Signals& sig, const room::Scenario&) {
+                 return std::unique_ptr<ITimedRun>(new SpeexTimedRun(sig, true));
+               }});
+  c.push_back({"webrtc", false, 0, RunWebRtc, [](const room::Signals& sig, const room::Scenario& s) {
+                 return std::unique_ptr<ITimedRun>(new WebRtcTimedRun(sig, s));
+               }});
 #endif
   return c;
+}
+
+// Every run of our canceller from the same start: the lattice's block
+// counter (its parity decides which blocks adapt the forgetting factor) and
+// the dither.
+void StartAlike() {
+  GetLatticeShared().blockCounter = 0;
+  std::srand(1);
+}
+
+// How the cancellers' processor time is taken (printed with the figures).
+const int kTimingRounds = 7;
+#ifdef _WIN32
+// The process times of Windows go in steps of a scheduler tick: a whole run
+// (our canceller's alone under Wine) is one slice.
+const size_t kTimingSliceFrames = 1u << 30;
+#else
+const size_t kTimingSliceFrames = 50;  // 1 s of the room
+#endif
+
+// Processor time of each canceller over the whole room (seconds), treating
+// all alike: each round cuts the room into slices, and every slice goes
+// through each canceller in turn, timed alone, so that a spell of load on a
+// busy machine falls on all of them instead of on one whole run. Per
+// canceller, the least of the rounds' totals (the round least disturbed) and
+// the rounds' median. *outputs receives each canceller's output of its last
+// round.
+void TimeCandidates(const std::vector<Candidate>& candidates, const room::Signals& sig, const room::Scenario& s,
+                    std::vector<double>* least, std::vector<double>* median,
+                    std::vector<std::vector<int16_t>>* outputs) {
+  const size_t frames = sig.near.size() / room::kFrame;
+  std::vector<std::vector<double>> totals(candidates.size());
+  outputs->assign(candidates.size(), {});
+  for (int round = 0; round < kTimingRounds; ++round) {
+    StartAlike();
+    std::vector<std::unique_ptr<ITimedRun>> runs;
+    for (const Candidate& c : candidates) runs.push_back(c.timed(sig, s));
+    std::vector<double> total(candidates.size(), 0.0);
+    for (size_t from = 0; from < frames; from += kTimingSliceFrames) {
+      const size_t to = std::min(frames, from + kTimingSliceFrames);
+      for (size_t i = 0; i < runs.size(); ++i) {
+        const double start = CpuSeconds();
+        runs[i]->Step(from, to);
+        total[i] += CpuSeconds() - start;
+      }
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+      totals[i].push_back(total[i]);
+      (*outputs)[i] = runs[i]->Output();
+    }
+  }
+  least->clear();
+  median->clear();
+  for (std::vector<double>& t : totals) {
+    std::sort(t.begin(), t.end());
+    least->push_back(t.front());
+    median->push_back(t[t.size() / 2]);
+  }
 }
 
 std::map<std::string, double>& Figures() {
@@ -234,26 +424,26 @@ void RunCancellers(const std::vector<double>& farSpeech, const std::vector<doubl
   const double frames = withTalk.near.size() / 320.0;
 
   ComparePaths(withTalk, frames);
-  // Processor time: the least of three runs of each, taken in turns, so that
-  // a moment of load on a busy machine weighs on no canceller alone.
   const std::vector<Candidate> candidates = Candidates();
-  std::vector<double> cpuLeast(candidates.size(), 1e30);
-  std::vector<std::vector<int16_t>> withTalkOut(candidates.size());
-  for (int round = 0; round < 3; ++round)
-    for (size_t i = 0; i < candidates.size(); ++i) {
-      double cpu = 0.0;
-      withTalkOut[i] = candidates[i].run(withTalk, s, &cpu);
-      cpuLeast[i] = std::min(cpuLeast[i], cpu);
-    }
+  std::vector<double> cpuLeast, cpuMedian;
+  std::vector<std::vector<int16_t>> timedOut;
+  TimeCandidates(candidates, withTalk, s, &cpuLeast, &cpuMedian, &timedOut);
+  std::printf("cpu time: %d rounds; each round the room in slices of %s, every slice through each canceller in turn; "
+              "per canceller the least round (cpu_per_20ms_frame_us) and the median round\n",
+              kTimingRounds, kTimingSliceFrames < frames ? "1 s" : "the whole room");
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Candidate& c = candidates[i];
     double unused = 0.0;
     const double cpu = cpuLeast[i];
-    const std::vector<int16_t>& a = withTalkOut[i];
     const std::string p = "aec." + c.name + ".";
     Print(p + "cpu_per_20ms_frame_us", cpu / frames * 1e6, "%.1f");
+    Print(p + "cpu_per_20ms_frame_us_median_round", cpuMedian[i] / frames * 1e6, "%.1f");
     Print(p + "cpu_percent_of_real_time", cpu / frames / 0.020 * 100.0, "%.2f");
     if (cpuOnly) continue;
+    StartAlike();
+    const std::vector<int16_t> a = c.run(withTalk, s, &unused);
+    // The timed run did the same work: its output is the same.
+    Print(p + "timed_run_output_same", timedOut[i] == a ? 1 : 0, "%.0f");
     const std::vector<int16_t> b = c.run(withoutTalk, s, &unused);
     const std::vector<int16_t> only = c.run(alone, s, &unused);
     const std::vector<double>& echo = withTalk.echo;
@@ -423,6 +613,11 @@ void PrintRatios(const std::map<std::string, double>& figures) {
     auto theirs = figures.find(p + "cpu_per_20ms_frame_us");
     if (ours == figures.end() || theirs == figures.end() || theirs->second <= 0.0) continue;
     Print(std::string("aec.ratio.cpu_sonvel_over_") + peer, ours->second / theirs->second, "%.2f");
+    auto oursMedian = figures.find("aec.sonvel.cpu_per_20ms_frame_us_median_round");
+    auto theirsMedian = figures.find(p + "cpu_per_20ms_frame_us_median_round");
+    if (oursMedian != figures.end() && theirsMedian != figures.end() && theirsMedian->second > 0.0)
+      Print(std::string("aec.ratio.cpu_sonvel_over_") + peer + "_median_rounds", oursMedian->second / theirsMedian->second,
+            "%.2f");
     for (const char* measure : {"erle_steady_db", "erle_after_path_change_db", "erle_double_talk_db",
                                 "shorter_path.erle_80_to_110s_db", "changing_room.recovery_to_30db_longest_s",
                                 "unannounced_moves.recovery_to_30db_longest_s"}) {
