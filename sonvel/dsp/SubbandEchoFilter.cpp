@@ -8,6 +8,10 @@
 #endif
 
 #include "RefitSuppressor.h"
+#include "WideVectors.h"
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+#include <immintrin.h>
+#endif
 
 SubbandEchoFilter::SubbandEchoFilter(int blockSize, double ratio, int tailSamples) : n_(blockSize) {
   ratio = std::min(2.0, std::max(1.25, ratio));
@@ -100,11 +104,90 @@ ComplexF WienerGain(ComplexF c, float r) {
 }
 }  // namespace
 
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+namespace {
+// Eight bands' values (interleaved complex) as their real and imaginary
+// parts, in band order.
+SONVEL_WIDE_TARGET inline void Split(const float* v, __m256* re, __m256* im) {
+  const __m128 a0 = _mm_loadu_ps(v), a1 = _mm_loadu_ps(v + 4), b0 = _mm_loadu_ps(v + 8), b1 = _mm_loadu_ps(v + 12);
+  *re = _mm256_set_m128(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(2, 0, 2, 0)), _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(2, 0, 2, 0)));
+  *im = _mm256_set_m128(_mm_shuffle_ps(b0, b1, _MM_SHUFFLE(3, 1, 3, 1)), _mm_shuffle_ps(a0, a1, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// SubbandEchoFilter::PostFilterFour's operations for the eight bands from
+// k on (the state's arrays from k on).
+SONVEL_WIDE_TARGET void PostFilterEight(float* o, const float* n, float* crossRe, float* crossIm, float* residual,
+                                        float* gainRe, float* gainIm, float floorGain) {
+  __m256 yr, yi, xr, xi;
+  Split(o, &yr, &yi);
+  Split(n, &xr, &xi);
+  const __m256 keep = _mm256_set1_ps(0.8f), take = _mm256_set1_ps(0.2f);
+  const __m256 cr = _mm256_add_ps(_mm256_mul_ps(keep, _mm256_loadu_ps(crossRe)),
+                                  _mm256_mul_ps(take, _mm256_add_ps(_mm256_mul_ps(yr, xr), _mm256_mul_ps(yi, xi))));
+  const __m256 ci = _mm256_add_ps(_mm256_mul_ps(keep, _mm256_loadu_ps(crossIm)),
+                                  _mm256_mul_ps(take, _mm256_sub_ps(_mm256_mul_ps(yi, xr), _mm256_mul_ps(yr, xi))));
+  const __m256 dr = _mm256_sub_ps(xr, yr), di = _mm256_sub_ps(xi, yi);
+  const __m256 r = _mm256_add_ps(_mm256_mul_ps(keep, _mm256_loadu_ps(residual)),
+                                 _mm256_mul_ps(take, _mm256_add_ps(_mm256_mul_ps(dr, dr), _mm256_mul_ps(di, di))));
+  _mm256_storeu_ps(crossRe, cr);
+  _mm256_storeu_ps(crossIm, ci);
+  _mm256_storeu_ps(residual, r);
+  // The Wiener gain c / (c + r).
+  const __m256 er = _mm256_add_ps(cr, r);
+  const __m256 dd = _mm256_add_ps(_mm256_mul_ps(er, er), _mm256_mul_ps(ci, ci));
+  const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), dd);
+  __m256 gr = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(cr, er), _mm256_mul_ps(ci, ci)), inv);
+  __m256 gi = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(ci, er), _mm256_mul_ps(cr, ci)), inv);
+  const int fast = _mm256_movemask_ps(_mm256_cmp_ps(dd, _mm256_set1_ps(kMinSquaredMagnitude), _CMP_GT_OS));
+  if (fast != 0xFF) {
+    alignas(32) float re[8], im[8];
+    _mm256_store_ps(re, gr);
+    _mm256_store_ps(im, gi);
+    for (int lane = 0; lane < 8; ++lane)
+      if (!(fast & (1 << lane))) {
+        const ComplexF g = WienerGain(ComplexF(crossRe[lane], crossIm[lane]), residual[lane]);
+        re[lane] = g.real();
+        im[lane] = g.imag();
+      }
+    gr = _mm256_load_ps(re);
+    gi = _mm256_load_ps(im);
+  }
+  // Never below the floor.
+  const __m256 g2 = _mm256_add_ps(_mm256_mul_ps(gr, gr), _mm256_mul_ps(gi, gi));
+  const __m256 low = _mm256_cmp_ps(g2, _mm256_set1_ps(floorGain * floorGain), _CMP_LT_OS);
+  if (_mm256_movemask_ps(low)) {
+    const __m256 lift =
+        _mm256_div_ps(_mm256_set1_ps(floorGain), _mm256_sqrt_ps(_mm256_add_ps(g2, _mm256_set1_ps(1e-10f))));
+    gr = _mm256_or_ps(_mm256_and_ps(low, _mm256_mul_ps(gr, lift)), _mm256_andnot_ps(low, gr));
+    gi = _mm256_or_ps(_mm256_and_ps(low, _mm256_mul_ps(gi, lift)), _mm256_andnot_ps(low, gi));
+  }
+  const __m256 now = _mm256_set1_ps(0.4f), before = _mm256_set1_ps(0.6f);
+  const __m256 ar = _mm256_add_ps(_mm256_mul_ps(now, gr), _mm256_mul_ps(before, _mm256_loadu_ps(gainRe)));
+  const __m256 ai = _mm256_add_ps(_mm256_mul_ps(now, gi), _mm256_mul_ps(before, _mm256_loadu_ps(gainIm)));
+  _mm256_storeu_ps(gainRe, ar);
+  _mm256_storeu_ps(gainIm, ai);
+  const __m256 zr = _mm256_sub_ps(_mm256_mul_ps(ar, yr), _mm256_mul_ps(ai, yi));
+  const __m256 zi = _mm256_add_ps(_mm256_mul_ps(ar, yi), _mm256_mul_ps(ai, yr));
+  // Back to interleaved values: bands 0, 1, 4, 5 and 2, 3, 6, 7 in the halves.
+  const __m256 lo = _mm256_unpacklo_ps(zr, zi), hi = _mm256_unpackhi_ps(zr, zi);
+  _mm256_storeu_ps(o, _mm256_permute2f128_ps(lo, hi, 0x20));
+  _mm256_storeu_ps(o + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+  _mm256_zeroupper();
+}
+}  // namespace
+#endif
+
 // Residual echo suppression: a smoothed Wiener-like gain per band, never
 // below -6 dB.
 void SubbandEchoFilter::PostFilter() {
   const float floorGain = static_cast<float>(std::pow(10.0, -0.3));
   int k = 0;
+#ifdef SONVEL_HAVE_WIDE_VECTORS
+  if (useVector_ && WideVectorsSupported())
+    for (; k + 8 <= bands_; k += 8)
+      PostFilterEight(reinterpret_cast<float*>(out_.Data() + k), reinterpret_cast<const float*>(near_.Data() + k),
+                      &crossRe_[k], &crossIm_[k], &residual_[k], &gainRe_[k], &gainIm_[k], floorGain);
+#endif
 #ifdef SONVEL_HAVE_SSE
   if (useVector_)
     for (; k + 4 <= bands_; k += 4) PostFilterFour(k, floorGain);
