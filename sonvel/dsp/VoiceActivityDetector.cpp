@@ -162,24 +162,28 @@ void VoiceActivityDetector::FrontEnd(const int16_t* samples, double* out) {
 void VoiceActivityDetector::FilterBank(const double* in, double* level) {
   double b[kFrame];
   for (int i = 0; i < kFrame; ++i) b[i] = in[i] * 0.5;  // the reference's headroom shift
-  for (int i = 0; i < 128; ++i) Filter5(b[2 * i], b[2 * i + 1], filter5_[0]);
-  for (int i = 0; i < 64; ++i) {
-    Filter5(b[4 * i], b[4 * i + 2], filter5_[1]);
-    Filter5(b[4 * i + 1], b[4 * i + 3], filter5_[2]);
-  }
-  for (int i = 0; i < 32; ++i) {
-    Filter5(b[8 * i], b[8 * i + 4], filter5_[3]);
-    Filter5(b[8 * i + 2], b[8 * i + 6], filter5_[4]);
-    Filter3(b[8 * i + 3], b[8 * i + 7], filter3_[0]);
-  }
-  for (int i = 0; i < 16; ++i) {
-    Filter3(b[16 * i], b[16 * i + 8], filter3_[1]);
-    Filter3(b[16 * i + 4], b[16 * i + 12], filter3_[2]);
-    Filter3(b[16 * i + 6], b[16 * i + 14], filter3_[3]);
-  }
-  for (int i = 0; i < 8; ++i) {
-    Filter3(b[32 * i], b[32 * i + 16], filter3_[4]);
-    Filter3(b[32 * i + 8], b[32 * i + 24], filter3_[5]);
+  // Five levels of splitting, 32 samples at a time through all of them:
+  // each filter still takes its samples in their order, and the levels'
+  // chains of dependent steps go along side by side instead of one level
+  // after the other.
+  for (int g = 0; g < 8; ++g) {
+    for (int i = 16 * g; i < 16 * g + 16; ++i) Filter5(b[2 * i], b[2 * i + 1], filter5_[0]);
+    for (int i = 8 * g; i < 8 * g + 8; ++i) {
+      Filter5(b[4 * i], b[4 * i + 2], filter5_[1]);
+      Filter5(b[4 * i + 1], b[4 * i + 3], filter5_[2]);
+    }
+    for (int i = 4 * g; i < 4 * g + 4; ++i) {
+      Filter5(b[8 * i], b[8 * i + 4], filter5_[3]);
+      Filter5(b[8 * i + 2], b[8 * i + 6], filter5_[4]);
+      Filter3(b[8 * i + 3], b[8 * i + 7], filter3_[0]);
+    }
+    for (int i = 2 * g; i < 2 * g + 2; ++i) {
+      Filter3(b[16 * i], b[16 * i + 8], filter3_[1]);
+      Filter3(b[16 * i + 4], b[16 * i + 12], filter3_[2]);
+      Filter3(b[16 * i + 6], b[16 * i + 14], filter3_[3]);
+    }
+    Filter3(b[32 * g], b[32 * g + 16], filter3_[4]);
+    Filter3(b[32 * g + 8], b[32 * g + 24], filter3_[5]);
   }
   // Band level: sum of 2|x| over the band's samples; the last count2 - count1
   // samples are also kept to be counted again with the next frame.
