@@ -322,8 +322,9 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     // The filter cancels only part of the echo and the echo is found
     // clearly elsewhere: it jumped (a break of the playback while the far
     // end was silent) before the filter ever cancelled well enough to keep
-    // what it learnt. A move found to the sample is tried.
-    const bool jumped = inUse && fitsPoorly && distance >= 2 &&
+    // what it learnt. A move found to the sample is tried. (A lag in use
+    // where no filter cancels tells nothing of where the filter works.)
+    const bool jumped = inUse && fitsPoorly && lag_ >= 0 && lag_ <= kFilterEnd && distance >= 2 &&
                         bestCorrelation >= currentCorrelation + kMargin + kMarginPerBlock * distance;
     partly = !echoLeft && jumped;
     if (!echoLeft && !jumped) {
