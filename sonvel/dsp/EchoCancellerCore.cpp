@@ -111,7 +111,7 @@ void EchoCancellerCore::Propose(int bulk) {
   trialBulk_ = bulk;
   trialHighPass_ = farHighPass_;
   trialQuietBlocks_ = 0;
-  trialBlocks_ = trialActiveBlocks_ = 0;
+  trialActiveBlocks_ = 0;
   inUsePower_ = trialPower_ = 0.0;
 }
 
@@ -151,7 +151,6 @@ void EchoCancellerCore::RunTrial(bool farActive) {
   ReadFar(trialBulk_, trialHighPass_, trialFar_, &trialQuietBlocks_);
   trial_->ProcessBlock(trialFar_.data(), nearBlock_.data(), trialOut_.data(), blockSize_, postFilter_,
                        Idle(trialQuietBlocks_));
-  ++trialBlocks_;
   if (farActive) {
     ++trialActiveBlocks_;
     double inUse = 0.0, tried = 0.0;

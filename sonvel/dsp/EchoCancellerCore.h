@@ -114,7 +114,7 @@ class EchoCancellerCore {
   int trialBulk_ = 0;
   HighPassState trialHighPass_;
   std::vector<float> trialFar_, trialOut_;
-  int trialBlocks_ = 0, trialActiveBlocks_ = 0;
+  int trialActiveBlocks_ = 0;
   double inUsePower_ = 0.0, trialPower_ = 0.0;
   int trialsTaken_ = 0, trialsGivenUp_ = 0;
 };

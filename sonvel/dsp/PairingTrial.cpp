@@ -49,7 +49,7 @@ bool PairingTrial::Start(int64_t shift, EchoCancellerCore& inUse, const LatticeF
   core_ = std::move(core);
   shift_ = shift;
   keptFilter_ = learnt != nullptr;
-  frames_ = activeFrames_ = 0;
+  activeFrames_ = 0;
   primed_ = false;
   inUsePower_ = trialPower_ = 0.0;
   return true;
@@ -87,7 +87,6 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
     trialPower_ += kSmoothing * (Power(out, count) - trialPower_);
     ++activeFrames_;
   }
-  ++frames_;
   const int least = keptFilter_ ? kMinFramesKept : kMinFramesNew;
   const int most = keptFilter_ ? kMaxFramesKept : kMaxFramesNew;
   const bool quick = keptFilter_ && primed_ && activeFrames_ >= kQuickFrames && trialPower_ < kMuchBetter * inUsePower_;

@@ -69,7 +69,7 @@ class PairingTrial {
   int64_t shift_ = 0;
   bool keptFilter_ = false;
   bool primed_ = false;
-  int frames_ = 0, activeFrames_ = 0;
+  int activeFrames_ = 0;
   double inUsePower_ = 0.0, trialPower_ = 0.0;
   int taken_ = 0, givenUp_ = 0;
 };
