@@ -223,52 +223,16 @@ class WebRtcTimedRun : public ITimedRun {
   webrtc::AudioFrame far_, near_;
 };
 
-std::vector<int16_t> RunSpeex(const room::Signals& sig, bool preprocess, double* cpu) {
-  const int frame = 320;
-  int rate = 16000;
-  SpeexEchoState* echo = speex_echo_state_init(frame, 2048);
-  speex_echo_ctl(echo, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
-  SpeexPreprocessState* pre = nullptr;
-  if (preprocess) {
-    pre = speex_preprocess_state_init(frame, rate);
-    speex_preprocess_ctl(pre, SPEEX_PREPROCESS_SET_ECHO_STATE, echo);
-  }
-  std::vector<int16_t> out(sig.near.size());
-  const double start = CpuSeconds();
-  for (size_t i = 0; i + frame <= out.size(); i += frame) {
-    speex_echo_cancellation(echo, &sig.near[i], &sig.far[i], &out[i]);
-    if (pre) speex_preprocess_run(pre, &out[i]);
-  }
-  *cpu = CpuSeconds() - start;
-  if (pre) speex_preprocess_state_destroy(pre);
-  speex_echo_state_destroy(echo);
-  return out;
-}
-
-std::vector<int16_t> RunWebRtc(const room::Signals& sig, const room::Scenario& s, double* cpu) {
-  std::unique_ptr<webrtc::AudioProcessing> apm(webrtc::AudioProcessing::Create());
-  apm->echo_cancellation()->Enable(true);
-  apm->echo_cancellation()->set_suppression_level(webrtc::EchoCancellation::kModerateSuppression);
-  apm->high_pass_filter()->Enable(true);
-  const size_t frame = 160;
-  std::vector<int16_t> out(sig.near.size());
-  webrtc::AudioFrame far, near;
-  const double start = CpuSeconds();
-  for (size_t i = 0; i + frame <= out.size(); i += frame) {
-    for (webrtc::AudioFrame* f : {&far, &near}) {
-      f->sample_rate_hz_ = 16000;
-      f->num_channels_ = 1;
-      f->samples_per_channel_ = frame;
-    }
-    std::memcpy(far.data_, &sig.far[i], frame * 2);
-    std::memcpy(near.data_, &sig.near[i], frame * 2);
-    apm->ProcessReverseStream(&far);
-    apm->set_stream_delay_ms(DelayAt(s, i / 16000.0));
-    apm->ProcessStream(&near);
-    std::memcpy(&out[i], near.data_, frame * 2);
-  }
-  *cpu = CpuSeconds() - start;
-  return out;
+// A peer's candidate: its whole run is its timed run in one slice.
+Candidate Peer(const char* name, TimedRunMaker timed) {
+  auto run = [timed](const room::Signals& sig, const room::Scenario& s, double* cpu) {
+    std::unique_ptr<ITimedRun> r = timed(sig, s);
+    const double start = CpuSeconds();
+    r->Step(0, sig.near.size() / room::kFrame);
+    *cpu = CpuSeconds() - start;
+    return r->Output();
+  };
+  return {name, false, 0, run, timed};
 }
 #endif
 
@@ -278,17 +242,15 @@ std::vector<Candidate> Candidates() {
                  return std::unique_ptr<ITimedRun>(new SonvelTimedRun(sig));
                }});
 #ifdef SONVEL_BENCH_PEERS
-  c.push_back({"speex", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, false, cpu); },
-               [](const room::Signals& sig, const room::Scenario&) {
-                 return std::unique_ptr<ITimedRun>(new SpeexTimedRun(sig, false));
-               }});
-  c.push_back({"speex_pp", false, 0, [](const room::Signals& s, const room::Scenario&, double* cpu) { return RunSpeex(s, true, cpu); },
-               [](const room::Signals& sig, const room::Scenario&) {
-                 return std::unique_ptr<ITimedRun>(new SpeexTimedRun(sig, true));
-               }});
-  c.push_back({"webrtc", false, 0, RunWebRtc, [](const room::Signals& sig, const room::Scenario& s) {
-                 return std::unique_ptr<ITimedRun>(new WebRtcTimedRun(sig, s));
-               }});
+  c.push_back(Peer("speex", [](const room::Signals& sig, const room::Scenario&) {
+    return std::unique_ptr<ITimedRun>(new SpeexTimedRun(sig, false));
+  }));
+  c.push_back(Peer("speex_pp", [](const room::Signals& sig, const room::Scenario&) {
+    return std::unique_ptr<ITimedRun>(new SpeexTimedRun(sig, true));
+  }));
+  c.push_back(Peer("webrtc", [](const room::Signals& sig, const room::Scenario& s) {
+    return std::unique_ptr<ITimedRun>(new WebRtcTimedRun(sig, s));
+  }));
 #endif
   return c;
 }
