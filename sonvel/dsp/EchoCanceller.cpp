@@ -296,6 +296,14 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
       // leftover echo of him): so the move goes on trial with what the
       // filter in use holds, and is taken only once it cancels better.
       TryFollowersMove(followed + shift, end, !echoLeft);
+    } else if (shift != 0 && followed != 0 && !haveLearnt_) {
+      // A move found at the pairing on trial with a new filter (where the
+      // follower put the echo), before the canceller ever cancelled well:
+      // nothing shows the echo moved rather than that the near talker set
+      // the follower off (both talking, his voice coming back in the far
+      // audio). Only the pairing on trial moves; the one in use keeps to
+      // the stamps until a trial takes over.
+      trial_.InUseMoved(-shift);
     } else {
       follow_ += shift;
       if (shift != 0) TryLearntAfterFollower(end);

@@ -304,6 +304,17 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
   int chosen = best;
   bool keep = false;
   bool partly = false;
+  // A lag in use where no filter cancels (ahead of the pairing, or beyond
+  // the filter's end) tells nothing of where the echo lies: it came from an
+  // estimate that the near talker set off (both talking, or his voice coming
+  // back in the far audio) and stayed when the trial of its move was given
+  // up. Bringing the echo back there would move the pairing by as much; the
+  // echo is looked for afresh instead.
+  if (locked_ && (lag_ < 0 || lag_ > kFilterEnd)) {
+    locked_ = false;
+    anchor_ = candidate_ = -1;
+    poorFit_ = 0;
+  }
   if (locked_) {
     const int current = static_cast<int>(std::lround(static_cast<double>(lag_ - phase) / kBlock)) + kEarlyBlocks;
     int at = -1;
@@ -322,22 +333,16 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     // The filter cancels only part of the echo and the echo is found
     // clearly elsewhere: it jumped (a break of the playback while the far
     // end was silent) before the filter ever cancelled well enough to keep
-    // what it learnt. A move found to the sample is tried. (A lag in use
-    // where no filter cancels tells nothing of where the filter works.)
-    const bool jumped = inUse && fitsPoorly && lag_ >= 0 && lag_ <= kFilterEnd && distance >= 2 &&
+    // what it learnt. A move found to the sample is tried.
+    const bool jumped = inUse && fitsPoorly && distance >= 2 &&
                         bestCorrelation >= currentCorrelation + kMargin + kMarginPerBlock * distance;
     partly = !echoLeft && jumped;
     if (!echoLeft && !jumped) {
       // The filter cancels: the echo lies where it works, which a move it
       // followed by itself may have changed. A steady estimate tells where
       // (now and then: to the sample, where the echo is a clean copy).
-      // A lag in use where the filter cannot cancel (ahead of the pairing or
-      // beyond the filter's end) came from an estimate the near talker's
-      // voice set off (double talk): the echo the filter cancels lies where
-      // it is found now.
-      const bool misplaced = (lag_ < 0 || lag_ > kFilterEnd) && bestLag >= kReachFrom && bestLag <= kFilterEnd;
       const bool steady = anchor_ >= 0 && std::abs(best - anchor_) <= 1;
-      anchor_ = (distance <= 2 || misplaced) && bestCorrelation >= kAnchorCorrelation ? best : -1;
+      anchor_ = distance <= 2 && bestCorrelation >= kAnchorCorrelation ? best : -1;
       if (steady && anchor_ >= 0) {
         bool exact = false;
         const int found = ++anchors_ % kExactAnchorEvery == 0 ? Refine(far, pairOffset, PeakLag(best, phase), kAnchorReach, &exact)

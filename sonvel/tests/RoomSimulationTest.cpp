@@ -8,6 +8,7 @@
 #include "RoomSimulator.h"
 
 using room::PipelineRun;
+using room::RoadTurns;
 using room::Scenario;
 using room::Signals;
 
@@ -51,24 +52,6 @@ Scenario SilentGapRoom(double seconds, int tailSamples, uint32_t seed) {
   s.tailSamples = tailSamples;
   s.seed = seed;
   s.silentGaps = true;
-  return s;
-}
-
-// The calls road's room (copies 20 and 68 ms after the first echo, 8 and
-// 16 dB weaker) with its talkers, the near one from the start until
-// second `nearUntil`.
-Scenario RoadTurns(double seconds, int delayMs, const std::vector<double>& farVoice,
-                   const std::vector<double>& nearVoice, double nearUntil) {
-  Scenario s;
-  s.seconds = seconds;
-  s.delayMs = delayMs;
-  s.erlDb = 9.0;
-  s.tailSamples = 0;
-  s.reflections = {{20, 8.0}, {68, 16.0}};
-  s.farSource = &farVoice;
-  s.talkSource = &nearVoice;
-  s.talkFrom = 0.0;
-  s.talkTo = nearUntil;
   return s;
 }
 

@@ -153,6 +153,24 @@ inline Signals Make(const Scenario& s) {
 
 // The three rooms a double-talk measure needs: with the near talker, the
 // same room without it, and the talker alone (the far end playing, no echo).
+// The calls road's room (copies 20 and 68 ms after the first echo, 8 and
+// 16 dB weaker) with its talkers, the near one from the start until
+// second `nearUntil`.
+inline Scenario RoadTurns(double seconds, int delayMs, const std::vector<double>& farVoice,
+                          const std::vector<double>& nearVoice, double nearUntil) {
+  Scenario s;
+  s.seconds = seconds;
+  s.delayMs = delayMs;
+  s.erlDb = 9.0;
+  s.tailSamples = 0;
+  s.reflections = {{20, 8.0}, {68, 16.0}};
+  s.farSource = &farVoice;
+  s.talkSource = &nearVoice;
+  s.talkFrom = 0.0;
+  s.talkTo = nearUntil;
+  return s;
+}
+
 struct DoubleTalkSet {
   Signals withTalk, withoutTalk, alone;
 };

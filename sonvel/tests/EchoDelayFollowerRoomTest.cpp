@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "PipelineRunner.h"
+#include "RoomSimulator.h"
+#include "TestSignals.h"
+
+namespace {
+const size_t kBankDelay = 353;  // samples from near input to canceller output
+}  // namespace
+
+// A call that begins in double talk as the calls road's do: both talkers at
+// once for 10 s (noise in bands of their own, in syllables), the near one
+// louder than the far, while the far audio brings the near talker back (what
+// the other side's canceller leaves of him before it fits, 8 to 12 dB down, a
+// round trip later); then the far end alone. The delay follower's levels
+// correlate with the near talker's syllables in that copy at lags a syllable
+// apart (0.8 and more), while the echo is buried under him. Its first
+// estimate went on trial, but the moves it found at the trial's pairing
+// moved the pairing in use as well, by 0.4 s, with no trial; the trial was
+// given up, and the lag it left lay where no filter cancels: the next
+// estimate moved the pairing by as much again. The echo then lay beyond
+// every reach and stayed uncancelled (0 dB) to the end. Now such moves move
+// only the pairing on trial, and a lag where no filter cancels is looked for
+// afresh: the echo the stamps put within the filter is cancelled 40 dB and
+// more from 4 s after the far end began alone.
+TEST(EchoDelayFollowerRoom, DoubleTalkWithTheNearTalkerComingBackMovesNoPairingAway) {
+  struct Case {
+    double copyDb;  // the near talker in the far audio, against his voice
+    int roundTripMs;
+    uint32_t seed;
+  } cases[] = {{-10.0, 150, 5}, {-12.0, 250, 3}, {-8.0, 250, 4}};
+  const double together = 10.0, seconds = 18.0;
+  const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copyDb);
+    SCOPED_TRACE(c.roundTripMs);
+    SCOPED_TRACE(c.seed);
+    std::vector<double> farVoice = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 4000.0, c.seed);
+    const std::vector<double> nearVoice = testsig::BandSyllables(n, 1500.0, 3500.0, 5.0, 6000.0, c.seed + 1);
+    const double copy = std::pow(10.0, c.copyDb / 20.0);
+    const size_t late = static_cast<size_t>(c.roundTripMs) * 16, to = static_cast<size_t>(together * 16000);
+    for (size_t i = late; i < to; ++i) farVoice[i] += copy * nearVoice[i - late];
+    room::Scenario s = room::RoadTurns(seconds, 76, farVoice, nearVoice, together);
+    s.seed = c.seed;
+    const room::Signals sig = room::Make(s);
+    const room::PipelineRun run = room::RunPipeline(sig);
+    int64_t farthest = 0;
+    for (size_t p = 1; p < static_cast<size_t>(together * 50); ++p)
+      farthest = std::max(farthest, static_cast<int64_t>(std::llabs(run.pairing[p] - run.pairing[0])));
+    const double alone = room::Erle(sig.echo, sig.near, run.out, together + 4.0, seconds, kBankDelay);
+    std::printf("double talk, near talker back %.0f dB %d ms late: pairing at most %lld samples from the first in "
+                "the double talk; %.1f dB from 4 s after the far end began alone\n", c.copyDb, c.roundTripMs,
+                static_cast<long long>(farthest), alone);
+    EXPECT_GT(alone, 40.0);
+  }
+}
