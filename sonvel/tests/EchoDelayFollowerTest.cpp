@@ -12,13 +12,19 @@ const int kFrame = 320;
 // Runs the follower over a far stream and a near stream that holds its echo
 // through `path`, `delay` samples late until second `at`, then `delay +
 // move`; the pairing is near place n with far place n + offset, moved by
-// what the follower returns. Returns the follower's total shift.
+// what the follower returns. Returns the follower's total shift (after
+// second `at` too, when after is given) and where it holds the echo at the
+// end. lagTakenBack: at second `at` the follower's lag moves by that much
+// while the echo stays, as when the canceller gives up the trial of a
+// pairing the follower worked at and takes its move back.
 struct tagFollowed {
   int shift = 0;
   int moves = 0;
+  int lag = 0;
 };
 
-tagFollowed Follow(const std::vector<double>& path, int delay, int move, double at, double seconds) {
+tagFollowed Follow(const std::vector<double>& path, int delay, int move, double at, double seconds,
+                   int lagTakenBack = 0, int* after = nullptr) {
   const int n = static_cast<int>(seconds * 16000) / kFrame * kFrame;
   const std::vector<double> far = testsig::SpeechLike(n, 3000.0, 7, 0.25);
   const std::vector<double> echo = testsig::Convolve(far, path);
@@ -31,14 +37,18 @@ tagFollowed Follow(const std::vector<double>& path, int delay, int move, double 
   EchoDelayFollower follower;
   tagFollowed result;
   int64_t offset = 0;
+  if (after) *after = 0;
   for (int f = 0; f * kFrame < n; ++f) {
+    if (f * kFrame == static_cast<int>(at * 16000) / kFrame * kFrame) follower.PairingMoved(lagTakenBack);
     history.Store(static_cast<int64_t>(f) * kFrame, &farPcm[f * kFrame], kFrame, 1);
     follower.AddNear(static_cast<int64_t>(f) * kFrame, &nearPcm[f * kFrame], kFrame);
     const int shift = follower.Follow(history, offset, true);
     offset += shift;
     result.shift += shift;
+    if (after && f * kFrame >= at * 16000) *after += shift;
   }
   result.moves = follower.Moves();
+  result.lag = follower.Lag();
   return result;
 }
 }  // namespace
@@ -68,4 +78,16 @@ TEST(EchoDelayFollower, LeavesMovesWithinReachToTheFilterInARoom) {
   EXPECT_EQ(0, within.shift);
   const tagFollowed beyond = Follow(room, 480, 150 * 16, 4.0, 8.0);
   EXPECT_NEAR(-150 * 16, beyond.shift, 4 * 16);
+}
+
+// A lag held where no filter cancels (here 590 ms behind the pairing, as a
+// given-up trial of a move the near talker set off leaves it) is not where
+// the echo is brought back to: that moved the pairing by 0.56 s, beyond
+// every reach. The echo is looked for afresh and stays where it is.
+TEST(EchoDelayFollower, ALagWhereNoFilterCancelsIsLookedForAfresh) {
+  const std::vector<double> clean(1, 0.5);
+  int after = 0;
+  const tagFollowed f = Follow(clean, 480, 0, 3.0, 6.0, 9000, &after);
+  EXPECT_EQ(0, after);
+  EXPECT_EQ(480, f.lag);
 }
