@@ -44,7 +44,7 @@ const int kReachFrom = 32, kReachTo = 1280;
 // Lags (samples) beyond which no filter cancels: its 128 ms, and 40 ms of
 // the bulk delay its core may take.
 const int kFilterEnd = 2688;
-// An echo held beyond the reach while the filter cancels it only partly
+// An echo held far in the filter while the filter cancels it only partly
 // (a room whose later echoes lie past the filter's end) is moved to the
 // target lag once this many estimates more find it so than not.
 const int kFitsPoorlyEstimates = 40;
@@ -321,11 +321,12 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     const double currentCorrelation = Best(current - 1, current + 1, &at);
     if (currentCorrelation >= kMinCorrelation) sinceConfirmed_ = 0;
     const int distance = std::abs(best - current);
-    // The echo held lies far in the filter and it (its first peak or a
-    // later one) beyond the reach; once at the target lag its later echoes
-    // fit and stay where they are.
-    const int bestLag = phase + (best - kEarlyBlocks) * kBlock;
-    if (lag_ > kReachTo / 2 && std::max(lag_, bestLag) > kReachTo && fitsPoorly) {
+    // The echo held lies far in the filter (beyond the lags a first
+    // estimate keeps) while the filter cancels it only partly: a room's
+    // later echoes lie past the filter's end (the calls road's last, 68 ms
+    // after its first, once that lies more than 60 ms in). At the target
+    // lag they fit and stay where they are.
+    if (lag_ > kCoveredTo && fitsPoorly) {
       if (++poorFit_ >= kFitsPoorlyEstimates) return MoveToTarget(best, phase);
     } else {
       poorFit_ = std::max(0, poorFit_ - 2);

@@ -59,3 +59,41 @@ TEST(EchoDelayFollowerRoom, DoubleTalkWithTheNearTalkerComingBackMovesNoPairingA
     EXPECT_GT(alone, 40.0);
   }
 }
+
+// The calls road's turns: both talk 10 s, then the near talker alone for
+// 8 s while the far audio brings him back 10 dB down (200 ms late); as the
+// far talker stops, his playback runs dry and the echo comes back 37 or
+// 50 ms later; then the far end alone. The move the follower found for the
+// room's first echo (71 ms in) while the near talker spoke was given up, and
+// the one it found to the sample once the far end talked put the echo back
+// 71 ms in the filter: the room's last echo, 68 ms later, lay past the
+// filter's end, and the filter cancelled 23 dB to the end, while the echo
+// was moved near the filter's start only when it lay beyond 80 ms. An echo
+// held beyond the lags a first estimate keeps (40 ms) while the filter
+// cancels under 30 dB is now moved there: 40 dB and more from 4 s after the
+// far end began alone.
+TEST(EchoDelayFollowerRoom, AnEchoHeldFarInTheFilterIsMovedWhereTheRoomsLastEchoFits) {
+  const int jumps[] = {37, 50};
+  const double together = 10.0, nearAlone = 8.0, seconds = 28.0;
+  const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
+  const uint32_t seed = 4;
+  for (int jumpMs : jumps) {
+    SCOPED_TRACE(jumpMs);
+    std::vector<double> farVoice = testsig::BandSyllables(n, 1500.0, 3500.0, 5.0, 4000.0, seed);
+    const std::vector<double> nearVoice = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 4000.0, seed + 1);
+    const size_t from = static_cast<size_t>(together * 16000), to = static_cast<size_t>((together + nearAlone) * 16000);
+    const double copy = std::pow(10.0, -10.0 / 20.0);
+    for (size_t i = from; i < to; ++i) farVoice[i] = copy * nearVoice[i - 200 * 16];
+    room::Scenario s = room::RoadTurns(seconds, 80, farVoice, nearVoice, together + nearAlone);
+    s.jumps = {{together + 0.5, jumpMs}};
+    s.silentGaps = true;
+    s.seed = seed;
+    const room::Signals sig = room::Make(s);
+    const room::PipelineRun run = room::RunPipeline(sig);
+    const double start = together + nearAlone;
+    const double alone = room::Erle(sig.echo, sig.near, run.out, start + 4.0, seconds, kBankDelay);
+    std::printf("echo %d ms later after the near talker's turn, him back 10 dB down: %.1f dB from 4 s after the far "
+                "end began alone; echo held at %d samples\n", jumpMs, alone, run.followerLag);
+    EXPECT_GT(alone, 40.0);
+  }
+}
