@@ -38,6 +38,12 @@ const int kExactAnchorEvery = 12;
 const double kExactCorrelation = 0.8;
 // Smaller moves than this (samples) are left to the filter.
 const int kMinShift = 16;
+// A lag in use is left by more than this (samples, 250 ms: more than a
+// break of the playback moves the echo) only for a lag found to the sample.
+// The levels of speech swing 4 to 5 times a second, so they correlate
+// nearly as well a syllable or two off, and a near talker's voice, coming
+// back faintly in the far audio, correlates there too.
+const int kMaxLevelsMove = 4000;
 // Lags (samples) within the filter's reach once it works: its 128 ms less
 // the tail of a room.
 const int kReachFrom = 32, kReachTo = 1280;
@@ -48,6 +54,11 @@ const int kFilterEnd = 2688;
 // (a room whose later echoes lie past the filter's end) is moved to the
 // target lag once this many estimates more find it so than not.
 const int kFitsPoorlyEstimates = 40;
+// ... or once this many (about a second of sound) where the filter never
+// cancelled well at the lag held: it holds nothing worth keeping. And where
+// the echo moves (a break of the playback) after this many, the move takes
+// it to the target lag at once, rather than back to the poor fit first.
+const int kPoorFitBeforeMove = 12;
 const double kInvalid = -2.0;
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -72,6 +83,7 @@ void EchoDelayFollower::Reset() {
   sinceConfirmed_ = kConfirmedFrames;
   moves_ = 0;
   poorFit_ = 0;
+  fitted_ = false;
   relocated_ = false;
 }
 
@@ -267,6 +279,7 @@ int EchoDelayFollower::MoveToTarget(int best, int phase) {
   lag_ = kTargetLag;
   relocated_ = true;
   poorFit_ = 0;
+  fitted_ = false;
   anchor_ = candidate_ = -1;
   sinceConfirmed_ = 0;
   ++moves_;
@@ -326,8 +339,12 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
     // later echoes lie past the filter's end (the calls road's last, 68 ms
     // after its first, once that lies more than 60 ms in). At the target
     // lag they fit and stay where they are.
+    if (!fitsPoorly) fitted_ = true;
     if (lag_ > kCoveredTo && fitsPoorly) {
-      if (++poorFit_ >= kFitsPoorlyEstimates) return MoveToTarget(best, phase);
+      // Sooner for a filter in use that never cancelled well there (the
+      // echo stayed where a trial given up in double talk had left it).
+      const int estimates = fitted_ || !inUse ? kFitsPoorlyEstimates : kPoorFitBeforeMove;
+      if (++poorFit_ >= estimates) return MoveToTarget(best, phase);
     } else {
       poorFit_ = std::max(0, poorFit_ - 2);
     }
@@ -381,6 +398,7 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
   // A move the filter can follow by itself is left to it unless it is known
   // to the sample: then the filter fits the echo again at once.
   if (locked_ && !exact && lag >= kReachFrom && lag <= kReachTo) return 0;
+  if (locked_ && !exact && std::abs(lag - lag_) > kMaxLevelsMove) return 0;
   // The filter in use fits part of the echo: only a move known to the
   // sample takes it elsewhere.
   if (partly && !exact) return 0;
@@ -388,9 +406,19 @@ int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool ec
   int shift = 0;
   if (!locked_) {
     locked_ = true;
+    fitted_ = false;
     lag_ = keep ? lag : kTargetLag;
     shift = keep ? 0 : kTargetLag - lag;
     relocated_ = true;
+  } else if (exact && lag > kCoveredTo && poorFit_ >= kPoorFitBeforeMove) {
+    // The echo moved while the filter held it so far in that it cancelled
+    // it only partly: one move puts it at the target lag, where a new
+    // filter fits all of it.
+    shift = kTargetLag - lag;
+    lag_ = kTargetLag;
+    relocated_ = true;
+    poorFit_ = 0;
+    fitted_ = false;
   } else {
     shift = lag_ - lag;
     relocated_ = false;

@@ -104,6 +104,7 @@ class EchoDelayFollower {
   int moves_ = 0;
   bool relocated_ = false;
   int poorFit_ = 0;  // estimates finding the echo held far with a poor fit, less those that did not
+  bool fitted_ = false;  // an estimate found the filter at the lag held cancelling well
   std::vector<float> farLevels_, farEdges_;
   std::vector<double> correlation_;
   std::vector<int> missing_;  // far blocks not held, before each

@@ -97,3 +97,35 @@ TEST(EchoDelayFollowerRoom, AnEchoHeldFarInTheFilterIsMovedWhereTheRoomsLastEcho
     EXPECT_GT(alone, 40.0);
   }
 }
+
+// A call that begins in double talk (10 s, in bands of their own), then the
+// far end alone, in the calls road's room (copies 20 and 68 ms after the
+// first echo), its first echo so far in that the last lies past the
+// filter's end. The echo stayed where the follower's first estimate, given
+// up on trial while the near talker filled both outputs, had left it, and
+// the filter cancelled under 25 dB there; the follower moved it near the
+// filter's start only after 3 s more of estimates finding so, though that
+// filter had never cancelled well and held nothing worth keeping. Now such
+// a filter gives way after a second: 20 dB and more from 2 to 5 s after the
+// far end began alone (15.5 to 24.6 dB before, 25 to 46 dB now).
+TEST(EchoDelayFollowerRoom, AFilterThatNeverCancelledWellFarInGivesWaySoon) {
+  struct Case {
+    int delayMs;
+    uint32_t seed;
+  } cases[] = {{80, 3}, {90, 3}, {80, 6}};
+  const double together = 10.0, seconds = 16.0;
+  const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.delayMs);
+    SCOPED_TRACE(c.seed);
+    const std::vector<double> farVoice = testsig::BandSyllables(n, 1500.0, 3500.0, 5.0, 4000.0, c.seed);
+    const std::vector<double> nearVoice = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 4000.0, c.seed + 1);
+    const room::Scenario s = room::RoadTurns(seconds, c.delayMs, farVoice, nearVoice, together);
+    const room::Signals sig = room::Make(s);
+    const room::PipelineRun run = room::RunPipeline(sig);
+    const double soon = room::Erle(sig.echo, sig.near, run.out, together + 2.0, together + 5.0, kBankDelay);
+    std::printf("double talk first, first echo at %d ms (seed %u): %.1f dB 2 to 5 s after the far end began alone; "
+                "echo held at %d samples\n", c.delayMs, c.seed, soon, run.followerLag);
+    EXPECT_GT(soon, 20.0);
+  }
+}
