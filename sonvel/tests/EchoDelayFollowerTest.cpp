@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "EchoDelayFollower.h"
@@ -90,4 +92,45 @@ TEST(EchoDelayFollower, ALagWhereNoFilterCancelsIsLookedForAfresh) {
   const tagFollowed f = Follow(clean, 480, 0, 3.0, 6.0, 9000, &after);
   EXPECT_EQ(0, after);
   EXPECT_EQ(480, f.lag);
+}
+
+// The follower holds a clean echo (480 samples late) for 3 s; then the far
+// end falls silent but for the near talker's voice coming back in it (10 dB
+// down, a round trip late), as after a stall of both sound servers at the
+// start of the near talker's turn. His levels swing with his syllables, so
+// they correlate with that copy at lags a syllable or two apart, and one
+// such peak moved the pairing by half a second, though no sample matched:
+// beyond every filter's reach, and the echo was not found again. A move of
+// more than a break of the playback (250 ms) now needs a lag found to the
+// sample.
+TEST(EchoDelayFollower, ANearTalkersVoiceBackInTheFarAudioMovesNoPairingFar) {
+  struct Case {
+    int roundTripMs;
+    double syllables;  // a second
+    uint32_t seed;
+  } cases[] = {{150, 3.0, 7}, {250, 5.0, 8}, {425, 3.0, 7}};
+  const int at = 3 * 16000, n = 9 * 16000, heldLag = 480;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.roundTripMs);
+    std::vector<double> far = testsig::SpeechLike(n, 3000.0, c.seed, 0.25);
+    const std::vector<double> voice = testsig::BandSyllables(n, 300.0, 1000.0, c.syllables, 3000.0, c.seed + 1);
+    const double copy = std::pow(10.0, -10.0 / 20.0);
+    std::vector<double> near(n, 0.0);
+    for (int i = at; i < n; ++i) far[i] = copy * voice[i - c.roundTripMs * 16];
+    for (int i = heldLag; i < n; ++i) near[i] = 0.5 * far[i - heldLag] + (i >= at ? voice[i] : 0.0);
+    const std::vector<int16_t> farPcm = testsig::ToPcm(far), nearPcm = testsig::ToPcm(near);
+    FarHistory history(80, kFrame);
+    EchoDelayFollower follower;
+    int64_t offset = 0;
+    int after = 0;
+    for (int f = 0; f * kFrame < n; ++f) {
+      history.Store(static_cast<int64_t>(f) * kFrame, &farPcm[f * kFrame], kFrame, 1);
+      follower.AddNear(static_cast<int64_t>(f) * kFrame, &nearPcm[f * kFrame], kFrame);
+      const int shift = follower.Follow(history, offset, f * kFrame >= at);
+      offset += shift;
+      if (f * kFrame >= at) after += shift;
+    }
+    EXPECT_TRUE(follower.Locked());
+    EXPECT_LE(std::abs(after), 250 * 16);
+  }
 }
