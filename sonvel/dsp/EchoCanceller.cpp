@@ -46,6 +46,35 @@ const double kNearTalkRatio = 100.0;
 const double kFarPeakDecay = 0.9;
 const double kActivePower = kFarActiveRms * kFarActiveRms;
 const int kNearTalkFrames = 30;
+// The filter in use takes next to nothing of the echo off while it leaves
+// more than a quarter of its power (less than 6 dB), and fits poorly while
+// it leaves more than a thousandth (less than 30 dB: a filter that holds
+// the whole room takes 35 dB and more). Every so many frames of far-end
+// sound cancelled so (1 s; 8 s) the echo is searched for over the whole
+// span it can lie at, unless the filter cancelled well within the last
+// 10 s; a search's count starts again once the filter takes 10 dB off, or
+// 30 dB.
+const double kLostShare = 4.0, kLostWorksShare = 10.0;
+const double kPoorShare = 1000.0, kPoorWorksShare = 1000.0;
+const int kLostFrames = 50, kPoorFrames = 400;
+const int kLearntLately = 500;
+// Pairings (samples) that a search finds again, within this, and the most
+// searches that find it before it is tried again (16 s of such sound).
+const int64_t kSameSearchPairing = 160;
+const int kMostSearchRepeats = 16;
+// Lags (samples) where the filter in use holds the echo with a room's later
+// echoes: a pairing found there is not tried. Where it takes next to
+// nothing off, anywhere in its first 80 ms (its 128 ms less their 48 ms);
+// where it fits poorly, in its first 40 ms (as where the delay follower
+// leaves the echo: 88 ms of later echoes fit after it). Where a trial is
+// tried, the echo's strongest copy lies 30 ms into the new filter, where
+// the delay follower puts it.
+const int kInReachFrom = 0, kLostReachTo = 1280, kPoorReachTo = 640;
+// A trial of what a search found runs up to 30 s of far-end sound: begun
+// over a near talker (the far end's and his turns overlap), it shows that
+// it cancels better only once the far end talks alone.
+const int kSearchTrialFrames = 1500;
+const int kSearchTargetLag = 480;
 
 }  // namespace
 
@@ -173,6 +202,11 @@ void EchoCanceller::Unpair() {
   unannounced_ = 0;
   follow_ = 0;
   follower_.Reset();
+  search_.Drop();
+  searchTrial_ = searchTried_ = false;
+  searchRepeats_ = 0;
+  searchRepeatWait_ = 2;
+  lostFrames_ = poorFrames_ = 0;
 }
 
 void EchoCanceller::Realign(int delta) {
@@ -273,7 +307,9 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
     followerTrialTaken_ = false;
     TryLearntAfterFollower(end);
   }
-  if (followOn_ && far_.Started() && offsetKnown_) {
+  // While a pairing the search found is on trial, the follower waits: it
+  // looks near the pairing in use only, and the echo lies elsewhere.
+  if (followOn_ && far_.Started() && offsetKnown_ && !(searchTrial_ && trial_.Active())) {
     // The follower works at the pairing it put the echo in: while a move
     // of its own is on trial, the trial's.
     const bool followersTrial = trial_.Active() && (!trial_.KeepsFilter() || FollowerTrialOn());
@@ -381,6 +417,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     WatchForJumps(near, in, out);
     SearchWide(nearEnd_);
     SearchAroundStamps(nearEnd_);
+    LookForLostEcho(nearEnd_);
     UpdateSuppression();
     std::memcpy(filterOut_, out_, kFrameBytes);
     // What the suppressor took out of the in-use filter's output goes (a
@@ -508,6 +545,73 @@ void EchoCanceller::SearchWide(int64_t end) {
   TryLearntAt(pairing, end);
 }
 
+void EchoCanceller::LookForLostEcho(int64_t end) {
+  // A search started in the frame before ends in this one (each half costs
+  // about as much as 30 frames' cancelling), whatever came since.
+  int64_t offset = 0;
+  if (search_.Started()) {
+    if (search_.Finish(&offset)) TrySearchFound(offset, end);
+    return;
+  }
+  if (recentOut_ * kLostWorksShare < recentIn_) lostFrames_ = 0;
+  if (recentOut_ * kPoorWorksShare < recentIn_) poorFrames_ = 0;
+  // A filter that cancelled well lately is refit from what it had learnt
+  // (the jump finder, the searches around the stamps' move and wide): the
+  // search waits until they have had their time.
+  const bool lost = recentOut_ * kLostShare > recentIn_, poor = recentOut_ * kPoorShare > recentIn_;
+  if (!searchLost_ || !poor || (haveLearnt_ && sinceLearnt_ < kLearntLately)) return;
+  if ((searchTrial_ && trial_.Active()) || KeptTrialOn()) return;
+  // The far end talks where the stamps put the frame's far audio, or in
+  // the newest that came in (the pairing in use may lie where none has).
+  const int64_t stamps = PairOffset() - follow_;
+  int16_t played[kFrameSamples];
+  const int64_t place = std::min(end + stamps, far_.End()) - kFrameSamples;
+  if (far_.Read(place, played, kFrameSamples, nullptr) < kFrameSamples || !(FramePower(played) > kActivePower)) return;
+  if (lost) ++lostFrames_;
+  ++poorFrames_;
+  if (lostFrames_ < kLostFrames && poorFrames_ < kPoorFrames) return;
+  searchLostFit_ = lostFrames_ >= kLostFrames;
+  lostFrames_ = poorFrames_ = 0;
+  searchNear_.resize(EchoPathSearch::kNearSamples);
+  if (!jumps_.RecentNear(end, searchNear_.data(), EchoPathSearch::kNearSamples)) return;
+  // Around where the stamps put the echo (the delay follower's moves may
+  // have taken the pairing far off), and in turn around the pairing in use
+  // where that lies elsewhere.
+  const bool aroundInUse = std::llabs(follow_) > EchoPathSearch::kEarly && (searchTurn_++ & 1);
+  search_.Start(far_, searchNear_.data(), end, aroundInUse ? PairOffset() : stamps);
+}
+
+void EchoCanceller::TrySearchFound(int64_t offset, int64_t end) {
+  if ((searchTrial_ && trial_.Active()) || KeptTrialOn() || !aecOn_) return;
+  // The filter in use holds the echo where it was found: its fit is off
+  // for another reason (a changed room, a near talker), which it finds by
+  // itself. Nor is a trial on replaced whose filter holds it.
+  const int reachTo = searchLostFit_ ? kLostReachTo : kPoorReachTo;
+  const int64_t lagNow = PairOffset() - core_->BulkDelay() - offset;
+  if (lagNow >= kInReachFrom && lagNow <= reachTo) return;
+  if (trial_.Active()) {
+    const int64_t lagOnTrial = PairOffset() + trial_.Shift() - offset;
+    if (lagOnTrial >= kInReachFrom && lagOnTrial <= reachTo) return;
+  }
+  const int64_t pairing = offset + kSearchTargetLag;
+  // A pairing tried before and given up (the near talker over the echo
+  // hid how well it cancels) is tried again after twice as many searches
+  // each time that find it; another at once.
+  if (searchTried_ && std::llabs(pairing - searchPairing_) < kSameSearchPairing) {
+    if (++searchRepeats_ < searchRepeatWait_) return;
+    searchRepeatWait_ = std::min(2 * searchRepeatWait_, kMostSearchRepeats);
+  } else {
+    searchRepeatWait_ = 2;
+  }
+  searchRepeats_ = 0;
+  if (trial_.Active()) TrialEnded(trial_.Shift(), trial_.KeepsFilter());
+  if (!TryPairing(pairing - PairOffset(), nullptr)) return;
+  searchTrial_ = searchTried_ = true;
+  searchPairing_ = pairing;
+  trial_.GiveUpAfter(kSearchTrialFrames);
+  PrimeTrial(pairing, end);
+}
+
 void EchoCanceller::TryLearntAt(int64_t pairing, int64_t end) {
   const int64_t shift = pairing - PairOffset();
   if (std::llabs(shift) < kMinJumpShift) return;
@@ -532,11 +636,13 @@ void EchoCanceller::PrimeTrial(int64_t pairing, int64_t end) {
 // own, and a trial of the stamps' pairing moved nothing.
 bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {
   trial_.Stop();
-  jumpTrial_ = followerTrial_ = false;
+  jumpTrial_ = followerTrial_ = searchTrial_ = false;
   return aecOn_ && trial_.Start(shift, *core_, learnt);
 }
 
 void EchoCanceller::TrialEnded(int64_t shift, bool keptFilter) {
+  // The search's pairing was no move of the follower's.
+  if (searchTrial_) return;
   // The follower took its move as made; it was not. A move of its own that
   // was hardly judged (the far end fell silent) it finds and tries again.
   if (!keptFilter || (followerTrial_ && trial_.JudgedFrames() >= PairingTrial::kSettleFrames))
@@ -568,10 +674,15 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
       if (keptFilter && !jumpTrial_ && !followerTrial_) follower_.PairingMoved(static_cast<int>(shift));
       if (jumpTrial_) unannounced_ += trialMove_;
       followerTrialTaken_ = followerTrial_;
+      // The echo lies where the search found it, whatever the follower
+      // held (it looks near the pairing only): it finds it anew there.
+      if (searchTrial_) follower_.Reset();
+      searchTrial_ = false;
       std::memcpy(out_, trialOut_, kFrameBytes);
       return true;
     case PairingTrial::kGivenUp:
       TrialEnded(shift, keptFilter);
+      searchTrial_ = false;
       return false;
     default:
       return false;

@@ -2,12 +2,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "AudioFrame.h"
 #include "AutoGain.h"
 #include "EchoCancellerCore.h"
 #include "EchoDelayFollower.h"
 #include "EchoJumpFinder.h"
+#include "EchoPathSearch.h"
 #include "FarHistory.h"
 #include "HighPassFilter.h"
 #include "PairingTrial.h"
@@ -41,7 +43,10 @@ typedef void (*AudioCaptureCallback)(void* user, AudioFrame* frame, const int16_
 // beside the pairing in use first (PairingTrial) and is taken only once it
 // cancels better; so does every move of the follower while cancelling is on
 // (its levels follow a near talker's own voice too, where the far audio
-// brings a faint copy of it back).
+// brings a faint copy of it back). Where the filter in use takes next to
+// nothing of the echo off for seconds of far-end sound, the echo is looked
+// for over the whole span it can lie at (EchoPathSearch), and a filter put
+// on trial where it is found.
 class EchoCanceller {
  public:
   enum {
@@ -115,6 +120,10 @@ class EchoCanceller {
   // Test hook: without the jump finder an echo that jumped is left to the
   // filter and the follower.
   void FindEchoJumps(bool on) { findJumps_ = on; }
+  const EchoPathSearch& PathSearch() const { return search_; }
+  // Test hook: without it an echo that lies where no filter fits is left
+  // to the follower and the jump finder.
+  void SearchLostEcho(bool on) { searchLost_ = on; }
   // The far audio of the pair processed last (dither where none was played).
   const AudioFrame& LastReference() const { return reference_; }
   EchoCancellerCore& Core() { return *core_; }
@@ -183,6 +192,14 @@ class EchoCanceller {
   // After a jump was suspected, while cancelling stays poor: what the
   // filter had learnt looked for over a wide span (several breaks).
   void SearchWide(int64_t end);
+  // While the filter in use takes next to nothing of the echo off, or fits
+  // it poorly: after seconds of far-end sound so, where the echo lies is
+  // searched for over the whole span it can lie at, and a new filter tried
+  // there.
+  void LookForLostEcho(int64_t end);
+  // Tries a new filter where a search found the echo (offset: the far
+  // place paired with near place 0 there), unless a filter holds it.
+  void TrySearchFound(int64_t offset, int64_t end);
   // Tries what the filter had learnt at a pairing (the near audio in up to
   // end).
   void TryLearntAt(int64_t pairing, int64_t end);
@@ -232,6 +249,21 @@ class EchoCanceller {
   bool jumpTrial_ = false;  // the trial on is of a pairing the jump finder found
   bool followerTrial_ = false;  // ... of a move the delay follower found
   bool followerTrialTaken_ = false;
+  // The search for an echo that no filter fits.
+  EchoPathSearch search_;
+  bool searchLost_ = true;
+  bool searchTrial_ = false;  // the trial on is of a pairing it found
+  // Far-end frames cancelled next to nothing, and poorly, since the last
+  // search; whether that search was for an echo cancelled next to nothing.
+  int lostFrames_ = 0, poorFrames_ = 0;
+  bool searchLostFit_ = false;
+  // The pairing the search found and tried last, the searches that found it
+  // again since, and how many of them it waits for before it is tried again.
+  bool searchTried_ = false;
+  int64_t searchPairing_ = 0;
+  int searchRepeats_ = 0, searchRepeatWait_ = 2;
+  int searchTurn_ = 0;        // around the stamps' pairing or the one in use
+  std::vector<int16_t> searchNear_;
   AudioFrame reference_;    // the far audio of the pair being processed
   int16_t out_[kFrameSamples] = {}, filterOut_[kFrameSamples] = {};
   int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};

@@ -50,6 +50,7 @@ bool PairingTrial::Start(int64_t shift, EchoCancellerCore& inUse, const LatticeF
   shift_ = shift;
   keptFilter_ = learnt != nullptr;
   activeFrames_ = 0;
+  mostFrames_ = keptFilter_ ? kMaxFramesKept : kMaxFramesNew;
   primed_ = false;
   inUsePower_ = trialPower_ = 0.0;
   return true;
@@ -88,7 +89,7 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
     ++activeFrames_;
   }
   const int least = keptFilter_ ? kMinFramesKept : kMinFramesNew;
-  const int most = keptFilter_ ? kMaxFramesKept : kMaxFramesNew;
+  const int most = mostFrames_;
   const bool quick = keptFilter_ && primed_ && activeFrames_ >= kQuickFrames && trialPower_ < kMuchBetter * inUsePower_;
   if ((quick || activeFrames_ >= least) && inUsePower_ > 0.0 && trialPower_ < kBetter * inUsePower_) {
     ++taken_;

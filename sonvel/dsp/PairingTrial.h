@@ -52,6 +52,10 @@ class PairingTrial {
   void Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples);
   // The pairing in use moved by delta while the trial's stays.
   void InUseMoved(int64_t delta) { shift_ -= delta; }
+  // Frames of far-end sound after which the trial on is given up, in place
+  // of its kind's: a trial begun over a near talker shows nothing until the
+  // far end talks alone.
+  void GiveUpAfter(int frames) { mostFrames_ = frames; }
   void Stop();
   // One frame: the far audio of the trial's pairing, the near frame as it
   // came in, and what the filter in use made of it. out receives the
@@ -70,6 +74,7 @@ class PairingTrial {
   bool keptFilter_ = false;
   bool primed_ = false;
   int activeFrames_ = 0;
+  int mostFrames_ = 0;
   double inUsePower_ = 0.0, trialPower_ = 0.0;
   int taken_ = 0, givenUp_ = 0;
 };

@@ -284,9 +284,10 @@ TEST(RoomSimulation, LateDeviceThreadsLeaveTheEchoReductionAlone) {
 // back above 30 dB within seconds of each spell (sooner where the echo is a
 // clean copy, as through a loopback: the move is then known to the sample
 // and the filter fits at once); on the stamps alone (neither follower nor
-// finder, nor the suppression that holds the echo down while they work) the
-// echo stays out of reach. Before the first spell, where the
-// stamps are right, the follower moves nothing.
+// finder nor the search for an echo no filter fits, nor the suppression
+// that holds the echo down while they work) the echo stays out of reach.
+// Before the first spell, where the stamps are right, the follower moves
+// nothing.
 TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
   const double spells[] = {8.0, 16.0, 24.0, 32.0};
   const int extraMs[][4] = {{20, 50, 80, 110}, {140, 160, 190, 220}, {190, 170, 150, 140}, {170, 200, 240, 260}};
@@ -310,6 +311,7 @@ TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
     const PipelineRun stamped = room::RunPipeline(sig, true, [](EchoCanceller& e) {
       e.FollowEchoDelay(false);
       e.FindEchoJumps(false);
+      e.SearchLostEcho(false);
       e.SuppressWhileRefitting(false);
     });
     const double before = room::Erle(sig.echo, sig.near, followed.out, 3.0, 7.0, kBankDelay);
@@ -845,5 +847,40 @@ TEST(RoomSimulation, AnEchoThatJumpedWhileOnlyTheNearTalkerSpokeIsFollowed) {
     std::printf("echo %d ms later after the near talker's turn: %.1f dB in the far end's first 2 s alone, %.1f dB in "
                 "the 4 s after\n", c.jumpMs, first, then);
     EXPECT_GT(then, 20.0);
+  }
+}
+
+// The calls road's turns (both talk 10 s in bands of their own, then the
+// far end alone), where the far stream's stamps moved 500 or 700 ms early
+// half a second into the call, before the filter ever cancelled: the
+// pairing moved with them, and the echo lay 580 or 780 ms behind it, more
+// than the near frames may wait for its far audio, beyond every filter and
+// the delay follower's look. Nothing was cancelled for the rest of the
+// call. Now, after a second of far-end sound cancelled next to nothing,
+// the echo is searched for over the whole span it can lie at and a filter
+// tried where it is found: above 30 dB from 3 s after the far end began
+// alone (a search over the near talker finds too little to tell).
+TEST(RoomSimulation, APairingPutHalfASecondWrongBeforeTheFilterCancelledIsFoundAgain) {
+  struct Case {
+    int stampsMs;  // the far stream stamped that much early from 0.5 s on
+    uint32_t seed;
+  } cases[] = {{-500, 3}, {-700, 4}};
+  const double together = 10.0, seconds = 20.0;
+  const size_t n = static_cast<size_t>(seconds * 16000) + room::kFrame;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stampsMs);
+    const std::vector<double> farVoice = testsig::BandSyllables(n, 1500.0, 3500.0, 5.0, 4000.0, c.seed);
+    const std::vector<double> nearVoice = testsig::BandSyllables(n, 300.0, 1000.0, 4.0, 4000.0, c.seed + 1);
+    Scenario s = RoadTurns(seconds, 80, farVoice, nearVoice, together);
+    s.seed = c.seed;
+    room::Timing timing;
+    timing.farStampShifts = {{0.5, c.stampsMs}};
+    const Signals sig = room::Make(s);
+    const PipelineRun run = room::RunPipeline(sig, true, nullptr, timing);
+    std::printf("stamps %d ms early: after the far end began alone", -c.stampsMs);
+    for (double t = together; t + 1.0 <= seconds + 1e-9; t += 1.0)
+      std::printf(" %.1f", room::Erle(sig.echo, sig.near, run.out, t, t + 1.0, kBankDelay));
+    std::printf(" dB\n");
+    EXPECT_GT(room::Erle(sig.echo, sig.near, run.out, together + 3.0, seconds, kBankDelay), 30.0);
   }
 }
