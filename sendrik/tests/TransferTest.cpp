@@ -290,6 +290,19 @@ struct tagRelayedPair : tagPair {
   bool Start() {
     return Open() && ConnectThroughRelay(sender, receiver, relay);
   }
+  // Waits (up to 5 s) until the relay has let no datagram of a kind through
+  // for 300 ms: none is on its way to the peer then. One sent before the
+  // clock moves but heard after the move makes the peer's silence count from
+  // the move, on a busy machine too.
+  void WaitUntilNoneOnTheWay(int kind) {
+    int seen = relay.Forwarded(kind);
+    for (int quiet = 0, waited = 0; quiet < 300 && waited < 5000; waited += 10) {
+      SleepMs(10);
+      const int now = relay.Forwarded(kind);
+      quiet = now == seen ? quiet + 10 : 0;
+      seen = now;
+    }
+  }
 };
 
 // The keep-alive's first round trip comes after a second; until then the
@@ -723,11 +736,15 @@ TEST(TransferLimits, AReceiverWaitingForItsLastBlockStillHasItsSilenceLimit) {
   // acknowledged, so no acknowledgement is on its way any more.
   for (int i = 0; i < 1000 && lastBlocks == 0; ++i) SleepMs(10);
   ASSERT_EQ(pair.receiver.Core()->RecvSession()->NextBlock(), 40);
+  // A block the sender resent before the move (its acknowledgement was late)
+  // and heard after it would hold the receiver's limit off.
+  pair.WaitUntilNoneOnTheWay(FT_DATA_BLOCK);
   AdvanceClock(61000);
   EXPECT_EQ(pair.receiver.log.WaitFinal(false, 10000), FT_STATUS_RECEIVE_FAILED);
-  // Until it gave up the receiver repeated its acknowledgement, and one sent
-  // as the clock moved is heard after the move: the sender's own limit counts
-  // from there, so it runs out once the receiver is silent for good.
+  // Until it gave up the receiver repeated its acknowledgement, and one heard
+  // after the move makes the sender's own limit count from there: it runs out
+  // once the receiver is silent for good and the clock has moved on again.
+  pair.WaitUntilNoneOnTheWay(FT_BLOCK_ACK);
   AdvanceClock(61000);
   EXPECT_EQ(pair.sender.log.WaitFinal(true, 10000), FT_STATUS_SEND_FAILED);
   EXPECT_TRUE(Exists(pair.in + "x.bin.if"));
