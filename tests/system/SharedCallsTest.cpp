@@ -570,12 +570,14 @@ std::string EchoCaseName(const ::testing::TestParamInfo<tagEchoCase>& info) { re
 // canceller that never cancelled (7.7 dB all call: its pairing moved by 0.9 s
 // in the opening double talk); 10 runs of the first-window check beside 8 busy
 // loops failed so once (0.5 s) and once in a stall of both sound servers during
-// the hold (14.4 dB, back at 54 dB within 2 s). So the case with cancelling on
-// stays out of the suite until those kinds are mended; run it with
-// --gtest_also_run_disabled_tests.
+// the hold (14.4 dB, back at 54 dB within 2 s). Since the delay follower no
+// longer carries the pairing in use away before the canceller ever cancelled
+// well, re-fits a stall in one move, and an echo no filter fits is searched
+// for over the whole span it can lie at, the case passed 72 of 72 runs beside
+// 8 to 12 busy loops (loads 15 to 47) and every full suite it ran in.
 INSTANTIATE_TEST_SUITE_P(CancellingOff, SharedCallEcho, ::testing::Values(tagEchoCase{"off", "0", false}),
                          EchoCaseName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
+INSTANTIATE_TEST_SUITE_P(CancellingOn, SharedCallEcho, ::testing::Values(tagEchoCase{"on", "1", true}),
                          EchoCaseName);
 
 // 小维 plays a song into an accepted call through the real player library
