@@ -1,12 +1,15 @@
+// The receiver session's thread and what arrives from the sender: the waits
+// for the first block, the drain and the last block, the handlers of blocks,
+// the LastBlock and the sender's answers, progress and stop. The file side
+// is in FileRecvTarget.cpp, a drain pass with its acknowledgements in
+// FileRecvDrain.cpp.
 #include "FileRecvSession.h"
 
-#include "FtFileName.h"
 #include "FtResumeFile.h"
 #include "GbkText.h"
 #include "UdpFileTransfer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,41 +22,11 @@ const uint32_t kSilenceLimitMs = 60000;
 // doubling up to the first.
 const uint32_t kRequestIntervalMs = 400;
 const uint32_t kNotReadyRepeatMinMs = 10;
-// While blocks stream in, the file is flushed to disk and the resume point
-// recorded this often: a receiver that dies loses at most this much of the
-// transfer, and a flush costs a few milliseconds.
-const uint32_t kSyncIntervalMs = 250;
-// A bitmap for the same gap is repeated no sooner than the first, and at
-// least as often as the second (what a resend takes can be misjudged). On a
-// fast path (see IsFastPath) a gap after whose ask nothing has arrived is
-// asked for again after the drain's own step, up to so many times.
-const uint32_t kBitmapRepeatMinMs = 4;
-const uint32_t kBitmapRepeatMaxMs = 1000;
-const uint32_t kFastPathRepeatMinMs = 1;
-const int kFastPathQuickRepeats = 3;
-// Repairs at most this long make a fast path, where the round trip is at
-// most the second figure (see IsFastPath).
-const uint32_t kFastPathRepairMs = 1;
-const uint32_t kFastPathRoundTripMs = 50;
-// While blocks stream in, one BlockAck covers this many written blocks (or
-// whatever was written when the stream pauses), the most one pass writes:
-// each acknowledgement costs both ends calls into a slow socket layer (under
-// Wine a received one costs its receive thread four calls into the server,
-// more than a data block's send), and the sender keeps more blocks than this
-// on their way, so it does not wait for each one.
-const int32_t kBlocksPerAck = 16;
 // Blocks due before an arrival wakes the waiting drain: one pass's worth.
 const int32_t kBlocksPerWake = 16;
 // At the end of a file, the datagram each side waits for is repeated this
 // many times at the first interval before the intervals double.
 const int kQuickTailRepeats = 8;
-// Numbered names behind a locked or finished file are tried up to this bound.
-const int kMaxNumberedNames = 9999;
-const int kMaxPrefixedNames = 14;
-
-int ErrorForWrite(FtIoResult result) {
-  return result == FT_IO_DISK_FULL ? FT_ERROR_DISK_FULL : FT_ERROR_CANNOT_CREATE_TARGET;
-}
 
 }  // namespace
 
@@ -92,208 +65,6 @@ uint32_t FileRecvSession::Since(const std::atomic<uint32_t>& then) {
 
 int32_t FileRecvSession::BlockCount() const {
   return static_cast<int32_t>((static_cast<int64_t>(m_fileSize) + FT_BLOCK_SIZE - 1) / FT_BLOCK_SIZE);
-}
-
-bool FileRecvSession::SetFolder(const char* folder) {
-  m_folder[0] = '\0';
-  if (!folder) return false;
-  const size_t length = strlen(folder);
-  if (length == 0 || length + 2 > sizeof(m_folder)) return false;
-  memcpy(m_folder, folder, length + 1);
-  if (gbk::FindLast(m_folder, '\\') != static_cast<long>(length) - 1) strcat(m_folder, "\\");
-  if (m_owner->System()->FolderExists(m_folder)) return true;
-  m_folder[0] = '\0';
-  return false;
-}
-
-bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
-  if (m_fileOpen.load() || m_folder[0] == '\0') return false;
-  if (!FtFileName::IsPlainName(name) || !FtFileName::FitsFolder(m_folder, name) || size < 0)
-    return false;
-  m_thread.Join();  // one that ended by itself after a failure
-  m_fileSize = size;
-  m_blocksWritten = 0;
-  m_lastArrival = 0;
-  m_firstBlockTime = 0;
-  m_haveFirstBlock = false;
-  m_resumeAnswered = false;
-  m_startReported = false;
-  m_stop = false;
-  m_next = 0;
-  m_identity = {FT_IDENTITY_NONE, 0};
-  m_identityRecorded = false;
-  m_resumeTextLength = 0;
-  m_highestArrived = -1;
-  {
-    CFtLockGuard guard(m_rttLock);
-    m_roundTrips.Clear();
-    m_meanRtt = 0;
-    m_samples = 0;
-  }
-  m_synced = false;
-  m_recordedNext = -1;
-  strcpy(m_fileName, name);
-  const std::string path = std::string(m_folder) + name;
-  IFtSystem* system = m_owner->System();
-
-  bool ok = false;
-  if (!system->PathExists(path.c_str())) {
-    ok = CreateFiles(path.c_str(), FT_OPEN_CREATE_NEW);
-  } else {
-    IFtFile* probe = system->OpenFile(path.c_str(), FT_OPEN_UPDATE_ALONE);
-    const bool locked = probe == nullptr;
-    delete probe;
-    const bool unfinished = system->PathExists((path + FtResumeFile::kSuffix).c_str());
-    ok = (!unfinished || locked) ? RenameNumbered() : AskOverwrite(path.c_str());
-  }
-  if (ok) {
-    // Callbacks and GetFileName report the name the file is really saved under.
-    m_owner->SetFileNameField(m_fileName);
-    for (int i = 0; i < kSlotCount; ++i) m_slots[i].index = -1;
-    ok = OpenFiles();
-  }
-  if (!ok) Stop(true);
-  return ok;
-}
-
-bool FileRecvSession::RenameNumbered() {
-  const std::string name = m_fileName;
-  for (int n = 1; n <= kMaxNumberedNames; ++n) {
-    const std::string candidate = name + "(" + std::to_string(n) + ")";
-    const std::string path = std::string(m_folder) + candidate;
-    if (!FtFileName::FitsFolder(m_folder, candidate.c_str())) return false;
-    if (m_owner->System()->PathExists(path.c_str())) continue;
-    if (!CreateFiles(path.c_str(), FT_OPEN_CREATE_NEW)) return false;
-    strcpy(m_fileName, candidate.c_str());
-    return true;
-  }
-  return false;
-}
-
-bool FileRecvSession::RenamePrefixed() {
-  const std::string name = m_fileName;
-  for (int n = 1; n <= kMaxPrefixedNames; ++n) {
-    const std::string candidate = "(" + std::to_string(n) + ")" + name;
-    const std::string path = std::string(m_folder) + candidate;
-    if (m_owner->System()->PathExists(path.c_str())) continue;
-    if (!CreateFiles(path.c_str(), FT_OPEN_CREATE_NEW)) return false;
-    strcpy(m_fileName, candidate.c_str());
-    return true;
-  }
-  return false;
-}
-
-bool FileRecvSession::AskOverwrite(const char* path) {
-  IFtFile* probe = m_owner->System()->OpenFile(path, FT_OPEN_READ);
-  if (!probe) {
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_TARGET, "opening the existing file", path);
-    return false;
-  }
-  delete probe;
-  int answer = m_owner->HasStatusCallback() ? m_owner->Report(FT_STATUS_FILE_EXISTS) : FT_ANSWER_RESUME;
-  if (answer == FT_ANSWER_RESUME) {
-    if (AcceptResumePoint(path)) return true;
-    m_next = 0;
-    answer = FT_ANSWER_OVERWRITE;
-  }
-  if (answer == FT_ANSWER_OVERWRITE) return CreateFiles(path, FT_OPEN_CREATE_ALWAYS);
-  if (answer == FT_ANSWER_RENAME) return RenamePrefixed();
-  return false;
-}
-
-// The recorded point counts only when it names this size, lies inside the
-// file and the file really holds the blocks before it. The identity it names
-// goes with the ResumeRequest, and the sender refuses to continue another
-// file. A hash of the first block (older resume files) must match the block
-// on disk; an older two-number resume file names nothing, so the block on
-// disk stands for it.
-bool FileRecvSession::AcceptResumePoint(const char* path) {
-  IFtSystem* system = m_owner->System();
-  IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_READ);
-  if (!resume) return false;
-  char text[64];
-  int got = resume->Read(text, sizeof(text) - 1);
-  delete resume;
-  tagFtResumeState state;
-  if (got <= 0 || !FtResumeFile::Parse(text, static_cast<size_t>(got), &state)) return false;
-  const int32_t blocks = BlockCount();
-  if (state.fileSize != m_fileSize || state.nextBlock <= 0 || state.nextBlock >= blocks) return false;
-  IFtFile* file = system->OpenFile(path, FT_OPEN_READ);
-  if (!file) return false;
-  uint8_t first[FT_BLOCK_SIZE];
-  const bool holds = file->Size() >= static_cast<int64_t>(state.nextBlock) * FT_BLOCK_SIZE &&
-                     file->Seek(0) && file->Read(first, FT_BLOCK_SIZE) == FT_BLOCK_SIZE;
-  delete file;
-  if (!holds) return false;
-  tagFtIdentity identity = state.identity;
-  if (identity.kind != FT_IDENTITY_FILE) {
-    const uint32_t onDisk = FtResumeFile::Identity(first, FT_BLOCK_SIZE);
-    if (identity.kind == FT_IDENTITY_FIRST_BLOCK && identity.value != onDisk) return false;
-    identity = {FT_IDENTITY_FIRST_BLOCK, onDisk};
-  }
-  m_next = state.nextBlock;
-  m_identity = identity;
-  m_identityRecorded = state.identity.kind == identity.kind;
-  return true;
-}
-
-// The file first (a new one must not exist yet), then its resume file, which
-// is always made empty: one left behind without its file is stale and must
-// not keep the name from being used.
-bool FileRecvSession::CreateFiles(const char* path, FtOpenMode mode) {
-  IFtSystem* system = m_owner->System();
-  IFtFile* file = system->OpenFile(path, mode);
-  if (!file) {
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET, "creating the file", path);
-    return false;
-  }
-  delete file;
-  IFtFile* resume = system->OpenFile((std::string(path) + FtResumeFile::kSuffix).c_str(), FT_OPEN_CREATE_ALWAYS);
-  if (!resume) {
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET, "creating the resume file", path);
-    if (mode == FT_OPEN_CREATE_NEW) system->RemoveFile(path);
-    return false;
-  }
-  delete resume;
-  return true;
-}
-
-// Under the file lock.
-bool FileRecvSession::OpenFileHandles(const std::string& path) {
-  IFtSystem* system = m_owner->System();
-  IFtFile* file = system->OpenFile(path.c_str(), FT_OPEN_UPDATE);
-  IFtFile* resume = system->OpenFile((path + FtResumeFile::kSuffix).c_str(), FT_OPEN_UPDATE);
-  if (!file || !resume) {
-    m_owner->SetLastErrorCode(FT_ERROR_CANNOT_CREATE_TARGET,
-                              file ? "opening the resume file" : "opening the file", path.c_str());
-    delete file;
-    delete resume;
-    return false;
-  }
-  m_file = file;
-  m_resume = resume;
-  m_durableNext = m_recordedNext = m_next.load();
-  m_resumeTextLength = static_cast<int>(std::min<int64_t>(std::max<int64_t>(resume->Size(), 0), 63));
-  return true;
-}
-
-bool FileRecvSession::OpenFiles() {
-  m_requestBlock = m_next.load();
-  {
-    CFtLockGuard guard(m_fileLock);
-    if (!OpenFileHandles(std::string(m_folder) + m_fileName)) return false;
-  }
-  m_finished = false;
-  m_fileOpen = true;
-  // The silence limit counts from here, not from when the thread first
-  // runs: on a busy machine that can be much later.
-  m_lastArrival = Now();
-  if (!m_thread.Start(&FileRecvSession::ThreadEntry, this)) {
-    m_finished = true;
-    CloseFiles();
-    return false;
-  }
-  return true;
 }
 
 void FileRecvSession::ThreadEntry(void* self) { static_cast<FileRecvSession*>(self)->Run(); }
@@ -414,191 +185,6 @@ uint32_t FileRecvSession::LastBlockWaitPass() {
   return m_finalAckInterval;
 }
 
-void FileRecvSession::BeginDrain() {
-  for (int i = 0; i < kSlotCount; ++i) m_asked[i].index = -1;
-  m_lastAckTime = 0;
-  m_unacknowledged = 0;
-  m_streamPaused = false;
-  m_pauseAcknowledged = false;
-  m_gapBlock = -1;
-  {
-    CFtLockGuard guard(m_slotLock);
-    m_repairs.Clear();
-    m_repairMs = 0;
-    m_repairHighMs = 0;
-    m_repairTimed = false;
-  }
-  {
-    CFtLockGuard guard(m_rttLock);
-    m_roundTrips.Clear();
-    m_meanRtt = 0;
-    m_samples = 0;
-    m_ackInterval = 1000;
-  }
-}
-
-int FileRecvSession::DrainPass() {
-  const int32_t lastBlock = BlockCount() - 1;
-  const int32_t first = m_next.load();
-  int written = 0;
-  // The run of blocks that are due goes to the file in one write.
-  uint8_t data[kMaxBlocksPerPass * FT_BLOCK_SIZE];
-  {
-    CFtLockGuard guard(m_slotLock);
-    while (written < kMaxBlocksPerPass) {
-      const int32_t block = first + written;
-      if (block >= lastBlock) break;  // the last block comes as LastBlock
-      Slot& slot = m_slots[block % kSlotCount];
-      const bool due = slot.index == block;
-      if (due) memcpy(data + written * FT_BLOCK_SIZE, slot.data, FT_BLOCK_SIZE);
-      // Only the block that is due is written; a late copy of an older block
-      // held here is dropped.
-      if (slot.index >= 0 && slot.index <= block) slot.index = -1;
-      if (!due) break;
-      ++written;
-    }
-  }
-  if (written > 0) {
-    if (!WriteAt(static_cast<int64_t>(first) * FT_BLOCK_SIZE, data, written * FT_BLOCK_SIZE)) return -1;
-    if (first == 0) {
-      // Until the sender's answer names the file, its first block stands for it.
-      CFtLockGuard guard(m_fileLock);
-      if (m_identity.kind == FT_IDENTITY_NONE) {
-        m_identity = {FT_IDENTITY_FIRST_BLOCK, FtResumeFile::Identity(data, FT_BLOCK_SIZE)};
-        m_identityRecorded = false;
-      }
-    }
-    NoteFirstBlock();
-    {
-      CFtLockGuard guard(m_slotLock);
-      m_next = first + written;
-    }
-    m_blocksWritten += written;
-  }
-
-  // The bitmap names the gaps below the highest block that arrived (in the
-  // sixteen it covers, or any beyond them): the blocks above it may still be
-  // on their way, and asking for them again would only double them. A gap
-  // asked for less than the repeat interval ago is left out while its
-  // resend is on the way (the missing count still counts it, so the sender
-  // looks as far as the highest block); one that outlives the interval lost
-  // the bitmap or the resend and is asked for again rather than left to the
-  // sender's resend interval. At the end of the file no later block comes
-  // to show the last ones missing: once nothing has arrived for the repeat
-  // interval, every block before the last that is not here is asked for
-  // (it waited for the sender's resend interval before).
-  uint16_t missing = 0, filled = 0, bitmap = 0;
-  const int32_t next = m_next.load();
-  const uint32_t now = Now();
-  const uint32_t repeat = BitmapRepeatInterval();
-  const bool fastPath = IsFastPath();
-  const uint32_t sinceArrival = Since(m_lastArrival);
-  bool beyond = false, tail = false;
-  {
-    CFtLockGuard guard(m_slotLock);
-    bool present[16];
-    int highest = -1;
-    for (int n = 0; n < 16; ++n) {
-      present[n] = m_slots[(next + n) % kSlotCount].index == next + n;
-      if (present[n]) {
-        ++filled;
-        highest = n;
-      }
-    }
-    // A run of lost blocks as long as the bitmap has nothing in it but gaps.
-    beyond = m_highestArrived.load() >= next + 16;
-    if (beyond) highest = 16;
-    const int32_t tailEnd = lastBlock - next;
-    tail = !beyond && tailEnd <= 16 && tailEnd > highest && sinceArrival >= repeat;
-    if (tail) highest = tailEnd;
-    for (int n = 0; n < highest; ++n) {
-      if (present[n]) continue;
-      ++missing;
-      const tagAsked& asked = m_asked[(next + n) % kSlotCount];
-      const uint32_t sinceAsked = FtElapsedMs(asked.time, now);
-      // Nothing came since the ask (a few times per gap at most, should
-      // the path be slower than its repairs made it look).
-      const bool quiet = fastPath && sinceArrival >= sinceAsked && asked.quickRepeats < kFastPathQuickRepeats;
-      if (asked.index != next + n || sinceAsked >= (quiet ? kFastPathRepeatMinMs : repeat))
-        bitmap = static_cast<uint16_t>(bitmap | (1u << n));
-    }
-  }
-  if (filled < 2 && !beyond && !tail) missing = 0;
-  m_unacknowledged += written;
-  if (written < kMaxBlocksPerPass && missing > 0 && bitmap != 0) {
-    NoteAsked(next, bitmap, now, repeat);
-    SendAck(missing, filled, bitmap);
-    if (fastPath) SendAck(missing, filled, bitmap);
-    m_lastAckTime = now;
-    m_unacknowledged = 0;
-  } else if (m_unacknowledged >= kBlocksPerAck ||
-             (m_unacknowledged > 0 && (m_streamPaused || next >= BlockCount() - 1))) {
-    // With every block but the last written, the sender hears it at once
-    // and sends the last block (it waited for a resend before).
-    SendAck(0, 0, 0);
-    m_lastAckTime = now;
-    m_pauseAcknowledged = m_streamPaused;
-    m_unacknowledged = 0;
-  } else if (m_streamPaused && m_pauseAcknowledged && FtElapsedMs(m_lastAckTime, now) >= repeat) {
-    // The sender may wait for the acknowledgement sent when the stream
-    // paused: one lost on the way is sent again once.
-    SendAck(0, 0, 0);
-    m_lastAckTime = now;
-    m_pauseAcknowledged = false;
-  }
-  if (written > 0) m_pauseAcknowledged = false;
-  if (FtElapsedMs(m_lastAckTime, now) > m_ackInterval.load()) {
-    SendAck(0, 0, 0);
-    m_lastAckTime = now;
-    m_unacknowledged = 0;
-  }
-  if (written > 0 && !RecordResumePoint(false)) return -1;
-  return written;
-}
-
-bool FileRecvSession::WriteAt(int64_t position, const void* data, int length) {
-  CFtLockGuard guard(m_fileLock);
-  if (!m_file) return false;
-  FtIoResult result = m_file->Seek(position) ? m_file->Write(data, length) : FT_IO_FAILED;
-  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result), "writing a block", nullptr);
-  return result == FT_IO_OK;
-}
-
-// The resume point never runs ahead of data that reached the disk: the file
-// is flushed (every kSyncIntervalMs while blocks stream in, and whenever now
-// is set) and the point recorded is the one that flush made safe.
-bool FileRecvSession::RecordResumePoint(bool now) {
-  CFtLockGuard guard(m_fileLock);
-  if (!m_file || !m_resume) return false;
-  const uint32_t time = Now();
-  FtIoResult result = FT_IO_OK;
-  if (now || !m_synced || FtElapsedMs(m_lastSyncTime, time) >= kSyncIntervalMs) {
-    const int32_t next = m_next.load();  // every block below it is written
-    result = m_file->Flush();
-    if (result == FT_IO_OK) {
-      m_durableNext = next;
-      m_lastSyncTime = time;
-      m_synced = true;
-    }
-  }
-  if (result == FT_IO_OK && (m_durableNext != m_recordedNext || !m_identityRecorded)) {
-    tagFtResumeState state = {m_fileSize, m_durableNext, m_identity};
-    char text[64];
-    int length = FtResumeFile::Format(state, text, sizeof(text));
-    // The text is rewritten in place: one shorter than before (an identity
-    // of fewer digits) is padded with blanks.
-    while (length > 0 && length < m_resumeTextLength) text[length++] = ' ';
-    result = (length > 0 && m_resume->Seek(0)) ? m_resume->Write(text, length) : FT_IO_FAILED;
-    if (result == FT_IO_OK) {
-      m_recordedNext = m_durableNext;
-      m_identityRecorded = true;
-      m_resumeTextLength = std::max(m_resumeTextLength, length);
-    }
-  }
-  if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result), "recording the resume point", nullptr);
-  return result == FT_IO_OK;
-}
-
 // 1200 comes once per file, before its final status: from the receiver
 // thread when it sees the first block, or from the LastBlock handler when the
 // file's only block completes it first.
@@ -634,13 +220,6 @@ bool FileRecvSession::SendResumeRequest() {
     m_resumeRequestTime = Now();
   }
   return length > 0 && m_owner->SendToPeer(packet, length);
-}
-
-void FileRecvSession::SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap) {
-  tagFtBlockAck ack = {static_cast<uint32_t>(m_next.load()), missing, filled, bitmap};
-  uint8_t packet[FT_PACKET_BUFFER];
-  int length = FtPacket::Encode(ack, packet, sizeof(packet));
-  if (length > 0) m_owner->SendToPeer(packet, length);
 }
 
 void FileRecvSession::AnswerLastBlock(int32_t status, uint16_t counter) {
@@ -729,14 +308,9 @@ void FileRecvSession::OnLastBlock(const tagFtLastBlock& last) {
   const int32_t lastIndex = blocks > 0 ? blocks - 1 : 0;
   m_lastArrival = Now();
   NoteFirstBlock();
-  bool written = WriteAt(static_cast<int64_t>(lastIndex) * FT_BLOCK_SIZE, last.data,
-                         static_cast<int>(last.length));
-  if (written) {
-    CFtLockGuard guard(m_fileLock);
-    FtIoResult result = m_file ? m_file->Flush() : FT_IO_FAILED;
-    if (result != FT_IO_OK) m_owner->SetLastErrorCode(ErrorForWrite(result), "flushing the last block", nullptr);
-    written = result == FT_IO_OK;
-  }
+  const bool written = WriteAt(static_cast<int64_t>(lastIndex) * FT_BLOCK_SIZE, last.data,
+                               static_cast<int>(last.length)) &&
+                       FlushFile("flushing the last block");
   if (!ClaimFinish()) {
     AnswerLastBlock(-1, last.counter);
     return;
@@ -828,110 +402,6 @@ bool FileRecvSession::RestartFromFirstBlock() {
   return true;
 }
 
-// How long a gap asked for takes to be filled, once a gap has been timed: a
-// resend waits behind every datagram queued before it (a receive queue
-// under Wine holds tens of milliseconds), and asking again sooner only
-// doubles the blocks. Before that, twice the round trip (see RoundTrip).
-uint32_t FileRecvSession::BitmapRepeatInterval() const {
-  if (m_repairTimed.load()) {
-    const uint32_t repair = m_repairMs.load();
-    return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, repair + repair / 2 + 1));
-  }
-  return std::min(kBitmapRepeatMaxMs, std::max<uint32_t>(kBitmapRepeatMinMs, RoundTrip() * 2));
-}
-
-// Before the first keep-alive echo (a second after the start): from the
-// last resume request to its answer, or to the first block if that came
-// sooner. The sender answers on its receive thread, while the first block
-// also waits for its sending thread to wake and read the file.
-uint32_t FileRecvSession::RoundTrip() const {
-  if (m_samples.load() > 0) return m_meanRtt.load();
-  const uint32_t request = m_resumeRequestTime.load();
-  const uint32_t firstBlock = FtElapsedMs(request, m_firstBlockTime.load());
-  if (!m_resumeAnswered.load()) return firstBlock;
-  return std::min(firstBlock, FtElapsedMs(request, m_resumeAnswerTime.load()));
-}
-
-// A path whose round trip and repairs take within a millisecond (loopback
-// between native processes): there a repair takes a fraction of the
-// drain's step, and a lost ask or resend (or one held back behind later
-// datagrams that do not come while the sender's window stands full) cost
-// the transfer the whole repeat floor; with loss and reordering together
-// about half the gaps needed a second round. So a gap after whose ask
-// nothing has arrived is asked for again after the drain's step (while
-// blocks still come, a resend may wait behind them: the repeat interval
-// holds), and each ask goes twice: the sender answers each copy, so a
-// gap's resend goes twice too, 12 bytes and a block per gap against a
-// round of the whole transfer. A slower path keeps single asks and the
-// repeat interval alone: under Wine a request can be answered within a
-// millisecond while resends wait tens of milliseconds in a long receive
-// queue, and asks that came sooner than the resends multiplied them (the
-// clean transfer sent up to 1.9 datagrams a block); so the repairs must be
-// quick too, and until one has been timed a path does not count as fast.
-// The repairs decide, all of the latest but one: under Wine with
-// reordering, late originals filled many gaps at once after their asks
-// while resends took milliseconds, and by the median a path counted as
-// fast now and then (the quick repeats then multiplied resends in its long
-// queues). The round trip only keeps out a slower path whose gaps were
-// mostly filled by late originals soon after their asks. It is
-// not held to a millisecond: its first sample wakes sleeping threads on
-// both sides (on loopback two to thirty milliseconds on a busy machine),
-// and a path that then did not count as fast until the keep-alive echo a
-// second later took two to four times as long with loss (one transfer in
-// three).
-bool FileRecvSession::IsFastPath() const {
-  return m_repairTimed.load() && m_repairHighMs.load() <= kFastPathRepairMs && RoundTrip() <= kFastPathRoundTripMs;
-}
-
-// The first block of the gap asked for arrived (on a receive thread, under
-// the slot lock): the time since it was first asked for. The median of the
-// latest such times counts, so an original that came late or a resend that
-// was lost on the way (the gap then waited for another) does not set it.
-void FileRecvSession::NoteGapFilled() {
-  m_gapBlock = -1;
-  m_repairMs = m_repairs.Add(Since(m_gapAskedTime));
-  m_repairHighMs = m_repairs.NearHighest();
-  m_repairTimed = true;
-}
-
-// Notes the blocks of a bitmap as asked for, before it goes: on loopback
-// the resend can arrive before the send returns, and a gap marked only
-// after its block came was never timed, nor any gap after it (the mark
-// stood until the end of the file, and a path never counted as fast). A
-// block asked for the first time times how long a gap takes to fill, unless
-// it came meanwhile (a late original); one asked for again lost its resend
-// and times nothing.
-void FileRecvSession::NoteAsked(int32_t next, uint16_t bitmap, uint32_t now, uint32_t repeat) {
-  CFtLockGuard guard(m_slotLock);
-  for (int n = 0; n < 16; ++n) {
-    if (!(bitmap & (1u << n))) continue;
-    const int32_t block = next + n;
-    tagAsked& asked = m_asked[block % kSlotCount];
-    if (asked.index != block && m_gapBlock.load() < 0 && m_slots[block % kSlotCount].index != block) {
-      m_gapAskedTime = now;
-      m_gapBlock = block;
-    } else if (asked.index == block && m_gapBlock.load() == block) {
-      m_gapBlock = -1;
-    }
-    if (asked.index != block) asked.quickRepeats = 0;
-    else if (FtElapsedMs(asked.time, now) < repeat) ++asked.quickRepeats;
-    asked.index = block;
-    asked.time = now;
-  }
-}
-
-void FileRecvSession::UpdateAckInterval(uint32_t sample) {
-  CFtLockGuard guard(m_rttLock);
-  const uint32_t mean = m_roundTrips.Add(sample);
-  m_meanRtt = mean;
-  m_samples = m_samples.load() + 1;
-  uint32_t extra = 200;
-  if (mean > 300) extra = 1000;
-  else if (mean > 200) extra = 600;
-  else if (mean > 100) extra = 400;
-  m_ackInterval = mean + extra;
-}
-
 bool FileRecvSession::GetProgress(float* kilobytesPerSecond, float* fraction, int32_t* secondsLeft) {
   const int64_t written = m_blocksWritten.load();
   const uint32_t elapsed = Since(m_firstBlockTime);
@@ -948,18 +418,6 @@ bool FileRecvSession::GetProgress(float* kilobytesPerSecond, float* fraction, in
   *secondsLeft = static_cast<int32_t>((m_fileSize - done) / speed);
   *kilobytesPerSecond = static_cast<float>(speed) / 1024.0f;
   return true;
-}
-
-void FileRecvSession::CloseFiles() {
-  CFtLockGuard guard(m_fileLock);
-  // What was written is made safe and recorded before the files close; after
-  // a failed write this changes nothing the flush cannot vouch for.
-  if (m_file && m_resume) RecordResumePoint(true);
-  delete m_resume;
-  delete m_file;
-  m_resume = nullptr;
-  m_file = nullptr;
-  m_fileOpen = false;
 }
 
 void FileRecvSession::Stop(bool waitForThread) {

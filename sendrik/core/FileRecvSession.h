@@ -70,6 +70,17 @@ class FileRecvSession {
   uint32_t BitmapRepeatInterval() const;
   uint32_t RoundTrip() const;
   bool IsFastPath() const;
+  // The steps of a drain pass (see DrainPass).
+  struct tagGaps {
+    uint16_t missing = 0;  // blocks missing below the highest that arrived
+    uint16_t filled = 0;   // blocks here among the sixteen after next
+    uint16_t bitmap = 0;   // the missing ones to ask for now
+  };
+  void ForgetRoundTrips();
+  int TakeDueRun(int32_t first, uint8_t* data);
+  bool StoreRun(int32_t first, const uint8_t* data, int count);
+  tagGaps FindGaps(int32_t next, uint32_t now, uint32_t repeat, bool fastPath);
+  void Acknowledge(int written, const tagGaps& gaps, int32_t next, uint32_t now, uint32_t repeat, bool fastPath);
   void NoteGapFilled();
   void NoteAsked(int32_t next, uint16_t bitmap, uint32_t now, uint32_t repeat);
   void SendAck(uint16_t missing, uint16_t filled, uint16_t bitmap);
@@ -84,6 +95,7 @@ class FileRecvSession {
   bool RestartFromFirstBlock();
   void EndAnswered(int code);
   bool WriteAt(int64_t position, const void* data, int length);
+  bool FlushFile(const char* what);
   bool RecordResumePoint(bool now);
   void NoteFirstBlock();
   void ReportStarted();

@@ -804,4 +804,65 @@ TEST(SenderSession, RoundTripTimesSetTheWindowAndResendInterval) {
   }
 }
 
+// A seeded run of the drain: blocks lost, held back, repeated and
+// reordered on their way, the bitmaps' asks answered late, the clock moving
+// by small steps between passes. What the drain sends, where it stands after
+// each pass and the file it writes are digested: the figure was taken before
+// the drain was split into its steps, so a change to what it sends shows
+// here at once.
+TEST(ReceiverSession, ASeededRunOfTheDrainSendsWhatItAlwaysSent) {
+  tagManualEndpoint r(false);
+  const uint32_t blocks = 600;
+  ASSERT_TRUE(r.object->StartFile("seeded.bin", static_cast<int>(blocks * 1024 + 77)));
+  FileRecvSession* s = r.Receiver();
+  s->BeginDrain();
+  s->UpdateAckInterval(20);
+  r.sent.Clear();
+  uint32_t seed = 12345;
+  auto random = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 16) & 0x7fff) % below;
+  };
+  uint64_t digest = 1469598103934665603ull;
+  auto mix = [&digest](const void* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) digest = (digest ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+  };
+  std::vector<uint32_t> onTheWay;
+  uint32_t sent = 0;
+  int passes = 0;
+  for (; passes < 5000 && s->NextBlock() < static_cast<int32_t>(blocks - 1); ++passes) {
+    for (uint32_t n = random(6); n > 0 && sent < blocks - 1; --n, ++sent)
+      if (random(10) != 0) onTheWay.push_back(sent);  // one in ten is lost
+    for (const auto& d : r.sent.datagrams) {
+      mix(d.data(), d.size());
+      tagFtBlockAck ack;
+      if (FtPacket::KindOf(d.data(), static_cast<int>(d.size())) != FT_BLOCK_ACK ||
+          !FtPacket::Decode(ack, d.data(), static_cast<int>(d.size())))
+        continue;
+      for (int n = 0; n < 16; ++n)
+        if (ack.bitmap & (1u << n)) onTheWay.push_back(ack.next + static_cast<uint32_t>(n));
+    }
+    r.sent.Clear();
+    // The sender's own resend of where the receiver stands, now and then.
+    if (passes % 40 == 39) onTheWay.push_back(static_cast<uint32_t>(s->NextBlock()));
+    for (uint32_t n = random(8); n > 0 && !onTheWay.empty(); --n) {
+      const size_t at = random(static_cast<uint32_t>(onTheWay.size()));
+      s->OnBlock(Block(onTheWay[at]));
+      onTheWay.erase(onTheWay.begin() + static_cast<long>(at));
+    }
+    if (sent > 0 && random(7) == 0) s->OnBlock(Block(random(sent)));  // a late copy
+    AdvanceClock(random(3));
+    const int written = s->DrainPass();
+    const int32_t next = s->NextBlock();
+    mix(&written, sizeof written);
+    mix(&next, sizeof next);
+  }
+  EXPECT_EQ(s->NextBlock(), static_cast<int32_t>(blocks - 1)) << "the drain did not reach the last block";
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadBytes(r.folder + "seeded.bin", &file));
+  mix(file.data(), file.size());
+  std::printf("seeded drain: %d passes, digest %016llx\n", passes, static_cast<unsigned long long>(digest));
+  EXPECT_EQ(digest, 0xca11bd8b91c63587ull);
+}
+
 }  // namespace
