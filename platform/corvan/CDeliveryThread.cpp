@@ -4,7 +4,7 @@
 
 namespace corvan {
 
-CDeliveryThread::CDeliveryThread(IMsgQueueSink* sink) : m_pSink(sink) {
+CDeliveryThread::CDeliveryThread(IMsgQueueSink* sink) : m_sink(sink) {
   m_thread.Start([this] { Run(); });
 }
 
@@ -43,7 +43,7 @@ void CDeliveryThread::Run() {
     std::function<bool(_STRU_BASE*)> filter = m_filter;
     lock.unlock();
     // The sink only appends and posts, so no lock of ours is held meanwhile.
-    if (!(filter && filter(record)) && m_pSink) m_pSink->OnCoreMsg(record->nCommand, record);
+    if (!(filter && filter(record)) && m_sink) m_sink->OnCoreMsg(record->nCommand, record);
     lock.lock();
   }
 }

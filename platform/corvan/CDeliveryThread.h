@@ -43,7 +43,7 @@ class CDeliveryThread {
   };
   void Run();
 
-  IMsgQueueSink* m_pSink;
+  IMsgQueueSink* m_sink;
   std::function<bool(_STRU_BASE*)> m_filter;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;

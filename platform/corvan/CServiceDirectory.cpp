@@ -162,12 +162,12 @@ void CServiceDirectory::Generate(const std::vector<std::vector<int>>& shape) {
     }
     m_groups.push_back(g);
   }
-  m_nNextGroup = kFirstGroup + kGroupCount;
+  m_nextGroup = kFirstGroup + kGroupCount;
 }
 
 void CServiceDirectory::OnLogin() {
-  m_bAskedThisSession = false;
-  m_bInvitedThisSession = false;
+  m_askedThisSession = false;
+  m_invitedThisSession = false;
   m_lastGroupSearch = tagGroupSearch();
 }
 
@@ -229,11 +229,11 @@ void CServiceDirectory::FindUsers(const _STRU_FIND_USER_RQ& rq, const tagOwner& 
   rs->byResult = rs->lstUsers.size() ? 1 : 2;
   bool found = rs->lstUsers.size() != 0;
   out.emplace_back(rs, 0);
-  if (!found || m_bAskedThisSession) return;
+  if (!found || m_askedThisSession) return;
   // Somebody who saw the user's search asks to become friends.
   for (const tagUser& u : m_users) {
     if (u.status != 2 || u.addPolicy != 1 || IsFriendOf(own.id, u.id)) continue;
-    m_bAskedThisSession = true;
+    m_askedThisSession = true;
     auto* ask = new _STRU_ADD_FRIEND_RQ;
     ask->i64UserId = u.id;  // ids from the receiver's side: the asking user
     ask->i64OwnId = own.id;
@@ -318,15 +318,15 @@ void CServiceDirectory::FindGroups(const _STRU_FIND_COMMUNITY_RQ& rq, const tagO
   rs->byResult = found.empty() ? 2 : 1;
   out.emplace_back(rs, 0);
   bool byCondition = (c.flags & _STRU_FIND_COMMUNITY_RQ::FLAG_EXACT) == 0;
-  if (found.empty() || !byCondition || m_bInvitedThisSession || own.friends.empty()) return;
+  if (found.empty() || !byCondition || m_invitedThisSession || own.friends.empty()) return;
   // A friend invites the user into a group that asks for verification.
   for (const tagGroup& g : m_groups) {
     if (g.joinPolicy != 1 || g.refuses || std::find(g.members.begin(), g.members.end(), own.id) != g.members.end())
       continue;
-    m_bInvitedThisSession = true;
+    m_invitedThisSession = true;
     m_invited.insert({g.id, own.id});
     auto* invite = new _STRU_COMMUNITY_ANSWER_RQ;
-    invite->nNumber = m_nNextNumber++;
+    invite->nNumber = m_nextNumber++;
     invite->nCommunityId = g.id;
     invite->strCommunityName = g.name;
     invite->i64UserId = own.friends[0].first;
@@ -434,7 +434,7 @@ void CServiceDirectory::AskToJoin(const _STRU_COMMUNITY_JOIN_ASK_RQ& rq, const t
   tagGroup* g = Group(rq.nCommunityId);
   if (!g || g->owner == own.id) return;
   auto* answer = new _STRU_COMMUNITY_JOIN_ANSWER_RQ;
-  answer->nNumber = m_nNextNumber++;
+  answer->nNumber = m_nextNumber++;
   answer->nCommunityId = g->id;
   answer->strCommunityName = g->name;
   answer->i64UserId = own.id;
@@ -481,7 +481,7 @@ void CServiceDirectory::Invite(const _STRU_COMMUNITY_ANSWER_RQ& rq, const tagOwn
   // The friend thinks it over and answers; a yes makes him a member.
   auto* answer = new _STRU_COMMUNITY_INVITE_ANSWER_RQ;
   answer->byRefused = refuses;
-  answer->nNumber = m_nNextNumber++;
+  answer->nNumber = m_nextNumber++;
   answer->nCommunityId = g->id;
   answer->strCommunityName = g->name;
   answer->i64UserId = invited;
@@ -503,7 +503,7 @@ void CServiceDirectory::Create(const _STRU_CREATE_COMMUNITY_RQ& rq, const tagOwn
     return;
   }
   tagGroup g;
-  g.id = m_nNextGroup++;
+  g.id = m_nextGroup++;
   g.name = name;
   g.intro = rq.strIntroduction.str();
   g.category = rq.wCategory;
@@ -521,7 +521,7 @@ void CServiceDirectory::Create(const _STRU_CREATE_COMMUNITY_RQ& rq, const tagOwn
   // A directory user finds the new group and asks to join it.
   const tagUser& asker = m_users[static_cast<size_t>(g.id) % m_users.size()];
   auto* ask = new _STRU_COMMUNITY_JOIN_ASK_RQ;
-  ask->nNumber = m_nNextNumber++;
+  ask->nNumber = m_nextNumber++;
   ask->nCommunityId = g.id;
   ask->strCommunityName = g.name;
   ask->i64AdminId = own.id;
@@ -566,7 +566,7 @@ CServiceDirectory::tagState CServiceDirectory::State() const {
   state.friends = m_friends;
   state.approved = m_approved;
   state.invited = m_invited;
-  state.nextNumber = m_nNextNumber;
+  state.nextNumber = m_nextNumber;
   return state;
 }
 
@@ -580,13 +580,13 @@ void CServiceDirectory::Restore(const tagState& state) {
       g->members = kept.members;
     } else if (kept.id >= generated && m_groups.size() < 1000) {
       m_groups.push_back(kept);
-      m_nNextGroup = std::max(m_nNextGroup, kept.id + 1);
+      m_nextGroup = std::max(m_nextGroup, kept.id + 1);
     }
   }
   m_friends = state.friends;
   m_approved = state.approved;
   m_invited = state.invited;
-  m_nNextNumber = std::max(m_nNextNumber, state.nextNumber);
+  m_nextNumber = std::max(m_nextNumber, state.nextNumber);
 }
 
 void CServiceDirectory::GroupNotices(int command, int32_t id, const tagOwner& own, NoticeList& out) const {

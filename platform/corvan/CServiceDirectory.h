@@ -147,8 +147,8 @@ class CServiceDirectory {
   std::set<std::pair<int64_t, int64_t>> m_friends;  // (account, its friend)
   std::set<std::pair<int32_t, int64_t>> m_approved;  // joins a group's owner agreed to
   std::set<std::pair<int32_t, int64_t>> m_invited;   // (group, invited account)
-  int32_t m_nNextGroup = kFirstGroup + kGroupCount;
-  int32_t m_nNextNumber = 1;  // request and invitation numbers
+  int32_t m_nextGroup = kFirstGroup + kGroupCount;
+  int32_t m_nextNumber = 1;  // request and invitation numbers
   // The last group search, which continuations go on with (the client
   // sends only the position and flags of the answer before).
   struct tagGroupSearch {
@@ -157,7 +157,7 @@ class CServiceDirectory {
     uint16_t category = 0;
     std::string keyword;
   } m_lastGroupSearch;
-  bool m_bAskedThisSession = false, m_bInvitedThisSession = false;
+  bool m_askedThisSession = false, m_invitedThisSession = false;
 };
 
 }  // namespace corvan

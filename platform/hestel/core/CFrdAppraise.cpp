@@ -43,7 +43,7 @@ CFrdAppraise::~CFrdAppraise() = default;
 
 bool CFrdAppraise::ReadFrdAppXML(const char* pszPath) {
   m_items.clear();
-  m_nTime = 0;
+  m_time = 0;
   if (!pszPath || !*pszPath) return false;
   std::ifstream in(pszPath, std::ios::binary);
   if (!in) return false;
@@ -58,7 +58,7 @@ bool CFrdAppraise::ReadFrdAppXML(const char* pszPath) {
 
 bool CFrdAppraise::ReadFrdAppText(const std::string& text) {
   m_items.clear();
-  m_nTime = 0;
+  m_time = 0;
   xmldoc::CXmlMarkup xml;
   if (!xml.SetDoc(text) || !xml.FindElem("FrdAppraise")) return false;
   long time = 0;
@@ -72,7 +72,7 @@ bool CFrdAppraise::ReadFrdAppText(const std::string& text) {
     item.strAuthor = xml.GetChildAttrib("author");
     if (!item.strWords.empty()) m_items.push_back(item);
   }
-  m_nTime = time;
+  m_time = time;
   return true;
 }
 

@@ -58,13 +58,13 @@ bool CTabPurview::ParseDomainXML(const std::string& text) {
 }
 
 bool CTabPurview::ParseVerXML(const std::string& text) {
-  m_bHaveVersion = false;
+  m_haveVersion = false;
   xmldoc::CXmlMarkup xml;
   if (!xml.SetDoc(text) || !xml.FindChildElem("version")) return false;
   m_version.major = ToUInt16(xml.GetChildAttrib("major"));
   m_version.minor = ToUInt16(xml.GetChildAttrib("minor"));
   m_version.text = xml.GetChildAttrib("text");
-  m_bHaveVersion = true;
+  m_haveVersion = true;
   return true;
 }
 
@@ -89,7 +89,7 @@ bool CTabPurview::ReadDomainXML(const char* path) {
 bool CTabPurview::ReadVerXML(const char* path) {
   std::string text;
   if (!ReadText(path, &text)) {
-    m_bHaveVersion = false;
+    m_haveVersion = false;
     return false;
   }
   return ParseVerXML(text);
@@ -104,7 +104,7 @@ const tagDomainInfo* CTabPurview::GetDomainInfo(int index) const {
 }
 
 bool CTabPurview::GetVersionInfo(tagVersionInfo& info) const {
-  if (!m_bHaveVersion) return false;
+  if (!m_haveVersion) return false;
   info = m_version;
   return true;
 }

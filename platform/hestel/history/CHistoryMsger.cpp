@@ -132,9 +132,9 @@ bool NextRow(CHistoryCursor& c, int last, HistoryTable table, int64_t own, int64
 
 using namespace hestel;
 
-CHistoryMsger::CHistoryMsger() : m_pCursor(new CHistoryCursor()) {}
+CHistoryMsger::CHistoryMsger() : m_cursor(new CHistoryCursor()) {}
 
-CHistoryMsger::~CHistoryMsger() { delete m_pCursor; }
+CHistoryMsger::~CHistoryMsger() { delete m_cursor; }
 
 void CHistoryMsger::SetBaseFolder(const char* pszFolder) {
   HISTORY_LOCK;
@@ -217,7 +217,7 @@ bool CHistoryMsger::WriteCommHistoryMsg(int64_t ownId, _STRU_CMM_CHAT_CM* pRecor
 bool CHistoryMsger::EnumChatHistoryMsg(int64_t ownId, int64_t peerId, _STRU_TEXT_CHAT* pRecord) {
   HISTORY_LOCK;
   if (!pRecord) return false;
-  bool ok = NextRow(*m_pCursor, m_nEnumLast, TABLE_CHAT_HISTORY, ownId, peerId, pRecord,
+  bool ok = NextRow(*m_cursor, m_enumLast, TABLE_CHAT_HISTORY, ownId, peerId, pRecord,
                     [](const void* d, size_t n, _STRU_TEXT_CHAT& r) { return UnpackTextChat(d, n, r); });
   if (!ok) ResetTextChat(*pRecord);
   return ok;
@@ -226,7 +226,7 @@ bool CHistoryMsger::EnumChatHistoryMsg(int64_t ownId, int64_t peerId, _STRU_TEXT
 bool CHistoryMsger::EnumCommHistoryMsg(int64_t ownId, int64_t groupId, _STRU_CMM_CHAT_CM* pRecord) {
   HISTORY_LOCK;
   if (!pRecord) return false;
-  bool ok = NextRow(*m_pCursor, m_nEnumLast, TABLE_COMM_HISTORY, ownId, groupId, pRecord,
+  bool ok = NextRow(*m_cursor, m_enumLast, TABLE_COMM_HISTORY, ownId, groupId, pRecord,
                     [](const void* d, size_t n, _STRU_CMM_CHAT_CM& r) { return UnpackCommChat(d, n, r); });
   if (!ok) ResetCommChat(*pRecord);
   return ok;

@@ -61,7 +61,7 @@ void CHistoryDb::Close() {
   }
   sqlite3_close_v2(m_db);
   m_db = nullptr;
-  m_nTransaction = 0;
+  m_transaction = 0;
 }
 
 bool CHistoryDb::OpenFile(const std::string& path, bool create) {
@@ -258,23 +258,23 @@ void CHistoryDb::Salvage(const std::string& damagedPath) {
 
 bool CHistoryDb::Begin() {
   if (!m_db) return false;
-  if (m_nTransaction++ > 0) return true;
+  if (m_transaction++ > 0) return true;
   if (Exec("BEGIN IMMEDIATE")) return true;
-  m_nTransaction = 0;
+  m_transaction = 0;
   return false;
 }
 
 bool CHistoryDb::Commit() {
-  if (!m_db || m_nTransaction == 0) return false;
-  if (--m_nTransaction > 0) return true;
+  if (!m_db || m_transaction == 0) return false;
+  if (--m_transaction > 0) return true;
   if (Exec("COMMIT")) return true;
   Exec("ROLLBACK");
   return false;
 }
 
 void CHistoryDb::Rollback() {
-  if (!m_db || m_nTransaction == 0) return;
-  m_nTransaction = 0;
+  if (!m_db || m_transaction == 0) return;
+  m_transaction = 0;
   Exec("ROLLBACK");
 }
 

@@ -82,7 +82,7 @@ class CHistoryDb {
   sqlite3* m_db = nullptr;
   State m_state = STATE_FAILED;
   std::string m_message;
-  int m_nTransaction = 0;
+  int m_transaction = 0;
 };
 
 // Converts a native path to the UTF-8 that SQLite takes (GBK to UTF-8 on

@@ -33,7 +33,7 @@ class HESTEL_API CFrdAppraise {
   bool ReadFrdAppXML(const char* pszPath);
   // The same from the file's text.
   bool ReadFrdAppText(const std::string& text);
-  long GetLongTime() const { return m_nTime; }
+  long GetLongTime() const { return m_time; }
   int GetFrdAppCount() const { return static_cast<int>(m_items.size()); }
   // Null for an index out of range.
   tagFrdAppraise* GetFrdAppInfo(int nIndex);
@@ -41,6 +41,6 @@ class HESTEL_API CFrdAppraise {
   static const int kMaxAppraisals = 1000;
 
  private:
-  long m_nTime = 0;
+  long m_time = 0;
   std::vector<tagFrdAppraise> m_items;
 };

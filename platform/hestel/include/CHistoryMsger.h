@@ -71,7 +71,7 @@ class HESTEL_API CHistoryMsger {
   bool EnumCommHistoryMsg(int64_t ownId, int64_t groupId, _STRU_CMM_CHAT_CM* pRecord);
   // Enumerations started after this call give only the newest nLast messages
   // of a conversation (still oldest first); 0 gives all.
-  void SetEnumLast(int nLast) { m_nEnumLast = nLast < 0 ? 0 : nLast; }
+  void SetEnumLast(int nLast) { m_enumLast = nLast < 0 ? 0 : nLast; }
   static int CountChatHistoryMsg(int64_t ownId, int64_t peerId);
   static int CountCommHistoryMsg(int64_t ownId, int64_t groupId);
   static bool DeleteChatHistoryMsg(int64_t ownId, int64_t peerId);
@@ -104,6 +104,6 @@ class HESTEL_API CHistoryMsger {
   static int GetStoreState(int64_t ownId, std::string* pMessage = nullptr);
 
  private:
-  hestel::CHistoryCursor* m_pCursor;
-  int m_nEnumLast = 0;
+  hestel::CHistoryCursor* m_cursor;
+  int m_enumLast = 0;
 };

@@ -97,7 +97,7 @@ class HESTEL_API CHtmlCtrl : public CWnd {
   void Reload();
   void SetFrame(int nBorder, int nMarginX, int nMarginY);
   CWebJScript* GetScript();
-  hestel::CHtmlPage* GetPage() const { return m_pPage; }
+  hestel::CHtmlPage* GetPage() const { return m_page; }
 
  protected:
   afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -108,18 +108,18 @@ class HESTEL_API CHtmlCtrl : public CWnd {
   void ReplacePage(hestel::HtmlPageKind kind);
   RECT PageRect() const;
 
-  CHtmlCtrlWnd* m_pView = nullptr;
-  hestel::CHtmlPage* m_pPage = nullptr;
-  hestel::IPageHost* m_pHost = nullptr;
-  CWebJScript* m_pScript = nullptr;
-  std::string m_strAddress;
-  unsigned m_nLoadSeq = 0;
-  bool m_bLoadPending = false;
-  bool m_bReady = false;
-  bool m_bAllowDrop = false;
-  bool m_bMenu = false;
-  bool m_bEditable = true;
-  int m_nBorder = 1, m_nMarginX = 4, m_nMarginY = 4;
+  CHtmlCtrlWnd* m_view = nullptr;
+  hestel::CHtmlPage* m_page = nullptr;
+  hestel::IPageHost* m_host = nullptr;
+  CWebJScript* m_script = nullptr;
+  std::string m_address;
+  unsigned m_loadSeq = 0;
+  bool m_loadPending = false;
+  bool m_ready = false;
+  bool m_allowDrop = false;
+  bool m_menuEnabled = false;
+  bool m_editable = true;
+  int m_border = 1, m_marginX = 4, m_marginY = 4;
 
   friend class CHtmlCtrlWnd;
   friend class hestel::CCtrlPageHost;

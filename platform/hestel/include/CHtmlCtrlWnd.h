@@ -24,8 +24,8 @@ class HESTEL_API CHtmlCtrlWnd : public CDialog {
   ~CHtmlCtrlWnd() override;
 
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr) override;
-  void SetHtmlCtrlSink(IHtmlCtrlWndSink* pSink) { m_pSink = pSink; }
-  IHtmlCtrlWndSink* GetHtmlCtrlSink() const { return m_pSink; }
+  void SetHtmlCtrlSink(IHtmlCtrlWndSink* pSink) { m_sink = pSink; }
+  IHtmlCtrlWndSink* GetHtmlCtrlSink() const { return m_sink; }
   CHtmlCtrl* GetHtmlCtrl() { return &m_ctrl; }
   CWebJScript* GetWebJScript() { return m_ctrl.GetScript(); }
 
@@ -36,7 +36,7 @@ class HESTEL_API CHtmlCtrlWnd : public CDialog {
   // Loads the current page again (a new load with its completion).
   void OnReflash(int nMode);
   // True once the latest load completed successfully.
-  bool IsReady() const { return m_ctrl.m_bReady; }
+  bool IsReady() const { return m_ctrl.m_ready; }
   // The frame: border width (0 none), horizontal and vertical margins in
   // pixels; the fourth value is kept for the future and ignored.
   // SetEffect(0, 0, 0, 0) gives a flat view without margins.
@@ -51,6 +51,6 @@ class HESTEL_API CHtmlCtrlWnd : public CDialog {
 
  private:
   CHtmlCtrl m_ctrl;
-  IHtmlCtrlWndSink* m_pSink = nullptr;
+  IHtmlCtrlWndSink* m_sink = nullptr;
   friend class CHtmlCtrl;
 };

@@ -61,5 +61,5 @@ class HESTEL_API CTabPurview {
   std::vector<tagTabPurview> m_tabs;
   std::vector<tagDomainInfo> m_domains;
   tagVersionInfo m_version;
-  bool m_bHaveVersion = false;
+  bool m_haveVersion = false;
 };

@@ -41,5 +41,5 @@ class HESTEL_API CWebJScript {
   static void SetCallHook(CallHook hook);
 
  private:
-  CHtmlCtrl* m_pCtrl;
+  CHtmlCtrl* m_ctrl;
 };

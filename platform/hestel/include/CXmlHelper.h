@@ -20,8 +20,8 @@ class HESTEL_API CXmlHelper {
   CXmlHelper(const CXmlHelper&) = delete;
   CXmlHelper& operator=(const CXmlHelper&) = delete;
 
-  void SetEncrypt(bool bEncrypt) { m_bEncrypt = bEncrypt; }
-  bool GetEncrypt() const { return m_bEncrypt; }
+  void SetEncrypt(bool bEncrypt) { m_encrypt = bEncrypt; }
+  bool GetEncrypt() const { return m_encrypt; }
 
   // false when the file is missing, unreadable, cannot be unprotected or is
   // not well-formed; the document is then empty.
@@ -51,10 +51,10 @@ class HESTEL_API CXmlHelper {
   bool RemoveElem();
 
   // The document itself, for Hestel's own stores.
-  xmldoc::CXmlMarkup& Markup() { return *m_pMarkup; }
-  const xmldoc::CXmlMarkup& Markup() const { return *m_pMarkup; }
+  xmldoc::CXmlMarkup& Markup() { return *m_markup; }
+  const xmldoc::CXmlMarkup& Markup() const { return *m_markup; }
 
  private:
-  xmldoc::CXmlMarkup* m_pMarkup;
-  bool m_bEncrypt = false;
+  xmldoc::CXmlMarkup* m_markup;
+  bool m_encrypt = false;
 };

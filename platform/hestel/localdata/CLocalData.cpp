@@ -123,16 +123,16 @@ bool FindByKey(const std::vector<char>& bytes, int64_t key, T& out) {
 
 }  // namespace
 
-CLocalData::CLocalData(const std::string& folder) : m_strFolder(folder) {}
+CLocalData::CLocalData(const std::string& folder) : m_folder(folder) {}
 
 CLocalData::~CLocalData() = default;
 
 std::string CLocalData::FilePath(int64_t ownId, const char* name, bool create) const {
-  std::string users = m_strFolder + "/Users";
+  std::string users = m_folder + "/Users";
   char id[32];
   snprintf(id, sizeof id, "%lld", static_cast<long long>(ownId));
   std::string account = users + "/" + id;
-  if (create && !(MakeFolder(m_strFolder) && MakeFolder(users) && MakeFolder(account))) return std::string();
+  if (create && !(MakeFolder(m_folder) && MakeFolder(users) && MakeFolder(account))) return std::string();
   return account + "/" + name;
 }
 

@@ -61,7 +61,7 @@ class HESTEL_API CLocalData {
   template <typename T>
   bool Delete(int64_t ownId, const char* file, tagCursor& cursor, int64_t key);
 
-  std::string m_strFolder;
+  std::string m_folder;
   tagCursor m_userCursor{0, 0};
   tagCursor m_commCursor{0, 0};
 };

@@ -18,4 +18,4 @@ std::string ProgramFolder() {
 }
 }  // namespace
 
-CLocalData::CLocalData() : m_strFolder(ProgramFolder()) {}
+CLocalData::CLocalData() : m_folder(ProgramFolder()) {}

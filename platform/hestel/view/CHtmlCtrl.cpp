@@ -63,7 +63,7 @@ namespace hestel {
 class CCtrlPageHost final : public IPageHost {
  public:
   explicit CCtrlPageHost(CHtmlCtrl* ctrl) : m_ctrl(ctrl) {}
-  HWND ViewWindow() override { return m_ctrl->m_pView ? m_ctrl->m_pView->GetSafeHwnd() : nullptr; }
+  HWND ViewWindow() override { return m_ctrl->m_view ? m_ctrl->m_view->GetSafeHwnd() : nullptr; }
   long CallProgram(const std::vector<std::string>& args) override {
     IHtmlCtrlWndSink* sink = Sink();
     if (!sink) return 0;
@@ -73,7 +73,7 @@ class CCtrlPageHost final : public IPageHost {
   }
   bool DropFile(int index, const char* path) override {
     IHtmlCtrlWndSink* sink = Sink();
-    return sink && m_ctrl->m_bAllowDrop && sink->OnAcceptDropFile(index, path);
+    return sink && m_ctrl->m_allowDrop && sink->OnAcceptDropFile(index, path);
   }
   bool FontMenu() override {
     IHtmlCtrlWndSink* sink = Sink();
@@ -85,7 +85,7 @@ class CCtrlPageHost final : public IPageHost {
   }
 
  private:
-  IHtmlCtrlWndSink* Sink() { return m_ctrl->m_pView ? m_ctrl->m_pView->GetHtmlCtrlSink() : nullptr; }
+  IHtmlCtrlWndSink* Sink() { return m_ctrl->m_view ? m_ctrl->m_view->GetHtmlCtrlSink() : nullptr; }
   CHtmlCtrl* m_ctrl;
 };
 
@@ -127,24 +127,24 @@ BEGIN_MESSAGE_MAP(CHtmlCtrl, CWnd)
   ON_MESSAGE(WM_HESTEL_LOAD_DONE, OnLoadDone)
 END_MESSAGE_MAP()
 
-CHtmlCtrl::CHtmlCtrl() : m_pHost(new CCtrlPageHost(this)), m_pScript(new CWebJScript(this)) {}
+CHtmlCtrl::CHtmlCtrl() : m_host(new CCtrlPageHost(this)), m_script(new CWebJScript(this)) {}
 
 CHtmlCtrl::~CHtmlCtrl() {
-  if (m_pPage && m_pPage->Window() && ::IsWindow(m_pPage->Window())) ::DestroyWindow(m_pPage->Window());
-  delete m_pPage;
-  delete m_pScript;
-  delete static_cast<CCtrlPageHost*>(m_pHost);
+  if (m_page && m_page->Window() && ::IsWindow(m_page->Window())) ::DestroyWindow(m_page->Window());
+  delete m_page;
+  delete m_script;
+  delete static_cast<CCtrlPageHost*>(m_host);
   if (m_hWnd) DestroyWindow();
 }
 
 bool CHtmlCtrl::CreateInView(CHtmlCtrlWnd* pView) {
-  m_pView = pView;
+  m_view = pView;
   CRect client;
   pView->GetClientRect(&client);
   const char* cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), nullptr, nullptr);
   if (!CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, client, pView, 1001)) return false;
   ReplacePage(PAGE_NONE);
-  return m_pPage != nullptr;
+  return m_page != nullptr;
 }
 
 RECT CHtmlCtrl::PageRect() const {
@@ -155,15 +155,15 @@ RECT CHtmlCtrl::PageRect() const {
 
 void CHtmlCtrl::ReplacePage(HtmlPageKind kind) {
   if (!m_hWnd) return;
-  CHtmlPage* page = NewPage(kind, m_strAddress);
-  if (!page || !page->Create(this, PageRect(), m_pHost)) {
+  CHtmlPage* page = NewPage(kind, m_address);
+  if (!page || !page->Create(this, PageRect(), m_host)) {
     delete page;
     return;
   }
-  page->SetSwitches(m_bAllowDrop, m_bMenu, m_bEditable);
-  page->SetFrame(m_nBorder, m_nMarginX, m_nMarginY);
-  CHtmlPage* old = m_pPage;
-  m_pPage = page;
+  page->SetSwitches(m_allowDrop, m_menuEnabled, m_editable);
+  page->SetFrame(m_border, m_marginX, m_marginY);
+  CHtmlPage* old = m_page;
+  m_page = page;
   if (old) {
     if (old->Window() && ::IsWindow(old->Window())) ::DestroyWindow(old->Window());
     delete old;
@@ -172,33 +172,33 @@ void CHtmlCtrl::ReplacePage(HtmlPageKind kind) {
 
 void CHtmlCtrl::OnSize(UINT nType, int cx, int cy) {
   CWnd::OnSize(nType, cx, cy);
-  if (m_pPage) m_pPage->Move(PageRect());
+  if (m_page) m_page->Move(PageRect());
 }
 
 void CHtmlCtrl::StartLoad(HtmlPageKind kind, const std::string& address, bool readable) {
-  m_strAddress = address;
-  ++m_nLoadSeq;
-  m_bReady = false;
-  m_bLoadPending = true;
+  m_address = address;
+  ++m_loadSeq;
+  m_ready = false;
+  m_loadPending = true;
   ReplacePage(kind);
-  if (readable && kind == PAGE_LOCAL && m_pPage) {
+  if (readable && kind == PAGE_LOCAL && m_page) {
     std::string text;
     if (ReadWholeFile(address.c_str(), kMaxPageBytes, &text)) {
       size_t body = text.find("<body");
       if (body == std::string::npos) body = text.find("<BODY");
       if (body != std::string::npos) text = text.substr(body);
-      m_pPage->InsertMarkup(text);
+      m_page->InsertMarkup(text);
     }
   }
-  if (m_hWnd) PostMessage(WM_HESTEL_LOAD_DONE, m_nLoadSeq, readable ? 1 : 0);
+  if (m_hWnd) PostMessage(WM_HESTEL_LOAD_DONE, m_loadSeq, readable ? 1 : 0);
 }
 
 LRESULT CHtmlCtrl::OnLoadDone(WPARAM wParam, LPARAM lParam) {
-  if (static_cast<unsigned>(wParam) != m_nLoadSeq || !m_bLoadPending) return 0;  // a newer load took over
-  m_bLoadPending = false;
-  m_bReady = lParam != 0;
-  IHtmlCtrlWndSink* sink = m_pView ? m_pView->GetHtmlCtrlSink() : nullptr;
-  if (sink) sink->OnNavigateComplete(m_pView->GetSafeHwnd(), m_bReady);
+  if (static_cast<unsigned>(wParam) != m_loadSeq || !m_loadPending) return 0;  // a newer load took over
+  m_loadPending = false;
+  m_ready = lParam != 0;
+  IHtmlCtrlWndSink* sink = m_view ? m_view->GetHtmlCtrlSink() : nullptr;
+  if (sink) sink->OnNavigateComplete(m_view->GetSafeHwnd(), m_ready);
   return 0;
 }
 
@@ -220,89 +220,89 @@ bool CHtmlCtrl::Navigate(const char* pszAddress) {
 }
 
 void CHtmlCtrl::Reload() {
-  if (m_strAddress.empty()) return;
-  std::string address = m_strAddress;
+  if (m_address.empty()) return;
+  std::string address = m_address;
   Navigate(address.c_str());
 }
 
 void CHtmlCtrl::ResetHtml() {
-  if (m_pPage) m_pPage->ResetInput();
+  if (m_page) m_page->ResetInput();
 }
 
 void CHtmlCtrl::ClearBody() {
-  if (m_pPage) m_pPage->ClearBody();
+  if (m_page) m_page->ClearBody();
 }
 
 void CHtmlCtrl::AddTipString(BYTE byKind, const char* pszText, COLORREF clrBack) {
-  if (m_pPage) m_pPage->AddTip(byKind, Text(pszText), clrBack);
+  if (m_page) m_page->AddTip(byKind, Text(pszText), clrBack);
 }
 
 void CHtmlCtrl::AddRecord(_STRU_TEXT_CHAT* pRecord, bool bOwn, COLORREF clrBack) {
-  if (m_pPage && pRecord) m_pPage->AddMessage(*pRecord, bOwn, clrBack, false);
+  if (m_page && pRecord) m_page->AddMessage(*pRecord, bOwn, clrBack, false);
 }
 
 void CHtmlCtrl::AddHistoryMsg(_STRU_TEXT_CHAT* pRecord, bool bOwn) {
-  if (m_pPage && pRecord) m_pPage->AddMessage(*pRecord, bOwn, RGB(255, 255, 255), true);
+  if (m_page && pRecord) m_page->AddMessage(*pRecord, bOwn, RGB(255, 255, 255), true);
 }
 
 void CHtmlCtrl::InsertString(const char* pszHtml) {
-  if (m_pPage) m_pPage->InsertMarkup(Text(pszHtml));
+  if (m_page) m_page->InsertMarkup(Text(pszHtml));
 }
 
-bool CHtmlCtrl::InsertImage(const char* pszPath) { return m_pPage && m_pPage->InsertPicture(Text(pszPath)); }
+bool CHtmlCtrl::InsertImage(const char* pszPath) { return m_page && m_page->InsertPicture(Text(pszPath)); }
 
 void CHtmlCtrl::SetFtFormat(const char* pszFace, WORD wSize, DWORD clrText, bool bBold, bool bItalic,
                             bool bUnderline) {
-  if (m_pPage) m_pPage->SetInputFont(Text(pszFace), wSize, clrText & 0x00FFFFFF, bBold, bItalic, bUnderline);
+  if (m_page) m_page->SetInputFont(Text(pszFace), wSize, clrText & 0x00FFFFFF, bBold, bItalic, bUnderline);
 }
 
 void CHtmlCtrl::SetEditEffect(BYTE byEffect) {
-  if (m_pPage) m_pPage->SetInputEffect(byEffect <= 3 ? byEffect : 0);
+  if (m_page) m_page->SetInputEffect(byEffect <= 3 ? byEffect : 0);
 }
 
-bool CHtmlCtrl::GetRecord(_STRU_TEXT_CHAT* pRecord) { return m_pPage && pRecord && m_pPage->FillRecord(*pRecord); }
+bool CHtmlCtrl::GetRecord(_STRU_TEXT_CHAT* pRecord) { return m_page && pRecord && m_page->FillRecord(*pRecord); }
 
 bool CHtmlCtrl::GetCustomImageArray(CStringArray& paths) {
   std::vector<std::string> list;
-  if (!m_pPage || !m_pPage->CustomPictures(list)) return false;
+  if (!m_page || !m_page->CustomPictures(list)) return false;
   for (const std::string& p : list) paths.Add(p.c_str());
   return true;
 }
 
 void CHtmlCtrl::SetAllowDrop(int nAllow) {
-  m_bAllowDrop = nAllow != 0;
-  if (m_pPage) m_pPage->SetSwitches(m_bAllowDrop, m_bMenu, m_bEditable);
+  m_allowDrop = nAllow != 0;
+  if (m_page) m_page->SetSwitches(m_allowDrop, m_menuEnabled, m_editable);
 }
 
 void CHtmlCtrl::EnabledMenu(int nEnable) {
-  m_bMenu = nEnable != 0;
-  if (m_pPage) m_pPage->SetSwitches(m_bAllowDrop, m_bMenu, m_bEditable);
+  m_menuEnabled = nEnable != 0;
+  if (m_page) m_page->SetSwitches(m_allowDrop, m_menuEnabled, m_editable);
 }
 
 void CHtmlCtrl::EnabledRightMenu(int nEnable) { EnabledMenu(nEnable); }
 
 void CHtmlCtrl::EnabledEditer(int nEnable) {
-  m_bEditable = nEnable != 0;
-  if (m_pPage) m_pPage->SetSwitches(m_bAllowDrop, m_bMenu, m_bEditable);
+  m_editable = nEnable != 0;
+  if (m_page) m_page->SetSwitches(m_allowDrop, m_menuEnabled, m_editable);
 }
 
 void CHtmlCtrl::SetFrame(int nBorder, int nMarginX, int nMarginY) {
-  m_nBorder = nBorder < 0 ? 0 : (nBorder > 4 ? 4 : nBorder);
-  m_nMarginX = nMarginX < 0 ? 0 : (nMarginX > 64 ? 64 : nMarginX);
-  m_nMarginY = nMarginY < 0 ? 0 : (nMarginY > 64 ? 64 : nMarginY);
-  if (m_pPage) m_pPage->SetFrame(m_nBorder, m_nMarginX, m_nMarginY);
+  m_border = nBorder < 0 ? 0 : (nBorder > 4 ? 4 : nBorder);
+  m_marginX = nMarginX < 0 ? 0 : (nMarginX > 64 ? 64 : nMarginX);
+  m_marginY = nMarginY < 0 ? 0 : (nMarginY > 64 ? 64 : nMarginY);
+  if (m_page) m_page->SetFrame(m_border, m_marginX, m_marginY);
 }
 
-CWebJScript* CHtmlCtrl::GetScript() { return m_pScript; }
+CWebJScript* CHtmlCtrl::GetScript() { return m_script; }
 
-HtmlPageKind CHtmlCtrl::GetPageKind() const { return m_pPage ? m_pPage->Kind() : PAGE_NONE; }
+HtmlPageKind CHtmlCtrl::GetPageKind() const { return m_page ? m_page->Kind() : PAGE_NONE; }
 
 std::vector<tagHtmlViewItem> CHtmlCtrl::GetContent() const {
-  return m_pPage ? m_pPage->Content() : std::vector<tagHtmlViewItem>();
+  return m_page ? m_page->Content() : std::vector<tagHtmlViewItem>();
 }
 
-HWND CHtmlCtrl::GetEditorWindow() const { return m_pPage ? m_pPage->Editor() : nullptr; }
+HWND CHtmlCtrl::GetEditorWindow() const { return m_page ? m_page->Editor() : nullptr; }
 
-bool CHtmlCtrl::ClickLink(int nIndex) { return m_pPage && m_pPage->ClickLink(nIndex); }
+bool CHtmlCtrl::ClickLink(int nIndex) { return m_page && m_page->ClickLink(nIndex); }
 
-std::string CHtmlCtrl::GetSelectedText() const { return m_pPage ? m_pPage->Selection() : std::string(); }
+std::string CHtmlCtrl::GetSelectedText() const { return m_page ? m_page->Selection() : std::string(); }

@@ -12,7 +12,7 @@ CWebJScript::CallHook& Hook() {
 
 }  // namespace
 
-CWebJScript::CWebJScript(CHtmlCtrl* pCtrl) : m_pCtrl(pCtrl) {}
+CWebJScript::CWebJScript(CHtmlCtrl* pCtrl) : m_ctrl(pCtrl) {}
 
 void CWebJScript::SetCallHook(CallHook hook) { Hook() = std::move(hook); }
 
@@ -21,7 +21,7 @@ bool CWebJScript::CallJScript(const char* pszFunction, const CStringArray& args,
   std::vector<std::string> list;
   for (INT_PTR i = 0; i < args.GetSize(); ++i) list.push_back(args.GetAt(i).str());
   if (Hook() && pszFunction) Hook()(pszFunction, list);
-  hestel::CHtmlPage* page = m_pCtrl ? m_pCtrl->GetPage() : nullptr;
+  hestel::CHtmlPage* page = m_ctrl ? m_ctrl->GetPage() : nullptr;
   if (!page || !pszFunction) return false;
   std::string result;
   bool ok = page->CallFunction(pszFunction, list, &result);
