@@ -7,9 +7,10 @@ VESK_HOST_BUILD="${VESK_HOST_BUILD:-$VESK_ROOT/build-host}"
 VESK_JOBS="${VESK_JOBS:-$(nproc)}"
 export VESK_ROOT VESK_CACHE VESK_BUILD VESK_BUILD_X64 VESK_HOST_BUILD VESK_JOBS
 
-# Debian's Wine loaders: the 32-bit one (package wine32:i386) and the 64-bit one.
-VESK_WINE32_LOADER=/usr/lib/wine/wine
-VESK_WINE64_LOADER=/usr/lib/wine/wine64
+# Debian's Wine loaders: the 32-bit one (package wine32:i386) and the 64-bit
+# one (the scripts' own tests put stand-ins in their place).
+VESK_WINE32_LOADER="${VESK_WINE32_LOADER:-/usr/lib/wine/wine}"
+VESK_WINE64_LOADER="${VESK_WINE64_LOADER:-/usr/lib/wine/wine64}"
 
 # How Windows programs run on this machine: "x86" — the 32-bit build under
 # Debian's 32-bit Wine — or "x64" — a 64-bit build of the same sources under

@@ -20,20 +20,57 @@ source "$(dirname "$0")/env.sh"
 source "$VESK_ROOT/scripts/wine-session.sh"
 source "$VESK_ROOT/scripts/demo-folder.sh"
 
-bash "$VESK_ROOT/scripts/setup.sh"
-bash "$VESK_ROOT/scripts/build.sh"
+# Whether Wine finds a sound device here: a sound card, a sound server
+# (PulseAudio's or PipeWire's) or an ALSA configuration of the user's own.
+vesk_sound_device() {
+  grep -q '^ *[0-9]' /proc/asound/cards 2>/dev/null && return 0
+  [ -n "${PULSE_SERVER:-}" ] && return 0
+  [ -S "${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/pulse/native" ] && return 0
+  [ -f "$HOME/.asoundrc" ] || [ -f /etc/asound.conf ]
+}
+
+# Registers the tests' camera in the demo's prefix and says so, or says why not.
+register_test_camera() {  # DLL
+  if [ ! -f "$1" ] && ! cmake --build "$VESK_WIN_BUILD" --target TestCamera >/dev/null; then
+    echo "Vesk: the test camera could not be built ($1)" >&2
+    return 0
+  fi
+  if "$VESK_WINE" regsvr32 /s "Z:$1" >/dev/null 2>&1; then
+    echo "Vesk: test camera registered (\"Vesk Test Camera\", moving colour bars for video calls)"
+  else
+    echo "Vesk: the test camera could not be registered (regsvr32 Z:$1 failed)" >&2
+  fi
+  return 0
+}
+
+# Each step of the start is timed; the times are printed before the program
+# starts (its own start to the login dialog follows them).
+run_started="${EPOCHREALTIME/./}"
+wine_session_step "set-up" bash "$VESK_ROOT/scripts/setup.sh"
+wine_session_step "build" bash "$VESK_ROOT/scripts/build.sh"
 trap wine_session_stop EXIT
-wine_session_start
+# The demo's Wine prefix is its own: a test run or a benchmark beside it
+# ends nothing of it (see wine-session.sh).
+wine_session_start "" demo
 if [ "$VESK_WIN_ROUTE" = x64 ]; then
   echo "Vesk: this machine cannot run 32-bit code (or VESK_WIN_TESTS=x64): starting the 64-bit build from $VESK_WIN_BUILD/bin"
+fi
+# Without a sound card or a sound server, Wine's sound drivers only find
+# nothing, and ALSA said so in some 16 lines at every start: the drivers are
+# left out, and the demo says it once.
+if ! vesk_sound_device; then
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winealsa.drv,winepulse.drv="
+  echo "Vesk: no sound device here (no sound card or sound server): calls carry no sound"
 fi
 # VESK_TEST_CAMERA=1: the tests' camera (moving colour bars) is registered in
 # this Wine prefix, so a video call shows a picture without a real camera.
 if [ "${VESK_TEST_CAMERA:-0}" = 1 ]; then
   camera="$VESK_WIN_BUILD/tests/TestCamera.dll"
-  [ -f "$camera" ] || cmake --build "$VESK_WIN_BUILD" --target TestCamera >/dev/null
-  "$VESK_WINE" regsvr32 /s "Z:$camera" && echo "Vesk: test camera registered"
+  wine_session_step "test camera" register_test_camera "$camera"
 fi
+echo "Vesk: start-up times (to the program's start):"
+VESK_SESSION_STEPS+="total"$'\t'"$(( ${EPOCHREALTIME/./} - run_started ))"$'\n'
+wine_session_times "  "
 echo "Vesk: starting on display $DISPLAY"
 cd "$VESK_WIN_BUILD/bin"
 if [ "$shared" = 1 ]; then

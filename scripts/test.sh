@@ -8,13 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 source "$VESK_ROOT/scripts/wine-session.sh"
 
-route="$(vesk_win_route)"
-if [ "$route" = x64 ]; then
-  echo "== Windows tests: 64-bit build under wine64 (this machine cannot run 32-bit code, or VESK_WIN_TESTS=x64) =="
-else
-  echo "== Windows tests: 32-bit build under Debian's 32-bit Wine =="
-fi
-
 # Each phase's time is printed at the end (and on a failure).
 VESK_PHASE_LOG="$(mktemp)"
 export VESK_PHASE_LOG
@@ -42,6 +35,16 @@ finish() { fuzz_results || true; wine_session_stop; print_phases; }
 trap finish EXIT
 
 vesk_phase "set-up" bash "$VESK_ROOT/scripts/setup.sh"
+# The route follows what set-up installed: before it, a fresh machine has no
+# 32-bit Wine yet, and one that runs 32-bit code would be given the 64-bit
+# route. The build and the tests of this run then keep the route chosen here.
+route="$(vesk_win_route)"
+export VESK_WIN_TESTS="$route"
+if [ "$route" = x64 ]; then
+  echo "== Windows tests: 64-bit build under wine64 (this machine cannot run 32-bit code, or VESK_WIN_TESTS=x64) =="
+else
+  echo "== Windows tests: 32-bit build under Debian's 32-bit Wine =="
+fi
 bash "$VESK_ROOT/scripts/build.sh"
 
 # A fresh build has no timings yet: ctest gets the recorded ones of its kind
@@ -84,7 +87,7 @@ if [ "$route" = x64 ]; then
 else
   echo "== 32-bit build under Wine =="
 fi
-vesk_phase "Wine session start" wine_session_start "$route"
+vesk_phase "Wine session start" wine_session_start "$route" tests
 vesk_phase "test desktops start" wine_desktops_start
 # Tests labelled win32 only make sense for the 32-bit binaries.
 skip=()

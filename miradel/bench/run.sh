@@ -32,6 +32,6 @@ fi
 # The MinGW build under Wine.
 source "$ROOT/scripts/wine-session.sh"
 trap wine_session_stop EXIT
-wine_session_start
+wine_session_start "" bench
 echo "== the $VESK_WIN_ROUTE Windows build under Wine =="
 WINEPATH="$VESK_WIN_BUILD/bin" "$VESK_WINE" "$VESK_WIN_BUILD/bench/miradel_bench.exe" "$@" 2>/dev/null | tr -d '\r'

@@ -20,6 +20,6 @@ clang++ -std=c++17 -O2 -DNDEBUG -pthread \
 bash "$VESK_ROOT/scripts/build.sh" >/dev/null
 source "$VESK_ROOT/scripts/wine-session.sh"
 trap wine_session_stop EXIT
-wine_session_start
+wine_session_start "" bench
 echo "wine: the $VESK_WIN_ROUTE build" >&2
 "$VESK_WIN_BUILD/wine-run.sh" "$VESK_WIN_BUILD/bench/sendrik_bench.exe" "$@" | tr -d '\r' | sed 's/^/wine_/'

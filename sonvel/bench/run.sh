@@ -41,7 +41,7 @@ cmake -S "$VESK_ROOT/sonvel/bench" -B "$out/win-$arch" -G Ninja -DCMAKE_BUILD_TY
   -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-$arch.cmake" >/dev/null
 cmake --build "$out/win-$arch" >/dev/null
 VESK_BUILD="$out" VESK_BUILD_X64="$out" source "$VESK_ROOT/scripts/wine-session.sh"
-VESK_BUILD="$out" VESK_BUILD_X64="$out" wine_session_start "$route"
+VESK_BUILD="$out" VESK_BUILD_X64="$out" wine_session_start "$route" bench
 trap wine_session_stop EXIT
 args=(--cpu-only)
 for f in "${speech[@]}"; do args+=("$("$VESK_WINE" winepath -w "$f")"); done

@@ -20,7 +20,7 @@ win_build="$(vesk_win_build "$(vesk_win_route)")"
 cmake --build "$win_build" --target hestel_store_bench hestel_view_bench >/dev/null
 source "$VESK_ROOT/scripts/wine-session.sh"
 trap wine_session_stop EXIT
-wine_session_start
+wine_session_start "" bench
 echo "wine: the $VESK_WIN_ROUTE build" >&2
 work="$VESK_WIN_BUILD/test-output/hestel-bench"
 rm -rf "$work" && mkdir -p "$work"
