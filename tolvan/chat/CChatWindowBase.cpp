@@ -213,8 +213,21 @@ int CChatWindowBase::EffectOf(UINT id) {
   return id == ID_EFFECT_SHADOW ? 1 : id == ID_EFFECT_WATERCOLOUR ? 2 : id == ID_EFFECT_EMBOSS ? 3 : 0;
 }
 
+void CChatWindowBase::LoadEffectMenu() {
+  m_effectMenu.LoadMenu(IDR_MENU_EFFECT);
+  MarkEffect(0);
+}
+
+void CChatWindowBase::MarkEffect(int effect) {
+  const UINT items[] = {ID_EFFECT_NONE, ID_EFFECT_SHADOW, ID_EFFECT_WATERCOLOUR, ID_EFFECT_EMBOSS};
+  if (CMenu* popup = GetEffectPopup())
+    for (int i = 0; i < 4; ++i)
+      popup->CheckMenuItem(items[i], MF_BYCOMMAND | (i == effect ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void CChatWindowBase::ApplyEffect(int effect) {
   m_toolBar.SetEffectText(EffectName(effect));
+  MarkEffect(effect);
   if (CHtmlCtrl* input = Input()) input->SetEditEffect(static_cast<uint8_t>(effect));
 }
 

@@ -49,6 +49,8 @@ class TOLVAN_API CChatWindowBase : public CDialog,
   CHtmlCtrlWnd* GetMessageView() const { return m_pMessageView; }
   CFontBarDlg& GetFontBar() { return m_fontBar; }
   CChatToolBarDlg& GetToolBar() { return m_toolBar; }
+  // The tool bar's 特效 menu, its current effect checked.
+  CMenu* GetEffectPopup() const { return m_effectMenu.GetSubMenu(0); }
   CDialog* GetPicker() { return m_pPicker; }  // null until the emoticon button is first pressed
   bool IsSideHidden() const { return m_bSideHidden; }
   // The window shakes (sent or received) and has not come to rest yet.
@@ -127,6 +129,9 @@ class TOLVAN_API CChatWindowBase : public CDialog,
   void OnSendKey(UINT id);
   // A text effect on the input and the tool bar's caption (0 none, 1 to 3).
   void ApplyEffect(int effect);
+  // The 特效 menu, loaded with 特效:无 checked; the check put on an effect.
+  void LoadEffectMenu();
+  void MarkEffect(int effect);
   static int EffectOf(UINT id);
   void StartShake();
   void StopShake();

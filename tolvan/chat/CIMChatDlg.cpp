@@ -85,7 +85,7 @@ void CIMChatDlg::LoadMenus() {
   // effects, quick replies.
   for (int i = 0; i < MENU_REPLY; ++i) m_menus[i].LoadMenu(kMenuIds[i]);
   m_sendKeyMenu.LoadMenu(IDR_MENU_SENDKEY);
-  m_effectMenu.LoadMenu(IDR_MENU_EFFECT);
+  LoadEffectMenu();
   m_menus[MENU_REPLY].LoadMenu(kMenuIds[MENU_REPLY]);
 }
 

@@ -83,6 +83,8 @@ void CIMChatDlg::ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own) {
   record->strNickName = name;
   if (view) view->AddRecord(record, own, 0xFFFFFF);
   CHistoryMsger::WriteChatHistoryMsg(self->GetUserId(), m_i64PeerId, record);
+  // An open history page shows what was just said, sent or received.
+  if (m_pSide && m_pSide->GetSafeHwnd()) ::PostMessageA(m_pSide->GetSafeHwnd(), WM_REFRESH_HISTORY, 0, 0);
 }
 
 void CIMChatDlg::OnRecvShake() {

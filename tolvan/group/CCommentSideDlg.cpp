@@ -221,6 +221,10 @@ void CCommentSideDlg::ShowMsgRecordPage(int64_t group) {
   PostResized();
 }
 
+void CCommentSideDlg::OnMessageStored(int64_t group) {
+  if (m_bHistoryShown && m_history.GetSafeHwnd()) m_history.ShowGroupHistory(group);
+}
+
 void CCommentSideDlg::HideMsgRecordPage() {
   if (!m_tabs.GetSafeHwnd()) return;
   m_tabs.RemovePage(TXT_HISTORY_PAGE);

@@ -46,6 +46,8 @@ class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink, pu
   void ShowMsgRecordPage(int64_t group);
   void HideMsgRecordPage();
   bool HasMsgRecordPage() const { return m_bHistoryShown; }
+  // A message of the group was stored: an open history page shows it.
+  void OnMessageStored(int64_t group);
   CMsgRecordDlg& GetHistoryPage() { return m_history; }
   bool IsMemberBlocked(int64_t member) const;
   // The member menu's block command on the selected member (block or

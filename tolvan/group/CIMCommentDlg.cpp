@@ -61,7 +61,7 @@ BOOL CIMCommentDlg::OnInitDialog() {
   m_sendKeyMenu.LoadMenu(IDR_MENU_SENDKEY);
   CreateViews(false);
   m_side.Create(CCommentSideDlg::IDD, this);
-  m_effectMenu.LoadMenu(IDR_MENU_EFFECT);
+  LoadEffectMenu();
 
   CreateFace(true);
   CreateBars();

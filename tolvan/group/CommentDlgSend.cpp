@@ -126,4 +126,5 @@ void CIMCommentDlg::ResolveTextInfo(_STRU_CMM_CHAT_CM* record, bool own) {
   }
   if (CHtmlCtrl* view = Messages()) view->AddRecord(&chat, own, 0xFFFFFF);
   CHistoryMsger::WriteCommHistoryMsg(self->GetUserId(), record);
+  m_side.OnMessageStored(m_i64GroupId);
 }

@@ -122,9 +122,12 @@ bool CLoginReactions::RunLoginDlg() {
     CCurrentUser* user = GetCurrentUser();
     if (m_links.pMainPanel && m_links.pMainPanel->GetPanelWnd()) {
       CStyleConfig* style = user ? user->GetConfig()->get_moStyleCfg() : nullptr;
+      CWnd* panel = m_links.pMainPanel->GetPanelWnd();
       if (style && (style->get_mlMainFormLeft() != 0 || style->get_mlMainFormTop() != 0))
-        m_links.pMainPanel->GetPanelWnd()->SetWindowPos(nullptr, style->get_mlMainFormLeft(), style->get_mlMainFormTop(),
-                                                  0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        panel->SetWindowPos(nullptr, style->get_mlMainFormLeft(), style->get_mlMainFormTop(), 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      else  // an account that stored no place: centred, not where another account left it
+        panel->CenterWindow(CWnd::GetDesktopWindow());
       m_links.pMainPanel->ShowLoginView(SW_SHOW);
     }
     return true;

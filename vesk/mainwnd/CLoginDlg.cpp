@@ -113,7 +113,12 @@ BOOL CLoginDlg::OnInitDialog() {
   UpdateWindow();
   CenterWindow(CWnd::GetDesktopWindow());
   ApplySkinColour();
-  return TRUE;
+  // With a remembered account in its field, what is left to type is the password.
+  CString account;
+  GetDlgItemText(IDC_LOGIN_ACCOUNT, account);
+  if (account.IsEmpty()) return TRUE;
+  GotoDlgCtrl(GetDlgItem(IDC_LOGIN_PASSWORD));
+  return FALSE;
 }
 
 void CLoginDlg::ApplySkinColour() {
@@ -121,14 +126,24 @@ void CLoginDlg::ApplySkinColour() {
   if (!user || !user->GetConfig()) return;
   CConfig* config = user->GetConfig();
   config->LoadConfig(m_i64AccountId);
+  ApplySkinColour(*config);
+}
+
+// The whole skin state is the account's: an account that chose no colour or
+// texture shows the skin as the program starts with it, not the one of the
+// account that logged in before.
+void CLoginDlg::ApplySkinColour(CConfig& config) {
   int hue = 0, saturation = 0, lightness = 0, item = 0;
-  config->get_moStyleCfg()->get_SkinInfo(hue, saturation, lightness, item);
-  if (item >= 100 && item <= 107) {
+  config.get_moStyleCfg()->get_SkinInfo(hue, saturation, lightness, item);
+  const bool colour = item >= 100 && item <= 107, texture = item >= 200 && item <= 208;
+  HWND panel = m_pHost ? m_pHost->GetMainPanelWindow() : nullptr;
+  if (panel) dsSkinSetDrawItemVisible(panel, 101, 109, FALSE, FALSE);
+  if (texture) dsSkinSetDrawItemVisible(panel, item - 99, item - 99, 1, 1);
+  if (colour || texture)
     dsSkinAdjustColor(hue, saturation, lightness);
-  } else if (item >= 200 && item <= 208) {
-    dsSkinSetDrawItemVisible(m_pHost ? m_pHost->GetMainPanelWindow() : nullptr, item - 99, item - 99, 1, 1);
-    dsSkinAdjustColor(hue, saturation, lightness);
-  }
+  else
+    dsSkinAdjustColor(0, 0, 0);  // the skin engine's own start
+  if (panel) ::RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool CLoginDlg::LoadLoginSettings() {
@@ -225,8 +240,11 @@ void CLoginDlg::OnOK() {
   info->SetUserPwd(m_strPassword.GetString());
   user->SetInvisibleLogin(m_byHideLogin == 1);
   // The settings are those of the account that logs in, not of the one the
-  // dialog opened with (whose skin colour it showed).
-  if (CConfig* config = user->GetConfig()) config->LoadConfig(m_i64AccountId);
+  // dialog opened with (whose skin colour it showed), the skin included.
+  if (CConfig* config = user->GetConfig()) {
+    config->LoadConfig(m_i64AccountId);
+    ApplySkinColour(*config);
+  }
   SaveLoginSettings();
   EndDialog(IDOK);
 }

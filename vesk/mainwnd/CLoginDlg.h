@@ -12,6 +12,7 @@
 #include "LoginTypes.h"
 #include "mainwnd_resource.h"
 
+class CConfig;
 class CGifCtrl;
 class CXmlHelper;
 
@@ -77,7 +78,9 @@ class CLoginDlg : public CDialog {
   void SaveAccountEntry(CXmlHelper& xml);
   static int FindExactAccount(HWND hCombo, const char* text);
   void ShowLoginAdvert();
+  // The skin colour and texture of the dialog's account; of a loaded configuration.
   void ApplySkinColour();
+  void ApplySkinColour(CConfig& config);
   void ErrorBox(const char* text);
 
   ILoginDlgHost* m_pHost = nullptr;

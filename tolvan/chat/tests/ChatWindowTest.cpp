@@ -551,9 +551,19 @@ TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
   EXPECT_FALSE(underline);
   EXPECT_EQ(size, 16);
 
+  // The 特效 menu checks the effect in use: none at first, then the chosen one.
+  auto checkedEffects = [](CChatWindowBase* window) {
+    std::vector<UINT> on;
+    CMenu* popup = window->GetEffectPopup();
+    for (UINT id : {ID_EFFECT_NONE, ID_EFFECT_SHADOW, ID_EFFECT_WATERCOLOUR, ID_EFFECT_EMBOSS})
+      if (popup && (::GetMenuState(popup->m_hMenu, id, MF_BYCOMMAND) & MF_CHECKED)) on.push_back(id);
+    return on;
+  };
+  EXPECT_EQ(std::vector<UINT>{ID_EFFECT_NONE}, checkedEffects(dlg));
   ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, ID_EFFECT_WATERCOLOUR, 0);
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(dlg->GetToolBar().GetSafeHwnd(), IDC_TOOL_EFFECT)),
             "\xCB\xAE\xB2\xCA\xB5\xD7\xCE\xC6");  // 水彩底纹
+  EXPECT_EQ(std::vector<UINT>{ID_EFFECT_WATERCOLOUR}, checkedEffects(dlg));
   EXPECT_EQ(m_user.GetConfig()->get_moChatCfg()->get_TextSpecific(), 2);
   TypeAndEnter(dlg, "styled");
   ASSERT_EQ(m_chat.texts.size(), 1u);
@@ -568,6 +578,7 @@ TEST_F(ChatWindowTest, TheFontBarAndEffectsSetTheInputAndAreSaved) {
   EXPECT_EQ(again->GetFontBar().m_nSize, 16);
   EXPECT_EQ(testsupport::GetText(::GetDlgItem(again->GetToolBar().GetSafeHwnd(), IDC_TOOL_EFFECT)),
             "\xCB\xAE\xB2\xCA\xB5\xD7\xCE\xC6");
+  EXPECT_EQ(std::vector<UINT>{ID_EFFECT_WATERCOLOUR}, checkedEffects(again));
 }
 
 TEST_F(ChatWindowTest, AConversationWithPictures) {

@@ -211,15 +211,30 @@ TEST_F(SidePanelTest, TheHistoryPagePagesThroughTheStoredConversation) {
   for (char c : std::string("123456")) ::SendMessageA(box, WM_CHAR, c, 1);
   EXPECT_EQ("12345", testsupport::GetText(box)) << "five characters at most";
 
-  // A new message reaches the page on the next move of the window.
+  // A message sent or received while the page is open reaches it, on its
+  // last page, without the window being moved.
   TypeAndEnter(dlg, "newest");
-  CRect rc;
-  dlg->GetWindowRect(&rc);
-  dlg->SetWindowPos(nullptr, rc.left + 5, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_TRUE(testsupport::PumpUntil([&] { return page->GetLoadedCount() == 201; }, 5000)) << page->GetLoadedCount();
   EXPECT_EQ(7, page->GetCurrentPage());
   EXPECT_EQ(201, page->GetLoadedCount());
   EXPECT_EQ("own:newest", Shown(page).back());
+  _STRU_TEXT_CHAT answer;
+  Incoming(answer, kEcho, "answer");
+  EXPECT_TRUE(m_pManager->OnResvChatMsg(&answer));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return page->GetLoadedCount() == 202; }, 5000)) << page->GetLoadedCount();
+  ASSERT_FALSE(Shown(page).empty());
+  EXPECT_EQ("peer:answer", Shown(page).back());
+  // And one stored while the page was away reaches it on the next move.
+  _STRU_TEXT_CHAT stored;
+  stored.i64UserId = kEcho;
+  stored.strNickName = "echo";
+  stored.strText = "stored";
+  stored.nTime = 1700001000;
+  ASSERT_TRUE(CHistoryMsger::WriteChatHistoryMsg(kOwn, kEcho, &stored));
+  CRect rc;
+  dlg->GetWindowRect(&rc);
+  dlg->SetWindowPos(nullptr, rc.left + 5, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return page->GetLoadedCount() == 203; }, 5000)) << page->GetLoadedCount();
 
   testsupport::Click(history);
   EXPECT_FALSE(side->HasMsgRecordPage());

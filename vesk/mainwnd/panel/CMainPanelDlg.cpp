@@ -363,7 +363,7 @@ void CMainPanelDlg::ApplyStyleConfig() {
   CStyleConfig* style = StyleConfig();
   if (!style) return;
   m_bLeftHidden = style->Get_HideLeft();
-  if (m_bLeftHidden) ::CheckDlgButton(m_hWnd, IDC_HIDE_LEFT, BST_CHECKED);
+  ::CheckDlgButton(m_hWnd, IDC_HIDE_LEFT, m_bLeftHidden ? BST_CHECKED : BST_UNCHECKED);
   m_autoHide.Enable(style->get_mbFormAutoHide());
   if (!style->get_mbFormAutoHide()) OnTrayShowPanel();
   SetWindowPos(style->get_mbEnableWindowTop() ? &CWnd::wndTopMost : &CWnd::wndNoTopMost, 0, 0, 0, 0,

@@ -75,6 +75,7 @@ class CMainPanelDlg : public CDialog,
   // Whether the login under way was started from the panel's status menu.
   bool IsLoginFromStatusMenu() const { return m_presence.IsPending(); }
   bool IsOffline() const { return m_presence.IsOffline(); }
+  CMenu* GetStatusPopup() const { return m_presence.GetStatusPopup(); }
 
   // The friend search of the search box: the hits, the drop-down.
   const CPanelFriendSearch& GetFriendSearch() const { return m_search; }

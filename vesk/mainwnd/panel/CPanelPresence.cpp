@@ -11,6 +11,13 @@
 #include "PanelRules.h"
 #include "res/PanelResource.h"
 
+void MarkPresenceMenu(CMenu* popup, UINT firstItem, uint8_t presence) {
+  if (!popup) return;
+  const int place = panel::PresenceMenuPlace(presence);
+  for (int i = 0; i < 5; ++i)
+    popup->CheckMenuItem(firstItem + UINT(i), MF_BYCOMMAND | (i == place ? MF_CHECKED : MF_UNCHECKED));
+}
+
 void CPanelPresence::Attach(CWnd* panel, CPesionalFace* face, CTrayNotifier* tray, CUserListDlg* userList,
                             HWND nickname) {
   m_pPanel = panel;
@@ -27,6 +34,7 @@ void CPanelPresence::Show(uint8_t status) {
   if (status >= 1 && status <= 4) m_bOffline = false;
   if (m_pFace) m_pFace->SetFaceStatus(status);
   if (m_pTray) m_pTray->SetStatusIcon(status);
+  MarkPresenceMenu(m_statusMenu.GetSubMenu(0), ID_STATUS_ONLINE, status);
   if (m_pPanel) m_pPanel->SetDlgItemText(IDC_STATUS_BUTTON, panel::PresenceName(status));
   CCurrentUser* user = GetCurrentUser();
   if (!user || !user->GetConfig() || !m_pUserList || !m_pPanel) return;

@@ -16,6 +16,10 @@ class CUserListDlg;
 class CUserPrimaryInfo;
 class IMainPanelHost;
 
+// Puts the check mark of a menu's five presence items (firstItem and the four
+// after it, in the order of PresenceMenuPlace) on the presence shown.
+void MarkPresenceMenu(CMenu* popup, UINT firstItem, uint8_t presence);
+
 class CPanelPresence {
  public:
   explicit CPanelPresence(IMainPanelHost* host) : m_pHost(host) {}
@@ -38,6 +42,8 @@ class CPanelPresence {
   void OnCommand(UINT id);
 
   bool IsOffline() const { return m_bOffline; }
+  // The status menu's pop-up, for tests.
+  CMenu* GetStatusPopup() const { return m_statusMenu.GetSubMenu(0); }
   // Whether the login under way was started from the status menu.
   bool IsPending() const { return m_bPending; }
 

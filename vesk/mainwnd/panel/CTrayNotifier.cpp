@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CCurrentUser.h"
+#include "CPanelPresence.h"
 #include "CoreGlobals.h"
 #include "GbkText.h"
 #include "IMainPanelHost.h"
@@ -130,6 +131,7 @@ void CTrayNotifier::ShowIcon(HIMAGELIST list, int index) {
 
 void CTrayNotifier::SetStatusIcon(uint8_t n) {
   m_byStatusIcon = n;
+  MarkPresenceMenu(m_menu.GetSubMenu(0), ID_TRAY_ONLINE, n);
   ShowIcon(m_hStatusIcons, panel::TrayStatusPicture(n));
 }
 

@@ -21,6 +21,7 @@
 #include "Dunmark.h"
 #include "FaceFile.h"
 #include "MainWndEnv.h"
+#include "OrnalSkin.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
 
@@ -227,6 +228,85 @@ TEST_F(LoginDialogTest, AutomaticLoginPressesOkItselfInvisiblyUnlessTheUserLogge
   EXPECT_EQ(Run(afterLogOff, [&](HWND h) { autoTicked = testsupport::IsChecked(Item(h, IDC_LOGIN_AUTO)); }),
             IDCANCEL);
   EXPECT_FALSE(autoTicked);
+}
+
+// The focus once the dialog runs: the account field while no account is
+// remembered, the password once one is.
+TEST_F(LoginDialogTest, TheFocusStartsOnThePasswordOfARememberedAccount) {
+  static int focused;  // the control that holds the focus (a combo box for its edit)
+  struct Case {
+    bool remembered;
+    int control;
+  } cases[] = {{false, IDC_LOGIN_ACCOUNT}, {true, IDC_LOGIN_PASSWORD}};
+  for (const Case& c : cases) {
+    if (c.remembered) {
+      ASSERT_EQ(LogIn("12345", "pw", false, false, false), IDOK);
+    }
+    focused = 0;
+    CLoginDlg dlg;
+    AfxTestSetModalResponder([](CDialog* d) {
+      ::SetTimer(d->GetSafeHwnd(), 1, 100, [](HWND h, UINT, UINT_PTR id, DWORD) WINAPI {
+        ::KillTimer(h, id);
+        HWND focus = ::GetFocus();
+        focused = ::GetDlgCtrlID(::GetParent(focus) == h ? focus : ::GetParent(focus));
+        ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+      });
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    AfxTestSetModalResponder(nullptr);
+    EXPECT_EQ(focused, c.control) << (c.remembered ? "remembered" : "none remembered");
+  }
+}
+
+// The skin colour and texture are those of the account: the remembered
+// one's while the dialog shows, the one's that logs in after it, and the
+// skin's own start for an account that chose none.
+TEST_F(LoginDialogTest, TheSkinFollowsTheAccountThatLogsIn) {
+  struct CPanelHost : ILoginDlgHost {
+    HWND panel = nullptr;
+    bool IsLoggedOff() const override { return true; }
+    HWND GetMainPanelWindow() const override { return panel; }
+    void CloseAccountMutex() override {}
+  } host;
+  host.panel = ::CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(host.panel, nullptr);
+  CConfig config;
+  config.LoadConfig(31001);
+  config.get_moStyleCfg()->set_SkinInfo(-50, 50, 10, 204);  // a texture (draw item 105)
+  ASSERT_TRUE(config.SaveConfig(31001));
+  CConfig none;
+  none.LoadConfig(31005);
+  ASSERT_TRUE(none.SaveConfig(31005));  // a configuration without a skin
+  ASSERT_EQ(LogIn("31005", "pw", false, false, false), IDOK);
+  ASSERT_EQ(LogIn("31001", "pw", false, false, false), IDOK);
+
+  auto skin = [&] {
+    int hue = 0, saturation = 0, lightness = 0;
+    dsSkinGetColor(&hue, &saturation, &lightness);
+    return std::to_string(hue) + "," + std::to_string(saturation) + "," + std::to_string(lightness) +
+           (dsSkinIsDrawItemVisible(host.panel, 105) ? " texture" : "");
+  };
+  dsSkinAdjustColor(0, 0, 0);
+  std::string shown;
+  CLoginDlg dlg(nullptr, &host);
+  EXPECT_EQ(Run(dlg, [&](HWND h) {
+    shown = skin();
+    testsupport::SetText(Item(h, IDC_LOGIN_ACCOUNT), "31005");
+    testsupport::SetText(Item(h, IDC_LOGIN_PASSWORD), "pw");
+    ::SendMessageA(h, WM_COMMAND, IDOK, 0);
+  }), IDOK);
+  EXPECT_EQ(shown, "-50,50,10 texture") << "the remembered account's skin while the dialog shows";
+  EXPECT_EQ(skin(), "0,0,0") << "31005 chose no skin";
+
+  CLoginDlg back(nullptr, &host);
+  EXPECT_EQ(Run(back, [&](HWND h) {
+    testsupport::SetText(Item(h, IDC_LOGIN_ACCOUNT), "31001");
+    testsupport::SetText(Item(h, IDC_LOGIN_PASSWORD), "pw");
+    ::SendMessageA(h, WM_COMMAND, IDOK, 0);
+  }), IDOK);
+  EXPECT_EQ(skin(), "-50,50,10 texture");
+  dsSkinAdjustColor(0, 0, 0);
+  ::DestroyWindow(host.panel);
 }
 
 TEST_F(LoginDialogTest, CorruptOrTruncatedSettingsGiveEmptySettings) {

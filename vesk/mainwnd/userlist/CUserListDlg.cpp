@@ -235,6 +235,8 @@ BOOL CUserListDlg::PreTranslateMessage(MSG* pMsg) {
 // ---- tree events ----
 
 void CUserListDlg::OnItemOpen(int64_t id, CUserTreeCtrl* tree) {
+  // The tip card the pointer brought up goes with the window that opens.
+  if (IMainPanelHost* host = m_pHost) host->ShowUserTipBar(0, nullptr, 0);
   if (!m_pNoticeSink) return;
   NoticeInfo notice;
   bool group = tree == m_pGroupTree || (tree == m_pRecentTree && tree->IsComment());

@@ -23,6 +23,11 @@ const char* PresenceName(uint8_t status) {
 
 int TrayStatusPicture(uint8_t status) { return status < 5 ? status : 0; }
 
+int PresenceMenuPlace(uint8_t status) {
+  static const int places[] = {4, 3, 0, 1, 2};
+  return status < 5 ? places[status] : -1;
+}
+
 bool ShouldSendSignature(const std::string& edited, const std::string& current) {
   return edited != kSignaturePlaceholder && edited != current;
 }

@@ -14,6 +14,9 @@ const char* PresenceName(uint8_t status);
 // Picture index of the tray's status list for a presence (5 is the blink
 // picture); codes above 4 show the off-line picture.
 int TrayStatusPicture(uint8_t status);
+// Where a presence stands among the presence items of the tray and status
+// menus (我在线上, 离开, 忙碌, 隐身, 离线: 0..4); -1 for any other code.
+int PresenceMenuPlace(uint8_t status);
 
 // The signature editor's placeholder "编辑个性签名".
 extern const char kSignaturePlaceholder[];

@@ -231,9 +231,14 @@ TEST_F(MainPanel, AnOfflineMessageFlashesQueuesAndOpensOnce) {
   EXPECT_EQ(0u, tray->GetNoticeCount());
   EXPECT_FALSE(tray->IsBlinking());
   EXPECT_FALSE(list->GetFriendTree()->Model().FindItem(20002)->flashing);
-  // Opening the friend from the list goes the same way.
+  // Opening the friend from the list goes the same way, and the tip card
+  // the pointer brought up over him goes.
+  RECT item = {10, 10, 200, 40};
+  list->OnItemHover(20001, &item, list->GetFriendTree());
+  ASSERT_EQ((std::vector<int64_t>{20001}), host.tips);
   list->OnItemOpen(20001, list->GetFriendTree());
   EXPECT_EQ((std::vector<int64_t>{20002, 20001}), host.chats);
+  EXPECT_EQ((std::vector<int64_t>{20001, 0}), host.tips) << "the tip card stays over the chat window";
 }
 
 TEST_F(MainPanel, OpenedNoticesActByTypeAndLeaveTheQueue) {
@@ -749,11 +754,26 @@ TEST_F(MainPanel, TrayAndMenuCommandsSetThePresenceAndOpenWindows) {
                {ID_TRAY_BUSY, "1202 id=70001 second=3 status=4", "忙碌"},
                {ID_TRAY_INVISIBLE, "1202 id=70001 second=4 status=1", "隐身"},
                {ID_TRAY_ONLINE, "1202 id=70001 second=1 status=2", "在线"}};
+  // The presence shown carries the check mark in the tray menu and the
+  // status menu, and no other presence item does.
+  auto checked = [](CMenu* popup, UINT first) {
+    std::vector<UINT> on;
+    for (UINT id = first; popup && id < first + 5; ++id)
+      if (::GetMenuState(popup->m_hMenu, id, MF_BYCOMMAND) & MF_CHECKED) on.push_back(id);
+    return on;
+  };
   for (const Case& c : cases) {
     tray(c.id);
     EXPECT_TRUE(Contains(host.TakeSent(), c.sent)) << c.sent;
     EXPECT_EQ(c.shown, GetText(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
+    EXPECT_EQ(std::vector<UINT>{c.id}, checked(panel.GetTrayNotifier()->GetMenuPopup(), ID_TRAY_ONLINE)) << c.shown;
+    const UINT statusItem = c.id - ID_TRAY_ONLINE + ID_STATUS_ONLINE;
+    EXPECT_EQ(std::vector<UINT>{statusItem}, checked(panel.GetStatusPopup(), ID_STATUS_ONLINE)) << c.shown;
   }
+  panel.SetStatus(0);
+  EXPECT_EQ(std::vector<UINT>{ID_TRAY_OFFLINE}, checked(panel.GetTrayNotifier()->GetMenuPopup(), ID_TRAY_ONLINE));
+  EXPECT_EQ(std::vector<UINT>{ID_STATUS_OFFLINE}, checked(panel.GetStatusPopup(), ID_STATUS_ONLINE));
+  panel.SetStatus(2);
   // 打开主面板 brings the panel back from the tray.
   panel.ShowWindow(SW_HIDE);
   tray(ID_TRAY_SHOWPANEL);

@@ -27,6 +27,8 @@ class CPanelTestHost : public IMainPanelHost {
   void LogOff() override { ++logOffs; }
   bool IsLoggedInOnce() override { return true; }
   void OpenChatWithUser(int64_t userId) override { chats.push_back(userId); }
+  // The friend tip card: shown for a friend, or let go (0).
+  void ShowUserTipBar(int64_t userId, const RECT* item, int) override { tips.push_back(item ? userId : 0); }
   void OpenCommunityChat(int64_t groupId) override { groupChats.push_back(groupId); }
   void ShowFindMsgTipDlg(int64_t key, const char* text, int kind) override;
   void ShowRequestAddFrdDlg(_STRU_FIND_USER_INFO* user, const char* text) override;
@@ -82,7 +84,7 @@ class CPanelTestHost : public IMainPanelHost {
   CSystemFacade facade;
   CTabPurview tabs;
   std::vector<uint8_t> logins;
-  std::vector<int64_t> chats, groupChats;
+  std::vector<int64_t> chats, groupChats, tips;
   std::vector<std::string> calls;
   std::vector<std::string> windows;  // "tip key kind text", "request id name text", "pickgroup id flag"
   int logOffs = 0;

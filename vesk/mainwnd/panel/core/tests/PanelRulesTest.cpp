@@ -12,18 +12,19 @@ namespace {
 
 using namespace panel;
 
-TEST(PanelRules, PresenceNamesAndTrayPictures) {
+TEST(PanelRules, PresenceNamesTrayPicturesAndMenuPlaces) {
   struct Case {
     int status;
     const char* name;  // GBK
-    int picture;
+    int picture, menuPlace;
   } cases[] = {
-      {0, "\xC0\xEB\xCF\xDF", 0}, {1, "\xD2\xFE\xC9\xED", 1}, {2, "\xD4\xDA\xCF\xDF", 2},
-      {3, "\xC0\xEB\xBF\xAA", 3}, {4, "\xC3\xA6\xC2\xB5", 4}, {5, "", 0}, {255, "", 0},
+      {0, "\xC0\xEB\xCF\xDF", 0, 4}, {1, "\xD2\xFE\xC9\xED", 1, 3}, {2, "\xD4\xDA\xCF\xDF", 2, 0},
+      {3, "\xC0\xEB\xBF\xAA", 3, 1}, {4, "\xC3\xA6\xC2\xB5", 4, 2}, {5, "", 0, -1}, {255, "", 0, -1},
   };
   for (const auto& c : cases) {
     EXPECT_STREQ(c.name, PresenceName(static_cast<uint8_t>(c.status))) << c.status;
     EXPECT_EQ(c.picture, TrayStatusPicture(static_cast<uint8_t>(c.status))) << c.status;
+    EXPECT_EQ(c.menuPlace, PresenceMenuPlace(static_cast<uint8_t>(c.status))) << c.status;
   }
 }
 
