@@ -183,9 +183,11 @@ bool CLocalService::AskDirectory(int command, const _STRU_BASE* record, NoticeLi
   return m_directory.HandleRequest(command, record, owner, out);
 }
 
-void CLocalService::Deliver(SessionId, _STRU_BASE* record, int delayMs) {
+// The one client reads everything it is handed.
+bool CLocalService::Deliver(SessionId, _STRU_BASE* record, int delayMs) {
   if (m_out) m_out->emplace_back(record, delayMs);
   else delete record;
+  return true;
 }
 
 // The one client is in this process: what is handed over has arrived (an

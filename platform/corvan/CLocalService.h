@@ -58,7 +58,7 @@ class CLocalService : private IServiceOutbox {
 
  private:
   enum { kLocalSession = 1 };
-  void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override;
+  bool Deliver(SessionId to, _STRU_BASE* record, int delayMs) override;
   bool DeliverStored(SessionId to, int64_t number, const std::string& wire) override;
   void EndSession(SessionId) override {}
   bool AskDirectory(int command, const _STRU_BASE* record, NoticeList& out);

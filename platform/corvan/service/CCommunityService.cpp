@@ -16,8 +16,8 @@ bool CCommunityService::SendToAccount(int64_t account, int command, _STRU_BASE* 
   return m_logic.SendToAccount(account, command, record, store, delayMs);
 }
 
-bool CCommunityService::Keep(int64_t account, int command, std::string wire, int64_t sender) {
-  return m_logic.Keep(account, command, std::move(wire), sender);
+bool CCommunityService::Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid) {
+  return m_logic.Keep(account, command, std::move(wire), sender, paid);
 }
 
 void CCommunityService::Refuse(uint32_t code, uint32_t retryMs) { m_logic.Refuse(code, retryMs); }
@@ -27,6 +27,8 @@ CCommunityService::tagSession* CCommunityService::SessionOfAccount(int64_t accou
 }
 
 uint8_t CCommunityService::ShownPresence(int64_t account) const { return m_logic.ShownPresence(account); }
+
+uint8_t CCommunityService::PresenceFor(int64_t viewer, int64_t account) { return m_logic.PresenceFor(viewer, account); }
 
 bool CCommunityService::IsBlackListed(int64_t owner, int64_t other) { return m_logic.IsBlackListed(owner, other); }
 

@@ -14,11 +14,12 @@ const size_t kWindowBytes = 256 << 10;
 
 }  // namespace
 
-CKeptDelivery::CKeptDelivery(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
+CKeptDelivery::CKeptDelivery(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits,
+                             const CMessageQueue::FriendlyTest& friendly)
     : m_outbox(outbox), m_queue(store, limits) {
   // Without the sizes of what waits, the inboxes' bounds start from nothing.
   std::string error;
-  m_queue.Load(error);
+  m_queue.Load(error, friendly);
 }
 
 void CKeptDelivery::Open(SessionId session, int64_t account) {
@@ -46,8 +47,8 @@ CKeptDelivery::tagWindow* CKeptDelivery::WindowOfAccount(int64_t account) {
 }
 
 CMessageQueue::EResult CKeptDelivery::Keep(int64_t account, int64_t sender, bool friendly, int command,
-                                           std::string wire) {
-  CMessageQueue::EResult r = m_queue.Add(account, sender, friendly, command, std::move(wire));
+                                           std::string wire, bool paid) {
+  CMessageQueue::EResult r = m_queue.Add(account, sender, friendly, command, std::move(wire), paid);
   if (r != CMessageQueue::QUEUED) return r;
   // Handed over while it is being written: only its receipt waits for the disk.
   tagWindow* w = WindowOfAccount(account);

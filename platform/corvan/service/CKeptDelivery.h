@@ -20,7 +20,9 @@ namespace corvan {
 
 class CKeptDelivery {
  public:
-  CKeptDelivery(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits);
+  // friendly tells, for what waits in the store, whose share it takes.
+  CKeptDelivery(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits,
+                const CMessageQueue::FriendlyTest& friendly);
 
   CMessageQueue& Queue() { return m_queue; }
   // The session receives what waits for the account, from the oldest.
@@ -28,7 +30,8 @@ class CKeptDelivery {
   void Close(SessionId session);
   // Keeps a notice for the account, handed over at once while its client
   // is on line and not behind.
-  CMessageQueue::EResult Keep(int64_t account, int64_t sender, bool friendly, int command, std::string wire);
+  CMessageQueue::EResult Keep(int64_t account, int64_t sender, bool friendly, int command, std::string wire,
+                              bool paid = false);
   // Every notice up to number has reached the session's client; the next
   // ones waiting follow.
   void Acknowledge(SessionId session, int64_t upToNumber);

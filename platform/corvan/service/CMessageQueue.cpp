@@ -52,10 +52,11 @@ CMessageQueue::~CMessageQueue() {
   m_writer.Join();
 }
 
-bool CMessageQueue::Load(std::string& error) {
+bool CMessageQueue::Load(std::string& error, const FriendlyTest& friendly) {
   m_inboxes.clear();
-  bool read = m_store.ReadWaiting([this](const tagStoredInfo& info) {
-    Count(info.receiver, tagWaiting{info.number, info.sender, info.command, info.size});
+  bool read = m_store.ReadWaiting([this, &friendly](const tagStoredInfo& info) {
+    bool fromFriend = info.sender == 0 || !friendly || friendly(info.receiver, info.sender, info.command);
+    Count(info.receiver, tagWaiting{info.number, info.sender, info.command, info.size, fromFriend});
   });
   if (!read) {
     error = "cannot read the stored notices: " + m_store.Database().LastError();
@@ -138,13 +139,17 @@ bool CMessageQueue::TakeBudget(int64_t sender, size_t bytes) {
 }
 
 CMessageQueue::EResult CMessageQueue::Add(int64_t receiver, int64_t sender, bool friendly, int command,
-                                          std::string wire) {
+                                          std::string wire, bool paid) {
   size_t size = wire.size();
   auto it = m_inboxes.find(receiver);
   if (it != m_inboxes.end()) {
     const tagInbox& box = it->second;
     size_t notices = m_limits.inboxNotices + (sender == 0 ? m_limits.serviceReserve : 0);
     if (box.waiting.size() >= notices || box.bytes + size > m_limits.inboxBytes) return INBOX_FULL;
+    // Strangers together never take the room kept for friends and fellow members.
+    if (sender != 0 && !friendly &&
+        (box.strangers.notices >= m_limits.strangersNotices || box.strangers.bytes + size > m_limits.strangersBytes))
+      return INBOX_FULL;
     auto share = box.bySender.find(sender);
     if (sender != 0 && share != box.bySender.end()) {
       size_t most = friendly ? m_limits.friendNotices : m_limits.strangerNotices;
@@ -153,14 +158,14 @@ CMessageQueue::EResult CMessageQueue::Add(int64_t receiver, int64_t sender, bool
     }
   }
   if (sender != 0 && size > (friendly ? m_limits.friendBytes : m_limits.strangerBytes)) return SHARE_FULL;
-  if (!TakeBudget(sender, size)) return TOO_FAST;
+  if (!paid && !TakeBudget(sender, size)) return TOO_FAST;
   tagNotice n;
   n.number = m_nextNumber++;
   n.receiver = receiver;
   n.sender = sender;
   n.command = command;
   n.wire = std::move(wire);
-  Count(receiver, tagWaiting{n.number, sender, command, size});
+  Count(receiver, tagWaiting{n.number, sender, command, size, sender == 0 || friendly});
   m_current.notices.push_back(std::move(n));
   return QUEUED;
 }
@@ -174,6 +179,24 @@ void CMessageQueue::Count(int64_t receiver, const tagWaiting& w) {
     ++share.notices;
     share.bytes += w.size;
   }
+  if (!w.friendly) {
+    ++box.strangers.notices;
+    box.strangers.bytes += w.size;
+  }
+}
+
+void CMessageQueue::Uncount(tagInbox& box, const tagWaiting& w) {
+  box.bytes -= w.size;
+  auto share = box.bySender.find(w.sender);
+  if (share != box.bySender.end()) {
+    --share->second.notices;
+    share->second.bytes -= w.size;
+    if (!share->second.notices) box.bySender.erase(share);
+  }
+  if (!w.friendly) {
+    --box.strangers.notices;
+    box.strangers.bytes -= w.size;
+  }
 }
 
 void CMessageQueue::AddTicket(const tagTicket& ticket) { m_current.tickets.push_back(ticket); }
@@ -184,14 +207,7 @@ void CMessageQueue::Acknowledge(int64_t receiver, int64_t upTo) {
   tagInbox& box = it->second;
   bool gone = false;
   while (!box.waiting.empty() && box.waiting.front().number <= upTo) {
-    const tagWaiting& w = box.waiting.front();
-    box.bytes -= w.size;
-    auto share = box.bySender.find(w.sender);
-    if (share != box.bySender.end()) {
-      --share->second.notices;
-      share->second.bytes -= w.size;
-      if (!share->second.notices) box.bySender.erase(share);
-    }
+    Uncount(box, box.waiting.front());
     box.waiting.pop_front();
     gone = true;
   }
@@ -206,13 +222,7 @@ void CMessageQueue::Forget(const tagNotice& n) {
   auto w = std::lower_bound(box.waiting.begin(), box.waiting.end(), n.number,
                             [](const tagWaiting& a, int64_t number) { return a.number < number; });
   if (w == box.waiting.end() || w->number != n.number) return;
-  box.bytes -= w->size;
-  auto share = box.bySender.find(w->sender);
-  if (share != box.bySender.end()) {
-    --share->second.notices;
-    share->second.bytes -= w->size;
-    if (!share->second.notices) box.bySender.erase(share);
-  }
+  Uncount(box, *w);
   box.waiting.erase(w);
   if (box.waiting.empty()) m_inboxes.erase(it);
 }

@@ -12,8 +12,10 @@
 //
 // Bounds: each inbox holds at most so many notices and bytes; within it one
 // sender's share is small for a stranger and larger for a friend or a
-// fellow member; and a sender writes at most so many bytes a second into
-// the store. Notices of the service itself (sender 0) have no share and a
+// fellow member, and all strangers together have a share of their own, so
+// that however many they are the rest stays for friends and fellow
+// members; and a sender writes at most so many bytes a second into the
+// store. Notices of the service itself (sender 0) have no share and a
 // small reserve beyond the inbox's bound. Portable.
 #pragma once
 
@@ -40,6 +42,8 @@ struct tagQueueLimits {
   size_t friendBytes = 4 << 20;
   size_t strangerNotices = 20;  // anybody else's
   size_t strangerBytes = 128 << 10;
+  size_t strangersNotices = 500;  // all strangers' together
+  size_t strangersBytes = 4 << 20;
   size_t serviceReserve = 100;  // notices of the service beyond inboxNotices
   double senderBytesPerSecond = 1 << 20;  // into the store, every copy counted
   double senderBurstBytes = 4 << 20;
@@ -69,9 +73,14 @@ class CMessageQueue {
   CMessageQueue(const CMessageQueue&) = delete;
   CMessageQueue& operator=(const CMessageQueue&) = delete;
 
-  // Reads what waits in the store (sizes and senders) and where numbering
+  // Whether a notice kept comes from a friend or fellow member of its
+  // receiver, or from a stranger.
+  typedef std::function<bool(int64_t receiver, int64_t sender, int command)> FriendlyTest;
+
+  // Reads what waits in the store (sizes, senders, and by friendly whose
+  // share each takes; without it all count as friends') and where numbering
   // goes on; false when the store cannot be read.
-  bool Load(std::string& error);
+  bool Load(std::string& error, const FriendlyTest& friendly = FriendlyTest());
   // Commits on a thread of its own over a connection to the store's file;
   // committed() is called on that thread after each commit. False for a
   // store in memory or a file that cannot be opened twice.
@@ -81,9 +90,10 @@ class CMessageQueue {
   // Whether sender may write bytes into the store now; Take also spends them.
   bool HasBudget(int64_t sender, size_t bytes);
   bool TakeBudget(int64_t sender, size_t bytes);
-  // Takes a notice for receiver (spending sender's budget); QUEUED once it
-  // is in the batch being made.
-  EResult Add(int64_t receiver, int64_t sender, bool friendly, int command, std::string wire);
+  // Takes a notice for receiver (spending sender's budget, unless paid: the
+  // caller took the budget for several notices at once); QUEUED once it is
+  // in the batch being made.
+  EResult Add(int64_t receiver, int64_t sender, bool friendly, int command, std::string wire, bool paid = false);
   // The notice Add took last (valid until the next Add or Submit).
   const tagNotice& LastAdded() const { return m_current.notices.back(); }
   void AddTicket(const tagTicket& ticket);
@@ -111,6 +121,7 @@ class CMessageQueue {
     int64_t sender;
     int command;
     size_t size;
+    bool friendly;
   };
   struct tagShare {
     size_t notices = 0, bytes = 0;
@@ -119,6 +130,7 @@ class CMessageQueue {
     std::deque<tagWaiting> waiting;  // by number
     size_t bytes = 0;
     std::unordered_map<int64_t, tagShare> bySender;
+    tagShare strangers;  // all strangers' notices
   };
   struct tagBudget {
     double bytes = 0;
@@ -133,6 +145,8 @@ class CMessageQueue {
   class CWriter;
 
   void Count(int64_t receiver, const tagWaiting& w);
+  // A waiting notice leaves the inbox's bounds.
+  static void Uncount(tagInbox& box, const tagWaiting& w);
   void Forget(const tagNotice& n);  // a notice whose batch failed
   tagBudget& BudgetOf(int64_t sender);
 

@@ -34,7 +34,13 @@ bool IsGroupNotice(int command) { return command == 1262 || (command >= 500 && c
 }  // namespace
 
 CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits)
-    : m_store(store), m_outbox(outbox), m_delivery(store, outbox, limits), m_calls(*this), m_community(*this), m_pictures(*this) {
+    : m_store(store),
+      m_outbox(outbox),
+      m_delivery(store, outbox, limits,
+                 [this](int64_t account, int64_t sender, int command) { return IsFriendly(account, sender, command); }),
+      m_calls(*this),
+      m_community(*this),
+      m_pictures(*this) {
   RegisterLoginHandlers();
   RegisterContactHandlers();
   RegisterChatHandlers();
@@ -69,6 +75,8 @@ bool CServiceLogic::HandleRequest(SessionId session, int command, const _STRU_BA
   if (request && IsMessageRequest(command)) {
     if (m_request.kept) m_delivery.AwaitCommit(session, request);
     else m_outbox.Receipt(session, request, m_request.refusal, m_request.retryMs);
+  } else if (request && m_request.refusal != RECEIPT_TAKEN) {
+    m_outbox.Receipt(session, request, m_request.refusal, m_request.retryMs);
   }
   m_request = tagRequest();
   Finish();
@@ -79,6 +87,10 @@ void CServiceLogic::Refuse(uint32_t code, uint32_t retryMs) {
   if (m_request.refusal != RECEIPT_TAKEN) return;
   m_request.refusal = code;
   m_request.retryMs = retryMs;
+}
+
+void CServiceLogic::Send(const tagSession& s, _STRU_BASE* record, int delayMs) {
+  if (!m_outbox.Deliver(s.id, record, delayMs)) Refuse(RECEIPT_SHARE_FULL);
 }
 
 void CServiceLogic::AckStored(SessionId session, int64_t upToNumber) {
@@ -103,8 +115,9 @@ bool CServiceLogic::SendToAccount(int64_t account, int command, _STRU_BASE* reco
   if (!record) return false;
   if (!store || delayMs > 0) {
     if (tagSession* s = SessionOfAccount(account)) {
-      m_outbox.Deliver(s->id, owned.release(), delayMs);
-      return true;
+      if (m_outbox.Deliver(s->id, owned.release(), delayMs)) return true;
+      Refuse(RECEIPT_SHARE_FULL);
+      return false;
     }
     if (!store) return false;
   }
@@ -113,12 +126,15 @@ bool CServiceLogic::SendToAccount(int64_t account, int command, _STRU_BASE* reco
   return Keep(account, command, std::move(wire), delayMs > 0 ? 0 : m_request.account);
 }
 
-bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t sender) {
+bool CServiceLogic::IsFriendly(int64_t account, int64_t sender, int command) {
+  return !sender || IsGroupNotice(command) || m_store.IsFriendOutsideBlackList(account, sender);
+}
+
+bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid) {
   const tagAccountRow* to = m_store.Account(account);
   if (!to || !to->canLogIn) return false;
-  bool friendly = true;
-  if (sender && !IsGroupNotice(command)) friendly = m_store.IsFriendOutsideBlackList(account, sender);
-  switch (m_delivery.Keep(account, sender, friendly, command, std::move(wire))) {
+  bool friendly = IsFriendly(account, sender, command);
+  switch (m_delivery.Keep(account, sender, friendly, command, std::move(wire), paid)) {
     case CMessageQueue::QUEUED:
       break;
     case CMessageQueue::INBOX_FULL:

@@ -49,7 +49,9 @@ class CServiceLogic {
   // False when the command is not a request the service takes (or the
   // session is not logged in): nothing happened. A request with a number
   // that is a message (1207, 1262) hears a receipt (IServiceOutbox::Receipt):
-  // taken once what it kept is committed, else at once with the refusal.
+  // taken once what it kept is committed, else at once with the refusal;
+  // any other request with a number hears one only when it was refused
+  // (in part: a group's member had no room for it).
   bool HandleRequest(SessionId session, int command, const _STRU_BASE* record, uint64_t request = 0);
   // Every stored notice up to number has reached the session's client; the
   // next ones waiting follow.
@@ -96,6 +98,8 @@ class CServiceLogic {
   // Presence others see: an invisible user looks off-line; an account
   // without a session shows off-line, a demo account its stored state.
   uint8_t ShownPresence(int64_t account) const;
+  // The presence viewer may see of account: off-line to whom he black-listed.
+  uint8_t PresenceFor(int64_t viewer, int64_t account);
   void AnnouncePresence(tagSession& s);
 
   // ServiceContacts.cpp
@@ -133,12 +137,18 @@ class CServiceLogic {
   // line. False when the notice went nowhere.
   bool SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs = 0);
   // Keeps a notice in its wire form for account; sender 0 is the service.
-  bool Keep(int64_t account, int command, std::string wire, int64_t sender);
+  // paid: the sender's budget was taken for it already.
+  bool Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid = false);
+  // Whether a notice kept for account takes a friend's share (a friend's
+  // or a fellow member's) or a stranger's.
+  bool IsFriendly(int64_t account, int64_t sender, int command);
   // The end of each call from outside: what was kept goes to the store.
   void Finish() { m_delivery.Finish(); }
   // The request being handled refuses what it was asked (the first reason counts).
   void Refuse(uint32_t code, uint32_t retryMs = 0);
-  void Send(const tagSession& s, _STRU_BASE* record, int delayMs = 0) { m_outbox.Deliver(s.id, record, delayMs); }
+  // To a session; a notice for another account that his link has no room
+  // for is dropped, and the request hears so.
+  void Send(const tagSession& s, _STRU_BASE* record, int delayMs = 0);
   tagSession* SessionOfAccount(int64_t account);
 
   CServiceStore& m_store;

@@ -13,7 +13,6 @@ const size_t kReadChunk = 16 * 1024;
 const size_t kMaxReadPerRound = 256 * 1024;  // one busy link cannot starve the others
 const size_t kMaxReadBeforeLogin = 4 * 1024;  // a login's frames are small
 const int kListenerRestMs = 50;              // no descriptor left: the listener rests
-const size_t kMaxAddressesKept = 100000;
 const size_t kMinNonce = 16, kMaxNonce = 128;
 const size_t kSealAtOnce = 64 * 1024;        // frames of a round sent before its end
 const uint64_t kWakeKey = ~uint64_t(0);  // links are numbered from 1, the listener is 0
@@ -30,10 +29,12 @@ bool ParseAccount(const std::string& text, int64_t& id) {
 }  // namespace
 
 CServiceServer::CServiceServer(CServiceStore& store, const CTlsServiceKey& key, const tagServiceLimits& limits)
-    : m_limits(limits), m_store(store), m_key(key), m_logic(store, *this, limits.queue), m_lastSweep(Clock::now()) {
-  m_allFailures.left = m_limits.allFailures;
-  m_allFailures.at = Clock::now();
-}
+    : m_limits(limits),
+      m_store(store),
+      m_key(key),
+      m_logic(store, *this, limits.queue),
+      m_throttle(limits),
+      m_lastSweep(Clock::now()) {}
 
 CServiceServer::~CServiceServer() {
   while (!m_timers.empty()) {
@@ -323,8 +324,10 @@ void CServiceServer::OnHello(tagLink& link, const tagFrame& frame) {
     return;
   }
   link.loginStatus = status == 1 ? 1 : 0;
-  // An address that guessed too much hears so before anything is checked.
-  if (IsThrottled(link.address)) {
+  // An address, or guessing at an account, that went too far hears so
+  // before anything is checked.
+  link.loginBudget = m_throttle.Admit(link.address, link.account);
+  if (link.loginBudget == CLoginThrottle::NO_BUDGET) {
     ++m_counters.throttledLogins;
     Refuse(link, CServiceLogic::LOGIN_TOO_MANY_FAILURES);
     return;
@@ -356,10 +359,13 @@ void CServiceServer::OnProof(tagLink& link, const tagFrame& frame) {
   bool proven = wellFormed && link.knownAccount && VerifyLoginProof(link.keys, link.authMessage, proof);
   if (!proven) {
     // An unknown account counts too: guessing spread over accounts is guessing.
-    NoteFailure(link.address);
+    m_throttle.Failed(link.address);
+    link.loginBudget = CLoginThrottle::NO_BUDGET;
     Refuse(link, CServiceLogic::LOGIN_WRONG_PASSWORD);
     return;
   }
+  m_throttle.Succeeded(link.address, link.account, link.loginBudget);
+  link.loginBudget = CLoginThrottle::NO_BUDGET;
   Sha256Digest signature = LoginServerSignature(link.keys.serverKey, link.authMessage);
   link.authMessage.clear();
   CWireWriter w;
@@ -382,7 +388,11 @@ void CServiceServer::OnRecord(tagLink& link, const tagFrame& frame) {
     Garbage(link);
     return;
   }
+  m_requestLink = link.id;
+  m_requestAccount = link.account;
   if (!m_logic.HandleRequest(link.id, command, record.get(), link.requests)) ++m_counters.ignored;
+  m_requestLink = 0;
+  m_requestAccount = 0;
 }
 
 // The answer to a login that does not go on; the link closes once it is sent.
@@ -403,44 +413,6 @@ void CServiceServer::Drain(tagLink& link) {
   link.state = DRAINING;
   Seal(link);
   if (link.state != CLOSING && link.out.size() == link.outStart) Close(link);
-}
-
-void CServiceServer::Refill(tagBudget& b, double most, double perSecond) {
-  Clock::time_point now = Clock::now();
-  b.left = std::min(most, b.left + std::chrono::duration<double>(now - b.at).count() * perSecond);
-  b.at = now;
-}
-
-CServiceServer::tagBudget& CServiceServer::AddressBudget(const std::string& address) {
-  auto it = m_addressFailures.find(address);
-  if (it == m_addressFailures.end()) {
-    // Bounded: addresses whose budget is whole again are forgotten first.
-    if (m_addressFailures.size() >= kMaxAddressesKept) {
-      for (auto a = m_addressFailures.begin(); a != m_addressFailures.end();) {
-        Refill(a->second, m_limits.addressFailures, m_limits.addressFailuresPerSecond);
-        a = a->second.left >= m_limits.addressFailures ? m_addressFailures.erase(a) : std::next(a);
-      }
-      if (m_addressFailures.size() >= kMaxAddressesKept) m_addressFailures.clear();
-    }
-    it = m_addressFailures.emplace(address, tagBudget{m_limits.addressFailures, Clock::now()}).first;
-  }
-  Refill(it->second, m_limits.addressFailures, m_limits.addressFailuresPerSecond);
-  return it->second;
-}
-
-bool CServiceServer::IsThrottled(const std::string& address) {
-  auto it = m_addressFailures.find(address);
-  if (it == m_addressFailures.end()) return false;  // no wrong proof from there
-  tagBudget& own = AddressBudget(address);
-  Refill(m_allFailures, m_limits.allFailures, m_limits.allFailuresPerSecond);
-  return own.left < 1 || (m_allFailures.left < 1 && own.left < m_limits.addressFailures);
-}
-
-void CServiceServer::NoteFailure(const std::string& address) {
-  tagBudget& own = AddressBudget(address);
-  own.left = std::max(0.0, own.left - 1);
-  Refill(m_allFailures, m_limits.allFailures, m_limits.allFailuresPerSecond);
-  m_allFailures.left = std::max(0.0, m_allFailures.left - 1);
 }
 
 bool CServiceServer::TakeToken(tagLink& link) {
@@ -489,6 +461,7 @@ void CServiceServer::Seal(tagLink& link) {
     return;
   }
   TakeTlsOutput(link);
+  link.others.Sealed(link.outTotal);
   Flush(link);
 }
 
@@ -506,6 +479,7 @@ void CServiceServer::SealAll() {
 void CServiceServer::TakeTlsOutput(tagLink& link) {
   std::string& encrypted = link.tls->Outgoing();
   if (encrypted.empty()) return;
+  link.outTotal += encrypted.size();
   if (link.out.empty()) link.out.swap(encrypted);
   else link.out += encrypted;
   encrypted.clear();
@@ -520,7 +494,9 @@ void CServiceServer::Flush(tagLink& link) {
     }
     if (n == 0) break;
     link.outStart += size_t(n);
+    link.outSent += uint64_t(n);
   }
+  m_fromOthers -= link.others.Sent(link.outSent);
   bool pending = link.outStart < link.out.size();
   if (!pending) {
     link.out.clear();
@@ -542,7 +518,10 @@ void CServiceServer::Flush(tagLink& link) {
 void CServiceServer::Close(tagLink& link) {
   if (link.state == CLOSING) return;
   Authenticated(link);  // no longer among the links waiting for a login
+  if (link.loginBudget != CLoginThrottle::NO_BUDGET) m_throttle.Abandoned(link.account, link.loginBudget);
   link.state = CLOSING;
+  m_fromOthers -= link.others.Bytes();
+  link.others = CLinkShares();
   m_poller.Remove(link.socket.Handle());
   link.socket.Close();
   ++m_counters.closed;
@@ -580,17 +559,30 @@ void CServiceServer::FireTimers() {
   }
 }
 
-void CServiceServer::Deliver(SessionId to, _STRU_BASE* record, int delayMs) {
+bool CServiceServer::Deliver(SessionId to, _STRU_BASE* record, int delayMs) {
   std::unique_ptr<_STRU_BASE> owned(record);
-  if (!record) return;
+  if (!record) return true;
   if (delayMs > 0) {
     m_timers.push(tagTimer{Clock::now() + std::chrono::milliseconds(delayMs), m_timerSequence++, to, owned.release()});
-    return;
+    return true;
   }
   tagLink* link = Find(to);
   std::string wire;
-  if (!link || link->state != ONLINE || !EncodeRecord(record->nCommand, record, wire)) return;
+  if (!link || link->state != ONLINE || !EncodeRecord(record->nCommand, record, wire)) return true;
+  // What another link's request gives this one waits within its sender's share.
+  if (m_requestLink && m_requestLink != to) {
+    // Within half of what may wait for a link at all, so others never get it closed.
+    size_t all = std::min(m_limits.othersBytes, m_limits.maxPendingBytes / 2);
+    size_t bytes = wire.size() + kFrameHeaderSize;
+    if (!link->others.Take(m_requestAccount, bytes, std::min(m_limits.senderShareBytes, all), all)) {
+      ++m_counters.droppedForShare;
+      return false;
+    }
+    m_fromOthers += bytes;
+    m_counters.mostFromOthers = std::max<uint64_t>(m_counters.mostFromOthers, m_fromOthers);
+  }
   Queue(*link, FRAME_RECORD, wire);
+  return true;
 }
 
 bool CServiceServer::DeliverStored(SessionId to, int64_t number, const std::string& wire) {

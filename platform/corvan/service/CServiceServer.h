@@ -6,17 +6,21 @@
 //
 // What a link may do is bounded: a frame's size (the wire's limit, and a
 // small one before the login), the bytes waiting to be sent to it, its
-// request rate, the time to log in and the time it may stay silent. Links
+// request rate, the time to log in and the time it may stay silent. Of the
+// bytes waiting for a link, what other accounts' requests gave it has a
+// share per sender and a bound in all: what does not fit is dropped and the
+// sender hears so, and the link stays (CLinkShares). Links
 // that have not logged in are bounded in number, in all and per address: a
 // new one makes the oldest go, also when the system has no descriptor left.
-// Wrong passwords are throttled by where they come from, never by locking
-// the account against its owner. Malformed, oversized and unknown frames are
+// Wrong passwords are throttled by where they come from and per account,
+// never by locking the account against its owner (CLoginThrottle). Malformed, oversized and unknown frames are
 // dropped and counted; repeated garbage closes the link. Portable.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -25,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "CLinkShares.h"
+#include "CLoginThrottle.h"
 #include "CServiceLogic.h"
 #include "CServiceStore.h"
 #include "NetSocket.h"
@@ -33,7 +39,7 @@
 
 namespace corvan {
 
-struct tagServiceLimits {
+struct tagServiceLimits : tagLoginLimits {
   size_t maxPendingBytes = 4 << 20;  // queued for one slow client
   double requestsPerSecond = 100;    // sustained, per link
   double requestBurst = 400;
@@ -44,13 +50,11 @@ struct tagServiceLimits {
   size_t maxUnauthenticated = 1024;  // links not logged in yet, in all
   size_t maxUnauthenticatedPerAddress = 32;
   size_t maxLoginFrame = 1024;       // a frame's payload before the login
-  // Wrong proofs an address may make (refilled at a rate), and all
-  // addresses together; an address over its own, or one that failed lately
-  // while the common one is spent, is refused before its proof is checked.
-  double addressFailures = 10;
-  double addressFailuresPerSecond = 0.1;
-  double allFailures = 200;
-  double allFailuresPerSecond = 20;
+  // Notices other accounts' requests give a link without keeping them
+  // (picture pieces for a member on line, typing, cards, presence): one
+  // sender's share of what waits for the link, and all senders' together.
+  size_t senderShareBytes = 256 << 10;
+  size_t othersBytes = 1 << 20;
   tagQueueLimits queue;  // what may wait for receivers
 };
 
@@ -62,6 +66,8 @@ struct tagServiceCounters {
   uint64_t closedForCrowding = 0;  // links not logged in that made room for newer ones
   uint64_t acceptPauses = 0;       // times no descriptor was left for a new link
   uint64_t closedForTls = 0;       // links whose TLS failed (no TLS at all among them)
+  uint64_t droppedForShare = 0;    // notices for a link that had no room left for their sender
+  uint64_t mostFromOthers = 0;     // the most bytes of others' notices waiting in all links at once
 };
 
 class CServiceServer : private IServiceOutbox {
@@ -82,6 +88,8 @@ class CServiceServer : private IServiceOutbox {
   const tagServiceCounters& Counters() const { return m_counters; }
   size_t LinkCount() const { return m_links.size(); }
   CServiceLogic& Logic() { return m_logic; }
+  // The clock of the login's budgets (tests move it); before Run.
+  void SetLoginClock(std::function<std::chrono::steady_clock::time_point()> now) { m_throttle.SetClock(std::move(now)); }
 
  private:
   typedef std::chrono::steady_clock Clock;
@@ -99,12 +107,15 @@ class CServiceServer : private IServiceOutbox {
     bool sealQueued = false;  // among the links whose frames wait to be encrypted
     std::string out;       // encrypted bytes waiting to be sent
     size_t outStart = 0;
+    uint64_t outTotal = 0, outSent = 0;  // bytes ever put into out, and ever sent
+    CLinkShares others;    // what other accounts' requests gave the link
     EState state = AWAIT_HELLO;
     int64_t account = 0;
     bool knownAccount = false;
     uint8_t loginStatus = 0;
     std::string authMessage;
     tagLoginKeys keys;
+    CLoginThrottle::EBudget loginBudget = CLoginThrottle::NO_BUDGET;  // the account's try its challenge spent
     Clock::time_point opened, lastHeard;
     double tokens = 0;
     Clock::time_point tokensAt;
@@ -115,11 +126,6 @@ class CServiceServer : private IServiceOutbox {
     Clock::time_point drainSince;
     bool watchingWrite = false;  // the poller reports when it can send
   };
-  // Wrong proofs that may still come: refilled at a rate up to a bound.
-  struct tagBudget {
-    double left = 0;
-    Clock::time_point at;
-  };
   struct tagTimer {
     Clock::time_point due;
     uint64_t sequence;
@@ -129,7 +135,7 @@ class CServiceServer : private IServiceOutbox {
   };
 
   // IServiceOutbox
-  void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override;
+  bool Deliver(SessionId to, _STRU_BASE* record, int delayMs) override;
   bool DeliverStored(SessionId to, int64_t number, const std::string& wire) override;
   void Receipt(SessionId to, uint64_t request, uint32_t code, uint32_t retryMs) override;
   std::string AddressOf(SessionId session) override;
@@ -142,11 +148,6 @@ class CServiceServer : private IServiceOutbox {
   void OnProof(tagLink& link, const tagFrame& frame);
   void OnRecord(tagLink& link, const tagFrame& frame);
   bool TakeToken(tagLink& link);
-  // Whether logins from the address are refused for now; a wrong proof spends its budgets.
-  bool IsThrottled(const std::string& address);
-  void NoteFailure(const std::string& address);
-  tagBudget& AddressBudget(const std::string& address);
-  void Refill(tagBudget& b, double most, double perSecond);
   void Refuse(tagLink& link, uint32_t code);
   // Sends what is queued, takes nothing more, then closes (within the login time).
   void Drain(tagLink& link);
@@ -185,10 +186,14 @@ class CServiceServer : private IServiceOutbox {
   std::priority_queue<tagTimer, std::vector<tagTimer>, std::greater<tagTimer>> m_timers;
   std::set<SessionId> m_unauthenticated;  // oldest first: ids grow with time
   std::unordered_map<std::string, std::set<SessionId>> m_unauthenticatedAt;  // by address
-  std::unordered_map<std::string, tagBudget> m_addressFailures;
-  tagBudget m_allFailures;
+  CLoginThrottle m_throttle;
   bool m_listenerPaused = false;
   Clock::time_point m_listenerResumes;
+  // The link whose request is being handled, and its account: what it
+  // gives other links counts against its share of them.
+  SessionId m_requestLink = 0;
+  int64_t m_requestAccount = 0;
+  size_t m_fromOthers = 0;  // bytes of others' notices waiting in all links
   uint64_t m_nextId = 1;
   uint64_t m_timerSequence = 0;
   tagServiceCounters m_counters;

@@ -15,8 +15,10 @@ class IServiceOutbox {
  public:
   virtual ~IServiceOutbox() = default;
   // Takes the record; it reaches the session delayMs from now, unless the
-  // session has ended by then.
-  virtual void Deliver(SessionId to, _STRU_BASE* record, int delayMs) = 0;
+  // session has ended by then. False when the session's link had no room
+  // left for what the request being handled gives to others (the sender's
+  // share of what waits for that link): the record was dropped.
+  virtual bool Deliver(SessionId to, _STRU_BASE* record, int delayMs) = 0;
   // A notice kept for the session's account until its client acknowledges
   // it, in its wire form. True when it has reached the client (the service
   // forgets it now); false when the client will acknowledge it

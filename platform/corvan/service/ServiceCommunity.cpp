@@ -113,7 +113,7 @@ void CCommunityService::OnCommunityState(tagSession& s, const _STRU_BASE& record
   for (const tagMemberRow& m : m_store.Members(id)) {
     auto* item = new _STRU_STATUS_ITEM;
     item->i64UserId = m.id;
-    item->byStatus = m.id == s.account ? s.presence : ShownPresence(m.id);
+    item->byStatus = m.id == s.account ? s.presence : PresenceFor(s.account, m.id);
     rs->lstStatus.Add(item);
   }
   Send(s, rs);
@@ -146,12 +146,13 @@ void CCommunityService::OnCommunityChat(tagSession& s, const _STRU_BASE& record)
     const tagAccountRow* a = m.id == s.account ? nullptr : m_store.Account(m.id);
     if (a && a->canLogIn) receivers.push_back(m.id);
   }
-  // A post goes to every member or, over the sender's budget, to none.
-  if (!Queue().HasBudget(s.account, wire.size() * receivers.size())) {
+  // A post goes to every member or, over the sender's budget, to none: the
+  // budget for all its copies is taken at once.
+  if (!Queue().TakeBudget(s.account, wire.size() * receivers.size())) {
     Refuse(RECEIPT_TOO_FAST, 1000);
     return;
   }
-  for (int64_t id : receivers) Keep(id, 1262, wire, s.account);
+  for (int64_t id : receivers) Keep(id, 1262, wire, s.account, true);
   AnswerInGroupAsDemos(s, *out);
 }
 

@@ -112,7 +112,7 @@ void CServiceLogic::OnUserStatus(tagSession& s, const _STRU_BASE& record) {
   if (!m_store.Account(id)) return;
   auto* rs = new _STRU_USER_STATUS_RS;
   rs->i64UserId = id;
-  rs->byStatus = id == s.account ? s.presence : IsBlackListed(id, s.account) ? 0 : ShownPresence(id);
+  rs->byStatus = id == s.account ? s.presence : PresenceFor(s.account, id);
   Send(s, rs);
 }
 
@@ -246,12 +246,15 @@ void CServiceLogic::OnFriendChange(tagSession& s, const _STRU_BASE& record) {
       break;
   }
   Send(s, FriendChange(ok ? 1 : 2, other, rq.byOperation, text));
-  // A user moved into the black list no longer sees the user's presence.
+  // A user moved into the black list no longer sees the user's presence,
+  // as a friend nor in a group they share.
   if (ok && (rq.byOperation == 10 || rq.byOperation == 11)) {
     if (tagSession* blocked = SessionOfAccount(other)) {
       tagFriendRow theirs;
       if (m_store.Friend(other, s.account, theirs) && theirs.group != kBlackListGroupName)
         Send(*blocked, PresenceNotice(s.account, 0));
+      for (const tagCommunityRow& c : m_store.CommunitiesOf(s.account))
+        if (m_store.MemberRole(c.id, other)) Send(*blocked, PresenceNotice(s.account, 0, c.id));
     }
   }
 }
@@ -318,7 +321,7 @@ void CServiceLogic::OnAddFriendAnswer(tagSession& s, const _STRU_BASE& record) {
     if (m_store.SetFriend(s.account, row)) Send(s, FriendChange(1, asker, 4, kFriendsGroupName));
   }
   // The asker, now a watcher, learns the user's presence.
-  if (tagSession* a = SessionOfAccount(asker)) Send(*a, PresenceNotice(s.account, s.shown));
+  if (tagSession* a = SessionOfAccount(asker)) Send(*a, PresenceNotice(s.account, IsBlackListed(s.account, asker) ? 0 : s.shown));
 }
 
 // The directory: users on line (kind 0), one user by number or nickname
@@ -330,7 +333,8 @@ void CServiceLogic::OnFindUsers(tagSession& s, const _STRU_BASE& record) {
   std::vector<int64_t> found;
   if (rq.byKind == 0) {
     for (const auto& a : m_byAccount)
-      if (a.first > rq.i64LastId && a.first != s.account && ShownPresence(a.first) != 0) found.push_back(a.first);
+      if (a.first > rq.i64LastId && a.first != s.account && PresenceFor(s.account, a.first) != 0)
+        found.push_back(a.first);
     std::sort(found.begin(), found.end());
   } else if (rq.byKind == 1 && rq.i64UserId > 0) {
     if (m_store.Account(rq.i64UserId)) found.push_back(rq.i64UserId);
@@ -357,7 +361,7 @@ void CServiceLogic::OnFindUsers(tagSession& s, const _STRU_BASE& record) {
     item->i64UserId = id;
     item->strNickName = a->nickName;
     item->wFace = uint16_t(a->face);
-    item->byStatus = ShownPresence(id);
+    item->byStatus = PresenceFor(s.account, id);
     rs->lstUsers.Add(item);
     rs->i64LastId = id;
   }

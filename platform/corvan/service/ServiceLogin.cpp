@@ -114,7 +114,7 @@ void CServiceLogic::SendLoginNotices(tagSession& s, uint8_t) {
     auto* presence = new _STRU_STATUS_ITEM;
     presence->i64UserId = f.id;
     // Nobody sees the presence of whom he black-listed, nor of who black-listed him.
-    presence->byStatus = f.group == kBlackListGroupName || IsBlackListed(f.id, s.account) ? 0 : ShownPresence(f.id);
+    presence->byStatus = f.group == kBlackListGroupName ? 0 : PresenceFor(s.account, f.id);
     status->lstStatus.Add(presence);
   }
   Send(s, friends);
@@ -170,6 +170,10 @@ uint8_t CServiceLogic::ShownPresence(int64_t account) const {
   return row->status == 1 ? 0 : row->status;
 }
 
+uint8_t CServiceLogic::PresenceFor(int64_t viewer, int64_t account) {
+  return IsBlackListed(account, viewer) ? 0 : ShownPresence(account);
+}
+
 void CServiceLogic::AnnouncePresence(tagSession& s) {
   uint8_t shown = s.presence == 1 ? 0 : s.presence;
   if (shown == s.shown) return;
@@ -180,7 +184,7 @@ void CServiceLogic::AnnouncePresence(tagSession& s) {
   }
   for (const tagCommunityRow& c : m_store.CommunitiesOf(s.account)) {
     for (const tagMemberRow& m : m_store.Members(c.id)) {
-      tagSession* w = m.id == s.account ? nullptr : SessionOfAccount(m.id);
+      tagSession* w = m.id == s.account || IsBlackListed(s.account, m.id) ? nullptr : SessionOfAccount(m.id);
       if (w) Send(*w, PresenceNotice(s.account, shown, c.id));
     }
   }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -29,8 +30,9 @@ class CRunningService {
   bool Start(const std::string& path, uint16_t port = 0) {
     std::string error;
     m_store.reset(new CServiceStore);
-    if (!OpenSeeded(*m_store, path, true)) return false;
+    if (!OpenSeeded(*m_store, path, true, extraSettings)) return false;
     m_server.reset(new CServiceServer(*m_store, TestServiceKey(), m_limits));
+    if (loginClock) m_server->SetLoginClock(loginClock);
     // As the service program does: stored notices committed by a thread of their own.
     if (!m_server->UseWriterThread(error)) return false;
     for (int i = 0; i < 50 && !m_server->Listen("127.0.0.1", port, error); ++i)
@@ -52,6 +54,9 @@ class CRunningService {
   uint16_t Port() const { return m_port; }
   const tagServiceCounters& Counters() const { return m_counters; }  // after Stop
   CServiceStore& Store() { return *m_store; }  // while stopped: reopen to read
+
+  std::string extraSettings;  // beyond the usual accounts (ServiceFixture.h)
+  std::function<std::chrono::steady_clock::time_point()> loginClock;  // of the login's budgets
 
  private:
   tagServiceLimits m_limits;
@@ -110,7 +115,7 @@ class CRawClient {
   bool SendBytes(const std::string& bytes) { return m_tls->Send(bytes.data(), bytes.size()) && SendOutgoing(); }
   bool SendOutgoing() {
     std::string& out = m_tls->Outgoing();
-    bool sent = out.empty() || m_socket.SendAll(out.data(), out.size(), 2000);
+    bool sent = out.empty() || m_socket.SendAll(out.data(), out.size(), sendTimeoutMs);
     out.clear();
     return sent;
   }
@@ -188,6 +193,7 @@ class CRawClient {
   CFrameReader m_reader;
   bool m_closed = false;
   int readTimeoutMs = 3000;
+  int sendTimeoutMs = 2000;
 };
 
 }  // namespace test

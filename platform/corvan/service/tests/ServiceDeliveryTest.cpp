@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "CoreClient.h"
+#include "PictureChunks.h"
+#include "PictureName.h"
 #include "RunningService.h"
 #include "ServiceFixture.h"
 
@@ -35,9 +38,22 @@ class CChatter : public CRawClient {
     _STRU_TEXT_CHAT chat;
     chat.i64UserId = to;
     chat.strText = text;
+    return Request(_STRU_TEXT_CHAT::SEND_COMMAND, chat);
+  }
+  uint64_t SayInGroup(int32_t group, const std::string& text) {
+    _STRU_CMM_CHAT_CM chat;
+    chat.nCommunityId = group;
+    chat.oChat.strText = text;
+    return Request(1262, chat);
+  }
+  uint64_t Request(int command, const _STRU_BASE& record) {
     std::string wire;
-    EncodeRecord(_STRU_TEXT_CHAT::SEND_COMMAND, &chat, wire);
-    SendFrame(FRAME_RECORD, wire);
+    EncodeRecord(command, &record, wire);
+    return RequestWire(wire);
+  }
+  // The request number, 0 when it could not be sent.
+  uint64_t RequestWire(const std::string& wire) {
+    if (!SendFrame(FRAME_RECORD, wire)) return 0;
     return ++m_requests;
   }
   // Reads until done() holds or the time is up; stored notices are
@@ -60,6 +76,7 @@ class CChatter : public CRawClient {
 
   std::map<uint64_t, std::pair<uint32_t, uint32_t>> receipts;  // request: code, wait
   std::vector<std::string> texts;                              // messages heard, in order
+  std::map<int, size_t> notices;                               // notices not kept, by command
 
  private:
   void Handle(const tagFrame& f, bool acknowledge) {
@@ -70,12 +87,19 @@ class CChatter : public CRawClient {
       if (r.U64(number) && r.U32(code) && r.U32(wait) && r.AtEnd()) receipts[number] = {code, wait};
       return;
     }
+    if (f.kind == FRAME_RECORD) {
+      int command = 0;
+      std::unique_ptr<_STRU_BASE> record(DecodeRecord(f.payload.data(), f.payload.size(), &command));
+      ++notices[command];
+      return;
+    }
     if (f.kind != FRAME_STORED) return;
     CWireReader r(f.payload);
     uint64_t number = 0;
     if (!r.U64(number)) return;
     std::unique_ptr<_STRU_BASE> record(DecodeRecord(r.Position(), r.Left()));
     if (auto* chat = dynamic_cast<_STRU_TEXT_CHAT*>(record.get())) texts.push_back(chat->strText.str());
+    if (auto* chat = dynamic_cast<_STRU_CMM_CHAT_CM*>(record.get())) texts.push_back(chat->oChat.strText.str());
     if (!acknowledge) return;
     CWireWriter ack;
     ack.U64(number);
@@ -174,12 +198,77 @@ TEST(ServiceDelivery, ACoreSendsAgainWhatTheRateRefused) {
   for (int i = 0; i < kCount; ++i) EXPECT_NE(two.sink.WaitForText(Numbered(i, 10), 0, 20000), nullptr) << i;
 }
 
+// A member floods a group with picture pieces while the other members, on
+// line, read nothing. What waits for each of them stays within the sender's
+// share of his link; what does not fit is refused aloud; every member stays
+// connected and, reading at last, gets the group's next message.
+TEST(ServiceDelivery, PicturePiecesFloodingAGroupKeepEveryMemberConnectedAndWhatWaitsBounded) {
+  const int kMembers = 8;
+  tagServiceLimits limits;
+  limits.maxPendingBytes = 2 << 20;
+  limits.requestsPerSecond = 10000;
+  limits.requestBurst = 10000;
+  CRunningService service(limits);
+  std::string group = "[community 60]\nname=flood\nmembers=1";
+  for (int i = 1; i <= kMembers; ++i) {
+    service.extraSettings += AccountLines(300 + i);
+    group += "," + std::to_string(300 + i);
+  }
+  service.extraSettings += group + "\n";
+  ASSERT_TRUE(service.Start(FreshDatabase("delivery_group_flood.db")));
+  std::vector<std::unique_ptr<CChatter>> members;
+  for (int i = 1; i <= kMembers; ++i) {
+    members.emplace_back(new CChatter);
+    ASSERT_TRUE(members.back()->Start(service.Port(), std::to_string(300 + i).c_str())) << i;
+  }
+  CChatter sender;
+  ASSERT_TRUE(sender.Start(service.Port(), "1"));
+  sender.sendTimeoutMs = 30000;  // 9 MiB to a service that may wait for a busy processor
+  // The pieces of a picture of 3 MiB, three times over: 9 MiB for each member.
+  std::vector<std::string> pieces;
+  {
+    std::string bytes(kMaxPictureBytes, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+    uint64_t digest = picturename::AddToDigest(picturename::kDigestStart, bytes.data(), bytes.size());
+    CPictureOutbox outbox;
+    outbox.Add(tagPictureTarget{0, 60}, picturename::DigestHex(digest) + ".jpg", bytes);
+    for (auto& piece : outbox.Take(kMaxPictureChunks)) {
+      pieces.emplace_back();
+      EncodeRecord(_STRU_PICTURE_CHUNK::COMMAND, piece.get(), pieces.back());
+    }
+  }
+  ASSERT_EQ(pieces.size(), kMaxPictureChunks);
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& piece : pieces) ASSERT_NE(sender.RequestWire(piece), 0u);
+  uint64_t last = sender.SayInGroup(60, "after the pictures");
+  ASSERT_TRUE(sender.PumpUntil([&] { return sender.receipts.count(last) != 0; }, 60000));
+  ASSERT_EQ(sender.receipts.count(last), 1u);
+  EXPECT_EQ(sender.receipts[last].first, uint32_t(RECEIPT_TAKEN));
+  EXPECT_GT(Count(sender.receipts, RECEIPT_SHARE_FULL), 0u) << "pieces that did not fit are refused aloud";
+
+  for (auto& m : members) {
+    EXPECT_TRUE(m->PumpUntil([&] { return !m->texts.empty(); }, 30000)) << "a member's link was closed";
+    ASSERT_EQ(m->texts.size(), 1u);
+    EXPECT_EQ(m->texts[0], "after the pictures");
+    EXPECT_GT(m->notices[_STRU_PICTURE_CHUNK::COMMAND], 0u);
+  }
+  service.Stop();
+  std::printf("group flood: %zu pieces refused aloud, %llu copies dropped, at most %llu bytes of others waiting\n",
+              Count(sender.receipts, RECEIPT_SHARE_FULL), (unsigned long long)service.Counters().droppedForShare,
+              (unsigned long long)service.Counters().mostFromOthers);
+  EXPECT_EQ(service.Counters().closedForBacklog, 0u);
+  EXPECT_GT(service.Counters().droppedForShare, 0u);
+  EXPECT_LE(service.Counters().mostFromOthers, kMembers * (limits.senderShareBytes + (64u << 10)))
+      << "what waits for the members stays within the sender's share of each";
+}
+
 class DeliveryLogic : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(OpenSeeded(store));
+  // extra: accounts and groups beyond the usual ones.
+  void Start(const std::string& extra = std::string(), const tagQueueLimits& limits = tagQueueLimits()) {
+    ASSERT_TRUE(OpenSeeded(store, ":memory:", false, extra));
     out.ackAtOnce = false;  // clients acknowledge for themselves
-    logic.reset(new CServiceLogic(store, out));
+    logic.reset(new CServiceLogic(store, out, limits));
   }
   static SessionId S(int64_t account) { return SessionId(100 + account); }
   void Say(int64_t from, int64_t to, const std::string& text, uint64_t request) {
@@ -203,6 +292,7 @@ class DeliveryLogic : public ::testing::Test {
 // small, while 2's friend 1 still reaches him. 2 then gets what waits a
 // window at a time, each window once the one before was acknowledged.
 TEST_F(DeliveryLogic, AStrangerCannotFillAnInboxAndWhatWaitsComesAWindowAtATime) {
+  Start();
   logic->OpenSession(S(1), 1, 0);
   logic->OpenSession(S(3), 3, 0);
   for (int i = 0; i < 100; ++i) Say(3, 2, "from three " + std::to_string(i), uint64_t(i + 1));
@@ -228,6 +318,60 @@ TEST_F(DeliveryLogic, AStrangerCannotFillAnInboxAndWhatWaitsComesAWindowAtATime)
   EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
   EXPECT_EQ(std::set<int64_t>(numbers.begin(), numbers.end()).size(), numbers.size());
   EXPECT_EQ(store.StoredCount(2), 0u);
+}
+
+// However many strangers write to a user who is off line, together they
+// take only their own share of his inbox: his friend's messages still get
+// in after the flood.
+TEST_F(DeliveryLogic, ManyStrangersCannotFillAnInboxAndAFriendStillGetsThrough) {
+  const int kStrangers = 110, kEach = 20;
+  std::string extra;
+  for (int i = 0; i < kStrangers; ++i) extra += AccountLines(1000 + i);
+  Start(extra);
+  uint64_t request = 0;
+  for (int i = 0; i < kStrangers; ++i) {
+    logic->OpenSession(S(1000 + i), 1000 + i, 0);
+    for (int k = 0; k < kEach; ++k) Say(1000 + i, 2, "stranger " + std::to_string(i), ++request);
+  }
+  size_t strangers = 0;
+  for (int i = 0; i < kStrangers; ++i) strangers += ReceiptsOf(1000 + i, RECEIPT_TAKEN);
+  EXPECT_LE(strangers, tagQueueLimits().strangersNotices);
+  EXPECT_GT(strangers, 0u);
+  logic->OpenSession(S(1), 1, 0);
+  for (int k = 0; k < 5; ++k) Say(1, 2, Numbered(k, 20), uint64_t(k + 1));
+  EXPECT_EQ(ReceiptsOf(1, RECEIPT_TAKEN), 5u) << "the friend's messages are taken";
+  EXPECT_EQ(store.StoredCount(2), strangers + 5);
+}
+
+// A group post whose copies go over the sender's budget reaches every
+// member, or none: taken when the budget lets all its copies in, refused as
+// too fast otherwise.
+TEST_F(DeliveryLogic, AGroupPostIsKeptForEveryMemberOrRefused) {
+  const int kMembers = 99;
+  std::string extra, group = "[community 70]\nname=big\nmembers=1";
+  for (int i = 0; i < kMembers; ++i) {
+    extra += AccountLines(2000 + i);
+    group += "," + std::to_string(2000 + i);
+  }
+  tagQueueLimits limits;
+  limits.senderBurstBytes = 1 << 20;  // a post's 99 copies take more
+  limits.senderBytesPerSecond = 1;    // nothing comes back during the test
+  Start(extra + group + "\n", limits);
+  logic->OpenSession(S(1), 1, 0);
+  auto post = [&](uint64_t request) {
+    _STRU_CMM_CHAT_CM chat;
+    chat.nCommunityId = 70;
+    chat.oChat.strText = Numbered(int(request), 16000);
+    logic->HandleRequest(S(1), 1262, &chat, request);
+  };
+  post(1);
+  ASSERT_EQ(out.receipts.size(), 1u);
+  EXPECT_EQ(out.receipts[0].code, uint32_t(RECEIPT_TAKEN));
+  for (int i = 0; i < kMembers; ++i) EXPECT_EQ(store.StoredCount(2000 + i), 1u) << "member " << 2000 + i;
+  post(2);
+  ASSERT_EQ(out.receipts.size(), 2u);
+  EXPECT_EQ(out.receipts[1].code, uint32_t(RECEIPT_TOO_FAST));
+  for (int i = 0; i < kMembers; ++i) EXPECT_EQ(store.StoredCount(2000 + i), 1u) << "member " << 2000 + i;
 }
 
 }  // namespace

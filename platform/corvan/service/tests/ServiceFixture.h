@@ -27,13 +27,23 @@ namespace test {
 #define T_COLLEAGUES "\xCD\xAC\xCA\xC2"
 #define T_BLACKLIST "\xBA\xDA\xC3\xFB\xB5\xA5"
 
+// The settings lines that let an account log in with "pw".
+inline std::string PasswordLines(const std::string& salt) {
+  return "password.salt=" + salt + "\npassword.sha256=" + Sha256Hex(salt + "pw") + "\npassword.iterations=16\n";
+}
+
+// An account that logs in with "pw", named after its number, with friends.
+inline std::string AccountLines(int64_t id, const std::vector<int64_t>& friends = std::vector<int64_t>()) {
+  std::string text = "[account " + std::to_string(id) + "]\n" + PasswordLines("s" + std::to_string(id)) +
+                     "nickname=u" + std::to_string(id) + "\n";
+  for (int64_t f : friends) text += "friend=" + std::to_string(f) + ",,\n";
+  return text;
+}
+
 // Accounts 1, 2 and 3 log in with "pw"; 9 is a demo account that answers;
 // group 50 holds 1, 2 and 9 (1 owns it).
 inline std::string Settings() {
-  auto keyed = [](const char* salt) {
-    return std::string("password.salt=") + salt + "\npassword.sha256=" + Sha256Hex(std::string(salt) + "pw") +
-           "\npassword.iterations=16\n";
-  };
+  auto keyed = [](const char* salt) { return PasswordLines(salt); };
   return "[account 1]\n" + keyed("s1") + "nickname=one\nsignature=sig one\ngroups=" T_FRIENDS "," T_COLLEAGUES "\n"
          "friend=2," T_FRIENDS ",two's remark\nfriend=9," T_COLLEAGUES ",\n"
          "[account 2]\n" + keyed("s2") + "nickname=two\nface=4\nfriend=1," T_FRIENDS ",\n"
@@ -42,10 +52,12 @@ inline std::string Settings() {
          "[community 50]\nname=g\nmembers=1,2,9\nmanagers=1\n";
 }
 
-inline bool OpenSeeded(CServiceStore& store, const std::string& path = ":memory:", bool shared = false) {
+// extra: settings beyond the usual ones (more accounts, groups).
+inline bool OpenSeeded(CServiceStore& store, const std::string& path = ":memory:", bool shared = false,
+                       const std::string& extra = std::string()) {
   tagServiceSeed seed;
   std::string error;
-  return ParseServiceSettings(Settings(), seed, error) && store.Open(path, error, shared) &&
+  return ParseServiceSettings(Settings() + extra, seed, error) && store.Open(path, error, shared) &&
          store.ImportSeed(seed, error);
 }
 
@@ -89,7 +101,10 @@ struct tagDelivered {
 
 class CRecordingOutbox : public IServiceOutbox {
  public:
-  void Deliver(SessionId to, _STRU_BASE* record, int delayMs) override { Add(to, record, delayMs, 0); }
+  bool Deliver(SessionId to, _STRU_BASE* record, int delayMs) override {
+    Add(to, record, delayMs, 0);
+    return true;
+  }
   bool DeliverStored(SessionId to, int64_t number, const std::string& wire) override {
     if (_STRU_BASE* record = DecodeRecord(wire.data(), wire.size())) Add(to, record, 0, number);
     return ackAtOnce;

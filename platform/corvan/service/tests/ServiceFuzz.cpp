@@ -13,7 +13,10 @@ namespace {
 
 class CDroppingOutbox : public corvan::IServiceOutbox {
  public:
-  void Deliver(corvan::SessionId, _STRU_BASE* record, int) override { delete record; }
+  bool Deliver(corvan::SessionId, _STRU_BASE* record, int) override {
+    delete record;
+    return true;
+  }
   // Half the time a kept notice reaches its client at once; else it waits
   // for an acknowledgement in the input.
   bool DeliverStored(corvan::SessionId, int64_t number, const std::string&) override { return number & 1; }

@@ -153,6 +153,60 @@ TEST(ServiceServer, GuessingFromManyAddressesSpendsACommonBudget) {
   EXPECT_EQ(clean.LogIn("1", "pw").kind, FRAME_WELCOME);
 }
 
+// One wrong proof for account 1 from an address of the test's own (127.0.1.x).
+// The refusal's code: 2 when the proof was checked, 3 when it was refused
+// before.
+int GuessFrom(uint16_t port, int address) {
+  CRawClient c;
+  std::string from = "127.0." + std::to_string(1 + address / 250) + "." + std::to_string(1 + address % 250);
+  if (!c.Connect(port, from)) return -1;
+  tagFrame f = c.HelloAnswer("1");
+  if (f.kind != FRAME_CHALLENGE) return CRawClient::RefusedCode(f);
+  c.SendFrame(FRAME_PROOF, std::string(Sha256Digest().size(), 'g'));
+  if (!c.Read(f)) return -1;
+  return CRawClient::RefusedCode(f);
+}
+
+// Guessing at one account from many addresses: after a first burst only a
+// few proofs a minute are checked, and the owner still logs in from where
+// he logged in before, all through the attack. The login's budgets run on
+// a clock the test moves.
+TEST(ServiceServer, GuessingAtOneAccountIsSlowAndItsOwnerStillLogsIn) {
+  std::atomic<int> minutes{0};
+  const Clock::time_point start = Clock::now();
+  CRunningService service;
+  service.loginClock = [&] { return start + std::chrono::minutes(minutes.load()); };
+  ASSERT_TRUE(service.Start(FreshDatabase("server_throttle_account.db")));
+  auto ownerLogsIn = [&] {
+    CRawClient owner;  // from 127.0.0.1, as always
+    return owner.Connect(service.Port()) && owner.LogIn("1", "pw").kind == FRAME_WELCOME;
+  };
+  ASSERT_TRUE(ownerLogsIn());
+  int address = 0;
+  auto attack = [&](int tries) {
+    int checked = 0;
+    for (int i = 0; i < tries; ++i, ++address) {
+      int code = GuessFrom(service.Port(), address);
+      EXPECT_TRUE(code == 2 || code == 3) << "address " << address << ": " << code;
+      checked += code == 2;
+    }
+    return checked;
+  };
+  const tagLoginLimits limits;
+  int burst = attack(100);
+  std::printf("guessing at one account: %d of 100 proofs checked at once\n", burst);
+  EXPECT_LE(burst, int(limits.accountTries + limits.cleanAddressTries)) << "the first burst";
+  EXPECT_GT(burst, 0);
+  EXPECT_TRUE(ownerLogsIn()) << "during the attack";
+  for (int minute = 1; minute <= 3; ++minute) {
+    minutes = minute;
+    int checked = attack(40);
+    std::printf("guessing at one account: %d of 40 proofs checked in minute %d\n", checked, minute);
+    EXPECT_LE(checked, 4) << "minute " << minute;
+    EXPECT_TRUE(ownerLogsIn()) << "minute " << minute;
+  }
+}
+
 // Links that do not log in are few per address and in all: a new one makes
 // the oldest go; they take no large frame and go after the login time.
 TEST(ServiceServer, LinksThatDoNotLogInAreBounded) {

@@ -1,0 +1,137 @@
+#include "CLoginThrottle.h"
+
+#include <algorithm>
+
+namespace corvan {
+namespace {
+
+const size_t kMaxAddressesKept = 100000;
+const size_t kMaxAccountsKept = 100000;
+const size_t kKnownAddresses = 8;  // per account
+
+}  // namespace
+
+CLoginThrottle::CLoginThrottle(const tagLoginLimits& limits) : m_limits(limits), m_now(&Clock::now) {
+  m_all.left = m_limits.allFailures;
+  m_all.at = m_now();
+}
+
+void CLoginThrottle::SetClock(std::function<Clock::time_point()> now) {
+  m_now = std::move(now);
+  m_all.at = m_now();
+  m_addresses.clear();
+  m_accounts.clear();
+}
+
+void CLoginThrottle::Refill(tagBudget& b, double most, double perSecond) {
+  Clock::time_point now = m_now();
+  if (now > b.at) b.left = std::min(most, b.left + std::chrono::duration<double>(now - b.at).count() * perSecond);
+  b.at = now;
+}
+
+bool CLoginThrottle::Spend(tagBudget& b, double most, double perSecond) {
+  Refill(b, most, perSecond);
+  if (b.left < 1) return false;
+  b.left -= 1;
+  return true;
+}
+
+CLoginThrottle::tagBudget& CLoginThrottle::AddressBudget(const std::string& address) {
+  auto it = m_addresses.find(address);
+  if (it == m_addresses.end()) {
+    // Bounded: addresses whose budget is whole again are forgotten first.
+    if (m_addresses.size() >= kMaxAddressesKept) {
+      for (auto a = m_addresses.begin(); a != m_addresses.end();) {
+        Refill(a->second, m_limits.addressFailures, m_limits.addressFailuresPerSecond);
+        a = a->second.left >= m_limits.addressFailures ? m_addresses.erase(a) : std::next(a);
+      }
+      if (m_addresses.size() >= kMaxAddressesKept) m_addresses.clear();
+    }
+    it = m_addresses.emplace(address, tagBudget{m_limits.addressFailures, m_now()}).first;
+  }
+  Refill(it->second, m_limits.addressFailures, m_limits.addressFailuresPerSecond);
+  return it->second;
+}
+
+CLoginThrottle::tagAccount& CLoginThrottle::Account(int64_t id) {
+  auto it = m_accounts.find(id);
+  if (it != m_accounts.end()) return it->second;
+  // Bounded: accounts whose budgets are whole and that know no address go first.
+  if (m_accounts.size() >= kMaxAccountsKept) {
+    for (auto a = m_accounts.begin(); a != m_accounts.end();) {
+      tagAccount& x = a->second;
+      Refill(x.any, m_limits.accountTries, m_limits.accountTriesPerSecond);
+      Refill(x.clean, m_limits.cleanAddressTries, m_limits.cleanAddressTriesPerSecond);
+      bool whole = x.addresses.empty() && x.any.left >= m_limits.accountTries &&
+                   x.clean.left >= m_limits.cleanAddressTries;
+      a = whole ? m_accounts.erase(a) : std::next(a);
+    }
+    if (m_accounts.size() >= kMaxAccountsKept) m_accounts.erase(m_accounts.begin());
+  }
+  tagAccount& a = m_accounts[id];
+  Clock::time_point now = m_now();
+  a.any = tagBudget{m_limits.accountTries, now};
+  a.known = tagBudget{m_limits.knownAddressTries, now};
+  a.clean = tagBudget{m_limits.cleanAddressTries, now};
+  return a;
+}
+
+bool CLoginThrottle::HasRecentFailures(const std::string& address) {
+  auto it = m_addresses.find(address);
+  return it != m_addresses.end() && AddressBudget(address).left < m_limits.addressFailures;
+}
+
+bool CLoginThrottle::IsAddressThrottled(const std::string& address) {
+  if (m_addresses.find(address) == m_addresses.end()) return false;  // no wrong proof from there
+  tagBudget& own = AddressBudget(address);
+  Refill(m_all, m_limits.allFailures, m_limits.allFailuresPerSecond);
+  return own.left < 1 || (m_all.left < 1 && own.left < m_limits.addressFailures);
+}
+
+CLoginThrottle::EBudget CLoginThrottle::Admit(const std::string& address, int64_t account) {
+  if (IsAddressThrottled(address)) return NO_BUDGET;
+  tagAccount& a = Account(account);
+  bool known = std::find(a.addresses.begin(), a.addresses.end(), address) != a.addresses.end();
+  if (known && Spend(a.known, m_limits.knownAddressTries, m_limits.knownAddressTriesPerSecond)) return KNOWN_ADDRESS;
+  if (Spend(a.any, m_limits.accountTries, m_limits.accountTriesPerSecond)) return ANY_ADDRESS;
+  if (!HasRecentFailures(address) && Spend(a.clean, m_limits.cleanAddressTries, m_limits.cleanAddressTriesPerSecond))
+    return CLEAN_ADDRESS;
+  return NO_BUDGET;
+}
+
+void CLoginThrottle::Failed(const std::string& address) {
+  tagBudget& own = AddressBudget(address);
+  own.left = std::max(0.0, own.left - 1);
+  Refill(m_all, m_limits.allFailures, m_limits.allFailuresPerSecond);
+  m_all.left = std::max(0.0, m_all.left - 1);
+}
+
+CLoginThrottle::tagBudget* CLoginThrottle::BudgetOf(tagAccount& a, EBudget budget) {
+  switch (budget) {
+    case KNOWN_ADDRESS:
+      return &a.known;
+    case ANY_ADDRESS:
+      return &a.any;
+    case CLEAN_ADDRESS:
+      return &a.clean;
+    default:
+      return nullptr;
+  }
+}
+
+void CLoginThrottle::Abandoned(int64_t account, EBudget budget) {
+  auto it = m_accounts.find(account);
+  if (it == m_accounts.end()) return;
+  if (tagBudget* b = BudgetOf(it->second, budget)) b->left += 1;  // refilled up to its bound at the next use
+}
+
+void CLoginThrottle::Succeeded(const std::string& address, int64_t account, EBudget budget) {
+  Abandoned(account, budget);
+  tagAccount& a = Account(account);
+  auto known = std::find(a.addresses.begin(), a.addresses.end(), address);
+  if (known != a.addresses.end()) a.addresses.erase(known);
+  a.addresses.push_back(address);
+  if (a.addresses.size() > kKnownAddresses) a.addresses.pop_front();
+}
+
+}  // namespace corvan
