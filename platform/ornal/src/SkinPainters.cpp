@@ -15,7 +15,7 @@
 namespace ornalskin {
 namespace {
 
-enum EPainter { SPLIT_BUTTON = 1, SIDE_BAR, FIRST_PAGE, PREVIOUS_PAGE, NEXT_PAGE, LAST_PAGE };
+enum EPainter { SPLIT_BUTTON = 1, SIDE_BAR, FIRST_PAGE, PREVIOUS_PAGE, NEXT_PAGE, LAST_PAGE, SPEAKER, MICROPHONE };
 
 struct tagArrowClass {
   const char* skinClass;
@@ -24,7 +24,9 @@ struct tagArrowClass {
 const tagArrowClass kArrowClasses[] = {{"histroy_btn_left_skip", FIRST_PAGE},
                                        {"histroy_btn_left", PREVIOUS_PAGE},
                                        {"histroy_btn_right", NEXT_PAGE},
-                                       {"histroy_btn_right_skip", LAST_PAGE}};
+                                       {"histroy_btn_right_skip", LAST_PAGE},
+                                       {"vediosoundstatic", SPEAKER},
+                                       {"videostaticmike", MICROPHONE}};
 
 std::string TextOf(HWND h) {
   char text[256] = "";
@@ -134,6 +136,49 @@ void PaintArrowButton(HWND h, HDC dc, const RECT& rc, LRESULT state, EPainter pa
   }
 }
 
+// The pictures beside a call page's volume sliders, drawn in the text
+// colour on the page's ground: a speaker with two waves, a microphone on
+// its stand.
+void PaintSoundIcon(HWND h, HDC dc, const RECT& rc, EPainter painter) {
+  HBRUSH ground = reinterpret_cast<HBRUSH>(
+      ::SendMessageA(::GetParent(h), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+  ::FillRect(dc, &rc, ground ? ground : ::GetSysColorBrush(COLOR_BTNFACE));
+  const COLORREF colour = ::GetSysColor(COLOR_BTNTEXT);
+  HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
+  HBRUSH fill = ::CreateSolidBrush(colour);
+  HGDIOBJ oldPen = ::SelectObject(dc, pen), oldBrush = ::SelectObject(dc, fill);
+  const int size = std::max<int>(8, std::min<int>(rc.right - rc.left, rc.bottom - rc.top));
+  const int x = rc.left + (rc.right - rc.left - size) / 2, y = rc.top + (rc.bottom - rc.top - size) / 2;
+  auto at = [&](int px, int py) { return POINT{x + px * size / 16, y + py * size / 16}; };
+  if (painter == SPEAKER) {
+    const POINT cone[] = {at(1, 6), at(4, 6), at(8, 2), at(8, 14), at(4, 10), at(1, 10)};
+    ::Polygon(dc, cone, 6);
+    ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    for (int r : {3, 6}) {
+      const POINT from = at(9 + r / 2, 8 - r), to = at(9 + r / 2, 8 + r);
+      const POINT centre = at(9, 8);
+      const int d = r * size / 16;
+      ::Arc(dc, centre.x - d, centre.y - d, centre.x + d, centre.y + d, to.x, to.y, from.x, from.y);
+    }
+  } else {
+    const POINT top = at(5, 1), bottom = at(11, 10);
+    ::RoundRect(dc, top.x, top.y, bottom.x, bottom.y, size / 3, size / 3);
+    ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    const POINT cupTop = at(3, 5), cupBottom = at(13, 12);
+    ::Arc(dc, cupTop.x, cupTop.y - (cupBottom.y - cupTop.y), cupBottom.x, cupBottom.y, cupTop.x, cupTop.y,
+          cupBottom.x, cupTop.y);
+    const POINT stem = at(8, 12), foot = at(8, 15), footLeft = at(5, 15), footRight = at(11, 15);
+    ::MoveToEx(dc, stem.x, stem.y, nullptr);
+    ::LineTo(dc, foot.x, foot.y);
+    ::MoveToEx(dc, footLeft.x, footLeft.y, nullptr);
+    ::LineTo(dc, footRight.x + 1, footRight.y);
+  }
+  ::SelectObject(dc, oldPen);
+  ::SelectObject(dc, oldBrush);
+  ::DeleteObject(pen);
+  ::DeleteObject(fill);
+}
+
 LRESULT CALLBACK PainterProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   const EPainter painter = static_cast<EPainter>(data);
   if (msg == AfxLayoutPartsMessage() && wParam) {
@@ -164,6 +209,7 @@ LRESULT CALLBACK PainterProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UIN
       LRESULT state = ::SendMessageA(h, BM_GETSTATE, 0, 0);
       if (painter == SPLIT_BUTTON) PaintSplitButton(h, dc, rc, state);
       else if (painter == SIDE_BAR) PaintSideBar(h, dc, rc, state);
+      else if (painter == SPEAKER || painter == MICROPHONE) PaintSoundIcon(h, dc, rc, painter);
       else PaintArrowButton(h, dc, rc, state, painter);
       ::EndPaint(h, &ps);
       return 0;
