@@ -117,10 +117,14 @@ void CExpressionManagerDlg::OnSize(UINT nType, int cx, int cy) {
     m_tabCtl.MoveWindow(5, 60, client.right - 10, h);
     stripBottom = 60 + h;
   }
+  // 全选 sits in the row below the grid, clear of it and of the bottom edge.
+  CWnd* selectAll = GetDlgItem(IDC_MANAGER_SELECT_ALL);
+  CRect button(0, 0, 0, 23);
+  if (selectAll) selectAll->GetWindowRect(&button);
+  const int buttonTop = client.bottom - button.Height() - 4, gridBottom = buttonTop - 4;
   for (CQvImageWnd* grid : m_grids)
-    if (grid->GetSafeHwnd()) grid->MoveWindow(5, stripBottom, client.right - 10, client.bottom - 30 - stripBottom);
-  if (CWnd* selectAll = GetDlgItem(IDC_MANAGER_SELECT_ALL))
-    selectAll->SetWindowPos(nullptr, 5, client.Height() - 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (grid->GetSafeHwnd()) grid->MoveWindow(5, stripBottom, client.right - 10, gridBottom - stripBottom);
+  if (selectAll) selectAll->SetWindowPos(nullptr, 5, buttonTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CExpressionManagerDlg::OnGetMinMaxInfo(MINMAXINFO* lpMMI) { lpMMI->ptMinTrackSize.x = kMinTrackWidth; }

@@ -191,6 +191,10 @@ void CExpressionShow::OnStaticManage() {
   ::SetWindowLongPtrA(m_manager.GetSafeHwnd(), GWLP_HWNDPARENT, 0);
   m_manager.SetWindowPos(nullptr, 0, 0, kManagerWidth, kManagerHeight,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // It opens over the window the picker serves (the chat window), not in
+  // the screen's corner.
+  HWND served = ::GetWindow(m_hWnd, GW_OWNER);
+  m_manager.CenterWindow(served ? CWnd::FromHandle(served) : nullptr);
   m_manager.ShowWindow(SW_SHOW);
 }
 
