@@ -180,6 +180,17 @@ bool CLocalService::AskDirectory(int command, const _STRU_BASE* record, NoticeLi
   owner.face = uint16_t(own->face);
   for (const tagFriendRow& f : m_store->Friends(id))
     if (const tagAccountRow* a = m_store->Account(f.id)) owner.friends.push_back({a->id, a->nickName});
+  // A friend invited into a group of the directory is seen there as the
+  // service shows him everywhere else.
+  owner.account = [this](int64_t account, CServiceDirectory::tagUser& seen) {
+    const tagAccountRow* a = m_store->Account(account);
+    if (!a) return false;
+    seen.id = a->id;
+    seen.nickName = a->nickName;
+    seen.face = uint16_t(a->face);
+    seen.status = m_logic->PresenceOf(a->id);
+    return true;
+  };
   return m_directory.HandleRequest(command, record, owner, out);
 }
 

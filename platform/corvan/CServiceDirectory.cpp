@@ -230,9 +230,15 @@ void CServiceDirectory::FindUsers(const _STRU_FIND_USER_RQ& rq, const tagOwner& 
   bool found = rs->lstUsers.size() != 0;
   out.emplace_back(rs, 0);
   if (!found || m_askedThisSession) return;
-  // Somebody who saw the user's search asks to become friends.
+  // Somebody who saw the user's search asks to become friends: nobody who is
+  // his friend or has him as one (he accepted the user's request), and
+  // nobody the user has just found and may be adding himself.
+  std::set<int64_t> listed;
+  for (const _STRU_FIND_USER_INFO* item : rs->lstUsers) listed.insert(item->i64UserId);
   for (const tagUser& u : m_users) {
-    if (u.status != 2 || u.addPolicy != 1 || IsFriendOf(own.id, u.id)) continue;
+    if (u.status != 2 || u.addPolicy != 1 || IsFriendOf(own.id, u.id) || IsFriendOf(u.id, own.id) ||
+        listed.count(u.id))
+      continue;
     m_askedThisSession = true;
     auto* ask = new _STRU_ADD_FRIEND_RQ;
     ask->i64UserId = u.id;  // ids from the receiver's side: the asking user
@@ -589,6 +595,22 @@ void CServiceDirectory::Restore(const tagState& state) {
   m_nextNumber = std::max(m_nextNumber, state.nextNumber);
 }
 
+CServiceDirectory::tagUser CServiceDirectory::MemberAsSeen(int64_t id, const tagOwner& own) const {
+  if (const tagUser* u = FindUser(id)) return *u;
+  tagUser seen;
+  if (id == own.id) {
+    seen.id = id;
+    seen.nickName = own.nickName;
+    seen.face = own.face;
+    seen.status = 2;
+    return seen;
+  }
+  if (own.account && own.account(id, seen)) return seen;
+  seen.id = id;
+  seen.nickName = FriendNick(own, id);
+  return seen;
+}
+
 void CServiceDirectory::GroupNotices(int command, int32_t id, const tagOwner& own, NoticeList& out) const {
   const tagGroup* g = FindGroup(id);
   if (!g || std::find(g->members.begin(), g->members.end(), own.id) == g->members.end()) return;
@@ -607,11 +629,11 @@ void CServiceDirectory::GroupNotices(int command, int32_t id, const tagOwner& ow
     rs->nCommunityId = g->id;
     rs->wTotal = static_cast<uint16_t>(g->members.size());
     for (int64_t m : g->members) {
-      const tagUser* u = FindUser(m);
+      const tagUser seen = MemberAsSeen(m, own);
       auto* item = new _STRU_COMMUNITY_MEMBER_ITEM;
       item->i64UserId = m;
-      item->strNickName = u ? u->nickName : m == own.id ? own.nickName : FriendNick(own, m);
-      item->wFace = u ? u->face : own.face;
+      item->strNickName = seen.nickName;
+      item->wFace = seen.face;
       item->byRole = m == g->owner ? 2 : 1;
       rs->lstMembers.Add(item);
     }
@@ -621,10 +643,9 @@ void CServiceDirectory::GroupNotices(int command, int32_t id, const tagOwner& ow
     rs->nCommand = 1257;
     rs->nCommunityId = g->id;
     for (int64_t m : g->members) {
-      const tagUser* u = FindUser(m);
       auto* item = new _STRU_STATUS_ITEM;
       item->i64UserId = m;
-      item->byStatus = m == own.id ? 2 : u ? u->status : 0;
+      item->byStatus = MemberAsSeen(m, own).status;
       rs->lstStatus.Add(item);
     }
     out.emplace_back(rs, 0);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -73,6 +74,11 @@ class CServiceDirectory {
     std::string nickName;
     uint16_t face = 0;
     std::vector<std::pair<int64_t, std::string>> friends;  // account, nickname
+    // An account of the service itself (no user of the directory) as the
+    // owner sees it: nickname, face and the presence others see; false for
+    // an account the service does not have. Members of the directory's
+    // groups may be such accounts (a friend the owner invited).
+    std::function<bool(int64_t id, tagUser& out)> account;
   };
 
   CServiceDirectory();
@@ -139,6 +145,9 @@ class CServiceDirectory {
   void Quit(const _STRU_COMMUNITY_QUIT_RQ& rq, const tagOwner& own, NoticeList& out);
   static _STRU_FIND_COMMUNITY_INFO* GroupInfo(const tagGroup& g);
   void GroupNotices(int command, int32_t id, const tagOwner& own, NoticeList& out) const;
+  // A member of a group as the owner sees him: a user of the directory, the
+  // owner (on line), an account of the service, else by number, off line.
+  tagUser MemberAsSeen(int64_t id, const tagOwner& own) const;
   _STRU_BASE* Details(const tagUser& u) const;
   void Joined(tagGroup& g, const tagOwner& own, NoticeList& out, int delayMs);
 

@@ -164,6 +164,40 @@ TEST_F(DirectoryTest, UserSearchesPageByTheLastAccountWithTheirCriteria) {
   EXPECT_EQ(Notice<_STRU_FIND_USER_RS>(0)->byResult, 2);
 }
 
+// The friend request a search brings never comes from a friend, from one
+// who accepted the user's own request, nor from one the search just listed
+// (the user may be adding him).
+TEST_F(DirectoryTest, TheRequestASearchBringsIsFromNoFriend) {
+  auto asker = [](const CServiceDirectory::tagUser& u) { return u.status == 2 && u.addPolicy == 1; };
+  std::vector<int64_t> befriended;
+  // The first users who may ask and who accept a request.
+  for (const auto& u : dir.Users())
+    if (asker(u) && u.answer != 2 && befriended.size() < 3) befriended.push_back(u.id);
+  ASSERT_EQ(befriended.size(), 3u);
+  // The first two accept the user's request; the second is put into a group.
+  for (int64_t id : {befriended[0], befriended[1]}) {
+    _STRU_ADD_FRIEND_RQ rq;
+    rq.i64UserId = id;
+    rq.i64OwnId = own.id;
+    ASSERT_TRUE(Send(1211, rq));
+    ASSERT_NE(Notice<_STRU_ADD_FRIEND_ANSWER_RQ>(0)->byAnswer, 2);
+    if (id != befriended[1]) continue;
+    _STRU_FRIEND_GROUP_RQ put;
+    put.i64UserId = id;
+    put.byOperation = 4;
+    ASSERT_TRUE(Send(1209, put));
+  }
+  // An exact search lists the third.
+  _STRU_FIND_USER_RQ exact;
+  exact.byKind = 1;
+  exact.i64UserId = befriended[2];
+  ASSERT_TRUE(Send(1208, exact));
+  auto* ask = Notice<_STRU_ADD_FRIEND_RQ>(1);
+  ASSERT_NE(ask, nullptr);
+  for (int64_t id : befriended) EXPECT_NE(ask->i64UserId, id) << "asked by " << id;
+  EXPECT_TRUE(asker(*dir.FindUser(ask->i64UserId)));
+}
+
 TEST_F(DirectoryTest, FriendRequestsAreAnsweredByPolicyAndTemper) {
   struct Case {
     uint8_t policy, answer;
@@ -386,6 +420,33 @@ TEST_F(DirectoryTest, FriendsInvitedIntoAGroupAnswerAndJoin) {
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->lstMembers.size(), 3u);
   EXPECT_EQ(list->lstMembers[1]->strNickName, "echo");
+  // The members' presence: the owner on line, the directory's user as he is,
+  // and a friend of the service as the service shows him everywhere else
+  // (on line), not off line for being no user of the directory.
+  own.account = [](int64_t account, CServiceDirectory::tagUser& seen) {
+    if (account != 10002) return false;
+    seen.id = account;
+    seen.nickName = "echo";
+    seen.face = 3;
+    seen.status = 2;
+    return true;
+  };
+  _STRU_COMMUNITY_STATE_RQ state;
+  state.nCommunityId = id;
+  ASSERT_TRUE(Send(1256, state));
+  auto* presence = Notice<_STRU_STATUS_LIST_RS>(0);
+  ASSERT_NE(presence, nullptr);
+  EXPECT_EQ(presence->nCommand, 1257);
+  ASSERT_EQ(presence->lstStatus.size(), 3u);
+  EXPECT_EQ(presence->lstStatus[0]->byStatus, 2);
+  EXPECT_EQ(presence->lstStatus[1]->i64UserId, 10002);
+  EXPECT_EQ(presence->lstStatus[1]->byStatus, 2) << "a friend of the service on line";
+  EXPECT_EQ(presence->lstStatus[2]->byStatus, accepts->status);
+  // His face is his own, not the owner's.
+  ASSERT_TRUE(Send(1254, members));
+  list = Notice<_STRU_COMMUNITY_MEMBERS_RS>(0);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->lstMembers[1]->wFace, 3);
   // Into a group he is not in, the user invites nobody.
   _STRU_COMMUNITY_ANSWER_RQ elsewhere;
   elsewhere.nCommunityId = CServiceDirectory::kFirstGroup;
