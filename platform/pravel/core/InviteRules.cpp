@@ -25,7 +25,7 @@ std::vector<tagInviteCandidate> InvitableFriends(const std::vector<tagInviteCand
 
 std::string CandidateLine(const tagInviteCandidate& c) {
   std::string id = std::to_string(c.id);
-  return c.nickName.empty() ? id : c.nickName + "(" + id + ")";
+  return c.name.empty() ? id : c.name + "(" + id + ")";
 }
 
 std::string InvitationText(const std::string& typed, const std::string& groupName) {

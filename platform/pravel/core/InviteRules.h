@@ -13,7 +13,7 @@ namespace pravel {
 // A friend as the dialog lists it.
 struct tagInviteCandidate {
   int64_t id = 0;
-  std::string nickName;
+  std::string name;   // as the friend list shows him (remark name or nickname)
   std::string group;  // the friend group he is in
 };
 
@@ -27,8 +27,8 @@ const size_t kMaxInviteText = 100;
 std::vector<tagInviteCandidate> InvitableFriends(const std::vector<tagInviteCandidate>& users, int64_t ownId,
                                                  const std::set<int64_t>& members);
 
-// The line a friend is listed with: "nickname(id)", the id alone without a
-// nickname.
+// The line a friend is listed with: "name(id)", the id alone without a
+// name.
 std::string CandidateLine(const tagInviteCandidate& c);
 
 // The invitation text the dialog sends: blanks at both ends removed, cut

@@ -26,12 +26,16 @@ void CInviteMembersDlg::Reload() {
   std::set<int64_t> members;
   for (int i = 0; i < group->GetMemberCounts(); ++i)
     if (CCommunityMemberInfo* m = group->GetMemberInfoByIndex(i)) members.insert(m->GetMemberId());
+  // Friends are named as the friend list names them: the remark name when
+  // remark names are on and he has one.
+  const bool remarkNames = user->GetConfig()->get_moStyleCfg()->get_mbRemarkName();
   std::vector<pravel::tagInviteCandidate> users;
   for (int i = 0; i < user->GetUserCount(); ++i) {
     CUser* u = user->GetUserByIndex(i);
     CFriendUser* f = u ? u->GetFriendUser() : nullptr;
     if (!f || !u->GetGroupPtr() || !u->GetGroupPtr()->GetGroupInfo()) continue;
-    users.push_back({u->GetUserId(), f->GetUserPrimaryInfo()->GetNickName(),
+    const CUserPrimaryInfo* p = f->GetUserPrimaryInfo();
+    users.push_back({u->GetUserId(), remarkNames && !p->GetLocalName().empty() ? p->GetLocalName() : p->GetNickName(),
                      u->GetGroupPtr()->GetGroupInfo()->get_mstrName()});
   }
   m_candidates = pravel::InvitableFriends(users, user->GetUserInfo()->GetUserPrimaryInfo()->GetUserId(), members);

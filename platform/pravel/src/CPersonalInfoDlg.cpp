@@ -82,8 +82,9 @@ CPersonalInfoDlg::~CPersonalInfoDlg() {
 BOOL CPersonalInfoDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   HWND sex = ::GetDlgItem(m_hWnd, IDC_PI_SEX);
-  AddEntry(sex, "\xC4\xD0", 0);  // 男
-  AddEntry(sex, "\xC5\xAE", 1);  // 女
+  // The sex byte as the chat window and the find wizard read it: non-zero 男.
+  AddEntry(sex, "\xC4\xD0", 1);  // 男
+  AddEntry(sex, "\xC5\xAE", 0);  // 女
   ::SendDlgItemMessageA(m_hWnd, IDC_PI_NICK, EM_LIMITTEXT, 31, 0);
   ::SendDlgItemMessageA(m_hWnd, IDC_PI_SIGNATURE, EM_LIMITTEXT, 100, 0);
   HWND province = ::GetDlgItem(m_hWnd, IDC_PI_PROVINCE);

@@ -15,7 +15,8 @@ namespace {
 // Keeps the record list bounded however long the program runs.
 const size_t kMaxRequests = 1000;
 
-const char* SexName(uint8_t sex) { return sex ? "\xC5\xAE" : "\xC4\xD0"; }  // 女, 男
+// Non-zero is 男, as the chat window and the find wizard read the byte.
+const char* SexName(uint8_t sex) { return sex ? "\xC4\xD0" : "\xC5\xAE"; }  // 男, 女
 
 const char* PresenceText(uint8_t status) {
   static const char* names[] = {"\xC0\xEB\xCF\xDF", "\xD2\xFE\xC9\xED", "\xD4\xDA\xCF\xDF", "\xC0\xEB\xBF\xAA",

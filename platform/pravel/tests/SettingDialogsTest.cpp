@@ -132,7 +132,7 @@ TEST_F(SettingDialogs, PersonalInformationIsShownStoredAndReported) {
 
   testsupport::SetText(::GetDlgItem(h, IDC_PI_NICK), "新名字");
   testsupport::SetText(::GetDlgItem(h, IDC_PI_SIGNATURE), "新签名");
-  ::SendDlgItemMessageA(h, IDC_PI_SEX, CB_SETCURSEL, 1, 0);
+  ::SendDlgItemMessageA(h, IDC_PI_SEX, CB_SETCURSEL, 0, 0);  // 男
   ::CheckDlgButton(h, IDC_PI_INTEREST_FIRST + 2, BST_CHECKED);
   SYSTEMTIME birthday = {};
   birthday.wYear = 1990;
@@ -144,7 +144,7 @@ TEST_F(SettingDialogs, PersonalInformationIsShownStoredAndReported) {
   CUserInfo* own = user.GetUserInfo();
   EXPECT_EQ("新名字", own->GetUserPrimaryInfo()->GetNickName());
   EXPECT_EQ("新签名", own->GetUserPrimaryInfo()->GetEmotion());
-  EXPECT_EQ(1, own->GetDetails().bySex);
+  EXPECT_EQ(1, own->GetDetails().bySex) << "男 is a non-zero sex byte";
   EXPECT_EQ(4, own->GetDetails().nInterests);
   EXPECT_EQ(32997, own->GetDetails().nBirthday);  // 1990-05-04
   EXPECT_EQ((std::vector<std::string>{"signature 新签名", "config 1"}), sink.events);
@@ -242,6 +242,11 @@ TEST_F(SettingDialogs, ProfilesAndDevicesAreShown) {
   EXPECT_EQ(std::string::npos, GetText(text).find("小斯"));
   manager.UpdateFriendInfo(10005);
   EXPECT_NE(std::string::npos, GetText(text).find("小斯"));
+  // The sex byte reads as everywhere else: non-zero 男, zero 女.
+  EXPECT_NE(std::string::npos, GetText(text).find("性别: 女")) << GetText(text);
+  user.GetFriendFromAll("10005")->GetDetails().bySex = 1;
+  manager.UpdateFriendInfo(10005);
+  EXPECT_NE(std::string::npos, GetText(text).find("性别: 男")) << GetText(text);
   SaveScreenshot(profile->m_hWnd, "settings_profile_view");
   manager.ShowGrounpInfoDlg(900001);
   manager.UpdaeFreLocalName(10005);
@@ -307,6 +312,8 @@ TEST_F(SettingDialogs, InvitingFriendsSendsOneInvitationToEachTickedFriend) {
   } users[] = {{10002, "回声", "我的好友"}, {10003, "青青", "我的好友"}, {10004, "路人", "陌生人"},
                {10005, "小斯", "同学"}, {10006, "坏人", "黑名单"}};
   for (const auto& u : users) user.AddUser(new CFriendUser(u.id, u.nick, 1), u.group);
+  // 回声 has a remark name: he is listed by it, as the friend list shows him.
+  user.GetFriendFromAll("10002")->GetUserPrimaryInfo()->SetLocalName("阿声");
   auto* group = new CCommunity(20001, "维斯演示群", 0);
   group->AddMember(new CCommunityMemberInfo(20001, 10001));
   group->AddMember(new CCommunityMemberInfo(20001, 10003));
@@ -321,8 +328,17 @@ TEST_F(SettingDialogs, InvitingFriendsSendsOneInvitationToEachTickedFriend) {
   HWND list = ::GetDlgItem(h, IDC_IM_FRIENDS);
   ASSERT_EQ(2, ::SendMessageA(list, LB_GETCOUNT, 0, 0));
   char line[64] = {0};
+  ::SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+  EXPECT_STREQ("阿声(10002)", line);
   ::SendMessageA(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(line));
   EXPECT_STREQ("小斯(10005)", line);
+  // With remark names off, nicknames, as the list then shows them.
+  user.GetConfig()->get_moStyleCfg()->set_mbRemarkName(false);
+  manager.ShowRequestMemberDlg(20001);
+  ::SendMessageA(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line));
+  EXPECT_STREQ("回声(10002)", line);
+  user.GetConfig()->get_moStyleCfg()->set_mbRemarkName(true);
+  manager.ShowRequestMemberDlg(20001);
 
   // Nobody ticked: a message, nothing sent, the dialog stays.
   dlg->SendMessage(WM_COMMAND, IDOK, 0);
