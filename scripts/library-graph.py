@@ -16,6 +16,15 @@ libraries are internal; the base layer's are shared by all. Libraries made
 only of test code (every source in a tests/ folder) may build fixtures on
 another library's internals.
 
+Headers follow the same rule, which the link graph cannot see: a source or
+header of one library includes another library's header only when that
+header is part of its public face: it lies in an include/ or exports/
+folder of that library, or it declares what the library's DLL exports (a
+`..._API` macro); the base layer's headers are shared by all, and test code
+(tests/ folders) may include anything. Includes are read from the sources
+(quoted and angled names, resolved against the project's own headers: the
+including file's folder first, then its own library, then the rest).
+
 A known cycle or breach may stand, with its reason, in the allow-list file
 (scripts/library-graph-allowed.txt); anything else makes the exit status 1.
 Entries that no longer match are printed, so the list gets emptied.
@@ -207,8 +216,95 @@ def cycle_path(graph, members):
     return [start]
 
 
+SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
+HEADER_SUFFIXES = (".h", ".hpp", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
+EXPORT_MACRO = re.compile(r'^(?!\s*#).*\b[A-Z][A-Z0-9]*_API\b', re.M)
+
+
+def project_files(root):
+    """The project's own sources (build folders and hidden ones left out)."""
+    found = []
+    for top, dirs, files in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith((".", "build")))
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                found.append(os.path.relpath(os.path.join(top, name), root).replace(os.sep, "/"))
+    return found
+
+
+def is_test_code(path):
+    """Tests, fuzz targets and benchmarks."""
+    return re.search(r"(^|/)(tests|fuzz|bench)/", path) is not None
+
+
+def only_includes(text):
+    """An umbrella header: nothing but includes (and guards)."""
+    text = re.sub(r"/\*.*?\*/|//[^\n]*", "", text, flags=re.S)
+    lines = [l.strip() for l in text.splitlines() if l.strip()]
+    return bool(lines) and all(re.match(r"#\s*(include|pragma|ifndef|define|endif)\b", l) for l in lines)
+
+
+def is_public_header(path, text):
+    """Part of its library's face: the base layer's, an include/ or exports/
+    folder's, one that declares the DLL's exports, an interface the library
+    hands across (I...: pure virtual functions only), or an umbrella of
+    includes."""
+    if layer_of(os.path.dirname(path)) == 0:
+        return True
+    inside = path[len(component_of(os.path.dirname(path))) + 1:].split("/")
+    if "include" in inside[:-1] or "exports" in inside[:-1] or EXPORT_MACRO.search(text):
+        return True
+    if re.match(r"I[A-Z]\w*\.h$", inside[-1]) and re.search(r"\bclass\s+I[A-Z]\w*", text):
+        return True
+    return only_includes(text)
+
+
+def include_breaches(root):
+    """(including file, included header) pairs where a library reaches into
+    another library's internal header."""
+    files = project_files(root)
+    by_tail = defaultdict(list)
+    for path in files:
+        if path.endswith(HEADER_SUFFIXES):
+            parts = path.split("/")
+            for i in range(len(parts)):
+                by_tail["/".join(parts[i:])].append(path)
+    texts, public = {}, {}
+
+    def text_of(path):
+        if path not in texts:
+            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                texts[path] = f.read()
+        return texts[path]
+
+    breaches = []
+    for path in files:
+        folder = os.path.dirname(path)
+        if is_test_code(path) or layer_of(folder) is None:
+            continue
+        own = component_of(folder)
+        for name in INCLUDE.findall(text_of(path)):
+            name = os.path.normpath(name).replace(os.sep, "/")
+            beside = os.path.normpath(os.path.join(folder, name)).replace(os.sep, "/")
+            candidates = by_tail.get(name, [])
+            if beside in candidates or not candidates:
+                continue
+            if any(component_of(os.path.dirname(c)) == own for c in candidates):
+                continue
+            def public_of(c):
+                if c not in public:
+                    public[c] = is_public_header(c, text_of(c))
+                return public[c]
+            if any(public_of(c) for c in candidates):
+                continue
+            breaches.append((path, candidates[0]))
+    return breaches
+
+
 def read_allowed(path):
-    """Lines `cycle A B ...  # reason` and `edge A B  # reason`."""
+    """Lines `cycle A B ...  # reason`, `edge A B  # reason` and
+    `include FILE HEADER  # reason` (FILE a file or its library)."""
     cycles, edges = [], []
     if not path or not os.path.exists(path):
         return cycles, edges
@@ -221,10 +317,11 @@ def read_allowed(path):
                 sys.exit("library-graph: %s:%d gives no reason (`# why`)" % (path, number))
             if text[0] == "cycle" and len(text) >= 3:
                 cycles.append(frozenset(text[1:]))
-            elif text[0] == "edge" and len(text) == 3:
+            elif text[0] in ("edge", "include") and len(text) == 3:
                 edges.append((text[1], text[2]))
             else:
-                sys.exit("library-graph: %s:%d is neither `cycle A B ...` nor `edge A B`" % (path, number))
+                sys.exit("library-graph: %s:%d is none of `cycle A B ...`, `edge A B`, `include FILE HEADER`"
+                         % (path, number))
     return cycles, edges
 
 
@@ -283,6 +380,16 @@ def main():
                 print("known reach into internals (allowed): " + reach)
             else:
                 faults.append("reach into internals: " + reach)
+    for including, header in include_breaches(root):
+        reach = "%s includes %s, an internal header of %s" % (
+            including, header, component_of(os.path.dirname(header)))
+        entry = next((e for e in [(including, header), (component_of(os.path.dirname(including)), header)]
+                      if e in allowed_edges), None)
+        if entry:
+            used_edges.add(entry)
+            print("known include of internals (allowed): " + reach)
+        else:
+            faults.append("include of internals: " + reach)
     for name in unplaced:
         faults.append("no layer for %s (%s): add its folder to LAYERS" % (name, libraries[name]))
     for stale in allowed_cycles:
@@ -290,12 +397,14 @@ def main():
             print("allow-list entry no longer needed: cycle %s" % " ".join(sorted(stale)))
     for stale in allowed_edges:
         if stale not in used_edges:
-            print("allow-list entry no longer needed: edge %s %s" % stale)
+            kind = "include" if "/" in stale[1] else "edge"
+            print("allow-list entry no longer needed: %s %s %s" % ((kind,) + stale))
 
     for fault in faults:
         print("library-graph: " + fault, file=sys.stderr)
     if not faults and not args.quiet:
-        print("library graph: no cycle, no layer breach and no reach into internals outside the allow-list")
+        print("library graph: no cycle, no layer breach, no reach into internals and no include of "
+              "another library's internal header outside the allow-list")
     return 1 if faults else 0
 
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks scripts/library-graph.py on a small project: a clean graph passes; a
 # cycle, a library using a higher layer, a library using another's static
-# library (not its DLL), and an unplaced folder each fail with their names,
-# while a test kit may use another's static library; the allow-list lets exactly its entries stand and names the
-# entries that no longer match.
+# library (not its DLL), a library including another's internal header, and
+# an unplaced folder each fail with their names, while a test kit may use
+# another's static library and headers; the allow-list lets exactly its
+# entries stand and names the entries that no longer match.
 set -euo pipefail
 script="$(cd "$(dirname "$0")/.." && pwd)/library-graph.py"
 work="$(mktemp -d)"
@@ -13,12 +14,16 @@ failures=0
 # Writes the project, platform/low (a DLL, or a static library when $3 says
 # STATIC, as a cycle needs; and an internal static library) and vesk/high
 # (and odd/, unused unless added), and configures it again; $1 is extra CMake
-# text, $2 extra text of vesk/high.
+# text, $2 extra text of vesk/high. platform/low has a public header
+# (include/low.h) and an internal one (core/lowbits.h); $HIGH_INCLUDE and
+# $KIT_INCLUDE name a header that vesk/high's source and its test kit include.
 project() {
-  mkdir -p "$work/src/platform/low" "$work/src/vesk/high/tests" "$work/src/odd"
+  mkdir -p "$work/src/platform/low/include" "$work/src/platform/low/core" "$work/src/vesk/high/tests" "$work/src/odd"
+  echo 'int low();' > "$work/src/platform/low/include/low.h"
+  echo 'int lowbits();' > "$work/src/platform/low/core/lowbits.h"
   echo 'int low() { return 1; }' > "$work/src/platform/low/low.c"
-  echo 'int high() { return 2; }' > "$work/src/vesk/high/high.c"
-  echo 'int kit() { return 4; }' > "$work/src/vesk/high/tests/kit.c"
+  { [ -z "${HIGH_INCLUDE:-}" ] || echo "#include \"$HIGH_INCLUDE\""; echo 'int high() { return 2; }'; } > "$work/src/vesk/high/high.c"
+  { [ -z "${KIT_INCLUDE:-}" ] || echo "#include \"$KIT_INCLUDE\""; echo 'int kit() { return 4; }'; } > "$work/src/vesk/high/tests/kit.c"
   echo 'int odd() { return 3; }' > "$work/src/odd/odd.c"
   echo 'add_library(odd STATIC odd.c)' > "$work/src/odd/CMakeLists.txt"
   cat > "$work/src/CMakeLists.txt" <<CMAKE
@@ -65,6 +70,17 @@ expect "allow-list covers a reach" 0 "known reach into internals (allowed)" --al
 project "" "add_library(highkit STATIC tests/kit.c)
 target_link_libraries(highkit PUBLIC lowbits)"
 expect "test kit may reach" 0 "highkit .* -> lowbits" --strict
+
+HIGH_INCLUDE=lowbits.h project ""
+expect "include of internals named" 1 "include of internals: vesk/high/high.c includes platform/low/core/lowbits.h, an internal header of platform/low" --strict
+printf 'include vesk/high/high.c platform/low/core/lowbits.h  # fixture\n' > "$work/allowed"
+expect "allow-list covers an include" 0 "known include of internals (allowed)" --allowed "$work/allowed"
+printf 'include vesk platform/low/core/lowbits.h  # fixture\n' > "$work/allowed"
+expect "allow-list covers a library's includes" 0 "known include of internals (allowed)" --allowed "$work/allowed"
+HIGH_INCLUDE=low.h project ""
+expect "public header may be included" 0 "" --strict
+KIT_INCLUDE=lowbits.h project ""
+expect "test kit may include internals" 0 "" --strict
 
 project "add_subdirectory(odd)" "" STATIC
 printf 'cycle high low  # fixture\nedge low high  # fixture\n' > "$work/allowed"
