@@ -24,7 +24,38 @@ void SetUpList(CWnd* page, CImageListCtrl& list, CFont& font, const tagColumn* c
     font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                   DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, "宋体");
   list.SetFont(&font);
-  for (int i = 0; i < count; ++i) list.InsertColumn(i, columns[i].title, LVCFMT_CENTER, columns[i].width);
+  // The columns share the list's width (a vertical scroll bar's room kept):
+  // where their widths add up to more, all but the first (the pictures')
+  // narrow alike, and the last takes what is left, so none is cut.
+  RECT client;
+  list.GetClientRect(&client);
+  const int room = client.right - ::GetSystemMetrics(SM_CXVSCROLL);
+  int total = 0;
+  for (int i = 0; i < count; ++i) total += columns[i].width;
+  const int fixed = count > 1 ? columns[0].width : 0;
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    int width = columns[i].width;
+    if (total > room && i > 0 && total > fixed) width = columns[i].width * (room - fixed) / (total - fixed);
+    if (total > room && i == count - 1) width = room - used;
+    list.InsertColumn(i, columns[i].title, LVCFMT_CENTER, width);
+    used += width;
+  }
+  // The list shows whole rows: its height below the headings is cut to a
+  // number of rows (a row as high as a row of its pictures and font).
+  if (list.InsertItem(0, "") == 0) {
+    RECT row, header;
+    const bool measured = ListView_GetItemRect(list.m_hWnd, 0, &row, LVIR_BOUNDS) &&
+                          ::GetWindowRect(ListView_GetHeader(list.m_hWnd), &header);
+    list.DeleteItem(0);
+    const int rowHeight = row.bottom - row.top, below = client.bottom - (header.bottom - header.top);
+    if (measured && rowHeight > 0 && below > rowHeight && below % rowHeight) {
+      RECT window;
+      list.GetWindowRect(&window);
+      list.SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top - below % rowHeight,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
 }
 
 int FirstSelectedRow(const CListCtrl& list) { return list.GetNextItem(-1, LVNI_SELECTED); }

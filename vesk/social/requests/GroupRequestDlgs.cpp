@@ -1,5 +1,6 @@
 #include "GroupRequestDlgs.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Dunmark.h"
@@ -190,11 +191,19 @@ BOOL CFindMsgTipDlg::OnInitDialog() {
 }
 
 // The text in a rectangle halfWidth to each side of the client centre, from
-// 8 above the middle to 7 below it.
+// 8 above the middle to 7 below it; the middle of the room above the tick
+// box while that shows, so that the box does not cover the text.
 void CFindMsgTipDlg::PlaceText(int halfWidth) {
   CRect rc;
   GetClientRect(&rc);
   int cx = rc.Width() / 2, cy = rc.Height() / 2;
+  HWND tick = ::GetDlgItem(m_hWnd, IDC_TIP_CHECK);
+  if (tick && (::GetWindowLongPtrA(tick, GWL_STYLE) & WS_VISIBLE)) {
+    RECT box;
+    ::GetWindowRect(tick, &box);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&box), 2);
+    cy = std::min<int>(cy, box.top / 2);
+  }
   ::SetWindowPos(::GetDlgItem(m_hWnd, IDC_TIP_TEXT), nullptr, cx - halfWidth, cy - 8, 2 * halfWidth, 15,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
