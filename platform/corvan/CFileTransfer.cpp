@@ -4,6 +4,7 @@
 
 #include "CFileTransferHub.h"
 #include "GbkText.h"
+#include "Scrivel.h"
 
 namespace corvan {
 namespace {
@@ -64,9 +65,11 @@ void CFileTransfer::SetStatusCallback(TransferStatusCallback callback, void* use
 // The rows' second callback has nothing to hear from this core.
 void CFileTransfer::SetSecondCallback(TransferSecondCallback, void*) {}
 
+// The rows know the steps alone (3110 to 3140 and beyond); the system's
+// code that the engine gives with them goes to the log (see EngineStatus).
 int CFileTransfer::GetLastError() {
   std::lock_guard<std::mutex> guard(m_callbackLock);
-  return m_lastError;
+  return FtLastErrorStep(m_lastError);
 }
 
 std::string CFileTransfer::NameForSignal() const {
@@ -105,7 +108,11 @@ int CFileTransfer::EngineStatus(void* user, int, int code, const char* fileName)
     // The engine's reason, read while its thread (this one) keeps it alive.
     IUdpFileTransfer* engine = self->m_engineForErrors.load();
     std::lock_guard<std::mutex> guard(self->m_callbackLock);
-    if (engine && !self->m_finished) self->m_lastError = engine->GetLastError();
+    if (engine && !self->m_finished) {
+      self->m_lastError = engine->GetLastError();
+      VESK_LOG(LOG_ERROR, "files", "transfer %lld ended with %d: step %d, system code %d", (long long)self->m_id,
+               code, FtLastErrorStep(self->m_lastError), FtLastErrorSystemCode(self->m_lastError));
+    }
   }
   return self->Report(code, fileName);
 }

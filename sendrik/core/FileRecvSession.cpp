@@ -80,7 +80,17 @@ void FileRecvSession::Run() {
   if (outcome != kFailed || m_stop.load()) return;
   bool report = ClaimFinish();
   Stop(false);  // the resume file stays for a later resume
-  if (report) m_owner->Report(FT_STATUS_RECEIVE_FAILED);
+  if (!report) return;
+  if (m_senderSilent)
+    m_owner->SetLastErrorCode(FT_ERROR_SENDER_SILENT, "waiting for the sender's blocks", m_fileName, 0);
+  m_owner->Report(FT_STATUS_RECEIVE_FAILED);
+}
+
+// A failed write has set the last error where it failed; silence sets it
+// once this thread claims the end of the file (see Run).
+FileRecvSession::Outcome FileRecvSession::SenderSilent() {
+  m_senderSilent = true;
+  return kFailed;
 }
 
 FileRecvSession::Outcome FileRecvSession::WaitForFirstBlock() {
@@ -89,7 +99,7 @@ FileRecvSession::Outcome FileRecvSession::WaitForFirstBlock() {
   // not up to 100 ms later while the sender's window stands full.
   while (!m_haveFirstBlock.load()) {
     if (m_stop.load()) return kStopped;
-    if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
+    if (Since(m_lastArrival) > kSilenceLimitMs) return SenderSilent();
     m_arrival->Wait(std::min<uint32_t>(100, FirstBlockWaitPass()));
   }
   return m_stop.load() ? kStopped : kDone;
@@ -125,7 +135,7 @@ FileRecvSession::Outcome FileRecvSession::DrainLoop() {
   BeginDrain();
   const int32_t blocks = BlockCount();
   while (!m_stop.load() && blocks - m_next.load() > 1) {
-    if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
+    if (Since(m_lastArrival) > kSilenceLimitMs) return SenderSilent();
     int written = DrainPass();
     if (written < 0) return kFailed;
     m_streamPaused = written == 0 && !WaitForArrival();
@@ -155,7 +165,7 @@ bool FileRecvSession::WaitForArrival() {
 FileRecvSession::Outcome FileRecvSession::WaitForLastBlock() {
   BeginLastBlockWait();
   while (!m_stop.load()) {
-    if (Since(m_lastArrival) > kSilenceLimitMs) return kFailed;
+    if (Since(m_lastArrival) > kSilenceLimitMs) return SenderSilent();
     m_arrival->Wait(std::min<uint32_t>(10, LastBlockWaitPass()));
   }
   return kStopped;

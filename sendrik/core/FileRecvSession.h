@@ -65,6 +65,7 @@ class FileRecvSession {
   Outcome WaitForFirstBlock();
   Outcome DrainLoop();
   Outcome WaitForLastBlock();
+  Outcome SenderSilent();
   // True when the block that is due is there (at once or after the wait).
   bool WaitForArrival();
   uint32_t BitmapRepeatInterval() const;
@@ -125,6 +126,7 @@ class FileRecvSession {
   std::atomic<int32_t> m_blocksWritten{0};
   CFtThreadSlot m_thread;
   std::atomic<bool> m_stop{false};
+  bool m_senderSilent = false;  // the receiver thread's own
   Slot* m_slots;
   std::atomic<int32_t> m_next{0};
   std::atomic<uint32_t> m_lastArrival{0};

@@ -44,6 +44,7 @@ bool FileRecvSession::OpenTarget(const char* name, int32_t size) {
   if (!FtFileName::IsPlainName(name) || !FtFileName::FitsFolder(m_folder, name) || size < 0)
     return false;
   m_thread.Join();  // one that ended by itself after a failure
+  m_senderSilent = false;
   m_fileSize = size;
   m_blocksWritten = 0;
   m_lastArrival = 0;

@@ -60,10 +60,18 @@ int32_t FileSendSession::BlockCount() const {
 
 bool FileSendSession::AckTimedOut() { return Since(m_lastAckTime) > kSilenceLimitMs; }
 
+FileSendSession::Outcome FileSendSession::Failed(int step, unsigned long systemCode, const char* what) {
+  m_failure.step = step;
+  m_failure.systemCode = systemCode;
+  m_failure.what = what;
+  return kFailed;
+}
+
 bool FileSendSession::OpenSource(const char* path, int32_t size) {
   if (m_fileOpen.load() || !path || size < 0) return false;
   m_thread.Join();  // one that ended by itself after a failure
   m_stop = false;
+  m_failure = tagFtFailure();
   m_next = -1;
   m_sendingLastBlock = false;
   m_lastAckTime = 0;
@@ -127,7 +135,10 @@ void FileSendSession::Run() {
   // The file is closed before the report, so the callback may start the next one.
   bool report = ClaimFinish();
   Stop(false);
-  if (report) m_owner->Report(FT_STATUS_SEND_FAILED);
+  if (!report) return;
+  if (m_failure.step)
+    m_owner->SetLastErrorCode(m_failure.step, m_failure.what, m_owner->FileNameField(), m_failure.systemCode);
+  m_owner->Report(FT_STATUS_SEND_FAILED);
 }
 
 // The waits below end early when the receiver's request comes or the file
@@ -136,7 +147,8 @@ void FileSendSession::Run() {
 // wait out the 100 ms between repeats.
 FileSendSession::Outcome FileSendSession::WaitForResume() {
   while (!m_stop.load() && m_next.load() == -1) {
-    if (FtElapsedMs(m_startTime, Now()) > kSilenceLimitMs) return kFailed;
+    if (FtElapsedMs(m_startTime, Now()) > kSilenceLimitMs)
+      return Failed(FT_ERROR_NO_REQUEST, 0, "waiting for the receiver's request");
     m_ackSignal->Wait(20);
   }
   if (m_stop.load()) return kStopped;
@@ -151,7 +163,7 @@ FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
   int window = kInitialWindow;
   const int32_t inFlightLimit = m_owner->PeerBufferBlocks();
   while (!m_stop.load()) {
-    if (AckTimedOut()) return kFailed;
+    if (AckTimedOut()) return Failed(FT_ERROR_RECEIVER_SILENT, 0, "waiting for the receiver's acknowledgement");
     bool sentNew = false, resent = false;
     int32_t next = m_next.load();
     // Never more blocks unacknowledged than the receiver's socket buffer
@@ -163,7 +175,7 @@ FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
     while (next - m_base.load() < limit && blocks - next > 1 && burst++ < kBurstBlocks) {
       if (m_stop.load()) return kStopped;
       NoteSend(next, false);
-      if (!SendBlock(next)) return kFailed;
+      if (!SendBlock(next, &m_failure)) return kFailed;
       m_next = ++next;
       sentNew = true;
     }
@@ -175,7 +187,7 @@ FileSendSession::Outcome FileSendSession::SendWindow(int32_t blocks) {
       if (m_stop.load()) return kStopped;
       if (block >= m_next.load() || Since(m_sendTimes[block % 600]) < m_resendInterval.load())
         break;
-      if (!SendBlock(block)) return kFailed;
+      if (!SendBlock(block, &m_failure)) return kFailed;
       NoteSend(block, true);
       resent = true;
     }
@@ -206,7 +218,7 @@ void FileSendSession::WaitForAck(int32_t seenBase) {
 FileSendSession::Outcome FileSendSession::LastBlockLoop() {
   BeginLastBlock();
   while (!m_stop.load()) {
-    if (AckTimedOut()) return kFailed;
+    if (AckTimedOut()) return Failed(FT_ERROR_RECEIVER_SILENT, 0, "waiting for the receiver's acknowledgement");
     m_ackSignal->Wait(LastBlockPass());
   }
   return kDone;
@@ -242,13 +254,18 @@ uint32_t FileSendSession::LastBlockPass() {
 }
 
 // The block's bytes are read straight into the datagram behind its header.
-bool FileSendSession::SendBlock(int32_t index) {
+bool FileSendSession::SendBlock(int32_t index, tagFtFailure* failure) {
   uint8_t packet[FT_PACKET_BUFFER];
   if (index < 0 || FtPacket::EncodeDataBlockHeader(static_cast<uint32_t>(index), packet, sizeof(packet)) < 0)
     return false;
   CFtLockGuard guard(m_fileLock);
-  if (!ReadBlock(index, packet + FtPacket::FT_DATA_BLOCK_HEADER)) return false;
-  return m_owner->SendDataBlock(packet, FT_DATA_BLOCK_SIZE);
+  if (!ReadBlock(index, packet + FtPacket::FT_DATA_BLOCK_HEADER)) {
+    if (failure) *failure = {FT_ERROR_CANNOT_READ_BLOCK, m_owner->System()->LastError(), "reading a block of the file"};
+    return false;
+  }
+  if (m_owner->SendDataBlock(packet, FT_DATA_BLOCK_SIZE)) return true;
+  if (failure) *failure = {FT_ERROR_CANNOT_SEND, m_owner->SendError(), "sending a block to the peer"};
+  return false;
 }
 
 // Under the file lock. A block ahead of what was read comes with the next

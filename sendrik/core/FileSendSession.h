@@ -4,6 +4,7 @@
 // the receiver answers that it wrote it.
 #pragma once
 
+#include "FtFailure.h"
 #include "FtPacket.h"
 #include "FtRecentSamples.h"
 #include "FtThreadSlot.h"
@@ -57,7 +58,8 @@ class FileSendSession {
   // Waits up to 1 ms for an acknowledgement that moves the base past seenBase.
   void WaitForAck(int32_t seenBase);
   Outcome LastBlockLoop();
-  bool SendBlock(int32_t index);
+  // Reads a block and sends it; false with the reason in failure (when given).
+  bool SendBlock(int32_t index, tagFtFailure* failure = nullptr);
   bool SendLastBlock(int32_t index);
   bool ReadBlock(int32_t index, uint8_t* data);
   bool ReadIdentities(IFtFile* file, int32_t size);
@@ -68,6 +70,8 @@ class FileSendSession {
   uint32_t Since(const std::atomic<uint32_t>& then);
   int32_t BlockCount() const;
   bool AckTimedOut();
+  // The sender thread's reason to give the file up (see Run).
+  Outcome Failed(int step, unsigned long systemCode, const char* what);
   void NoteSend(int32_t index, bool resend);
   void NoteAcknowledged(int32_t oldBase, int32_t newBase);
   void ApplyRttRow(uint32_t mean);
@@ -98,6 +102,7 @@ class FileSendSession {
   std::atomic<bool> m_fileOpen{false};
   std::atomic<bool> m_finished{true};
   std::atomic<uint32_t> m_lastAckTime{0};
+  tagFtFailure m_failure;  // the sender thread's own
   std::atomic<int32_t> m_next{-1};
   std::atomic<int32_t> m_base{0};
   int32_t m_fileSize = 0;

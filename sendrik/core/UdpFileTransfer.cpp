@@ -12,11 +12,18 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 
 namespace {
 
 const uint32_t kPeerSilenceLimitMs = 60000;
+
+unsigned long SocketErrorOf(IUdpSocket* socket) {
+  const int error = socket->GetLastSocketError();
+  return error > 0 ? static_cast<unsigned long>(error) : 0;
+}
+
 const int kBindTries = 50;
 const int kSocketBuffer = 131072;
 
@@ -89,12 +96,16 @@ int UdpFileTransfer::InitFailed(const char* step) {
   return 0;
 }
 
-void UdpFileTransfer::SetLastErrorCode(int code, const char* step, const char* path) {
-  const unsigned long error = m_system->LastError();
-  m_lastError = code;
-  WriteLog(LOG_ERROR, "sendrik", "transfer %d: %s failed for %s: result %d (error %lu)", m_id, step,
-           path && *path ? path : "the current file", code, error);
+void UdpFileTransfer::SetLastErrorCode(int step, const char* what, const char* path) {
+  SetLastErrorCode(step, what, path, m_system->LastError());
 }
+
+void UdpFileTransfer::SetLastErrorCode(int step, const char* what, const char* path, unsigned long systemCode) {
+  m_lastError = FtMakeLastError(step, systemCode);
+  WriteLog(LOG_ERROR, "sendrik", "transfer %d: %s failed for %s: result %d (error %lu)", m_id, what,
+           path && *path ? path : "the current file", step, systemCode);
+}
+
 
 int UdpFileTransfer::Init() {
   if (m_socket) return m_id;
@@ -177,8 +188,9 @@ bool UdpFileTransfer::Open(const char* bindAddress, unsigned short port, bool is
   if (m_open.load()) return true;
   m_open = true;
   if (!PrepareSocket(m_socket) || !BindPorts(m_socket, bindAddress, port, 4500)) {
-    WriteLog(LOG_ERROR, "sendrik", "transfer %d: opening the socket on port %u failed (socket error %d)", m_id,
-             static_cast<unsigned>(port), m_socket->GetLastSocketError());
+    const std::string what = "opening the socket on port " + std::to_string(port);
+    SetLastErrorCode(FT_ERROR_CANNOT_OPEN_SOCKET, what.c_str(), bindAddress ? bindAddress : "any address",
+                     SocketErrorOf(m_socket));
     Close();
     return false;
   }
@@ -436,9 +448,16 @@ bool UdpFileTransfer::SendToPeer(const void* packet, int length) {
     viaProxy = m_peerViaProxy;
   }
   if (port == 0) return false;
+  return SendOn(m_socket, packet, length, address, port, viaProxy);
+}
+
+bool UdpFileTransfer::SendOn(IUdpSocket* socket, const void* packet, int length, const char* address,
+                             unsigned short port, int viaProxy) {
   CFtLockGuard guard(m_sendLock);
-  return viaProxy ? m_socket->SendToViaProxy(packet, length, address, port)
-                  : m_socket->SendTo(packet, length, address, port);
+  const bool sent = viaProxy ? socket->SendToViaProxy(packet, length, address, port)
+                             : socket->SendTo(packet, length, address, port);
+  if (!sent) m_sendError = SocketErrorOf(socket);
+  return sent;
 }
 
 bool UdpFileTransfer::SendToSecondPeer(const void* packet, int length) {
@@ -450,8 +469,7 @@ bool UdpFileTransfer::SendToSecondPeer(const void* packet, int length) {
     port = m_secondPeerPort;
   }
   if (port == 0 || !m_secondSocket) return false;
-  CFtLockGuard guard(m_sendLock);
-  return m_secondSocket->SendTo(packet, length, address, port);
+  return SendOn(m_secondSocket, packet, length, address, port, 0);
 }
 
 bool UdpFileTransfer::SendDataBlock(const void* packet, int length) {
@@ -551,6 +569,7 @@ void UdpFileTransfer::OnKeepAliveFailure() {
       receive = m_recvSession;
     }
   }
+  if (send || receive) SetLastErrorCode(FT_ERROR_PEER_NEVER_ANSWERED, "hearing the peer's keep-alive", m_fileName, 0);
   if (send) {
     send->Stop(true);
     Report(FT_STATUS_SEND_FAILED);

@@ -81,11 +81,17 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   // Data blocks the peer's socket buffer holds at most.
   int32_t PeerBufferBlocks() const { return m_peerBufferBlocks.load(); }
 
-  // Why this object's last file could not be started or went wrong (3110
-  // to 3140); each object keeps its own, so two objects of one process do
-  // not overwrite each other's. The log gets the step that failed, the file
-  // and the system's code of that failure.
-  void SetLastErrorCode(int code, const char* step, const char* path);
+  // Why this object's last file could not be started or went wrong: the
+  // step (3110 to 3210) with the system's code of that failure, read with
+  // GetLastError (see FtMakeLastError). Each object keeps its own, so two
+  // objects of one process do not overwrite each other's. The log gets the
+  // step that failed, the file and the system's code. The first form takes
+  // the code of the calling thread's latest failed system call.
+  void SetLastErrorCode(int step, const char* what, const char* path);
+  void SetLastErrorCode(int step, const char* what, const char* path, unsigned long systemCode);
+  // The system's code of the latest send that failed on either socket.
+  unsigned long SendError() const { return m_sendError.load(); }
+  bool PeerAnswered() const { return m_peerAnswered.load(); }
 
  private:
   ~UdpFileTransfer();
@@ -94,6 +100,9 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   bool BindPorts(IUdpSocket* socket, const char* bindAddress, unsigned short port,
                  unsigned short randomBase);
   bool OpenSecondSocket(const char* bindAddress, unsigned short port);
+  // Sends on socket under the send lock, keeping the socket's code of a failure.
+  bool SendOn(IUdpSocket* socket, const void* packet, int length, const char* address, unsigned short port,
+              int viaProxy);
   void StopKeepAlive();
   static void KeepAliveEntry(void* self);
   void KeepAliveThread();
@@ -123,6 +132,7 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   unsigned short m_peerPort = 0;
   int m_peerViaProxy = 0;
   std::atomic<bool> m_peerAnswered{false};
+  std::atomic<unsigned long> m_sendError{0};
   std::atomic<uint32_t> m_peerSetTime{0};  // when SetPeer started the keep-alive
   CFtThreadSlot m_keepAliveThread;
   std::atomic<bool> m_keepAliveStop{false};

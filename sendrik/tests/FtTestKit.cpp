@@ -31,6 +31,17 @@ std::atomic<uint32_t> g_offset{0};
 std::atomic<uint32_t> g_threadDelayMs{0};
 std::mutex g_faultMutex;
 std::string g_faultMarker;
+EFileFault g_faultKind = FAULT_WRITES;
+uint32_t g_faultCode = 0;
+// The system's code a failure of the test's faults leaves for LastError on
+// the failing thread, as the system's own calls do; taken once read.
+thread_local uint32_t t_faultCode = 0;
+
+#ifdef _WIN32
+const uint32_t kDiskFullCode = 112;  // ERROR_DISK_FULL
+#else
+const uint32_t kDiskFullCode = 28;  // ENOSPC
+#endif
 
 std::string Native(const std::string& path) {
 #ifdef _WIN32
@@ -46,14 +57,21 @@ std::string Native(const std::string& path) {
 // Passes writes on until the shared budget of the fault is spent.
 class CFailingFile : public IFtFile {
  public:
-  CFailingFile(IFtFile* inner, std::shared_ptr<std::atomic<int64_t>> budget)
-      : m_inner(inner), m_budget(budget) {}
+  // Without readCode, writes fail as "disk full" once the budget is spent;
+  // with it, reads fail so instead.
+  CFailingFile(IFtFile* inner, std::shared_ptr<std::atomic<int64_t>> budget, uint32_t readCode)
+      : m_inner(inner), m_budget(budget), m_readCode(readCode) {}
   ~CFailingFile() override { delete m_inner; }
   bool Seek(int64_t position) override { return m_inner->Seek(position); }
-  int Read(void* buffer, int length) override { return m_inner->Read(buffer, length); }
+  int Read(void* buffer, int length) override {
+    if (m_readCode == 0 || m_budget->fetch_sub(length) >= length) return m_inner->Read(buffer, length);
+    t_faultCode = m_readCode;
+    return -1;
+  }
   FtIoResult Write(const void* data, int length) override {
-    if (m_budget->fetch_sub(length) < length) return FT_IO_DISK_FULL;
-    return m_inner->Write(data, length);
+    if (m_readCode != 0 || m_budget->fetch_sub(length) >= length) return m_inner->Write(data, length);
+    t_faultCode = kDiskFullCode;
+    return FT_IO_DISK_FULL;
   }
   FtIoResult Flush() override { return m_inner->Flush(); }
   int64_t Size() override { return m_inner->Size(); }
@@ -62,6 +80,7 @@ class CFailingFile : public IFtFile {
  private:
   IFtFile* m_inner;
   std::shared_ptr<std::atomic<int64_t>> m_budget;
+  uint32_t m_readCode;
 };
 
 std::shared_ptr<std::atomic<int64_t>> g_faultBudget;
@@ -70,10 +89,23 @@ class CFtTestSystem : public CFtPlatformSystem {
  public:
   uint32_t NowMs() override { return CFtPlatformSystem::NowMs() + g_offset.load(); }
   IFtFile* OpenFile(const char* path, FtOpenMode mode) override {
+    std::unique_lock<std::mutex> lock(g_faultMutex);
+    const bool marked = !g_faultMarker.empty() && strstr(path, g_faultMarker.c_str());
+    if (marked && g_faultKind == FAULT_OPENS) {
+      t_faultCode = g_faultCode;
+      return nullptr;
+    }
+    lock.unlock();
     IFtFile* file = CFtPlatformSystem::OpenFile(path, mode);
-    std::lock_guard<std::mutex> lock(g_faultMutex);
-    if (!file || g_faultMarker.empty() || !strstr(path, g_faultMarker.c_str())) return file;
-    return new CFailingFile(file, g_faultBudget);
+    lock.lock();
+    if (!file || !marked) return file;
+    if (g_faultKind == FAULT_READS) return new CFailingFile(file, g_faultBudget, g_faultCode);
+    return new CFailingFile(file, g_faultBudget, 0);
+  }
+  uint32_t LastError() override {
+    const uint32_t fault = t_faultCode;
+    t_faultCode = 0;
+    return fault ? fault : CFtPlatformSystem::LastError();
   }
   // Threads started while a delay is set first sleep that long (real time),
   // as a thread does that a busy machine schedules late.
@@ -180,10 +212,19 @@ void DelayThreadStarts(uint32_t ms) { g_threadDelayMs = ms; }
 void FailWritesUnder(const std::string& marker, int64_t limitBytes) {
   std::lock_guard<std::mutex> lock(g_faultMutex);
   g_faultMarker = marker;
+  g_faultKind = FAULT_WRITES;
   g_faultBudget = std::make_shared<std::atomic<int64_t>>(limitBytes);
 }
 
-void ClearWriteFailures() {
+void FailFilesUnder(const std::string& marker, EFileFault fault, uint32_t systemCode, int64_t afterBytes) {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  g_faultMarker = marker;
+  g_faultKind = fault;
+  g_faultCode = systemCode;
+  g_faultBudget = std::make_shared<std::atomic<int64_t>>(afterBytes);
+}
+
+void ClearFileFaults() {
   std::lock_guard<std::mutex> lock(g_faultMutex);
   g_faultMarker.clear();
 }

@@ -29,7 +29,12 @@ void DelayThreadStarts(uint32_t ms);
 // While set, writes to files whose path contains marker fail as "disk full"
 // once limitBytes have been written to them.
 void FailWritesUnder(const std::string& marker, int64_t limitBytes);
-void ClearWriteFailures();
+// While set, opening (FAULT_OPENS) files whose path contains marker fails
+// with the system's code systemCode; so does reading them (FAULT_READS, files
+// opened from then on) once afterBytes have been read from them.
+enum EFileFault { FAULT_WRITES, FAULT_OPENS, FAULT_READS };
+void FailFilesUnder(const std::string& marker, EFileFault fault, uint32_t systemCode, int64_t afterBytes = 0);
+void ClearFileFaults();
 IFtSystem* NewTestSystem();
 
 // Machine services where threads never run and sockets only record what is

@@ -7,6 +7,7 @@
 #include "FileSendSession.h"
 #include "FtPacket.h"
 #include "FtExpect.h"
+#include "FtPairs.h"
 #include "IUdpSocket.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@
 using namespace ftkit;
 
 namespace {
-
-struct tagPair {
-  CEndpoint sender, receiver;
-  std::string out = MakeTempFolder("out"), in = MakeTempFolder("in");
-  bool Open() {
-    return sender.Open(true) && receiver.Open(false, in.c_str());
-  }
-};
 
 TEST(TransferApi, FactoryChecksAllEightBytesOfTheTag) {
   const char exact[] = "FT_INIT";
@@ -104,10 +97,10 @@ TEST(TransferApi, EachObjectKeepsItsOwnLastError) {
   ASSERT_TRUE(other.Open(false, folder.c_str()));
   ASSERT_TRUE(RemoveFolder(gone));
   EXPECT_FALSE(failing->StartFile("a.bin", 10));
-  EXPECT_EQ(failing->GetLastError(), FT_ERROR_CANNOT_CREATE_TARGET);
+  EXPECT_EQ(FtLastErrorStep(failing->GetLastError()), FT_ERROR_CANNOT_CREATE_TARGET);
   EXPECT_EQ(other->GetLastError(), 0);
   ASSERT_TRUE(other->StartFile("b.bin", 10));
-  EXPECT_EQ(failing->GetLastError(), FT_ERROR_CANNOT_CREATE_TARGET);
+  EXPECT_EQ(FtLastErrorStep(failing->GetLastError()), FT_ERROR_CANNOT_CREATE_TARGET);
   other->Cancel();
   // The object's own next file starts without the old reason.
   ASSERT_TRUE(failing->SetSaveFolder(folder.c_str()));
@@ -281,29 +274,6 @@ TEST(TransferEndToEnd, AFileThatGrowsAfterItsOfferArrivesAsOffered) {
     EXPECT_TRUE(got == bytes);
   }
 }
-
-// The relay sits between the two so tests can watch and stop the traffic.
-struct tagRelayedPair : tagPair {
-  CFtRelay relay;
-  explicit tagRelayedPair(const tagImpairment& impairment = tagImpairment(), uint32_t seed = 7)
-      : relay(impairment, seed) {}
-  bool Start() {
-    return Open() && ConnectThroughRelay(sender, receiver, relay);
-  }
-  // Waits (up to 5 s) until the relay has let no datagram of a kind through
-  // for 300 ms: none is on its way to the peer then. One sent before the
-  // clock moves but heard after the move makes the peer's silence count from
-  // the move, on a busy machine too.
-  void WaitUntilNoneOnTheWay(int kind) {
-    int seen = relay.Forwarded(kind);
-    for (int quiet = 0, waited = 0; quiet < 300 && waited < 5000; waited += 10) {
-      SleepMs(10);
-      const int now = relay.Forwarded(kind);
-      quiet = now == seen ? quiet + 10 : 0;
-      seen = now;
-    }
-  }
-};
 
 // The keep-alive's first round trip comes after a second; until then the
 // acknowledgements' round trips set the window (echoes never come here).
@@ -820,8 +790,8 @@ TEST(TransferDisk, AFullDiskEndsTheReceiveWithoutMovingTheResumePoint) {
   ASSERT_TRUE(pair.receiver->StartFile("full.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
   EXPECT_EQ(pair.receiver.log.WaitFinal(false, 20000), FT_STATUS_RECEIVE_FAILED);
-  EXPECT_EQ(pair.receiver->GetLastError(), FT_ERROR_DISK_FULL);
-  ClearWriteFailures();
+  EXPECT_EQ(FtLastErrorStep(pair.receiver->GetLastError()), FT_ERROR_DISK_FULL);
+  ClearFileFaults();
   std::vector<uint8_t> text;
   ASSERT_TRUE(ReadBytes(pair.in + "full.bin.if", &text));
   text.push_back(0);
