@@ -3,6 +3,7 @@
 #include <AfxCommonDialogs.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,10 @@
 #define TXT_CHOOSE_FOLDER "请选择传输文件的默认目录"
 
 namespace {
+
+std::atomic<DWORD> g_progressPeriodMs{500};
+std::atomic<DWORD> g_answerLimitMs{60000};
+const UINT_PTR kAnswerTimer = 1;
 
 // The text a status arrives with: a zero-filled heap copy of at most 511
 // bytes, freed by the row.
@@ -65,6 +70,7 @@ BEGIN_MESSAGE_MAP(CFileTransItemDlg, CDialog)
   ON_MESSAGE(WM_FILE_PROGRESS, OnProgress)
   ON_MESSAGE(WM_FILE_ASK_RESUME, OnAskResume)
   ON_WM_DESTROY()
+  ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CFileTransItemDlg::CFileTransItemDlg() : CDialog(IDD, nullptr) { memset(m_szFileName, 0, sizeof m_szFileName); }
@@ -137,13 +143,11 @@ uint8_t CFileTransItemDlg::Init(IMsgtoIM* core, int64_t peer, const char* path, 
   ::SetDlgItemTextA(m_hWnd, IDC_FILE_SPEED, files::SpeedText(0).c_str());
   if (send && m_pTransfer) {
     m_pTransfer->SetFile(m_strPath.c_str(), m_nFileSize);
-    CCurrentUser* user = TolvanCurrentUser();
-    CUser* entry = user ? user->GetUser(peer) : nullptr;
-    CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
-    CUserPrimaryInfo* primary = f ? f->GetUserPrimaryInfo() : nullptr;
-    if (!primary) return 0;
-    // An off-line peer: the row waits.
-    if (primary->GetStatus() != 0) m_pTransfer->Start();
+    if (!TolvanFriendEntry(peer)) return 0;
+    // An off-line peer: the row waits for him, a minute at most (WatchAnswer).
+    if (PeerOnLine()) StartSending();
+    m_dwStartedAt = ::GetTickCount();
+    SetTimer(kAnswerTimer, std::min<DWORD>(g_answerLimitMs, 1000), nullptr);
   }
   if (m_pTransfer) {
     m_hStopEvent = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -152,12 +156,39 @@ uint8_t CFileTransItemDlg::Init(IMsgtoIM* core, int64_t peer, const char* path, 
   return 0;
 }
 
-namespace {
-std::atomic<DWORD> g_progressPeriodMs{500};
-}  // namespace
-
 void CFileTransItemDlg::SetProgressPeriod(DWORD ms) { g_progressPeriodMs = ms; }
 DWORD CFileTransItemDlg::GetProgressPeriod() { return g_progressPeriodMs; }
+void CFileTransItemDlg::SetAnswerLimit(DWORD ms) { g_answerLimitMs = ms > 0 ? ms : 1; }
+
+bool CFileTransItemDlg::PeerOnLine() const {
+  CFriendUser* f = TolvanFriendEntry(m_i64Peer);
+  return f && f->GetUserPrimaryInfo()->GetStatus() != 0;
+}
+
+void CFileTransItemDlg::StartSending() {
+  m_bStarted = true;
+  m_dwStartedAt = ::GetTickCount();
+  m_pTransfer->Start();
+}
+
+// The peer's answer is his side starting to take the data (1100). Without
+// it, after the limit, the offer is withdrawn and the row ends with a
+// transfer error, so the same file can be sent again.
+void CFileTransItemDlg::WatchAnswer() {
+  if (!m_pTransfer || m_byStop || m_bSending) {
+    KillTimer(kAnswerTimer);
+    return;
+  }
+  if (!m_bStarted && PeerOnLine()) StartSending();
+  if (::GetTickCount() - m_dwStartedAt < g_answerLimitMs) return;
+  KillTimer(kAnswerTimer);
+  m_pTransfer->Cancel(m_byEvent ? 0 : 1);
+  Teardown(files::END_ERROR);
+}
+
+void CFileTransItemDlg::OnTimer(UINT_PTR id) {
+  if (id == kAnswerTimer) WatchAnswer();
+}
 
 // Each sample is shown as soon as it is taken, so the row is never a wait
 // behind the transfer (a receiver's row showed 0.0 KB/s a second into a
@@ -218,6 +249,7 @@ LRESULT CFileTransItemDlg::OnStatus(WPARAM code, LPARAM lParam) {
   delete[] text;
   if (!m_pTransfer) return 0;
   m_byEvent = 1;
+  if (code == 1100) m_bSending = true;  // the peer answered: the data flows
   int lastError = (code == 1120 || code == 1270) ? m_pTransfer->GetLastError() : 0;
   files::tagStatusAction action = files::ActionForStatus(int(code), m_bySend != 0, lastError);
   // The receiver may have stored the file under another name (a clash):

@@ -36,6 +36,9 @@ class TOLVAN_API CFileTransItemDlg : public CDialog {
   // (500 ms); rows made later use it.
   static void SetProgressPeriod(DWORD ms);
   static DWORD GetProgressPeriod();
+  // How long a file sent waits for the peer's answer (the data starting)
+  // before its row ends as failed: a minute; rows made later use it.
+  static void SetAnswerLimit(DWORD ms);
   // Ends the transfer; a non-zero reason is reported to the list.
   void Teardown(uint8_t reason);
 
@@ -62,12 +65,19 @@ class TOLVAN_API CFileTransItemDlg : public CDialog {
   afx_msg LRESULT OnProgress(WPARAM percent, LPARAM speed);
   afx_msg LRESULT OnAskResume(WPARAM, LPARAM);
   afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR id);
 
  private:
   static int __cdecl StatusCallback(void* user, int id, int code, const char* text);
   static int __cdecl SecondCallback(void* user, int id, int code, const char* text);
   static unsigned __stdcall ProgressThread(void* row);
   void StartAccepted(const std::string& folder);
+  bool PeerOnLine() const;
+  void StartSending();
+  // Once a second until the data flows: a row that waited for an off-line
+  // peer starts when he comes on line; one that waited out the answer limit
+  // ends as failed.
+  void WatchAnswer();
   void ShowErrorBox(const std::string& text);
 
   std::string m_strPath;
@@ -87,4 +97,9 @@ class TOLVAN_API CFileTransItemDlg : public CDialog {
   IMsgtoIM* m_pCore = nullptr;
   HWND m_hMsgOwner = nullptr;
   HICON m_hIcon = nullptr;
+  // A send row: the transfer was started, and when (for the answer limit);
+  // the data flows (1100 came).
+  bool m_bStarted = false;
+  DWORD m_dwStartedAt = 0;
+  bool m_bSending = false;
 };

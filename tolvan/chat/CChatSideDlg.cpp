@@ -4,6 +4,7 @@
 #include <random>
 
 #include "CAudioPageDlg.h"
+#include "CFileTransItemDlg.h"
 #include "CFileTransListDlg.h"
 #include "CFriendWordsDlg.h"
 #include "CFrdAppraise.h"
@@ -42,14 +43,6 @@ const char* FileAddFailure(int result, const char* path) {
     case 5: return "不能重复传输相同的文件";
     default: return nullptr;
   }
-}
-
-// The friend's entry when the peer, its friend data and its primary data exist.
-CFriendUser* PeerEntry(int64_t peer) {
-  CCurrentUser* user = TolvanCurrentUser();
-  CUser* entry = user ? user->GetUser(peer) : nullptr;
-  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
-  return f && f->GetUserPrimaryInfo() ? f : nullptr;
 }
 
 // Now in the OLE date scale (days since 30 December 1899), local time.
@@ -176,6 +169,13 @@ bool CChatSideDlg::IsPageShown(CWnd* page) const {
 }
 
 bool CChatSideDlg::HasFilePage() const { return IsPageShown(m_pFilePage); }
+
+bool CChatSideDlg::HasFileToReceive() const {
+  if (!HasFilePage()) return false;
+  for (const CFileTransItemDlg* row : m_pFilePage->Rows())
+    if (!row->IsSendRow()) return true;
+  return false;
+}
 bool CChatSideDlg::HasVideoPage() const { return m_pVideoPage && IsPageShown(m_pVideoPage); }
 bool CChatSideDlg::HasAudioPage() const { return m_pAudioPage && IsPageShown(m_pAudioPage); }
 bool CChatSideDlg::HasMsgRecordPage() const { return IsPageShown(m_pHistoryPage); }
@@ -416,7 +416,7 @@ bool CChatSideDlg::OnNavigateComplete(HWND, bool) {
 
 void CChatSideDlg::ShowBaseInfo() {
   if (!m_pInfoView || !m_pInfoView->IsReady()) return;
-  CFriendUser* f = PeerEntry(m_i64Peer);
+  CFriendUser* f = TolvanFriendEntry(m_i64Peer);
   if (!f) return;
   CUserPrimaryInfo* peer = f->GetUserPrimaryInfo();
   const tagUserDetails& d = f->GetDetails();
@@ -440,7 +440,7 @@ void CChatSideDlg::UpdatePeerInfo(bool noDownload) {
            static_cast<long long>(m_i64Peer));
   CFrdAppraise appraise;
   if (appraise.ReadFrdAppXML(path)) {
-    CFriendUser* f = PeerEntry(m_i64Peer);
+    CFriendUser* f = TolvanFriendEntry(m_i64Peer);
     if (!f) return;
     if (appraise.GetLongTime() != f->GetUserPrimaryInfo()->GetAppraiseTime() && !noDownload)
       ::PostMessageA(GetParent() ? GetParent()->GetSafeHwnd() : nullptr, WM_SHOW_APPRAISAL, 0, 0);

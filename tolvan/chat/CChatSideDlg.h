@@ -55,6 +55,8 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   CWnd* GetPageParent() { return &m_tabs; }
 
   bool HasFilePage() const;
+  // A file the peer offers or sends is listed on the file page.
+  bool HasFileToReceive() const;
   bool HasVideoPage() const;
   bool HasAudioPage() const;
   bool HasMsgRecordPage() const;

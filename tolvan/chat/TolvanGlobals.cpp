@@ -14,6 +14,12 @@ CUserPrimaryInfo* TolvanOwnInfo() {
   return g_pCurrentUser ? g_pCurrentUser->GetUserInfo()->GetUserPrimaryInfo() : nullptr;
 }
 
+CFriendUser* TolvanFriendEntry(int64_t peer) {
+  CUser* entry = g_pCurrentUser ? g_pCurrentUser->GetUser(peer) : nullptr;
+  CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
+  return f && f->GetUserPrimaryInfo() ? f : nullptr;
+}
+
 chat::CTypingThrottle& TolvanTypingThrottle() {
   static chat::CTypingThrottle throttle;
   return throttle;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +78,16 @@ class CFakeTransfer : public IFileTransfer {
  private:
   int64_t m_i64Id;
 };
+
+// 回声's offer of a file.
+_STRU_FILE_FT_RQ* Offer(const char* name, uint32_t size, int64_t transferId) {
+  auto* offer = new _STRU_FILE_FT_RQ;
+  offer->i64SenderId = kEcho;
+  offer->strFileName = name;
+  offer->dwFileSize = size;
+  offer->i64TransferId = transferId;
+  return offer;
+}
 
 std::string MakeFile(const std::string& name, size_t size) {
   std::string path = testoutput::Path(name);
@@ -317,6 +328,96 @@ TEST_F(FilePage, RefusingAndWithdrawnOffers) {
   dlg->OnResvFileMsg(&offer);
   ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 0; }, 5000));
   EXPECT_TRUE(HasTip("tip|0|提示 对方中断page_withdrawn.txt文件发送"));
+}
+
+// A file sent to a peer who never takes it waits a bounded time: its row
+// ends with the transfer-error notice once the answer limit has passed
+// without the data starting (its offer withdrawn, its object released), and
+// the same file can be sent again; a row whose data started keeps going. A
+// row that waits for an off-line peer starts once he comes on line, and
+// also ends at the limit when he never answers.
+TEST_F(FilePage, AFileNobodyTakesEndsAfterTheAnswerLimit) {
+  struct LimitGuard {
+    ~LimitGuard() { CFileTransItemDlg::SetAnswerLimit(60000); }
+  } guard;
+  const DWORD limit = 1500;
+  CFileTransItemDlg::SetAnswerLimit(limit);
+  const std::string path = MakeFile("page_unanswered.txt", 100);
+  auto rowsGone = [&](CChatSideDlg* s) {
+    return testsupport::PumpUntil([&] { return s->GetFileCount() == 0; }, 10 * limit);
+  };
+
+  // To an on-line peer: started at once, under way, never answered.
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, path.c_str(), true, 0, 0, 0), 0);
+  EXPECT_TRUE(fakes[0]->Called("Start"));
+  fakes[0]->Report(4110, "page_unanswered.txt");
+  const DWORD added = ::GetTickCount();
+  ASSERT_TRUE(rowsGone(side)) << "the row waits for good";
+  EXPECT_GE(::GetTickCount() - added, limit - 100);
+  Pump();
+  EXPECT_TRUE(fakes[0]->Called("Cancel 0")) << "the offer was not withdrawn";
+  EXPECT_TRUE(fakes[0]->Called("Close"));
+  EXPECT_EQ(m_core.released.size(), 1u);
+  EXPECT_TRUE(HasTip("tip|0|提示 page_unanswered.txt文件传输错误"));
+  EXPECT_TRUE(Boxes().empty());
+
+  // Sent again: a new row; the peer answers in time and it goes on past the limit.
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, path.c_str(), true, 0, 0, 0), 0);
+  fakes[1]->Report(4110, "page_unanswered.txt");
+  fakes[1]->Report(1100, "page_unanswered.txt");
+  testsupport::PumpUntil([] { return false; }, 2 * limit);
+  EXPECT_EQ(side->GetFileCount(), 1) << "a row whose data flows ended at the limit";
+  fakes[1]->Report(1110, "page_unanswered.txt");
+  ASSERT_TRUE(rowsGone(side));
+  EXPECT_FALSE(fakes[1]->Called("Cancel 0"));
+
+  // To an off-line peer: the row waits without starting, starts once he is
+  // on line, and ends when he never answers.
+  CIMChatDlg* offline = Open(kOffline);
+  ASSERT_NE(offline, nullptr);
+  CChatSideDlg* offlineSide = offline->GetSidePanel();
+  ASSERT_EQ(offlineSide->AddFileTrans(&m_core, offline, kOffline, path.c_str(), true, 0, 0, 0), 0);
+  Pump();
+  EXPECT_FALSE(fakes[2]->Called("Start"));
+  Friend(kOffline)->SetStatus(2);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return fakes[2]->Called("Start"); }, 5000))
+      << "the row did not start when the peer came on line";
+  ASSERT_TRUE(rowsGone(offlineSide));
+  EXPECT_TRUE(fakes[2]->Called("Cancel 1"));
+
+  // ...and one whose peer stays off line ends too.
+  Friend(kOffline)->SetStatus(0);
+  ASSERT_EQ(offlineSide->AddFileTrans(&m_core, offline, kOffline, path.c_str(), true, 0, 0, 0), 0);
+  ASSERT_TRUE(rowsGone(offlineSide));
+  EXPECT_FALSE(fakes[3]->Called("Start"));
+  Pump();
+  EXPECT_EQ(m_core.released.size(), 4u);
+}
+
+// Closing the window asks whether a file may be lost ("文件未接受完…") only
+// while the peer offers or sends one; the user's own sends end with the
+// window without that question.
+TEST_F(FilePage, ClosingAsksAboutFilesBeingReceivedOnly) {
+  const std::string own = MakeFile("page_close_own.txt", 100);
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, own.c_str(), true, 0, 0, 0), 0);
+  ASSERT_TRUE(dlg->OnResvFileMsg(std::unique_ptr<_STRU_FILE_FT_RQ>(Offer("page_close_offer.txt", 10, 61)).get()));
+  AfxTestPushBoxAnswer(IDNO);
+  dlg->OnCancel();
+  Pump();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].rfind("文件未接受完", 0), 0u) << Boxes()[0];
+  EXPECT_EQ(side->GetFileCount(), 2) << "No ended the transfers";
+  EXPECT_TRUE(::IsWindowVisible(dlg->GetSafeHwnd()));
+
+  // The offer refused, only the own send is left: the window closes without a word.
+  testsupport::Click(::GetDlgItem(side->GetFilePage()->Rows().back()->GetSafeHwnd(), IDC_FILE_CANCEL));
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 1; }, 5000));
+  AfxTestPushBoxAnswer(IDNO);
+  dlg->OnCancel();
+  EXPECT_EQ(Boxes().size(), 1u) << "asked about the user's own send: " << Boxes().back();
+  EXPECT_TRUE(fakes[0]->Called("Cancel 1"));
+  dlg = nullptr;
+  side = nullptr;
 }
 
 TEST_F(FilePage, TenRowsScrollAndAnEleventhSendIsRefused) {
