@@ -16,6 +16,7 @@ class ISystemCommunity;
 struct _STRU_CHAT_COMMAND_ID;
 struct _STRU_CMM_CHAT_CM;
 struct _STRU_FILE_FT_RQ;
+struct _STRU_SEND_REFUSED;
 struct _STRU_TEXT_CHAT;
 
 class IChatManager {
@@ -36,6 +37,9 @@ class IChatManager {
   virtual bool OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) = 0;
   virtual void OnResvFileMsg(_STRU_FILE_FT_RQ* record) = 0;
   virtual void OnRecvCommand(_STRU_CHAT_COMMAND_ID* record) = 0;
+  // A message the user sent did not go: its window says why and offers
+  // the text again.
+  virtual void OnSendRefused(_STRU_SEND_REFUSED* record) = 0;
   virtual void OnAudioChat(int64_t userId) = 0;
   virtual void OnVideoChat(int64_t userId) = 0;
   virtual void OnSendFileMsg(int64_t userId) = 0;

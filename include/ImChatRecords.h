@@ -75,6 +75,27 @@ struct _STRU_CHAT_COMMAND_ID : _STRU_BASE {
   uint8_t byExtra = 0;
 };
 
+// The protocol core's notice that a message the user sent did not go: the
+// service refused it (the reason is the service's receipt code), or the link
+// ended before the service said whether it took it. It carries the message
+// as it was sent, so the user can send it again. A message the service
+// took hears nothing.
+struct _STRU_SEND_REFUSED : _STRU_BASE {
+  IM_RECORD(_STRU_SEND_REFUSED, 1311)
+  enum EReason {
+    REASON_TOO_FAST = 1,     // over the rate, also after the core sent it again
+    REASON_INBOX_FULL = 2,   // the receiver has too much waiting
+    REASON_SHARE_FULL = 3,   // the sender has too much waiting for that receiver
+    REASON_REFUSED = 4,      // not a message the service takes
+    REASON_NOT_STORED = 5,   // the service could not keep it
+    REASON_NO_RECEIPT = 100, // the link ended before the service answered
+  };
+  int64_t i64PeerId = 0;   // the receiver, or the group of a group message
+  uint8_t byGroup = 0;     // 1: a group message
+  int32_t nReason = 0;
+  CImString strText;       // the message's text as it was sent
+};
+
 struct _STRU_FILE_FT_RQ : _STRU_BASE {
   IM_RECORD(_STRU_FILE_FT_RQ, 1270)
   int64_t i64SenderId = 0;

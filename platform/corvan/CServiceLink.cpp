@@ -119,6 +119,25 @@ void CServiceLink::OnReceipt(const tagFrame& frame) {
     return;
   }
   VESK_LOG(LOG_ERROR, "link", "a message (command %d) was refused by the service (code %u)", u.command, unsigned(code));
+  PostNotSentLocked(u, int(code));
+}
+
+// The user hears of a message that did not go, with its text.
+void CServiceLink::PostNotSentLocked(const tagUnconfirmed& u, int reason) {
+  std::unique_ptr<_STRU_BASE> record(DecodeRecord(u.wire.data(), u.wire.size()));
+  std::unique_ptr<_STRU_SEND_REFUSED> notice(new _STRU_SEND_REFUSED);
+  notice->nReason = reason;
+  if (auto* chat = dynamic_cast<_STRU_TEXT_CHAT*>(record.get())) {
+    notice->i64PeerId = chat->i64UserId;
+    notice->strText = chat->strText;
+  } else if (auto* group = dynamic_cast<_STRU_CMM_CHAT_CM*>(record.get())) {
+    notice->i64PeerId = group->nCommunityId;
+    notice->byGroup = 1;
+    notice->strText = group->oChat.strText;
+  } else {
+    return;
+  }
+  m_delivery.Post(notice.release(), 0);
 }
 
 size_t CServiceLink::UnconfirmedMessages() const {
@@ -175,13 +194,20 @@ void CServiceLink::PostLoginResult(int result) {
   m_delivery.Post(rs, 0);
 }
 
-void CServiceLink::CloseLink() {
+void CServiceLink::CloseLink(bool lost) {
   std::lock_guard<std::mutex> guard(m_lock);
   // Whether the service took a message without a receipt is not known: it
   // is not sent twice.
   size_t unknown = m_unconfirmed.size() + m_retries.size();
-  if (m_online && unknown)
+  if (m_online && unknown) {
     VESK_LOG(LOG_ERROR, "link", "%u messages were not confirmed by the service before the link ended", unsigned(unknown));
+    // The user hears of them when the link was lost, not when the client
+    // ends it (quitting, logging in anew or turning to the built-in service).
+    if (lost) {
+      for (const auto& u : m_unconfirmed) PostNotSentLocked(u.second, _STRU_SEND_REFUSED::REASON_NO_RECEIPT);
+      for (const tagUnconfirmed& u : m_retries) PostNotSentLocked(u, _STRU_SEND_REFUSED::REASON_NO_RECEIPT);
+    }
+  }
   m_online = false;
   m_socket.Close();
   m_tls.reset();
@@ -249,7 +275,7 @@ void CServiceLink::Run() {
     }
     if (m_mode == ONLINE) {
       if (!ServeRound(100)) {
-        CloseLink();
+        CloseLink(!m_stop);
         if (m_kicked || m_stop) {
           m_mode = IDLE;
         } else {

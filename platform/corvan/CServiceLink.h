@@ -15,7 +15,9 @@
 // keeps for the account (messages among them) arrive a window at a time and
 // are acknowledged, so none is lost or shown twice. Every message sent hears
 // a receipt: one the service refused for its rate is sent again after the
-// wait the receipt names; any other refusal is logged. Portable.
+// wait the receipt names; any other refusal, and a message whose receipt
+// never came before the link ended, is logged and told to the client
+// (notice 1311 with the message's text). Portable.
 #pragma once
 
 #include <atomic>
@@ -85,6 +87,7 @@ class CServiceLink {
   typedef std::chrono::steady_clock Clock;
   enum EMode { IDLE, ONLINE, PROBING };
   enum EAttempt { ATTEMPT_ONLINE, ATTEMPT_NO_SERVICE, ATTEMPT_REFUSED, ATTEMPT_STOPPED };
+  struct tagUnconfirmed;
   struct tagLogin {
     tagServiceTarget target;
     std::string account, password;
@@ -109,9 +112,13 @@ class CServiceLink {
   // A request: numbered for its receipt, and a message kept until it comes.
   void QueueRequestLocked(int command, const std::string& wire, int attempts);
   void OnReceipt(const tagFrame& frame);
+  // Tells the client (notice 1311) that a message did not go, and why.
+  void PostNotSentLocked(const tagUnconfirmed& u, int reason);
   void SendDueRetriesLocked();
   bool FlushLocked();
-  void CloseLink();
+  // lost: the link broke (or the service ended it), rather than the
+  // client: messages without a receipt are then told as not sent.
+  void CloseLink(bool lost = false);
   void PostStatus(int code);
   void PostLoginResult(int result);
 

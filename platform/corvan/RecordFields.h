@@ -186,6 +186,9 @@ template <class V> void VisitRecord(V& v, _STRU_TEXT_CHAT& r) {
   v("face", r.nFace); v("text", r.strText); v("font", r.pFont); v("pictures", r.lstPictures);
   v("time", r.nTime); v("autoreply", r.byAutoReply); v("extra", r.byExtra);
 }
+template <class V> void VisitRecord(V& v, _STRU_SEND_REFUSED& r) {
+  v("peer", r.i64PeerId); v("group", r.byGroup); v("reason", r.nReason); v("text", r.strText);
+}
 template <class V> void VisitRecord(V& v, _STRU_CMM_CHAT_CM& r) {
   v("community", r.nCommunityId); v("id", r.i64UserId); v("flag", r.byFlag); v("chat", r.oChat);
 }
@@ -325,6 +328,7 @@ template <class V> void VisitRecord(V& v, _STRU_COMMUNITY_RESULT_RS& r) {
   X(1300, _STRU_LOGIN_RS) X(1301, _STRU_GROUP_LIST_RS) X(1302, _STRU_FRIEND_LIST_RS)               \
   X(1303, _STRU_LOGIN_OK_RS) X(1304, _STRU_STATUS_LIST_RS) X(1257, _STRU_STATUS_LIST_RS)           \
   X(1306, _STRU_FACE_CHANGE_RS) X(1309, _STRU_FRIEND_GROUP_CHANGE_RS) X(1310, _STRU_TEXT_CHAT)     \
+  X(1311, _STRU_SEND_REFUSED)                                                                      \
   X(1319, _STRU_USER_DETAIL_RS) X(1321, _STRU_FIND_USER_RS) X(1322, _STRU_FRIEND_CHANGE_RS)        \
   X(1400, _STRU_STATUS_CODE_RS) X(501, _STRU_FIND_COMMUNITY_RS) X(524, _STRU_FIND_USER_COMMUNITY_RS) \
   X(536, _STRU_COMMUNITY_PASSWORD_RS) X(601, _STRU_SIGNATURE_RS) X(603, _STRU_SIGNATURE_RS)        \

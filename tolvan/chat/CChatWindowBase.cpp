@@ -69,6 +69,11 @@ void CChatWindowBase::Tip(int kind, const char* text) {
   if (CHtmlCtrl* view = Messages()) view->AddTipString(static_cast<BYTE>(kind), text, 0xFFFFFF);
 }
 
+void CChatWindowBase::ShowNotSent(int reason, const char* text) {
+  Tip(1, chat::NotSentTip(reason).c_str());
+  if (CHtmlCtrl* input = Input()) input->InsertString(text ? text : "");
+}
+
 // ---- set-up ----
 
 void CChatWindowBase::LoadWindowIcon(int iconId) {

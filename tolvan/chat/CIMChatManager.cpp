@@ -246,6 +246,18 @@ void CIMChatManager::OnRecvCommand(_STRU_CHAT_COMMAND_ID* record) {
   }
 }
 
+// The window of the conversation says so, opened for it when it was closed
+// (the group's only while open: the user may have left the group).
+void CIMChatManager::OnSendRefused(_STRU_SEND_REFUSED* record) {
+  if (!record) return;
+  CChatWindowBase* window = nullptr;
+  if (record->byGroup)
+    window = FindIMCommentDlg(static_cast<int32_t>(record->i64PeerId));
+  else
+    window = OnShowChatDlg(record->i64PeerId);
+  if (window) window->ShowNotSent(record->nReason, record->strText.c_str());
+}
+
 void CIMChatManager::OnAudioChat(int64_t userId) {
   if (CIMChatDlg* dlg = OnShowChatDlg(userId)) dlg->OnAudioChat();
 }

@@ -48,6 +48,7 @@ class TOLVAN_API CIMChatManager : public CWnd, public IChatManager {
   bool OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) override;
   void OnResvFileMsg(_STRU_FILE_FT_RQ* record) override;
   void OnRecvCommand(_STRU_CHAT_COMMAND_ID* record) override;
+  void OnSendRefused(_STRU_SEND_REFUSED* record) override;
   void OnAudioChat(int64_t userId) override;
   void OnVideoChat(int64_t userId) override;
   void OnSendFileMsg(int64_t userId) override;

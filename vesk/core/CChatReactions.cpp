@@ -81,6 +81,12 @@ bool CChatReactions::OnChatCommand(_STRU_CHAT_COMMAND_ID* record) {
   return true;
 }
 
+bool CChatReactions::OnSendRefused(_STRU_SEND_REFUSED* record) {
+  if (!record || !OwnPrimary()) return false;
+  if (m_links.pChatManager) m_links.pChatManager->OnSendRefused(record);
+  return true;
+}
+
 // A file offer obeys the stranger setting as a message does: a user who
 // refuses non-friends' messages gets no chat window opened by a stranger's
 // offer either.

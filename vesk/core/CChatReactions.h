@@ -21,6 +21,8 @@ class CChatReactions : public IChatEventSink {
   // IChatEventSink
   bool OnTextChat(_STRU_TEXT_CHAT* record) override;
   bool OnChatCommand(_STRU_CHAT_COMMAND_ID* record) override;
+  // A message the user sent did not go: the chat manager tells the user.
+  bool OnSendRefused(_STRU_SEND_REFUSED* record) override;
   // Parts of other sinks that concern chat.
   bool OnFileRequest(_STRU_FILE_FT_RQ* record);
   bool OnGroupChat(_STRU_CMM_CHAT_CM* record);

@@ -45,6 +45,7 @@ CMsgDispatcher::CMsgDispatcher() {
   Route(1319, &D::OnUserDetails);
   Pass(1310, &D::m_pChatSink, &IChatEventSink::OnTextChat);
   Pass(652, &D::m_pChatSink, &IChatEventSink::OnChatCommand);
+  Pass(1311, &D::m_pChatSink, &IChatEventSink::OnSendRefused);
   Pass(1306, &D::m_pFriendInfoSink, &IFriendInfoEventSink::OnOwnFaceChanged);
   Route(1322, &D::OnFriendChanged);
   Route(1309, &D::OnFriendGroupChanged);

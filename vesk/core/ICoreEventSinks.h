@@ -27,6 +27,7 @@ class IChatEventSink {
  public:
   virtual bool OnTextChat(_STRU_TEXT_CHAT* record) = 0;          // 1310
   virtual bool OnChatCommand(_STRU_CHAT_COMMAND_ID* record) = 0;  // 652
+  virtual bool OnSendRefused(_STRU_SEND_REFUSED* record) = 0;     // 1311
 };
 
 class IFriendInfoEventSink {

@@ -32,6 +32,10 @@ std::string WithoutBlanks(const std::string& text);
 ESendCheck CheckSend(uint8_t ownStatus, size_t pictureCount, const std::string& text, EFilterVerdict verdict);
 // The tip line of a refusal (GBK); empty for SEND_OK and SEND_EMPTY.
 const char* SendRefusalTip(ESendCheck check);
+// The tip line of a message that did not go, by the reason the protocol
+// core gives (_STRU_SEND_REFUSED; GBK): the reason, and that the text is
+// back in the input to be sent again.
+std::string NotSentTip(int reason);
 // What the window shows of a text's length before it is sent: the bytes the
 // length check counts against its limit ("12/700"), and whether the text is
 // over the limit.

@@ -18,6 +18,7 @@
 #include <AfxTestHooks.h>
 #include "ChatLayout.h"
 #include "ChatMessages.h"
+#include "ChatRules.h"
 #include "ChatTestFixture.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
@@ -157,6 +158,42 @@ TEST_F(ChatWindowTest, RefusalsAndAFailedSendAreShownAndNothingIsKeptAsSent) {
   EXPECT_EQ(Lines(dlg).size(), lines);
   EXPECT_EQ(m_chat.texts.size(), sent);
   EXPECT_TRUE(History(kEcho).empty());
+}
+
+// A message the service refused after the window sent it: its window
+// (opened for it when closed) says why and the text is back in the input,
+// sent again with Enter; a group message's refusal reaches no one-to-one window.
+TEST_F(ChatWindowTest, AMessageThatDidNotGoIsToldAndPutBackForSendingAgain) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  TypeAndEnter(dlg, "kept?");
+  ASSERT_EQ(m_chat.texts.size(), 1u);
+  ASSERT_TRUE(Input(dlg)->GetContent().empty() || Input(dlg)->GetContent()[0].text.empty());
+  _STRU_SEND_REFUSED refused;
+  refused.i64PeerId = kEcho;
+  refused.nReason = _STRU_SEND_REFUSED::REASON_INBOX_FULL;
+  refused.strText = m_chat.texts[0].text;
+  m_pManager->OnSendRefused(&refused);
+  EXPECT_EQ(LastLine(dlg), "tip|1|" + chat::NotSentTip(_STRU_SEND_REFUSED::REASON_INBOX_FULL));
+  ASSERT_FALSE(Input(dlg)->GetContent().empty());
+  EXPECT_EQ(Input(dlg)->GetContent()[0].text, "kept?");
+  PressKey(dlg, WM_KEYDOWN, VK_RETURN);
+  ASSERT_EQ(m_chat.texts.size(), 2u);
+  EXPECT_EQ(m_chat.texts[1].text, "kept?") << "sent again as it was";
+
+  // The window was closed meanwhile: it opens to tell.
+  dlg->OnCancel();
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return m_pManager->GetChatDlgCount() == 0; }, 5000));
+  refused.nReason = _STRU_SEND_REFUSED::REASON_NO_RECEIPT;
+  m_pManager->OnSendRefused(&refused);
+  dlg = m_pManager->FindIMChatDlg(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return !Lines(dlg).empty(); }, 5000));
+  EXPECT_EQ(LastLine(dlg), "tip|1|" + chat::NotSentTip(_STRU_SEND_REFUSED::REASON_NO_RECEIPT));
+  refused.byGroup = 1;
+  const size_t lines = Lines(dlg).size();
+  m_pManager->OnSendRefused(&refused);
+  EXPECT_EQ(Lines(dlg).size(), lines);
 }
 
 TEST_F(ChatWindowTest, AQuickReplyIsRememberedAndSentAtOnce) {

@@ -40,6 +40,7 @@ class CNoticeRecorder : public IUserEventSink,
 
   bool OnTextChat(_STRU_TEXT_CHAT* r) override { return Note("OnTextChat " + Num(r->i64UserId)); }
   bool OnChatCommand(_STRU_CHAT_COMMAND_ID*) override { return Note("OnChatCommand"); }
+  bool OnSendRefused(_STRU_SEND_REFUSED*) override { return Note("OnSendRefused"); }
 
   bool OnOwnFaceChanged(_STRU_FACE_CHANGE_RS*) override { return Note("OnOwnFaceChanged"); }
   bool OnFriendStatusByte(_STRU_USER_STATUS_RS*) override { return Note("OnFriendStatusByte"); }

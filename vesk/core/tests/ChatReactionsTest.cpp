@@ -151,6 +151,20 @@ TEST_F(ChatReactions, ChatCommandsAndFileOffersByTheSendersRelation) {
   }
 }
 
+// A message the user sent that did not go reaches the chat manager, which
+// tells the user in its window; without own data nothing happens.
+TEST_F(ChatReactions, AMessageThatDidNotGoReachesTheChatManager) {
+  _STRU_SEND_REFUSED refused;
+  refused.i64PeerId = kFriend;
+  refused.nReason = _STRU_SEND_REFUSED::REASON_INBOX_FULL;
+  EXPECT_TRUE(chat.OnSendRefused(&refused));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"OnSendRefused 10002"});
+  SetCurrentUser(nullptr);
+  manager.calls.clear();
+  EXPECT_FALSE(chat.OnSendRefused(&refused));
+  EXPECT_TRUE(Calls().empty());
+}
+
 TEST_F(ChatReactions, GroupMessagesTheManagerDidNotShowAreAnnounced) {
   _STRU_CMM_CHAT_CM record;
   record.nCommunityId = -5;

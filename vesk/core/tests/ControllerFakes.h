@@ -124,6 +124,7 @@ class CFakeChatManager : public IChatManager, public CFakeCalls {
   }
   void OnResvFileMsg(_STRU_FILE_FT_RQ*) override { Add("OnResvFileMsg"); }
   void OnRecvCommand(_STRU_CHAT_COMMAND_ID*) override { Add("OnRecvCommand"); }
+  void OnSendRefused(_STRU_SEND_REFUSED* r) override { Add("OnSendRefused " + Num(r->i64PeerId)); }
   void OnAudioChat(int64_t id) override { Add("OnAudioChat " + Num(id)); }
   void OnVideoChat(int64_t id) override { Add("OnVideoChat " + Num(id)); }
   void OnSendFileMsg(int64_t id) override { Add("OnSendFileMsg " + Num(id)); }

@@ -403,7 +403,7 @@ TEST_F(Dispatcher, SystemMessages) {
 
 TEST_F(Dispatcher, PassesRecordsToTheirSinkOperations) {
   struct Pass { int command; const char* call; } passes[] = {
-      {1310, "OnTextChat 5"}, {652, "OnChatCommand"}, {1306, "OnOwnFaceChanged"}, {1321, "OnFindUsersResult"},
+      {1310, "OnTextChat 5"}, {652, "OnChatCommand"}, {1311, "OnSendRefused"}, {1306, "OnOwnFaceChanged"}, {1321, "OnFindUsersResult"},
       {656, "OnFriendStatusByte"}, {501, "OnFindGroupsResult"}, {1262, "OnGroupChat"}, {1270, "OnFileRequest"},
       {506, "OnJoinRequest"}, {507, "OnJoinAnswer"}, {508, "OnGroupInvitation"}, {509, "OnInvitationAnswer"},
       {521, "OnGroupCreated"}, {524, "OnUserGroups"}, {601, "OnOwnSignatureChanged"}, {603, "OnOwnSignature"},
@@ -429,7 +429,7 @@ TEST_F(Dispatcher, PassesRecordsToTheirSinkOperations) {
     dispatcher.Dispatch(b.command, &record);
     EXPECT_EQ(controller.Received(), std::vector<std::string>{b.call}) << b.command;
   }
-  EXPECT_EQ(dispatcher.TableSize(), 54u);
+  EXPECT_EQ(dispatcher.TableSize(), 55u);
 }
 
 TEST_F(Dispatcher, DropsUnknownNumbersAndMismatchedRecords) {

@@ -3,9 +3,12 @@
 // shake steps and the font size rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ChatRules.h"
+#include "ImChatRecords.h"
 
 namespace {
 
@@ -40,6 +43,33 @@ TEST(ChatRules, SendChecksInTheirOrder) {
   for (const Case& c : cases) EXPECT_EQ(CheckSend(c.status, c.pictures, c.text, c.verdict), c.expected) << c.name;
   EXPECT_STREQ(SendRefusalTip(SEND_EMPTY), "");
   EXPECT_STRNE(SendRefusalTip(SEND_TOO_LONG), "");
+}
+
+// Each reason a message did not go has its own words, and every tip says
+// that the text is back in the input; an unknown reason still tells.
+TEST(ChatRules, AMessageThatDidNotGoSaysWhyAndThatItIsBack) {
+  const struct {
+    int reason;
+    const char* why;
+  } cases[] = {
+      {_STRU_SEND_REFUSED::REASON_TOO_FAST, "\xB7\xA2\xCB\xCD\xCC\xAB\xC6\xB5\xB7\xB1"},  // 发送太频繁
+      {_STRU_SEND_REFUSED::REASON_INBOX_FULL, "\xC0\xEB\xCF\xDF\xCF\xFB\xCF\xA2\xD2\xD1\xC2\xFA"},  // 离线消息已满
+      {_STRU_SEND_REFUSED::REASON_SHARE_FULL, "\xCC\xAB\xB6\xE0"},  // 太多
+      {_STRU_SEND_REFUSED::REASON_REFUSED, "\xB2\xBB\xBD\xD3\xCA\xDC"},  // 不接受
+      {_STRU_SEND_REFUSED::REASON_NOT_STORED, "\xCE\xB4\xC4\xDC\xB1\xA3\xB4\xE6"},  // 未能保存
+      {_STRU_SEND_REFUSED::REASON_NO_RECEIPT, "\xC1\xAC\xBD\xD3\xD2\xD1\xB6\xCF\xBF\xAA"},  // 连接已断开
+      {77, "\xBE\xDC\xBE\xF8"},  // 拒绝
+  };
+  const std::string back = "\xD2\xD1\xB7\xC5\xBB\xD8\xCA\xE4\xC8\xEB\xBF\xF2";  // 已放回输入框
+  std::vector<std::string> seen;
+  for (const auto& c : cases) {
+    const std::string tip = NotSentTip(c.reason);
+    EXPECT_EQ(tip.rfind("\xCC\xE1\xCA\xBE ", 0), 0u) << c.reason;  // 提示
+    EXPECT_NE(tip.find(c.why), std::string::npos) << c.reason << ": " << tip;
+    EXPECT_NE(tip.find(back), std::string::npos) << c.reason;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), tip), 0) << "two reasons read the same: " << c.reason;
+    seen.push_back(tip);
+  }
 }
 
 TEST(ChatRules, TheLengthShownCountsWhatTheCheckCounts) {
