@@ -287,106 +287,142 @@ int EchoDelayFollower::MoveToTarget(int best, int phase) {
   return shift;
 }
 
-int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly,
-                              bool nearTalks, bool inUse) {
+// One estimate every few frames, outside the hold after a move: the
+// correlation's best lag (*estimate), or false where it tells nothing.
+bool EchoDelayFollower::Estimate(const FarHistory& far, int64_t pairOffset, bool nearTalks, tagEstimate* estimate) {
   ++frames_;
   if (sinceConfirmed_ < kConfirmedFrames) ++sinceConfirmed_;
   if (hold_ > 0) {
     --hold_;
-    return 0;
+    return false;
   }
-  if (frames_ % kEvaluateFrames != 0) return 0;
+  if (frames_ % kEvaluateFrames != 0) return false;
   // The levels of a near talker alone correlate with his own voice, where
   // the far audio brings back a faint copy of it: they tell nothing of the
   // echo.
   if (nearTalks) {
     candidate_ = anchor_ = -1;
-    return 0;
+    return false;
   }
-  const int phase = Mod(pairOffset, kBlock);
-  if (!Correlate(far, pairOffset, phase)) {
+  estimate->phase = Mod(pairOffset, kBlock);
+  if (!Correlate(far, pairOffset, estimate->phase)) {
     candidate_ = -1;
-    return 0;
+    return false;
   }
-  int best = -1;
-  const double bestCorrelation = Best(0, kMaxLagBlocks, &best);
-  if (bestCorrelation < kMinCorrelation) {
+  estimate->correlation = Best(0, kMaxLagBlocks, &estimate->best);
+  if (estimate->correlation < kMinCorrelation) {
     candidate_ = -1;
-    return 0;
+    return false;
   }
-  int chosen = best;
+  return true;
+}
+
+// A lag in use where no filter cancels (ahead of the pairing, or beyond the
+// filter's end) tells nothing of where the echo lies: it came from an
+// estimate that the near talker set off (both talking, or his voice coming
+// back in the far audio) and stayed when the trial of its move was given
+// up. Bringing the echo back there would move the pairing by as much; the
+// echo is looked for afresh instead.
+void EchoDelayFollower::ForgetLagWhereNoFilterCancels() {
+  if (!locked_ || (lag_ >= 0 && lag_ <= kFilterEnd)) return;
+  locked_ = false;
+  anchor_ = candidate_ = -1;
+  poorFit_ = 0;
+}
+
+int EchoDelayFollower::Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly,
+                              bool nearTalks, bool inUse) {
+  tagEstimate estimate;
+  if (!Estimate(far, pairOffset, nearTalks, &estimate)) return 0;
+  ForgetLagWhereNoFilterCancels();
+  if (!locked_) return FindFirstLag(far, pairOffset, estimate);
+  return FollowHeldLag(far, pairOffset, estimate, echoLeft, fitsPoorly, inUse);
+}
+
+// The first estimate: a lag the filter covers as it is is kept, also one
+// that correlates nearly as well as the best elsewhere.
+int EchoDelayFollower::FindFirstLag(const FarHistory& far, int64_t pairOffset, const tagEstimate& estimate) {
+  const int phase = estimate.phase;
+  const int from = (kCoveredFrom - phase + kBlock - 1) / kBlock + kEarlyBlocks,
+            to = (kCoveredTo - phase) / kBlock + kEarlyBlocks;
+  int covered = -1;
+  const double coveredCorrelation = Best(from, to, &covered);
+  int chosen = estimate.best;
   bool keep = false;
-  bool partly = false;
-  // A lag in use where no filter cancels (ahead of the pairing, or beyond
-  // the filter's end) tells nothing of where the echo lies: it came from an
-  // estimate that the near talker set off (both talking, or his voice coming
-  // back in the far audio) and stayed when the trial of its move was given
-  // up. Bringing the echo back there would move the pairing by as much; the
-  // echo is looked for afresh instead.
-  if (locked_ && (lag_ < 0 || lag_ > kFilterEnd)) {
-    locked_ = false;
-    anchor_ = candidate_ = -1;
-    poorFit_ = 0;
+  if (estimate.best >= from && estimate.best <= to) {
+    keep = true;
+  } else if (covered >= 0 && coveredCorrelation >= estimate.correlation - kAlike) {
+    chosen = covered;
+    keep = true;
   }
-  if (locked_) {
-    const int current = static_cast<int>(std::lround(static_cast<double>(lag_ - phase) / kBlock)) + kEarlyBlocks;
-    int at = -1;
-    const double currentCorrelation = Best(current - 1, current + 1, &at);
-    if (currentCorrelation >= kMinCorrelation) sinceConfirmed_ = 0;
-    const int distance = std::abs(best - current);
-    // The echo held lies far in the filter (beyond the lags a first
-    // estimate keeps) while the filter cancels it only partly: a room's
-    // later echoes lie past the filter's end (the calls road's last, 68 ms
-    // after its first, once that lies more than 60 ms in). At the target
-    // lag they fit and stay where they are.
-    if (!fitsPoorly) fitted_ = true;
-    if (lag_ > kCoveredTo && fitsPoorly) {
-      // Sooner for a filter in use that never cancelled well there (the
-      // echo stayed where a trial given up in double talk had left it).
-      const int estimates = fitted_ || !inUse ? kFitsPoorlyEstimates : kPoorFitBeforeMove;
-      if (++poorFit_ >= estimates) return MoveToTarget(best, phase);
-    } else {
-      poorFit_ = std::max(0, poorFit_ - 2);
-    }
-    // The filter cancels only part of the echo and the echo is found
-    // clearly elsewhere: it jumped (a break of the playback while the far
-    // end was silent) before the filter ever cancelled well enough to keep
-    // what it learnt. A move found to the sample is tried.
-    const bool jumped = inUse && fitsPoorly && distance >= 2 &&
-                        bestCorrelation >= currentCorrelation + kMargin + kMarginPerBlock * distance;
-    partly = !echoLeft && jumped;
-    if (!echoLeft && !jumped) {
-      // The filter cancels: the echo lies where it works, which a move it
-      // followed by itself may have changed. A steady estimate tells where
-      // (now and then: to the sample, where the echo is a clean copy).
-      const bool steady = anchor_ >= 0 && std::abs(best - anchor_) <= 1;
-      anchor_ = distance <= 2 && bestCorrelation >= kAnchorCorrelation ? best : -1;
-      if (steady && anchor_ >= 0) {
-        bool exact = false;
-        const int found = ++anchors_ % kExactAnchorEvery == 0 ? Refine(far, pairOffset, PeakLag(best, phase), kAnchorReach, &exact)
-                                                                : PeakLag(best, phase);
-        if (exact || std::abs(found - lag_) >= kBlock / 2) lag_ = found;
-      }
-      candidate_ = -1;
-      return 0;
-    }
-    anchor_ = -1;
-    if (distance < 2 || bestCorrelation < currentCorrelation + kMargin + kMarginPerBlock * distance) {
-      candidate_ = -1;
-      return 0;
-    }
-  } else {
-    const int from = (kCoveredFrom - phase + kBlock - 1) / kBlock + kEarlyBlocks,
-              to = (kCoveredTo - phase) / kBlock + kEarlyBlocks;
-    int covered = -1;
-    const double coveredCorrelation = Best(from, to, &covered);
-    if (best >= from && best <= to) {
-      keep = true;
-    } else if (covered >= 0 && coveredCorrelation >= bestCorrelation - kAlike) {
-      chosen = covered;
-      keep = true;
-    }
+  return Move(far, pairOffset, chosen, phase, keep, false);
+}
+
+int EchoDelayFollower::FollowHeldLag(const FarHistory& far, int64_t pairOffset, const tagEstimate& estimate,
+                                     bool echoLeft, bool fitsPoorly, bool inUse) {
+  const int best = estimate.best, phase = estimate.phase;
+  const int current = static_cast<int>(std::lround(static_cast<double>(lag_ - phase) / kBlock)) + kEarlyBlocks;
+  int at = -1;
+  const double currentCorrelation = Best(current - 1, current + 1, &at);
+  if (currentCorrelation >= kMinCorrelation) sinceConfirmed_ = 0;
+  const int distance = std::abs(best - current);
+  if (HeldFarWithAPoorFit(fitsPoorly, inUse)) return MoveToTarget(best, phase);
+  // A lag correlating clearly better than the one held, for a move this far.
+  const bool clearlyElsewhere =
+      distance >= 2 && estimate.correlation >= currentCorrelation + kMargin + kMarginPerBlock * distance;
+  // The filter cancels only part of the echo and the echo is found
+  // clearly elsewhere: it jumped (a break of the playback while the far
+  // end was silent) before the filter ever cancelled well enough to keep
+  // what it learnt. A move found to the sample is tried.
+  const bool jumped = inUse && fitsPoorly && clearlyElsewhere;
+  if (!echoLeft && !jumped) {
+    FollowTheFilter(far, pairOffset, estimate, distance);
+    return 0;
   }
+  anchor_ = -1;
+  if (!clearlyElsewhere) {
+    candidate_ = -1;
+    return 0;
+  }
+  return Move(far, pairOffset, best, phase, false, !echoLeft && jumped);
+}
+
+// The echo held lies far in the filter (beyond the lags a first estimate
+// keeps) while the filter cancels it only partly: a room's later echoes lie
+// past the filter's end (the calls road's last, 68 ms after its first, once
+// that lies more than 60 ms in). At the target lag they fit and stay where
+// they are.
+bool EchoDelayFollower::HeldFarWithAPoorFit(bool fitsPoorly, bool inUse) {
+  if (!fitsPoorly) fitted_ = true;
+  if (lag_ > kCoveredTo && fitsPoorly) {
+    // Sooner for a filter in use that never cancelled well there (the
+    // echo stayed where a trial given up in double talk had left it).
+    const int estimates = fitted_ || !inUse ? kFitsPoorlyEstimates : kPoorFitBeforeMove;
+    return ++poorFit_ >= estimates;
+  }
+  poorFit_ = std::max(0, poorFit_ - 2);
+  return false;
+}
+
+// The filter cancels: the echo lies where it works, which a move it
+// followed by itself may have changed. A steady estimate tells where (now
+// and then: to the sample, where the echo is a clean copy).
+void EchoDelayFollower::FollowTheFilter(const FarHistory& far, int64_t pairOffset, const tagEstimate& estimate,
+                                        int distance) {
+  const int best = estimate.best, phase = estimate.phase;
+  const bool steady = anchor_ >= 0 && std::abs(best - anchor_) <= 1;
+  anchor_ = distance <= 2 && estimate.correlation >= kAnchorCorrelation ? best : -1;
+  if (steady && anchor_ >= 0) {
+    bool exact = false;
+    const int found = ++anchors_ % kExactAnchorEvery == 0 ? Refine(far, pairOffset, PeakLag(best, phase), kAnchorReach, &exact)
+                                                            : PeakLag(best, phase);
+    if (exact || std::abs(found - lag_) >= kBlock / 2) lag_ = found;
+  }
+  candidate_ = -1;
+}
+
+int EchoDelayFollower::Move(const FarHistory& far, int64_t pairOffset, int chosen, int phase, bool keep,
+                            bool partly) {
   // Twice in a row, so that one window's chance peak moves nothing.
   if (candidate_ < 0 || std::abs(chosen - candidate_) > 1) {
     candidate_ = chosen;

@@ -72,6 +72,32 @@ class EchoDelayFollower {
 
  private:
   enum { kNearRing = 256, kSampleRing = 8192, kConfirmedFrames = 100, kHoldFrames = 15 };
+  // An estimate of where the echo lies: the correlation's best block, how
+  // well it correlates there, and the pairing's phase within a block.
+  struct tagEstimate {
+    int best = -1;
+    double correlation = 0.0;
+    int phase = 0;
+  };
+  // Counts the frame; an estimate where one is due and tells something.
+  bool Estimate(const FarHistory& far, int64_t pairOffset, bool nearTalks, tagEstimate* estimate);
+  void ForgetLagWhereNoFilterCancels();
+  // Before a lag is held: where the echo lies (the change to the pair offset).
+  int FindFirstLag(const FarHistory& far, int64_t pairOffset, const tagEstimate& estimate);
+  // With a lag held: follows the filter while it cancels, else brings the
+  // echo back to the lag held (the change to the pair offset).
+  int FollowHeldLag(const FarHistory& far, int64_t pairOffset, const tagEstimate& estimate, bool echoLeft,
+                    bool fitsPoorly, bool inUse);
+  // Whether the echo has been held far in the filter with a poor fit long
+  // enough to move it to the target lag.
+  bool HeldFarWithAPoorFit(bool fitsPoorly, bool inUse);
+  // The lag held follows where the filter works.
+  void FollowTheFilter(const FarHistory& far, int64_t pairOffset, const tagEstimate& estimate, int distance);
+  // A move to the lag at block `chosen`, once two estimates in a row find
+  // it and it is worth making (the change to the pair offset). keep: a
+  // first lag that the filter covers as it is; partly: the filter in use
+  // fits part of the echo.
+  int Move(const FarHistory& far, int64_t pairOffset, int chosen, int phase, bool keep, bool partly);
   // Correlations of the near levels with the far levels at each lag; false
   // when the window lacks the audio or the sound to tell.
   bool Correlate(const FarHistory& far, int64_t pairOffset, int phase);
