@@ -43,8 +43,9 @@ TEST(EchoCancellerCore, RefusesBlocksOfTheWrongLengthOrBeforeInit) {
 // The delay control's table: a stage below 5 ms moves the reference 20 ms
 // later, at 40 ms or more 20 ms earlier, between 20 and 40 ms so that the
 // peak falls about 12 ms into the filter; nothing in the first 30 s and at
-// most once per 30 s. A new bulk delay goes on trial; where the bulk delay
-// cannot go (below 0, beyond the delay line) a frame is to be dropped.
+// most once per 30 s, never twice for the same estimate, and nothing while
+// a trial runs. A new bulk delay goes on trial; where the bulk delay cannot
+// go (below 0, beyond the delay line) a frame is to be dropped.
 TEST(EchoCancellerCore, DelayControlFollowsTheEstimateAfterTheHoldPeriod) {
   struct Case {
     int estimate;
@@ -71,9 +72,28 @@ TEST(EchoCancellerCore, DelayControlFollowsTheEstimateAfterTheHoldPeriod) {
     EXPECT_EQ(c.trialMs < 0 ? -1 : c.trialMs * 16, core.TrialBulkDelay());
     EXPECT_EQ(c.baseMs * 16, core.BulkDelay());  // only a trial that wins moves it
     if (c.state == 0 && c.trialMs < 0) continue;  // 5 to 20 ms, or no estimate: nothing acted
-    // Acted: the same estimate is ignored, and a new one waits another 30 s.
+    // Acted: another 30 s of hold begin, in which no estimate acts, not even
+    // another one that would (estimate ^ 1: the same step, 2 ms off).
+    const int other = c.estimate ^ 1;
+    EXPECT_EQ(14999, core.HoldCountdown());
+    for (int block = 0; block < 14999; ++block) {
+      core.RunDelayControl(other);
+      ASSERT_EQ(0, core.State());
+      ASSERT_EQ(c.trialMs < 0 ? -1 : c.trialMs * 16, core.TrialBulkDelay());
+    }
+    if (c.trialMs >= 0) {
+      // While the trial runs, nothing else is proposed, the hold over or not.
+      core.RunDelayControl(other);
+      EXPECT_EQ(0, core.State());
+      EXPECT_EQ(c.trialMs * 16, core.TrialBulkDelay());
+      continue;
+    }
+    // After the hold the estimate that acted is not acted on again, while
+    // another one is.
     core.RunDelayControl(c.estimate);
     EXPECT_EQ(0, core.State());
+    core.RunDelayControl(other);
+    EXPECT_EQ(c.state, core.State());
   }
 }
 
