@@ -3,7 +3,8 @@
 // preprocessor's residual echo suppression) and WebRTC audio processing over
 // the same simulated room, and prints `name: value` lines.
 //
-//   sonvel_aec_bench [far.raw near.raw]   (16 kHz signed 16-bit mono speech)
+//   sonvel_aec_bench [far.raw near.raw [talk.raw]]   (16 kHz signed 16-bit mono speech;
+//   talk.raw: about 100 s of far speech with pauses for the room that changes mid-talk)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -565,6 +566,56 @@ void RunUnannouncedMoves(const std::vector<double>& farSpeech) {
   }
 }
 
+// A room tried as a user's would be: far speech in Chinese and English with
+// its pauses (about 100 s), its echo 10 dB down through a pure delay and a
+// decaying noise tail (T60 150 ms, 120 ms long), near noise at -75 dBFS and
+// no near talker. At 50 s, while the far end talks, the delay shortens from
+// 30 to 16 ms. Per canceller, over the 1-s windows where the far end
+// talks: the means of the 5-s windows from 45 s on, the mean of the 10 s
+// after the change and the least 5-s window after it; and the same room
+// with its delay steady at 8, 30 and 50 ms (the mean of 30 to 60 s).
+void RunShortensMidTalk(const std::vector<double>& talk) {
+  if (talk.empty()) return;
+  auto scenario = [&](int delayMs, double seconds) {
+    room::Scenario s = room::ReverberantRoom(delayMs, seconds);
+    s.farSource = &talk;
+    return s;
+  };
+  for (const Candidate& c : Candidates()) {
+    const std::string p = "aec." + c.name + ".shortens_mid_talk.";
+    room::Scenario s = scenario(30, 100.0);
+    s.changeAt = 50.0;
+    s.delayMs2 = 16;
+    s.erlDb2 = 10.0;
+    const room::Signals sig = room::Make(s);
+    double cpu = 0.0;
+    StartAlike();
+    const std::vector<int16_t> out = c.run(sig, s, &cpu);
+    bool talks = false;
+    room::Erle(sig.echo, sig.near, out, s.changeAt, s.changeAt + 0.1, c.outDelay, &talks);
+    Print(p + "far_end_talks_at_change", talks ? 1 : 0, "%.0f");
+    std::printf("%swindows_from_45s_db:", p.c_str());
+    double least = 200.0;
+    for (double a = 45.0; a + 5.0 <= s.seconds; a += 5.0) {
+      const double mean = room::MeanOfSeconds(sig, out, a, a + 5.0, c.outDelay);
+      std::printf(" %.0f", mean);
+      if (a >= s.changeAt && mean >= 0.0) least = std::min(least, mean);
+    }
+    std::printf("\n");
+    Print(p + "erle_10s_after_change_db", room::MeanOfSeconds(sig, out, s.changeAt, s.changeAt + 10.0, c.outDelay), "%.1f");
+    Print(p + "least_5s_after_change_db", least, "%.1f");
+    Print(p + "erle_10s_before_change_db", room::MeanOfSeconds(sig, out, s.changeAt - 10.0, s.changeAt, c.outDelay), "%.1f");
+    for (int delayMs : {8, 30, 50}) {
+      const room::Scenario steady = scenario(delayMs, 60.0);
+      const room::Signals steadySig = room::Make(steady);
+      StartAlike();
+      const std::vector<int16_t> steadyOut = c.run(steadySig, steady, &cpu);
+      Print(p + "steady_" + std::to_string(delayMs) + "ms_db", room::MeanOfSeconds(steadySig, steadyOut, 30.0, 60.0, c.outDelay),
+            "%.1f");
+    }
+  }
+}
+
 // Ours against each peer: CPU as a ratio (ours / peer, below 1 is cheaper)
 // and echo reduction as a difference (ours - peer, in dB).
 void PrintRatios(const std::map<std::string, double>& figures) {
@@ -582,7 +633,9 @@ void PrintRatios(const std::map<std::string, double>& figures) {
             "%.2f");
     for (const char* measure : {"erle_steady_db", "erle_after_path_change_db", "erle_double_talk_db",
                                 "shorter_path.erle_80_to_110s_db", "changing_room.recovery_to_30db_longest_s",
-                                "unannounced_moves.recovery_to_30db_longest_s"}) {
+                                "unannounced_moves.recovery_to_30db_longest_s",
+                                "shortens_mid_talk.erle_10s_after_change_db",
+                                "shortens_mid_talk.least_5s_after_change_db"}) {
       auto a = figures.find(std::string("aec.sonvel.") + measure);
       auto b = figures.find(p + measure);
       if (a != figures.end() && b != figures.end())
@@ -678,17 +731,19 @@ int main(int argc, char** argv) {
     else
       files.push_back(argv[i]);
   }
-  std::vector<double> farSpeech, nearSpeech;
+  std::vector<double> farSpeech, nearSpeech, talk;
   if (files.size() >= 2) {
     farSpeech = ReadSpeech(files[0], 3000.0);
     nearSpeech = ReadSpeech(files[1], 1500.0);
   }
+  if (files.size() >= 3) talk = ReadSpeech(files[2], 3000.0);
   std::printf("signals: %s\n", farSpeech.empty() ? "synthetic speech-like" : "recorded speech");
   RunCancellers(farSpeech, nearSpeech, cpuOnly);
   if (!cpuOnly) {
     RunShorteningPath(farSpeech);
     RunChangingRoom(farSpeech);
     RunUnannouncedMoves(farSpeech);
+    RunShortensMidTalk(talk);
   }
   PrintRatios(Figures());
   RunResamplers(cpuOnly);

@@ -38,6 +38,10 @@ const int kWideMisses = 4;
 // shorter time after a refit the canceller began.
 const int kSuppressHoldFrames = 50;
 const int kRefitHoldFrames = 10;
+// After the filter was last seen adding echo, the lattice keeps its
+// shortest memory this long unless it cancels well again before: a profile
+// not yet refit is flat, and lengthened the memory within a second or two.
+const int kShortMemoryFrames = 100;
 // A near frame this much louder (20 dB) than the loudest far audio of the
 // last second or so (its peak falls by 0.46 dB a frame) holds a near
 // talker: no echo path makes an echo so much louder than what was played.
@@ -105,6 +109,8 @@ int EchoCanceller::Init(int rate, int ms) {
   if (!core_->Init(kRate, 2.0f, 128.0f)) return 0;
   suppressor_.Reset(core_->Filter()->Bands(), kFrameSamples);
   suppressHold_ = 0;
+  keptMemory_ = 0.0f;
+  shortMemoryFrames_ = 0;
   core_->SetSuppressor(&suppressor_);
   return 1;
 }
@@ -413,6 +419,7 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     const double out = FramePower(out_);
     recentIn_ = 0.8 * recentIn_ + 0.2 * in;
     recentOut_ = 0.8 * recentOut_ + 0.2 * out;
+    RefitMemory();
     KeepWhatWasLearnt();
     WatchForJumps(near, in, out);
     SearchWide(nearEnd_);
@@ -452,6 +459,21 @@ void EchoCanceller::UpdateSuppression() {
   else if (suppressHold_ > 0)
     suppressHold_ = suppressor_.Refitted() ? 0 : suppressHold_ - 1;
   if (refitting && suppressHold_ < kRefitHoldFrames) suppressHold_ = kRefitHoldFrames;
+}
+
+void EchoCanceller::RefitMemory() {
+  if (keptMemory_ > 0.0f && suppressor_.Refitted()) {
+    LatticeFilter::LengthenMemory(keptMemory_);
+    keptMemory_ = 0.0f;
+    shortMemoryFrames_ = 0;
+  }
+  if (suppressor_.OnsetSeen()) {
+    if (keptMemory_ == 0.0f) keptMemory_ = LatticeFilter::Memory();
+    shortMemoryFrames_ = kShortMemoryFrames;
+  }
+  if (shortMemoryFrames_ <= 0 || !core_->Filter()) return;
+  --shortMemoryFrames_;
+  core_->Filter()->Lattice().ShortenMemory();
 }
 
 void EchoCanceller::KeepWhatWasLearnt() {

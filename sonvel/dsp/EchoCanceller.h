@@ -216,6 +216,11 @@ class EchoCanceller {
   // add echo, or a search or trial of a refit runs while cancelling is
   // poor), held until the filter cancels well again or for a while.
   void UpdateSuppression();
+  // After a frame: where the filter adds echo (the echo path changed), the
+  // lattice forgets at its shortest memory while it refits (until it
+  // cancels well again, or for a while after the last sign), and once the
+  // filter cancels well goes back to the memory it had.
+  void RefitMemory();
 
   std::unique_ptr<EchoCancellerCore> core_;
   PairingTrial trial_;
@@ -296,6 +301,8 @@ class EchoCanceller {
   int nearTalkFrames_ = 0;
   RefitSuppressor suppressor_;
   int suppressHold_ = 0;  // frames left that the suppressor is held on
+  float keptMemory_ = 0.0f;  // the lattice's memory before a refit (0: none)
+  int shortMemoryFrames_ = 0;  // frames left that it is held at its shortest
   bool suppressOn_ = true;
   std::recursive_mutex lock_;
 };

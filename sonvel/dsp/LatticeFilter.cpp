@@ -316,6 +316,27 @@ void LatticeFilter::Adapt() {
   ++shared.blockCounter;
 }
 
+void LatticeFilter::ShortenMemory() {
+  LatticeShared& shared = GetLatticeShared();
+  shared.lambda = kLambdaMin;
+  shared.sqrtLambda = std::sqrt(kLambdaMin);
+  // The peak the old path left stays put while the lattice forgets it: at
+  // the shortest memory it would count as an estimate at once, and the
+  // delay control would move the reference after an echo that is gone.
+  // Now it must first stay still for about two seconds.
+  peakMovement_ = 1.0;
+  delayEstimate_ = -1;
+}
+
+float LatticeFilter::Memory() { return GetLatticeShared().lambda; }
+
+void LatticeFilter::LengthenMemory(float lambda) {
+  LatticeShared& shared = GetLatticeShared();
+  if (!(lambda > shared.lambda)) return;
+  shared.lambda = lambda > kLambdaMax ? kLambdaMax : lambda;
+  shared.sqrtLambda = std::sqrt(shared.lambda);
+}
+
 int LatticeFilter::DelayEstimate(int* stages) const {
   if (stages) *stages = stages_;
   return delayEstimate_;

@@ -47,6 +47,16 @@ class LatticeFilter {
   // lattice run over audio whose echo it must not learn keeps estimating the
   // echo it knew.
   void HoldEchoPath();
+  // The echo path changed (the filter adds echo where it cancelled): every
+  // lattice forgets at the shortest memory, which the profile then lengthens
+  // again as ever, and this one's echo peak is looked for afresh. The
+  // memory that a flat profile (speech, a room's long tail) had lengthened
+  // to ten seconds left most of the old path's fit in place for as long.
+  void ShortenMemory();
+  // The memory every lattice forgets at now (the forgetting factor), and
+  // a longer one set back once a refit is done (a shorter one is left).
+  static float Memory();
+  static void LengthenMemory(float lambda);
   // What the lattice has learnt, to be taken up by a lattice of the same
   // size (LoadState: false, nothing changed, when the sizes differ).
   struct State {

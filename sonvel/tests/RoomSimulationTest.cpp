@@ -246,6 +246,48 @@ TEST(RoomSimulation, PathChangesBothWaysRecoverWithinTenSeconds) {
   EXPECT_EQ(0, run.droppedFar);
 }
 
+// A room tried as a user's would be: far speech with its pauses, its echo
+// 10 dB down through a pure delay and a decaying tail (T60 150 ms, 120 ms
+// long), near noise at -75 dBFS. At 50 s, while the far end talks, the
+// delay shortens from 30 to 16 ms, within the filter's reach. The lattice's
+// memory, which a flat echo profile (speech, a long tail) had lengthened to
+// ten seconds, kept most of the old path's fit for as long: the filter took
+// 2 to 10 dB off for seconds; and where its memory had gone short enough
+// for an echo peak, the delay control moved the reference after the old
+// path's peak, which put the new echo ahead of the filter (17 dB to the
+// end). Now the lattice forgets at its shortest memory while it refits, and
+// its peak counts only once it settles anew: over 1-s windows where the
+// far end talks, the 10 s after the change hold 30 dB on average, and no
+// 5-s window after it falls below 25 dB.
+TEST(RoomSimulation, APathThatShortensMidTalkIsCancelledAgainWithinSeconds) {
+  for (uint32_t seed : {2u, 3u}) {
+    SCOPED_TRACE(seed);
+    Scenario s = room::ReverberantRoom(30, 70.0);
+    s.changeAt = 50.0;
+    s.delayMs2 = 16;
+    s.erlDb2 = 10.0;
+    s.seed = seed;
+    const Signals sig = room::Make(s);
+    bool talks = false;
+    room::Erle(sig.echo, sig.near, sig.near, s.changeAt, s.changeAt + 0.1, 0, &talks);
+    ASSERT_TRUE(talks) << "the far end pauses at the change";
+    const PipelineRun run = room::RunPipeline(sig);
+    const double before = room::MeanOfSeconds(sig, run.out, 40.0, 50.0, kBankDelay);
+    const double after = room::MeanOfSeconds(sig, run.out, 50.0, 60.0, kBankDelay);
+    double least = 200.0;
+    std::printf("seed %u: %.1f dB the 10 s before the change, %.1f dB the 10 s after; 5-s windows:", seed, before,
+                after);
+    for (double a = 50.0; a + 5.0 <= s.seconds; a += 5.0) {
+      const double mean = room::MeanOfSeconds(sig, run.out, a, a + 5.0, kBankDelay);
+      std::printf(" %.1f", mean);
+      least = std::min(least, mean);
+    }
+    std::printf(" dB\n");
+    EXPECT_GE(after, 30.0);
+    EXPECT_GE(least, 25.0);
+  }
+}
+
 // Device threads that run late on a busy machine hand in the frames they owe
 // in bursts (and the playback starts after the capture): the pairing goes by
 // the frames' places and times, so the canceller holds the same echo

@@ -43,6 +43,7 @@ struct Scenario {
   int delayMs = 16;
   double erlDb = 9.0;
   int tailSamples = 960;  // of every path's decaying tail (0: a clean delay, as a loopback)
+  int t60Samples = 0;     // the tail's decay to -60 dB (0: at the tail's end)
   double changeAt = -1.0;  // seconds; the path changes to the second one
   int delayMs2 = 8;
   double erlDb2 = 6.0;
@@ -109,7 +110,7 @@ inline Signals Make(const Scenario& s) {
                                         : testsig::SpeechLike(n + kFrame, s.farRms, s.seed, 0.25);
   if (s.farSource && !s.farSource->empty())
     for (size_t i = 0; i < far.size(); ++i) far[i] = (*s.farSource)[i % s.farSource->size()];
-  const std::vector<double> h1 = WithReflections(testsig::EchoPath(s.delayMs * 16, s.tailSamples, s.erlDb, s.seed + 1), s.delayMs * 16, s.reflections);
+  const std::vector<double> h1 = WithReflections(testsig::EchoPath(s.delayMs * 16, s.tailSamples, s.erlDb, s.seed + 1, s.t60Samples), s.delayMs * 16, s.reflections);
   const bool gaps = s.silentGaps && !s.jumps.empty();
   const std::vector<double> played = gaps ? PlayedWithGaps(far, s.jumps) : far;
   std::vector<double> echo = testsig::Convolve(played, h1);
@@ -118,7 +119,7 @@ inline Signals Make(const Scenario& s) {
   for (size_t c = 0; c < changes.size(); ++c) {
     const std::vector<double> h =
         WithReflections(testsig::EchoPath(changes[c].delayMs * 16, s.tailSamples, changes[c].erlDb,
-                                          s.seed + 2 + static_cast<uint32_t>(c)),
+                                          s.seed + 2 + static_cast<uint32_t>(c), s.t60Samples),
                         changes[c].delayMs * 16, s.reflections);
     const std::vector<double> changed = testsig::Convolve(played, h);
     for (size_t i = static_cast<size_t>(changes[c].at * 16000); i < echo.size(); ++i) echo[i] = changed[i];
@@ -171,6 +172,20 @@ inline Scenario RoadTurns(double seconds, int delayMs, const std::vector<double>
   return s;
 }
 
+// A room tried as a user's would be: the echo 10 dB down through a pure
+// delay and a decaying noise tail (T60 150 ms, 120 ms long), near noise at
+// -75 dBFS, no near talker.
+inline Scenario ReverberantRoom(int delayMs, double seconds) {
+  Scenario s;
+  s.seconds = seconds;
+  s.delayMs = delayMs;
+  s.erlDb = 10.0;
+  s.tailSamples = 1920;
+  s.t60Samples = 2400;
+  s.nearNoiseRms = 32768.0 * std::pow(10.0, -75.0 / 20.0);
+  return s;
+}
+
 struct DoubleTalkSet {
   Signals withTalk, withoutTalk, alone;
 };
@@ -203,6 +218,22 @@ inline double Erle(const std::vector<double>& echo, const std::vector<int16_t>& 
     if (counted) *counted = true;
   }
   return testsig::Db(pn / (po > 0.0 ? po : 1e-9));
+}
+
+// The mean of the echo reduction (dB) of the 1-s windows from second a to
+// second b in which the echo is present (the far end talks); -1 when none.
+inline double MeanOfSeconds(const Signals& sig, const std::vector<int16_t>& out, double a, double b,
+                            size_t outDelay = 0) {
+  double sum = 0.0;
+  int counted = 0;
+  for (double w = a; w + 1.0 <= b; w += 1.0) {
+    bool present = false;
+    const double erle = Erle(sig.echo, sig.near, out, w, w + 1.0, outDelay, &present);
+    if (!present) continue;
+    sum += erle;
+    ++counted;
+  }
+  return counted ? sum / counted : -1.0;
 }
 
 // Seconds from `from` until the ERLE over each of the next five echo windows

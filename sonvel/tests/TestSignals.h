@@ -100,14 +100,17 @@ inline std::vector<double> SpeechLike(size_t n, double rms, uint32_t seed, doubl
 }
 
 // An echo path: a pure delay of delaySamples, then a decaying tail of
-// tailSamples (exponential, 60 dB down at its end); scaled so that the
-// echo lies erlDb below the far signal for white input.
-inline std::vector<double> EchoPath(int delaySamples, int tailSamples, double erlDb, uint32_t seed) {
+// tailSamples (exponential, 60 dB down after t60Samples: at its end unless
+// given); scaled so that the echo lies erlDb below the far signal for
+// white input.
+inline std::vector<double> EchoPath(int delaySamples, int tailSamples, double erlDb, uint32_t seed,
+                                    int t60Samples = 0) {
   Lcg rng(seed);
   std::vector<double> h(delaySamples + tailSamples + 1, 0.0);
   h[delaySamples] = 1.0;
+  const int t60 = t60Samples > 0 ? t60Samples : tailSamples;
   for (int i = 1; i <= tailSamples; ++i)
-    h[delaySamples + i] = 0.5 * rng.Gaussian() * std::pow(10.0, -3.0 * i / tailSamples);
+    h[delaySamples + i] = 0.5 * rng.Gaussian() * std::pow(10.0, -3.0 * i / t60);
   double energy = 0.0;
   for (double v : h) energy += v * v;
   const double scale = std::pow(10.0, -erlDb / 20.0) / std::sqrt(energy);
