@@ -128,7 +128,7 @@ bool CLoginReactions::RunLoginDlg() {
                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
       else  // an account that stored no place: centred, not where another account left it
         panel->CenterWindow(CWnd::GetDesktopWindow());
-      m_links.pMainPanel->ShowLoginView(SW_SHOW);
+      m_links.pMainPanel->ShowLoginView(SW_SHOW, ServerText(false).c_str());
     }
     return true;
   }
@@ -229,25 +229,29 @@ void CLoginReactions::AnnounceStoredMessages(CFriendUser& sender) {
                                         mainwnd::FaceFileFor(*p).c_str());
 }
 
+// The login settings' server (and proxy), in what the login waits for
+// ("正在连接 ...") or in why it failed (unreachable).
+std::string CLoginReactions::ServerText(bool unreachable) const {
+  if (!m_links.pLoginDlg) return std::string();
+  const CLoginDlg& dlg = *m_links.pLoginDlg;
+  std::string host(dlg.GetServerInfo().szAddress, strnlen(dlg.GetServerInfo().szAddress, 32));
+  std::string proxy(dlg.GetProxyInfo().szAddress, strnlen(dlg.GetProxyInfo().szAddress, 32));
+  return (unreachable ? login::UnreachableServerText : login::ConnectingText)(
+      host.c_str(), dlg.GetServerInfo().wPort, dlg.GetProxyType(), proxy.c_str(), dlg.GetProxyInfo().wPort);
+}
+
 bool CLoginReactions::OnLoginResult(int8_t code, const char* text) {
   if (m_bLoggedOff) return true;
   switch (code) {
     case 1:
       if (m_links.pMainPanel && !m_links.pMainPanel->IsStatusMenuLogin()) {
-        m_links.pMainPanel->ShowLoginView(SW_SHOW);
+        m_links.pMainPanel->ShowLoginView(SW_SHOW, nullptr);  // connected: nothing left to name
         m_links.pMainPanel->LoadLocalContacts(m_links.pLoginDlg ? m_links.pLoginDlg->GetAccountId() : 0);
       }
       return true;
     case 2:
-      if (text && strcmp(text, TXT_SERVER_UNREACHABLE) == 0 && m_links.pLoginDlg) {
-        // Which server could not be reached, as the server settings name it.
-        const CLoginDlg& dlg = *m_links.pLoginDlg;
-        std::string host(dlg.GetServerInfo().szAddress, strnlen(dlg.GetServerInfo().szAddress, 32));
-        std::string proxy(dlg.GetProxyInfo().szAddress, strnlen(dlg.GetProxyInfo().szAddress, 32));
-        return FailLogin(login::UnreachableServerText(host.c_str(), dlg.GetServerInfo().wPort, dlg.GetProxyType(),
-                                                      proxy.c_str(), dlg.GetProxyInfo().wPort)
-                             .c_str());
-      }
+      // Which server could not be reached, as the server settings name it.
+      if (text && strcmp(text, TXT_SERVER_UNREACHABLE) == 0 && m_links.pLoginDlg) return FailLogin(ServerText(true).c_str());
       return FailLogin(text);
     case 3: {
       EnableLoginTimer(false);

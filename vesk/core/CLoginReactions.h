@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "CoreLinks.h"
 #include "ICoreEventSinks.h"
@@ -55,6 +56,7 @@ class CLoginReactions : public IUserEventSink, public IFriendInfoEventSink, publ
   // The failure path of a login: panel hidden, the reason shown, automatic
   // login switched off, the login dialog again.
   bool FailLogin(const char* reason);
+  std::string ServerText(bool unreachable) const;
   void SavePanelPosition();
   void SetEveryoneOffline();
   void BuildFriendTree();

@@ -37,8 +37,10 @@ class IMainPanel {
   virtual ~IMainPanel() = default;
   virtual CWnd* GetPanelWnd() = 0;
 
-  // The logging-in view (the tray icon animates), shown with nCmdShow.
-  virtual void ShowLoginView(int nCmdShow) = 0;
+  // The logging-in view (the tray icon animates), shown with nCmdShow; text
+  // (when given) says what the login waits for, such as the server it
+  // connects to.
+  virtual void ShowLoginView(int nCmdShow, const char* text) = 0;
   virtual void ShowNormalView() = 0;
   virtual bool IsLoginView() const = 0;
   // Whether the running login was started from the panel's status menu.

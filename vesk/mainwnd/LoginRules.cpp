@@ -46,18 +46,36 @@ int64_t ReadSavedAccount(const std::string& text) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
 }
 
-std::string UnreachableServerText(const char* host, unsigned port, int proxyType, const char* proxyHost,
-                                  unsigned proxyPort) {
+namespace {
+
+// "host:port", and "(经代理 host:port)" after it when the way goes through a proxy.
+std::string ServerWhereText(const char* host, unsigned port, int proxyType, const char* proxyHost, unsigned proxyPort) {
   char text[256];
-  // 无法连接服务器 %s:%u
-  snprintf(text, sizeof text, "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7 %s:%u", host ? host : "",
-           port);
+  snprintf(text, sizeof text, "%s:%u", host ? host : "", port);
   std::string out = text;
   if (proxyType != 0) {
     // (经代理 %s:%u)
     snprintf(text, sizeof text, "(\xBE\xAD\xB4\xFA\xC0\xED %s:%u)", proxyHost ? proxyHost : "", proxyPort);
     out += text;
   }
+  return out;
+}
+
+}  // namespace
+
+std::string ConnectingText(const char* host, unsigned port, int proxyType, const char* proxyHost, unsigned proxyPort) {
+  std::string name = host ? host : "";
+  if (name.find_first_not_of(' ') == std::string::npos) return std::string();  // the built-in service
+  // 正在连接 %s…
+  return "\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3 " + ServerWhereText(host, port, proxyType, proxyHost, proxyPort) +
+         "\xA1\xAD";
+}
+
+std::string UnreachableServerText(const char* host, unsigned port, int proxyType, const char* proxyHost,
+                                  unsigned proxyPort) {
+  // 无法连接服务器 %s
+  std::string out = "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xB7\xFE\xCE\xF1\xC6\xF7 " +
+                    ServerWhereText(host, port, proxyType, proxyHost, proxyPort);
   // ,请在网络设置中检查服务器地址
   out += ",\xC7\xEB\xD4\xDA\xCD\xF8\xC2\xE7\xC9\xE8\xD6\xC3\xD6\xD0\xBC\xEC\xB2\xE9\xB7\xFE\xCE\xF1\xC6\xF7\xB5\xD8\xD6\xB7";
   return out;

@@ -30,4 +30,9 @@ int64_t ReadSavedAccount(const std::string& text);
 std::string UnreachableServerText(const char* host, unsigned port, int proxyType, const char* proxyHost,
                                   unsigned proxyPort);
 
+// What the login waits for while it connects: "正在连接 " with the server (and
+// proxy) as above, then "…"; empty without a server address (the built-in
+// service answers at once).
+std::string ConnectingText(const char* host, unsigned port, int proxyType, const char* proxyHost, unsigned proxyPort);
+
 }  // namespace login

@@ -21,7 +21,7 @@ class CFakeCalls {
 class CFakeMainPanel : public IMainPanel, public CFakeCalls {
  public:
   CWnd* GetPanelWnd() override { return nullptr; }
-  void ShowLoginView(int) override { Add("ShowLoginView"); }
+  void ShowLoginView(int, const char* text) override { Add(std::string("ShowLoginView") + (text ? std::string(" ") + text : "")); }
   void ShowNormalView() override { Add("ShowNormalView"); }
   bool IsLoginView() const override { return false; }
   bool IsStatusMenuLogin() const override { return false; }

@@ -328,7 +328,7 @@ void CMainPanelDlg::ShowWebTabs(int show) {
   if (rights) m_webTabs.Show(*rights, level, m_bLeftHidden ? SW_HIDE : show);
 }
 
-void CMainPanelDlg::ShowLoginView(int show, const char*) {
+void CMainPanelDlg::ShowLoginView(int show, const char* text) {
   m_bLoginView = show == SW_SHOW;
   int s = m_bLoginView ? SW_HIDE : SW_SHOW;
   if (m_pFace) m_pFace->ShowWindow(s);
@@ -348,6 +348,11 @@ void CMainPanelDlg::ShowLoginView(int show, const char*) {
   ShowWebTabs(s);
   ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LOGIN_ANIMATION), m_bLoginView ? SW_SHOW : SW_HIDE);
   ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CANCEL_LOGIN), m_bLoginView ? SW_SHOW : SW_HIDE);
+  // What the login waits for (the server it connects to) stands under the
+  // animation while it waits.
+  bool stated = m_bLoginView && text && *text;
+  ::SetDlgItemTextA(m_hWnd, IDC_LOGIN_STATE, stated ? text : "");
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LOGIN_STATE), stated ? SW_SHOW : SW_HIDE);
   ShowWindow(SW_SHOW);
   if (m_pTray) {
     if (m_bLoginView)

@@ -61,7 +61,9 @@ class CMainPanelDlg : public CDialog,
   static const char* const kBuiltInAdvert;  // the line's text before any list
   const CToolTipStaticCtrl& GetAdvertLine() const { return m_advert; }
   const std::vector<CBombWndDlg*>& GetBombWnds() const { return m_bombs; }
-  void ShowLoginView(int show, const char* text);
+  // The logging-in view for SW_SHOW, with text (when given) under the
+  // animation; any other value the normal view.
+  void ShowLoginView(int show, const char* text) override;
   void ApplyStyleConfig() override;
   bool IsLoginView() const override { return m_bLoginView; }
 
@@ -106,7 +108,6 @@ class CMainPanelDlg : public CDialog,
 
   // IMainPanel: what the controller calls.
   CWnd* GetPanelWnd() override { return this; }
-  void ShowLoginView(int nCmdShow) override { ShowLoginView(nCmdShow, nullptr); }
   void ShowNormalView() override { ShowLoginView(0, nullptr); }
   bool IsStatusMenuLogin() const override { return IsLoginFromStatusMenu(); }
   void AddFriendGroup(const char* name) override { InsertGroup(name); }

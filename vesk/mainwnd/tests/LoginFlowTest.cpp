@@ -37,6 +37,7 @@
 #include "TlsSession.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
+#include "PanelResource.h"
 
 namespace {
 
@@ -366,6 +367,82 @@ TEST_F(LoginFlowTest, AnUnreachableServerIsNamedInTheFailure) {
     EXPECT_EQ(boxesAtReopen[0], c.shown);
     theApp.ExitInstance();
   }
+}
+
+// A server that takes no connection (the queue of its listening socket is
+// full, so a connect to it is never answered) ends the login within the
+// link's bound (10 s to connect) with the failure that names it; while the
+// login waits, the panel says which server it connects to.
+TEST_F(LoginFlowTest, AServerThatNeverAnswersEndsTheLoginInItsBoundAndIsNamedWhileItWaits) {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  WSADATA wsa;
+  ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in at = {};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int size = sizeof at;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size), 0);
+  // Connections nobody takes fill the queue; a later one waits unanswered.
+  std::vector<SOCKET> untaken;
+  for (int i = 0; i < 3; ++i) {
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    u_long nonBlocking = 1;
+    ::ioctlsocket(s, FIONBIO, &nonBlocking);
+    ::connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    untaken.push_back(s);
+  }
+  const std::string port = std::to_string(ntohs(at.sin_port));
+  {
+    CXmlHelper xml;
+    xml.SetEncrypt(true);
+    std::string doc = "<xml><LoginServer SrvPort=\"" + port +
+                      "\" SrvAddr=\"127.0.0.1\"/><ProxyServer ProxyType=\"0\"/><currentuser userid=\"0\"/></xml>";
+    xml.SetDoc(doc.c_str());
+    ASSERT_TRUE(xml.Save(mainwnd::LoginSettingsPath().c_str()));
+  }
+  std::vector<std::string> boxesAtReopen;
+  std::string waitText;
+  bool ended = false;
+  DWORD sentAt = 0, endedAfter = 0;
+  RunApp(
+      [&](int n, HWND h) {
+        if (n == 0) {
+          sentAt = ::GetTickCount();
+          return TypeAndLogIn(h, "10001", "demo");
+        }
+        endedAfter = ::GetTickCount() - sentAt;
+        for (const tagAfxBoxRecord& box : AfxTestGetBoxes())
+          boxesAtReopen.push_back(std::string(box.caption.GetString()) + "|" + box.text.GetString());
+      },
+      [&] {
+        HWND state = nullptr;
+        testsupport::PumpUntil(
+            [&] {
+              CMainPanelDlg* panel = Panel();
+              state = panel ? ::GetDlgItem(panel->m_hWnd, IDC_LOGIN_STATE) : nullptr;
+              return (state && ::IsWindowVisible(state)) || m_nLoginShown >= 2;
+            },
+            20000);
+        if (state && ::IsWindowVisible(state)) {
+          waitText = testsupport::GetText(state);
+          testsupport::SaveScreenshot(Panel()->m_hWnd, "login_wait_connecting");
+        }
+        // The link gives up connecting after 10 s; the rest is the program's.
+        ended = testsupport::PumpUntil([&] { return m_nLoginShown >= 2; }, 30000);
+      });
+  for (SOCKET s : untaken) ::closesocket(s);
+  ::closesocket(listener);
+  ::WSACleanup();
+  EXPECT_EQ(waitText, "正在连接 127.0.0.1:" + port + "…");
+  ASSERT_TRUE(ended) << "the login to a server that never answers did not end within 30 s";
+  std::printf("the login ended %lu ms after it was sent\n", static_cast<unsigned long>(endedAfter));
+  ASSERT_EQ(boxesAtReopen.size(), 1u);
+  EXPECT_EQ(boxesAtReopen[0], "错误提示|无法连接服务器 127.0.0.1:" + port + ",请在网络设置中检查服务器地址");
+  theApp.ExitInstance();
 }
 
 TEST_F(LoginFlowTest, AnInvisibleAutomaticLoginAgainstTheBuiltInService) {

@@ -75,4 +75,24 @@ TEST(LoginRules, AnUnreachableServerIsNamedWithItsPortAndProxy) {
             head + "no such host:70(\xBE\xAD\xB4\xFA\xC0\xED 127.0.0.9:8080)" + tail);  // (经代理 ...)
 }
 
+// While a login connects, the panel names the server (and proxy) it waits
+// for; the built-in service (no address) answers at once and is not named.
+TEST(LoginRules, AConnectingLoginNamesItsServer) {
+  const std::string head = "\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3 ", tail = "\xA1\xAD";  // 正在连接 ... …
+  struct Case {
+    const char* host;
+    unsigned port;
+    int proxyType;
+    std::string shown;
+  } cases[] = {
+      {"192.0.2.10", 4001, 0, head + "192.0.2.10:4001" + tail},
+      {"example.org", 70, 2, head + "example.org:70(\xBE\xAD\xB4\xFA\xC0\xED 127.0.0.9:1080)" + tail},
+      {"", 4001, 0, ""},
+      {"   ", 4001, 0, ""},
+      {nullptr, 4001, 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(login::ConnectingText(c.host, c.port, c.proxyType, "127.0.0.9", 1080), c.shown) << (c.host ? c.host : "null");
+}
+
 }  // namespace

@@ -52,6 +52,8 @@ std::vector<tagPlace> LayoutMainPanel(const tagPanelLayoutIn& in) {
        (H - b.Own(IDC_LOGIN_ANIMATION).second) / 2 - 60);
   b.At(IDC_CANCEL_LOGIN, (W - b.Own(IDC_CANCEL_LOGIN).first) / 2 + 5,
        (H - b.Own(IDC_CANCEL_LOGIN).second) / 2 + 50);
+  // What the login waits for, across the panel between the two.
+  b.Sized(IDC_LOGIN_STATE, 5, (H - b.Own(IDC_LOGIN_STATE).second) / 2 + 25, W - 10, b.Own(IDC_LOGIN_STATE).second);
   b.At(IDC_TAB_UP, 8, H - 120);
   b.At(IDC_TAB_DOWN, 8, H - 100);
   b.At(IDC_ADVERT_LEFT, 120, H - 42);
