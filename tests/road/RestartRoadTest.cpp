@@ -1,23 +1,32 @@
 // What a user leaves is there when he starts the real Vesk.exe again (under
 // Wine, with the built-in service): the friend he chatted with among the
 // recent contacts, the on-line filter applied, the nickname, signature,
-// interest and face he chose, and the group he joined.
+// interest and face he chose, and the group he joined. And a friend on line
+// is on line everywhere after restarts: in his chat window and his profile,
+// and to a call and a file.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "ControlIds.h"
 #include "LayoutProbe.h"
 #include "PravelResource.h"
 #include "ScreenPixels.h"
+#include "TestOutput.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
 #include "social_resource.h"
+// Pravel's and Tolvan's resources each name a control IDC_AV_SPEAKER; this
+// road uses neither.
+#undef IDC_AV_SPEAKER
+#include "tolvan_resource.h"
 
 namespace {
 
@@ -35,6 +44,8 @@ const char kSignature[] = "重启以后还在";
 const int kInterest = 2;  // 体育
 const int kFace = 7;
 const char kGroup[] = "900001";
+const char kNewGroup[] = "重启同学";
+const char kOnline[] = "在线";
 
 bool Has(const std::vector<std::string>& rows, const std::string& text) {
   return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
@@ -72,6 +83,54 @@ class RestartRoad : public ::testing::Test {
     _putenv("VESK_CORVAN_SCRIPT=");
     _putenv("VESK_CORVAN_CAPTURE=");
   }
+  // A notice of the tray that says text, opened; null when none came.
+  HWND TipSaying(const char* text) {
+    HWND tip = nullptr;
+    WaitUntil([&] {
+      vesk.OpenTrayNotice();
+      tip = vesk.WaitFor([&](HWND h) {
+        return GetText(h) == "消息提示" && GetText(::GetDlgItem(h, IDC_TIP_TEXT)).find(text) != std::string::npos;
+      }, 1500);
+      return tip != nullptr;
+    }, kWait);
+    return tip;
+  }
+  // Creates a group from the group tab's menu and invites the first friend
+  // the invitation dialog lists (回声); true once he has accepted.
+  bool CreateGroupWithEcho(HWND panel) {
+    HWND groupTree = FindDescendantById(panel, IDC_GROUP_TREE);
+    if (!groupTree) return false;
+    ::PostMessageA(::GetParent(groupTree), WM_COMMAND, 0x80BB, 0);  // 创建群
+    HWND wizard = vesk.WaitForTitle("查找联系人/群");
+    if (!wizard || !CVeskRoad::ChooseGroupCategory(wizard, 1090) || !CVeskRoad::NameNewGroup(wizard, kNewGroup))
+      return false;
+    HWND tip = TipSaying("创建群成功");
+    if (!tip) return false;
+    ::SendMessageA(::GetDlgItem(tip, IDC_TIP_CHECK), BM_CLICK, 0, 0);  // 邀请好友加入
+    CVeskRoad::Press(tip, IDOK);
+    HWND dialog = vesk.WaitForTitle("邀请好友加入群");
+    if (!dialog) return false;
+    HWND friends = ::GetDlgItem(dialog, IDC_IM_FRIENDS);
+    ::SendMessageA(friends, LB_SETSEL, TRUE, 0);
+    CVeskRoad::Press(dialog, IDOK);
+    HWND answer = TipSaying("同意加入");
+    if (!answer) return false;
+    CVeskRoad::Press(answer, IDOK);
+    return true;
+  }
+  // 小维 logs in to a fresh built-in service and has a word with 回声.
+  void StartFreshAndTalkWithEcho(HWND& panel) {
+    vesk.ForgetSettings("10001");
+    ASSERT_TRUE(vesk.Start());
+    panel = vesk.LogIn("10001", "demo");
+    ASSERT_NE(panel, nullptr);
+    HWND chat = vesk.OpenChatWithFirstFriend(kEchoChat);
+    ASSERT_NE(chat, nullptr);
+    ASSERT_TRUE(CVeskRoad::Send(chat, "你好"));
+    EXPECT_TRUE(WaitUntil([&] { return CVeskRoad::ConversationText(chat).find("回声：你好") != std::string::npos; },
+                          kWait));
+    ::PostMessageA(chat, WM_COMMAND, IDCANCEL, 0);
+  }
   HWND OpenPersonalInformation(HWND panel) {
     CVeskRoad::Press(panel, IDC_PERSONAL_BUTTON);
     return vesk.WaitForTitle("个人资料");
@@ -80,18 +139,9 @@ class RestartRoad : public ::testing::Test {
 };
 
 TEST_F(RestartRoad, WhatTheUserLeftIsThereAfterARestart) {
-  vesk.ForgetSettings("10001");
-  ASSERT_TRUE(vesk.Start());
-  HWND panel = vesk.LogIn("10001", "demo");
-  ASSERT_NE(panel, nullptr);
-
+  HWND panel = nullptr;
   // A word with 回声: he becomes a recent contact.
-  HWND chat = vesk.OpenChatWithFirstFriend(kEchoChat);
-  ASSERT_NE(chat, nullptr);
-  ASSERT_TRUE(CVeskRoad::Send(chat, "你好"));
-  EXPECT_TRUE(WaitUntil([&] { return CVeskRoad::ConversationText(chat).find("回声：你好") != std::string::npos; },
-                        kWait));
-  ::PostMessageA(chat, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_NO_FATAL_FAILURE(StartFreshAndTalkWithEcho(panel));
 
   // 显示在线联系人: the friend tree lists those on line only.
   HWND friends = FindDescendantById(panel, IDC_FRIEND_TREE);
@@ -184,6 +234,75 @@ TEST_F(RestartRoad, WhatTheUserLeftIsThereAfterARestart) {
   EXPECT_EQ(testsupport::ScreenColour(face.left + 2, face.top + 2), FaceGround(kFace));
   testsupport::SaveScreenshot(info, "restart_road_personal_information");
   CVeskRoad::Press(info, IDCANCEL);
+  EXPECT_TRUE(vesk.QuitFromTray());
+}
+
+// A friend on line stays on line everywhere across restarts. 小维 talks
+// with 回声 (a recent contact now), creates a group and invites him (the
+// group's presence list then names 回声 at every login); the next start
+// logs in 小斯, the one after 小维 again. Then 回声 is on line in his chat
+// window and his profile, a voice call to him connects and a file reaches
+// him.
+TEST_F(RestartRoad, AFriendOnLineIsOnLineEverywhereAfterTwoRestarts) {
+  HWND panel = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartFreshAndTalkWithEcho(panel));
+  ASSERT_TRUE(CreateGroupWithEcho(panel)) << "the group with 回声 was not made";
+  ASSERT_TRUE(vesk.QuitFromTray());
+
+  ASSERT_TRUE(vesk.Start(true));
+  ASSERT_NE(vesk.LogIn("10005", "demo"), nullptr);
+  ASSERT_TRUE(vesk.QuitFromTray());
+
+  ASSERT_TRUE(vesk.Start(true));
+  panel = vesk.LogIn("10001", "demo");
+  ASSERT_NE(panel, nullptr);
+
+  // His chat window: 在线.
+  HWND chat = vesk.OpenChatWithFirstFriend(kEchoChat);
+  ASSERT_NE(chat, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return GetText(::GetDlgItem(chat, IDC_CHAT_STATUS)) == kOnline; }, kWait))
+      << GetText(::GetDlgItem(chat, IDC_CHAT_STATUS));
+
+  // His profile (the name in the header): 状态: 在线.
+  ::PostMessageA(chat, WM_COMMAND, MAKEWPARAM(IDC_CHAT_NAME, STN_CLICKED), LPARAM(::GetDlgItem(chat, IDC_CHAT_NAME)));
+  HWND profile = vesk.WaitForTitle("好友资料");
+  ASSERT_NE(profile, nullptr);
+  std::string shown;
+  EXPECT_TRUE(WaitUntil([&] {
+    shown = EditText(::GetDlgItem(profile, IDC_PV_TEXT));
+    return shown.find("状态: 在线") != std::string::npos;
+  }, kWait)) << shown;
+  ::PostMessageA(profile, WM_CLOSE, 0, 0);
+
+  // A voice call: 回声 takes it and it connects.
+  CVeskRoad::Press(chat, IDC_CHAT_AUDIO);
+  EXPECT_TRUE(WaitUntil([&] { return CVeskRoad::ConversationText(chat).find("语音连接成功") != std::string::npos; },
+                        kWait))
+      << CVeskRoad::ConversationText(chat);
+  testsupport::SaveScreenshot(chat, "restart_road_call_connected");
+  if (HWND hangUp = CVeskRoad::VisibleControl(chat, IDC_AV_HANG_UP)) CVeskRoad::Press(::GetParent(hangUp), IDC_AV_HANG_UP);
+
+  // A file: it arrives whole in 回声's folder of the built-in service.
+  const std::string name = "restart_road_file.txt";
+  const std::string source = testoutput::Path(name);
+  const std::string bytes(20000, 'v');
+  { std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes; }
+  const std::string arrived = vesk.Folder() + "\\DemoFiles\\" + name;
+  ::DeleteFileA(arrived.c_str());
+  ::PostMessageA(chat, WM_COMMAND, MAKEWPARAM(IDC_CHAT_FILE, BN_CLICKED), LPARAM(::GetDlgItem(chat, IDC_CHAT_FILE)));
+  HWND open = vesk.WaitForTitle("打开文件");
+  ASSERT_NE(open, nullptr) << "no file dialog";
+  HWND nameBox = ::GetDlgItem(open, testids::kFileDialogNameCombo);
+  if (!nameBox) nameBox = ::GetDlgItem(open, testids::kFileDialogNameEdit);
+  ASSERT_NE(nameBox, nullptr);
+  ::SendMessageA(nameBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(source.c_str()));
+  ::PostMessageA(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  auto size = [&] {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return ::GetFileAttributesExA(arrived.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0u;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return size() == bytes.size(); }, 60000)) << "arrived: " << size() << " bytes";
+  testsupport::SaveScreenshot(chat, "restart_road_file_sent");
   EXPECT_TRUE(vesk.QuitFromTray());
 }
 

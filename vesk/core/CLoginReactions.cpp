@@ -202,10 +202,18 @@ void CLoginReactions::BuildFriendTree() {
       m_links.pMainPanel->AddFriendItem(group->GetGroupInfo()->get_mstrName().c_str(), item);
       AnnounceStoredMessages(*friendUser);
     } else {
-      m_links.pMainPanel->SetFriendStatus(item.userId, item.status);
-      if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(item.userId);
+      ShowFriendPresence(item.userId, item.status);
     }
   }
+}
+
+void CLoginReactions::ShowFriendPresence(int64_t userId, uint8_t status) {
+  if (m_links.pMainPanel) m_links.pMainPanel->SetFriendStatus(userId, status);
+  if (m_links.pChatManager) {
+    m_links.pChatManager->OnUpdataUserInfo(userId);
+    m_links.pChatManager->UpdateCommentMemberNotity(userId);
+  }
+  if (m_links.pSettingManager) m_links.pSettingManager->UpdateFriendInfo(userId);
 }
 
 // The account's choices for the friend tree (the on-line filter, picture
@@ -297,14 +305,8 @@ bool CLoginReactions::OnFriendStatus(uint8_t oldStatus, int64_t userId) {
   if (!friendUser) return false;
   CUserPrimaryInfo* p = friendUser->GetUserPrimaryInfo();
   uint8_t now = p->GetStatus();
-  if (m_links.pMainPanel) {
-    m_links.pMainPanel->SetFriendStatus(userId, now);
-    m_links.pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
-  }
-  if (m_links.pChatManager) {
-    m_links.pChatManager->OnUpdataUserInfo(userId);
-    m_links.pChatManager->UpdateCommentMemberNotity(userId);
-  }
+  ShowFriendPresence(userId, now);
+  if (m_links.pMainPanel) m_links.pMainPanel->UpdateFriendItem(ItemOf(*friendUser));
   CUserPrimaryInfo* own = GetOwnPrimaryInfo();
   if (oldStatus == 0 && now != 0 && own && m_links.pSystemMain) {
     _STRU_SIGNATURE_NOTIFY_RQ announce;
@@ -439,8 +441,8 @@ void CLoginReactions::SetEveryoneOffline() {
       CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
       if (!f) continue;
       f->GetUserPrimaryInfo()->SetStatus(0);
-      if (m_links.pMainPanel) m_links.pMainPanel->SetFriendStatus(f->GetUserPrimaryInfo()->GetUserId(), 0);
-      if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(f->GetUserPrimaryInfo()->GetUserId());
+      user->GetTmpState()->InsertTmpStateUser(f->GetUserPrimaryInfo()->GetUserId(), 0, false);
+      ShowFriendPresence(f->GetUserPrimaryInfo()->GetUserId(), 0);
     }
   }
   user->GetUserInfo()->GetUserPrimaryInfo()->SetStatus(0);
@@ -505,8 +507,9 @@ bool CLoginReactions::OnFriendStatusByte(_STRU_USER_STATUS_RS* record) {
   CUser* entry = user ? user->GetUser(record->i64UserId) : nullptr;
   CFriendUser* f = entry ? entry->GetFriendUser() : nullptr;
   if (!f) return false;
+  if (f->GetUserPrimaryInfo()->GetStatus() != record->byStatus)
+    user->GetTmpState()->InsertTmpStateUser(record->i64UserId, record->byStatus, false);
   f->GetUserPrimaryInfo()->SetStatus(record->byStatus);
-  if (m_links.pMainPanel) m_links.pMainPanel->SetFriendStatus(record->i64UserId, record->byStatus);
-  if (m_links.pChatManager) m_links.pChatManager->OnUpdataUserInfo(record->i64UserId);
+  ShowFriendPresence(record->i64UserId, record->byStatus);
   return true;
 }

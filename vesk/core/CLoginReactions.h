@@ -59,6 +59,10 @@ class CLoginReactions : public IUserEventSink, public IFriendInfoEventSink, publ
   std::string ServerText(bool unreachable) const;
   void SavePanelPosition();
   void SetEveryoneOffline();
+  // Every place that shows a friend's presence takes the one the data model
+  // holds: the friend and recent trees, his chat window, the group windows,
+  // his open profile.
+  void ShowFriendPresence(int64_t userId, uint8_t status);
   void BuildFriendTree();
   void ApplyFriendTreeStyle();
   // Messages stored while the user was away become flashing notices.

@@ -66,7 +66,8 @@ class CMsgDispatcher {
   // Shared steps.
   CUserInfo* OwnInfo() const;
   CUserPrimaryInfo* OwnPrimary() const;
-  // Stores presence entries; reports each change when reportOld.
+  // Stores presence entries; reports each entry when reportOld, else each
+  // change of a user the friend tree shows.
   void StorePresence(_STRU_STATUS_LIST_RS* rs, bool reportOld, int64_t skipId);
   void RequestSystemMessages(int32_t from, int32_t to);
 

@@ -187,7 +187,15 @@ void CMsgDispatcher::StorePresence(_STRU_STATUS_LIST_RS* rs, bool reportOld, int
     p->SetStatusValue(item->nValue);
     p->SetCameraOption(item->byCamera);
     entry->SetCamera(item->byCamera != 0);
-    if (reportOld && m_pUserSink) m_pUserSink->OnFriendStatus(old, item->i64UserId);
+    bool changed = old != item->byStatus;
+    // A presence newer than his last message decides how he is shown: he
+    // no longer counts as one who has just written.
+    if (changed) user->GetTmpState()->InsertTmpStateUser(item->i64UserId, item->byStatus, false);
+    // The data model holds the one presence every window shows: a change
+    // that a group's list brings about a user of the friend tree reaches
+    // the tree and the windows as the friends' own list does.
+    bool shownInTree = u->GetGroupPtr() != nullptr;
+    if ((reportOld || (changed && shownInTree)) && m_pUserSink) m_pUserSink->OnFriendStatus(old, item->i64UserId);
   }
 }
 

@@ -352,6 +352,31 @@ TEST_F(Dispatcher, GroupNotices) {
        1257, "community=20001", {"status id=10002 status=4", "status id=10001 status=0"},
        {"UpdateCommentMemberNotify 20001 10002"}, {},
        [](CCurrentUser& u) { EXPECT_EQ(P(u, 10002)->GetStatus(), 4); }},
+      // A friend's presence is one: when a group's list changes it, the
+      // friend tree and his windows hear of it as from the friends' list
+      // (and he no longer counts as one who has just written); the same
+      // presence again or a member the tree does not show is the group's only.
+      {"1257 a friend's changed presence reaches the tree",
+       [](CCurrentUser& u) {
+         WithFriend(u, 10002, FRIENDS);
+         P(u, 10002)->SetStatus(2);
+         u.GetTmpState()->InsertTmpStateUser(10002, 2, true);
+         WithFriend(u, 10003, FRIENDS);
+         P(u, 10003)->SetStatus(3);
+         WithCommunity(u);
+         WithMember(u, 10002);
+         WithMember(u, 10003);
+         WithMember(u, 10004);
+       },
+       1257, "community=20001", {"status id=10002 status=0", "status id=10003 status=3", "status id=10004 status=2"},
+       {"OnFriendStatus 2 10002", "UpdateCommentMemberNotify 20001 10002", "UpdateCommentMemberNotify 20001 10003",
+        "UpdateCommentMemberNotify 20001 10004"},
+       {},
+       [](CCurrentUser& u) {
+         EXPECT_EQ(P(u, 10002)->GetStatus(), 0);
+         EXPECT_FALSE(u.GetTmpState()->GetActiveState(10002));
+         EXPECT_EQ(P(u, 10004)->GetStatus(), 2);
+       }},
       {"1261", WithCommunity, 1261, "community=20001", {}, {"OnGroupReply1261"}, {}, nullptr},
       {"1261 failure", WithCommunity, 1261, "community=20001 result=2", {}, {}, {}, nullptr},
       {"536 password", WithCommunity, 536, "community=20001 password=pw", {}, {}, {},

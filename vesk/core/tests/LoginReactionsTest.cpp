@@ -126,14 +126,15 @@ TEST_F(LoginReactions, AFriendsNewDataAndPresenceByte) {
   EXPECT_FALSE(login.OnFriendInfoChanged(777));
   EXPECT_TRUE(Take(panel).empty());
   EXPECT_TRUE(Take(manager).empty());
-  // 656: the presence byte, into the data model, the tree and the window.
+  // 656: the presence byte, into the data model, the tree, the chat window
+  // and the group windows.
   _STRU_USER_STATUS_RS status;
   status.i64UserId = kAmin;
   status.byStatus = 4;
   EXPECT_TRUE(login.OnFriendStatusByte(&status));
   EXPECT_EQ(4, user->GetUser(kAmin)->GetFriendUser()->GetUserPrimaryInfo()->GetStatus());
   EXPECT_EQ(Take(panel), std::vector<std::string>{"SetFriendStatus 20001 4"});
-  EXPECT_EQ(Take(manager), std::vector<std::string>{"OnUpdataUserInfo 20001"});
+  EXPECT_EQ(Take(manager), (std::vector<std::string>{"OnUpdataUserInfo 20001", "UpdateCommentMemberNotity 20001"}));
   status.i64UserId = 777;
   EXPECT_FALSE(login.OnFriendStatusByte(&status));
   EXPECT_TRUE(Take(panel).empty());
@@ -196,6 +197,46 @@ TEST_F(LoginReactions, OnAndOffLineNoticesFollowTheirOwnSettings) {
   EXPECT_EQ(notices(1, 4), (std::vector<std::string>{"AddSystemNotice 2 20001 好友(阿明)上线", "PlayNoticeSound 1"}));
   // A change between on-line states is no notice.
   EXPECT_TRUE(notices(4, 3).empty());
+}
+
+// Every way a friend's presence changes (his presence in the friends' list,
+// the presence byte 656, everyone off line at a lost connection) reaches the
+// friend list, his chat window and the group windows alike, with the one
+// presence the data model holds, and ends his "has just written" state.
+TEST_F(LoginReactions, EveryPresenceChangeReachesTheListAndTheWindowsAlike) {
+  CUserPrimaryInfo* amin = user->GetUser(kAmin)->GetFriendUser()->GetUserPrimaryInfo();
+  auto reached = [&](uint8_t status) {
+    std::vector<std::string> list, windows;
+    for (const std::string& call : Take(panel))
+      if (call.rfind("SetFriendStatus 20001", 0) == 0) list.push_back(call);
+    for (const std::string& call : Take(manager))
+      if (call.find(" 20001") != std::string::npos) windows.push_back(call);
+    EXPECT_EQ(list, std::vector<std::string>{"SetFriendStatus 20001 " + std::to_string(status)});
+    EXPECT_EQ(windows, (std::vector<std::string>{"OnUpdataUserInfo 20001", "UpdateCommentMemberNotity 20001"}));
+    EXPECT_EQ(amin->GetStatus(), status);
+  };
+  Take(panel);
+  Take(manager);
+  amin->SetStatus(3);
+  login.OnFriendStatus(2, kAmin);
+  reached(3);
+  for (uint8_t status : {0, 1, 2, 3, 4}) {
+    user->GetTmpState()->InsertTmpStateUser(kAmin, amin->GetStatus(), true);
+    _STRU_USER_STATUS_RS record;
+    record.i64UserId = kAmin;
+    record.byStatus = status;
+    EXPECT_TRUE(login.OnFriendStatusByte(&record));
+    reached(status);
+    EXPECT_FALSE(user->GetTmpState()->GetActiveState(kAmin)) << int(status);
+  }
+  // A lost connection after a login: everyone off line, everywhere.
+  ASSERT_TRUE(login.OnLoginResult(3, ""));
+  Take(panel);
+  Take(manager);
+  user->GetTmpState()->InsertTmpStateUser(kAmin, 4, true);
+  login.OnStatusCode(1400);
+  reached(0);
+  EXPECT_FALSE(user->GetTmpState()->GetActiveState(kAmin));
 }
 
 // A window standing in for the main panel's, for the log-off position.

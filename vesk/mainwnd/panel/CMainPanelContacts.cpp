@@ -39,6 +39,8 @@ void CMainPanelDlg::SetFriendStatus(int64_t userId, uint8_t status) {
   CUserTreeCtrl* tree = m_pUserList->GetFriendTree();
   tree->SetStatus(userId, status);
   tree->SortByStatus();
+  // The recent contacts show the friend as the friend tree does.
+  m_pUserList->GetRecentTree()->SetStatus(userId, status);
 }
 
 bool CMainPanelDlg::AddFriendItem(const char* group, int64_t userId, bool customFace, int face, const char* customFile,
