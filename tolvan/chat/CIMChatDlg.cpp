@@ -183,7 +183,8 @@ void CIMChatDlg::OnFullChildItem() {
   m_strPeerName = chat::PeerDisplayName(RemarkNamesOn(), peer->GetLocalName(), peer->GetNickName());
   m_name.SetWindowText(m_strPeerName.c_str(), true);
   m_mood.SetWindowText(chat::MoodText(peer->GetEmotion()).c_str(), true);
-  m_typing.ShowWindow(SW_HIDE);
+  // The presence shown below replaces a typing notice at once.
+  EndPeerTyping();
   m_typing.SetWindowText(TXT_PEER_TYPING, false);
   char caption[256];
   snprintf(caption, sizeof caption, TXT_CHAT_CAPTION, m_strPeerName.c_str());
@@ -353,9 +354,7 @@ LRESULT CIMChatDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CIMChatDlg::OnTimer(UINT_PTR nIDEvent) {
   switch (nIDEvent) {
     case TYPING_TIMER:
-      KillTimer(TYPING_TIMER);
-      ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_STATUS), SW_SHOWNORMAL);
-      m_typing.ShowWindow(SW_HIDE);
+      EndPeerTyping();
       return;
     case FONT_TIMER:
       KillTimer(FONT_TIMER);

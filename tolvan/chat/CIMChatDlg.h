@@ -47,6 +47,9 @@ class TOLVAN_API CIMChatDlg : public CChatWindowBase, public IAVEventSink {
   void ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own);
   void OnRecvShake();
   void OnRecvTyping();
+  // The typing notice gives way to the presence (his message came, his
+  // presence changed, or 5 seconds passed without a new notice).
+  void EndPeerTyping();
   // Asks the core for the peer's details when the data model lacks them.
   void RequestPeerInfo();
   void OnUpdataUserInfo();

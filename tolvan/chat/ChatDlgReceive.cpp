@@ -78,6 +78,8 @@ void CIMChatDlg::ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own) {
     name = self->GetNickName();
   } else {
     FlashChatWnd();
+    // His message has come: he is no longer typing it.
+    EndPeerTyping();
   }
   if (name.empty()) name = record->strNickName.str();
   record->strNickName = name;
@@ -98,6 +100,12 @@ void CIMChatDlg::OnRecvTyping() {
   m_typing.ShowWindow(SW_SHOW);
   KillTimer(TYPING_TIMER);
   SetTimer(TYPING_TIMER, 5000, nullptr);
+}
+
+void CIMChatDlg::EndPeerTyping() {
+  KillTimer(TYPING_TIMER);
+  ::ShowWindow(::GetDlgItem(m_hWnd, IDC_CHAT_STATUS), SW_SHOWNORMAL);
+  m_typing.ShowWindow(SW_HIDE);
 }
 
 void CIMChatDlg::RequestPeerInfo() {

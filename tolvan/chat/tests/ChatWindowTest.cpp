@@ -310,6 +310,43 @@ TEST_F(ChatWindowTest, TypingNoticesAndShakesBothWays) {
   EXPECT_EQ(m_chat.commands.size(), 2u);
 }
 
+// The header follows the peer: his message ends his typing notice at once
+// (not 5 seconds after the last notice), and each presence the data model
+// takes is shown as soon as the window hears of it, a typing notice giving
+// way to it; one who has just written shows on line only until a presence
+// newer than his message says otherwise (the controller ends that state).
+TEST_F(ChatWindowTest, TheHeaderFollowsEveryTypingAndPresenceChange) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  HWND status = Child(dlg, IDC_CHAT_STATUS), typing = Child(dlg, IDC_CHAT_TYPING);
+  _STRU_CHAT_COMMAND_ID notice;
+  notice.i64SenderId = kEcho;
+  notice.byFlags = _STRU_CHAT_COMMAND_ID::FLAG_TYPING;
+  m_pManager->OnRecvCommand(&notice);
+  ASSERT_TRUE(::IsWindowVisible(typing));
+  _STRU_TEXT_CHAT answer;
+  Incoming(answer, kEcho, "answer");
+  m_pManager->OnResvChatMsg(&answer);
+  EXPECT_FALSE(::IsWindowVisible(typing)) << "his message came: he is no longer typing";
+  EXPECT_TRUE(::IsWindowVisible(status));
+
+  struct Case {
+    uint8_t presence;
+    const char* shown;
+  } cases[] = {{0, "\xC0\xEB\xCF\xDF"}, {3, "\xC0\xEB\xBF\xAA"}, {1, "\xC0\xEB\xCF\xDF"},
+               {2, "\xD4\xDA\xCF\xDF"}, {0, "\xC0\xEB\xCF\xDF"}};  // 离线 离开 离线 在线 离线
+  for (const Case& c : cases) {
+    m_pManager->OnRecvCommand(&notice);  // typing when the change comes
+    Friend(kEcho)->SetStatus(c.presence);
+    m_user.GetTmpState()->InsertTmpStateUser(kEcho, c.presence, false);
+    m_pManager->OnUpdataUserInfo(kEcho);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return testsupport::GetText(status) == c.shown; }, 5000))
+        << int(c.presence) << ": " << testsupport::GetText(status);
+    EXPECT_TRUE(::IsWindowVisible(status)) << int(c.presence);
+    EXPECT_FALSE(::IsWindowVisible(typing)) << int(c.presence);
+  }
+}
+
 // A shake received while the window still shakes (the peer's answer to ours
 // on a busy machine), after any step of the square: the running shake ends,
 // the new one follows it whole, and the window comes to rest where it stood.
