@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "Scrivel.h"
+
 namespace corvan {
 
 // Writes batches into the "stored" table over one connection.
@@ -18,8 +20,19 @@ class CMessageQueue::CWriter {
     error = "cannot prepare the queue's statements: " + m_db.LastError();
     return false;
   }
-  // Every work in one transaction; nothing is written when a part fails.
+  // Every work in one transaction; nothing is written when a part fails,
+  // and the log says why.
   bool Write(const std::vector<const tagWork*>& works) {
+    if (WriteAll(works)) return true;
+    size_t notices = 0;
+    for (const tagWork* w : works) notices += w->notices.size();
+    WriteLog(LOG_ERROR, "service", "stored notices: a batch of %lu notices was not stored: %s",
+             static_cast<unsigned long>(notices), m_db.LastFailure().c_str());
+    return false;
+  }
+
+ private:
+  bool WriteAll(const std::vector<const tagWork*>& works) {
     CSqlTransaction t(m_db);
     if (!t.IsOpen()) return false;
     int64_t now = int64_t(time(nullptr));
@@ -34,7 +47,6 @@ class CMessageQueue::CWriter {
     return t.Commit();
   }
 
- private:
   CSqlDatabase& m_db;
   CSqlStatement m_insert, m_remove;
 };

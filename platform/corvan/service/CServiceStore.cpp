@@ -403,6 +403,7 @@ bool CServiceStore::AddFriendGroup(int64_t account, const std::string& name) {
 bool CServiceStore::DeleteFriendGroup(int64_t account, const std::string& name, const std::string& movedTo) {
   m_friendLists.erase(account);  // its friends move to another group
   CSqlTransaction tx(m_db);
+  if (!tx.IsOpen()) return false;  // no change but as a whole
   if (!m_st->moveGroupFriends.Bind(1, account).Bind(2, name).Bind(3, movedTo).Run()) return false;
   if (!m_st->deleteGroup.Bind(1, account).Bind(2, name).Run()) return false;
   return tx.Commit();
@@ -411,6 +412,7 @@ bool CServiceStore::DeleteFriendGroup(int64_t account, const std::string& name, 
 bool CServiceStore::RenameFriendGroup(int64_t account, const std::string& from, const std::string& to) {
   m_friendLists.erase(account);
   CSqlTransaction tx(m_db);
+  if (!tx.IsOpen()) return false;  // no change but as a whole
   if (!m_st->renameGroup.Bind(1, account).Bind(2, from).Bind(3, to).Run()) return false;
   if (!m_st->moveGroupFriends.Bind(1, account).Bind(2, from).Bind(3, to).Run()) return false;
   return tx.Commit();

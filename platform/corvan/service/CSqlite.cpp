@@ -46,12 +46,19 @@ void CSqlDatabase::Close() {
 
 bool CSqlDatabase::Execute(const char* sql, std::string& error) {
   char* message = nullptr;
-  if (!m_db || sqlite3_exec(m_db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+  const int rc = m_db ? sqlite3_exec(m_db, sql, nullptr, nullptr, &message) : SQLITE_MISUSE;
+  if (rc != SQLITE_OK) {
     error = message ? message : "no database";
     sqlite3_free(message);
+    m_lastFailure = std::string(sql) + ": SQLite " + std::to_string(rc) + ": " + error;
     return false;
   }
   return true;
+}
+
+void CSqlDatabase::NoteFailure(const char* step, int code) {
+  m_lastFailure = std::string(step) + ": SQLite " + std::to_string(code) + ": " +
+                  (m_db ? sqlite3_errmsg(m_db) : "no database");
 }
 
 int CSqlDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }
@@ -65,7 +72,11 @@ CSqlStatement::~CSqlStatement() {
 bool CSqlStatement::Prepare(CSqlDatabase& db, const char* sql) {
   if (m_stmt) sqlite3_finalize(m_stmt);
   m_stmt = nullptr;
-  return db.Handle() && sqlite3_prepare_v3(db.Handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) == SQLITE_OK;
+  m_db = &db;
+  if (!db.Handle()) return false;
+  const int rc = sqlite3_prepare_v3(db.Handle(), sql, -1, SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr);
+  if (rc != SQLITE_OK) db.NoteFailure(sql, rc);
+  return rc == SQLITE_OK;
 }
 
 CSqlStatement& CSqlStatement::Bind(int index, int64_t value) {
@@ -87,15 +98,19 @@ CSqlStatement& CSqlStatement::BindBlob(int index, const void* data, size_t size)
 
 bool CSqlStatement::Step() {
   if (!m_stmt || m_failed) return false;
-  return sqlite3_step(m_stmt) == SQLITE_ROW;
+  const int rc = sqlite3_step(m_stmt);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE && m_db) m_db->NoteFailure(sqlite3_sql(m_stmt), rc);
+  return rc == SQLITE_ROW;
 }
 
 bool CSqlStatement::Run() {
   if (!m_stmt || m_failed) {
+    if (m_stmt && m_db) m_db->NoteFailure(sqlite3_sql(m_stmt), SQLITE_RANGE);  // a value could not be bound
     Reset();
     return false;
   }
   int rc = sqlite3_step(m_stmt);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW && m_db) m_db->NoteFailure(sqlite3_sql(m_stmt), rc);
   Reset();
   return rc == SQLITE_DONE || rc == SQLITE_ROW;
 }
@@ -122,15 +137,26 @@ CSqlTransaction::CSqlTransaction(CSqlDatabase& db) : m_db(db) {
 }
 
 CSqlTransaction::~CSqlTransaction() {
-  std::string error;
-  if (m_open) m_db.Execute("ROLLBACK", error);
+  if (m_open) RollBack();
+}
+
+// Quietly: the failure that led here stays the one noted. SQLite may have
+// rolled back already (a full disk, an interrupted statement).
+void CSqlTransaction::RollBack() {
+  m_open = false;
+  if (m_db.Handle() && !sqlite3_get_autocommit(m_db.Handle()))
+    sqlite3_exec(m_db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool CSqlTransaction::Commit() {
   std::string error;
   if (!m_open) return false;
-  m_open = false;
-  return m_db.Execute("COMMIT", error);
+  if (m_db.Execute("COMMIT", error)) {
+    m_open = false;
+    return true;
+  }
+  RollBack();  // a COMMIT that failed leaves the transaction open
+  return false;
 }
 
 }  // namespace corvan

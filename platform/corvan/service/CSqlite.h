@@ -32,9 +32,16 @@ class CSqlDatabase {
   std::string LastError() const;
   // Rows changed by the last statement.
   int Changes() const;
+  // What failed last on this connection, with SQLite's code and text
+  // ("commit: SQLite 5: database is locked"): every failed statement,
+  // BEGIN and COMMIT notes itself here, so a caller can say why after a
+  // rollback has changed SQLite's own last error.
+  const std::string& LastFailure() const { return m_lastFailure; }
+  void NoteFailure(const char* step, int code);
 
  private:
   sqlite3* m_db = nullptr;
+  std::string m_lastFailure;
 };
 
 // One statement, prepared once and run many times.
@@ -59,11 +66,13 @@ class CSqlStatement {
   std::string Text(int column) const;
 
  private:
+  CSqlDatabase* m_db = nullptr;
   sqlite3_stmt* m_stmt = nullptr;
   bool m_failed = false;
 };
 
-// Commits on Commit(); rolls back when destroyed otherwise.
+// Commits on Commit(); rolls back when destroyed otherwise. A BEGIN or
+// COMMIT that fails is noted in the database's LastFailure.
 class CSqlTransaction {
  public:
   explicit CSqlTransaction(CSqlDatabase& db);
@@ -74,6 +83,8 @@ class CSqlTransaction {
   bool Commit();
 
  private:
+  void RollBack();
+
   CSqlDatabase& m_db;
   bool m_open = false;
 };

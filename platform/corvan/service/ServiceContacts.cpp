@@ -4,6 +4,7 @@
 
 #include "CServiceLogic.h"
 #include "ImIdText.h"
+#include "Scrivel.h"
 
 namespace corvan {
 namespace {
@@ -168,25 +169,36 @@ void CServiceLogic::OnAnnounceSignature(tagSession& s, const _STRU_BASE& record)
 void CServiceLogic::OnFriendGroup(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_FRIEND_GROUP_OP_RQ&>(record);
   const std::string& name = rq.strName;
-  bool ok = false;
+  bool allowed = false, stored = false;
   switch (rq.byOperation) {
     case 1:
-      ok = IsOwnGroupName(name) && !m_store.HasFriendGroup(s.account, name) &&
-           m_store.FriendGroups(s.account).size() < kMaxFriendGroups && m_store.AddFriendGroup(s.account, name);
+      allowed = IsOwnGroupName(name) && !m_store.HasFriendGroup(s.account, name) &&
+                m_store.FriendGroups(s.account).size() < kMaxFriendGroups;
+      stored = allowed && m_store.AddFriendGroup(s.account, name);
       break;
     case 2:  // its friends move to "我的好友"
-      ok = IsOwnGroupName(name) && m_store.HasFriendGroup(s.account, name) &&
-           m_store.DeleteFriendGroup(s.account, name, kFriendsGroupName);
+      allowed = IsOwnGroupName(name) && m_store.HasFriendGroup(s.account, name);
+      stored = allowed && m_store.DeleteFriendGroup(s.account, name, kFriendsGroupName);
       break;
     case 7:
-      ok = IsOwnGroupName(name) && IsOwnGroupName(rq.strOldName) && m_store.HasFriendGroup(s.account, rq.strOldName) &&
-           !m_store.HasFriendGroup(s.account, name) && m_store.RenameFriendGroup(s.account, rq.strOldName, name);
+      allowed = IsOwnGroupName(name) && IsOwnGroupName(rq.strOldName) &&
+                m_store.HasFriendGroup(s.account, rq.strOldName) && !m_store.HasFriendGroup(s.account, name);
+      stored = allowed && m_store.RenameFriendGroup(s.account, rq.strOldName, name);
       break;
     default:
       break;
   }
+  // The answer has one failure, 2, for a refused name and a store that
+  // failed alike (the client takes any other value as done); the log tells
+  // them apart.
+  if (allowed && !stored)
+    WriteLog(LOG_ERROR, "service", "account %lld: friend group change %d not stored: %s",
+             static_cast<long long>(s.account), int(rq.byOperation), m_store.Database().LastFailure().c_str());
+  else if (!allowed)
+    WriteLog(LOG_INFO, "service", "account %lld: friend group change %d refused (name not allowed or in use)",
+             static_cast<long long>(s.account), int(rq.byOperation));
   auto* rs = new _STRU_FRIEND_GROUP_CHANGE_RS;
-  rs->byResult = ok ? 1 : 2;
+  rs->byResult = stored ? 1 : 2;
   rs->byOperation = rq.byOperation;
   rs->strName = name;
   Send(s, rs);

@@ -1,7 +1,7 @@
 // The service program: several clients reach each other through it.
 //
 //   CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE]
-//                 [--port-file FILE] [--key FILE] [--print-key-pin]
+//                 [--port-file FILE] [--key FILE] [--log FILE] [--print-key-pin]
 //   CorvanService --password-keys < password
 //
 // It keeps its data in FOLDER/CorvanService.db (default: the program's
@@ -20,9 +20,13 @@
 // prints it and ends.
 // Ctrl+C or SIGTERM ends it. Nothing it took is lost, however it ends: a
 // message counts as taken (and its sender hears so) once it is committed.
+// What it says on its console, why it stops above all, also goes to its log
+// FOLDER/CorvanService.log (--log FILE to put it elsewhere), with what the
+// service logic and its store report there.
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +35,7 @@
 #include "CServiceServer.h"
 #include "GbkText.h"
 #include "CServiceStore.h"
+#include "Scrivel.h"
 #include "ServiceSettings.h"
 #include "TlsSession.h"
 
@@ -59,6 +64,23 @@ const char kSeparator = '\\';
 void OnSignal(int) { g_stop = true; }
 const char kSeparator = '/';
 #endif
+
+// A line for the operator: on the console (errors on standard error) and
+// in the log.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void Tell(int level, const char* format, ...) {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  FILE* console = level == LOG_ERROR ? stderr : stdout;
+  fprintf(console, "CorvanService: %s\n", text);
+  fflush(console);
+  WriteLog(level, "service", "%s", text);
+}
 
 std::string ProgramFolder(const char* argv0) {
 #ifdef _WIN32
@@ -111,7 +133,7 @@ corvan::tagServiceLimits LinkLimits() {
 int Usage() {
   fprintf(stderr,
           "usage: CorvanService [--address A] [--port N] [--data FOLDER] [--settings FILE] [--port-file FILE]\n"
-          "                     [--key FILE] [--print-key-pin]\n"
+          "                     [--key FILE] [--log FILE] [--print-key-pin]\n"
           "       CorvanService --password-keys < password\n");
   return 2;
 }
@@ -142,7 +164,7 @@ size_t AccountsWithPasswordHash(const corvan::tagServiceSeed& seed) {
 
 int main(int argc, char** argv) {
   std::string folder = ProgramFolder(argc > 0 ? argv[0] : nullptr);
-  std::string address = "127.0.0.1", data = folder, settings, portFile, keyFile;
+  std::string address = "127.0.0.1", data = folder, settings, portFile, keyFile, logFile;
   long port = 4001;
   bool printPin = false;
   if (argc == 2 && std::string(argv[1]) == "--password-keys") return PrintPasswordKeys();
@@ -162,17 +184,20 @@ int main(int argc, char** argv) {
     else if (arg == "--settings") settings = value;
     else if (arg == "--port-file") portFile = value;
     else if (arg == "--key") keyFile = value;
+    else if (arg == "--log") logFile = value;
     else return Usage();
   }
   if (port < 0 || port > 65535) return Usage();
   if (settings.empty()) settings = folder + kSeparator + "CorvanService.ini";
   if (keyFile.empty()) keyFile = data + kSeparator + "CorvanService.key";
+  if (logFile.empty()) logFile = data + kSeparator + "CorvanService.log";
+  if (!InitLogAt(logFile.c_str())) Tell(LOG_ERROR, "cannot write the log %s", logFile.c_str());
 
   // The key first: without it no client could trust the service.
   corvan::CTlsServiceKey key;
   std::string keyError;
   if (!key.LoadOrMake(keyFile, keyError)) {
-    fprintf(stderr, "CorvanService: %s\n", keyError.c_str());
+    Tell(LOG_ERROR, "%s", keyError.c_str());
     return 1;
   }
   if (printPin) {
@@ -187,11 +212,11 @@ int main(int argc, char** argv) {
   corvan::CServiceStore store;
   std::string error, database = data + kSeparator + "CorvanService.db";
   if (!LockDataFolder(data + kSeparator + "CorvanService.lock")) {
-    fprintf(stderr, "CorvanService: %s is in use by another service (or cannot be written)\n", data.c_str());
+    Tell(LOG_ERROR, "%s is in use by another service (or cannot be written)", data.c_str());
     return 1;
   }
   if (!store.Open(Utf8Path(database), error, true)) {
-    fprintf(stderr, "CorvanService: %s\n", error.c_str());
+    Tell(LOG_ERROR, "%s", error.c_str());
     return 1;
   }
   // The settings are read at every start for their system messages; once
@@ -203,32 +228,32 @@ int main(int argc, char** argv) {
   bool parsed = read && corvan::ParseServiceSettings(text, seed, error);
   if (!store.IsImported()) {
     if (!read) {
-      fprintf(stderr, "CorvanService: cannot read %s\n", settings.c_str());
+      Tell(LOG_ERROR, "cannot read %s", settings.c_str());
       return 1;
     }
     if (size_t n = parsed ? AccountsWithPasswordHash(seed) : 0)
-      fprintf(stderr,
-              "CorvanService: %s: %zu accounts give password.sha256, which logs in as the password does: "
-              "replace it with the lines of CorvanService --password-keys\n",
-              settings.c_str(), n);
+      Tell(LOG_ERROR,
+           "%s: %lu accounts give password.sha256, which logs in as the password does: "
+           "replace it with the lines of CorvanService --password-keys",
+           settings.c_str(), static_cast<unsigned long>(n));
     if (!parsed || !store.ImportSeed(seed, error)) {
-      fprintf(stderr, "CorvanService: %s: %s\n", settings.c_str(), error.c_str());
+      Tell(LOG_ERROR, "%s: %s", settings.c_str(), error.c_str());
       return 1;
     }
-    printf("CorvanService: imported %zu accounts and %zu groups from %s\n", seed.accounts.size(),
-           seed.communities.size(), settings.c_str());
+    Tell(LOG_INFO, "imported %lu accounts and %lu groups from %s", static_cast<unsigned long>(seed.accounts.size()),
+         static_cast<unsigned long>(seed.communities.size()), settings.c_str());
   } else if (read && !parsed) {
-    fprintf(stderr, "CorvanService: %s: %s (no system messages)\n", settings.c_str(), error.c_str());
+    Tell(LOG_ERROR, "%s: %s (no system messages)", settings.c_str(), error.c_str());
     seed = corvan::tagServiceSeed();
   }
   corvan::CServiceServer server(store, key, LinkLimits());
   server.Logic().SetSystemMessages(seed.systemMessages);
   if (!server.UseWriterThread(error)) {
-    fprintf(stderr, "CorvanService: %s\n", error.c_str());
+    Tell(LOG_ERROR, "%s", error.c_str());
     return 1;
   }
   if (!server.Listen(address, uint16_t(port), error)) {
-    fprintf(stderr, "CorvanService: %s\n", error.c_str());
+    Tell(LOG_ERROR, "%s", error.c_str());
     return 1;
   }
   if (!portFile.empty()) {
@@ -248,17 +273,18 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 #endif
-  printf("CorvanService: listening on %s:%u (TLS, key %s), data in %s\n", address.c_str(), unsigned(server.Port()),
-         key.Pin().c_str(), database.c_str());
-  fflush(stdout);
+  Tell(LOG_INFO, "listening on %s:%u (TLS, key %s), data in %s", address.c_str(), unsigned(server.Port()),
+       key.Pin().c_str(), database.c_str());
   server.Run(g_stop);
   const corvan::tagServiceCounters& c = server.Counters();
-  printf("CorvanService: stopped; %llu logins, %llu refused (%llu for guessing), %llu frames, %llu malformed, "
-         "%llu unknown, %llu oversized, %llu over the rate, %llu links closed for garbage, %llu waiting for a "
-         "login closed for newer ones\n",
-         (unsigned long long)c.logins, (unsigned long long)c.refusedLogins, (unsigned long long)c.throttledLogins,
-         (unsigned long long)c.frames, (unsigned long long)c.malformed, (unsigned long long)c.unknown,
-         (unsigned long long)c.oversized, (unsigned long long)c.limited, (unsigned long long)c.closedForGarbage,
-         (unsigned long long)c.closedForCrowding);
+  Tell(LOG_INFO,
+       "stopped; %llu logins, %llu refused (%llu for guessing), %llu frames, %llu malformed, "
+       "%llu unknown, %llu oversized, %llu over the rate, %llu links closed for garbage, %llu waiting for a "
+       "login closed for newer ones",
+       (unsigned long long)c.logins, (unsigned long long)c.refusedLogins, (unsigned long long)c.throttledLogins,
+       (unsigned long long)c.frames, (unsigned long long)c.malformed, (unsigned long long)c.unknown,
+       (unsigned long long)c.oversized, (unsigned long long)c.limited, (unsigned long long)c.closedForGarbage,
+       (unsigned long long)c.closedForCrowding);
+  UnInitLog();
   return 0;
 }

@@ -307,6 +307,14 @@ tagHistoryImportResult CHistoryMsger::GetLastImportResult() {
   return Registry().lastImport;
 }
 
+std::string CHistoryMsger::GetLastWriteError(int64_t ownId) {
+  HISTORY_LOCK;
+  auto it = Registry().stores.find(ownId);
+  if (it == Registry().stores.end() || !it->second) return std::string();
+  if (!it->second->IsOpen()) return "the message store did not open: " + it->second->GetStateText();
+  return it->second->GetLastWriteError();
+}
+
 int CHistoryMsger::GetStoreState(int64_t ownId, std::string* pMessage) {
   HISTORY_LOCK;
   StoreOf(ownId);

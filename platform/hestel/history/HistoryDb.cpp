@@ -76,6 +76,7 @@ bool CHistoryDb::OpenFile(const std::string& path, bool create) {
     return false;
   }
   m_db = db;
+  m_path = path;
   sqlite3_busy_timeout(m_db, 5000);
   sqlite3_extended_result_codes(m_db, 1);
   return true;
@@ -286,13 +287,23 @@ bool CHistoryDb::Append(HistoryTable table, int64_t conversation, int64_t sender
     sql[table] = std::string("INSERT INTO ") + kTables[table] +
                  "(conv, sender, time, body, digest) VALUES(?, ?, ?, ?, ?)";
   CStatement st(Prepare(sql[table].c_str()));
-  if (!st) return false;
+  if (!st) return WriteFailed(table, "preparing");
   sqlite3_bind_int64(st.get(), 1, conversation);
   sqlite3_bind_int64(st.get(), 2, sender);
   sqlite3_bind_int(st.get(), 3, time);
   sqlite3_bind_blob(st.get(), 4, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC);
   sqlite3_bind_int64(st.get(), 5, BlobDigest(blob));
-  return sqlite3_step(st.get()) == SQLITE_DONE;
+  if (sqlite3_step(st.get()) != SQLITE_DONE) return WriteFailed(table, "storing");
+  m_lastWriteError.clear();
+  return true;
+}
+
+bool CHistoryDb::WriteFailed(HistoryTable table, const char* step) {
+  const int code = m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE;
+  m_lastWriteError = "SQLite " + std::to_string(code) + ": " + (m_db ? sqlite3_errmsg(m_db) : "no database");
+  WriteLog(LOG_ERROR, "hestel", "message store %s: %s a message into %s failed: %s", m_path.c_str(), step,
+           kTables[table], m_lastWriteError.c_str());
+  return false;
 }
 
 bool CHistoryDb::ReadAfter(HistoryTable table, int64_t conversation, int64_t after, int limit,

@@ -41,9 +41,14 @@ class CHistoryDb {
   State GetState() const { return m_state; }
   const std::string& GetStateText() const { return m_message; }
 
-  // Appends a message; sender and time are kept beside the blob.
+  // Appends a message; sender and time are kept beside the blob. A message
+  // the store refuses is logged as an error with SQLite's code and text,
+  // which GetLastWriteError gives too.
   bool Append(HistoryTable table, int64_t conversation, int64_t sender, int32_t time,
               const std::string& blob);
+  // Why the last Append failed ("SQLite <code>: <text>"); empty after one that
+  // stored its message.
+  const std::string& GetLastWriteError() const { return m_lastWriteError; }
   // Up to limit rows of a conversation with seq > after, in order.
   bool ReadAfter(HistoryTable table, int64_t conversation, int64_t after, int limit,
                  std::vector<tagStoredRow>* rows);
@@ -79,9 +84,14 @@ class CHistoryDb {
   // SQLite result and the system's code (0: none).
   void Report(const std::string& path, const char* what, unsigned long systemError = 0);
 
+  // An Append that failed: kept and logged with SQLite's code and text.
+  bool WriteFailed(HistoryTable table, const char* step);
+
   sqlite3* m_db = nullptr;
+  std::string m_path;
   State m_state = STATE_FAILED;
   std::string m_message;
+  std::string m_lastWriteError;
   int m_transaction = 0;
 };
 

@@ -102,6 +102,10 @@ class HESTEL_API CHistoryMsger {
   // STORE_RECOVERED: a damaged or foreign database was set aside (message
   // names the file). STORE_FAILED: no store could be opened. Opens the store.
   static int GetStoreState(int64_t ownId, std::string* pMessage = nullptr);
+  // Why the account's last message write failed: SQLite's code and text
+  // ("SQLite 13: database or disk is full"), or why the store did not open;
+  // empty when the last write stored its message.
+  static std::string GetLastWriteError(int64_t ownId);
 
  private:
   hestel::CHistoryCursor* m_cursor;

@@ -42,6 +42,24 @@ class CServiceProgram {
                                      "--data",    data,        "--settings", settings,
                                      "--port-file", portFile};
     std::remove(portFile.c_str());
+    if (!Launch(args)) return false;
+    // Its port, once it listens.
+    auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end) {
+      std::ifstream in(portFile);
+      unsigned port = 0;
+      if (in >> port && port) {
+        m_port = uint16_t(port);
+        // Its key's pin, written before it listens.
+        std::ifstream pin(data + (data.find('\\') != std::string::npos ? "\\" : "/") + "CorvanService.pin");
+        return bool(pin >> m_pin) && IsKeyPin(m_pin);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Starts the program with these arguments.
+  bool Launch(const std::vector<std::string>& args) {
 #ifdef _WIN32
     std::string line = "\"" + HostPath(CORVAN_SERVICE_PROGRAM) + "\"";
     for (const std::string& a : args) line += " \"" + a + "\"";
@@ -65,20 +83,32 @@ class CServiceProgram {
       _exit(127);
     }
 #endif
-    // Its port, once it listens.
-    auto end = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < end) {
-      std::ifstream in(portFile);
-      unsigned port = 0;
-      if (in >> port && port) {
-        m_port = uint16_t(port);
-        // Its key's pin, written before it listens.
-        std::ifstream pin(data + (data.find('\\') != std::string::npos ? "\\" : "/") + "CorvanService.pin");
-        return bool(pin >> m_pin) && IsKeyPin(m_pin);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return true;
+  }
+  // The program's exit code once it ended by itself within ms; -1 when it
+  // still runs (then it is killed).
+  int WaitForEnd(int ms) {
+    int code = -1;
+#ifdef _WIN32
+    DWORD exit = 0;
+    if (m_process && WaitForSingleObject(m_process, DWORD(ms)) == WAIT_OBJECT_0 && GetExitCodeProcess(m_process, &exit)) {
+      code = int(exit);
+      CloseHandle(m_process);
+      m_process = nullptr;
     }
-    return false;
+#else
+    for (auto end = Clock::now() + std::chrono::milliseconds(ms); m_pid > 0 && Clock::now() < end;) {
+      int status = 0;
+      if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        m_pid = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+#endif
+    Kill();
+    return code;
   }
   // At once, as kill -9: nothing of the program runs any more.
   void Kill() {
@@ -224,6 +254,30 @@ TEST(ServiceCrash, AServiceKilledDuringABurstLosesNothingItTook) {
   for (const std::string& t : taken) lost += heard.count(t) == 0;
   EXPECT_EQ(lost, 0u) << "of " << taken.size() << " messages taken";
   again.Kill();
+}
+
+// The service program keeps a log beside its data: why it could not start
+// (here its database is a folder) is read there after the fact, as the
+// rest of the system's log lines are written.
+TEST(ServiceProgram, WhyItStoppedIsInTheLogBesideItsData) {
+  const std::string data = testoutput::Path("log_data");
+  ASSERT_FALSE(data.empty());
+  const std::string sep = data.find('\\') != std::string::npos ? "\\" : "/";
+  const std::string log = data + sep + "CorvanService.log", database = data + sep + "CorvanService.db";
+  std::remove(log.c_str());
+#ifdef _WIN32
+  CreateDirectoryA(data.c_str(), nullptr);
+  CreateDirectoryA(database.c_str(), nullptr);
+#else
+  mkdir(data.c_str(), 0755);
+  mkdir(database.c_str(), 0755);
+#endif
+  CServiceProgram service;
+  ASSERT_TRUE(service.Launch({"--address", "127.0.0.1", "--port", "0", "--data", data}));
+  EXPECT_EQ(service.WaitForEnd(60000), 1) << "the service ends with a failure";
+  const std::string text = FileText(log);
+  EXPECT_NE(text.find("[1] service: "), std::string::npos) << text;
+  EXPECT_NE(text.find("CorvanService.db"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the sender hears that each message was taken or why it was refused, and
 // no inbox can be filled by a stranger.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "CoreClient.h"
+#include "LogCapture.h"
 #include "PictureChunks.h"
 #include "PictureName.h"
 #include "RunningService.h"
@@ -287,6 +289,24 @@ class DeliveryLogic : public ::testing::Test {
   CRecordingOutbox out;
   std::unique_ptr<CServiceLogic> logic;
 };
+
+// A batch of notices the store refuses: its senders hear "not stored", and
+// the log says why with SQLite's code and text.
+TEST_F(DeliveryLogic, ABatchTheStoreRefusesIsLoggedWithSqlitesReason) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(sqlite3_exec(store.Database().Handle(),
+                         "CREATE TEMP TRIGGER refuse BEFORE INSERT ON stored "
+                         "BEGIN SELECT RAISE(ABORT, 'no room for it'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  logic->OpenSession(S(1), 1, 0);
+  CLogCapture log;
+  Say(1, 2, "while you are away", 1);
+  EXPECT_EQ(ReceiptsOf(1, RECEIPT_NOT_STORED), 1u);
+  EXPECT_EQ(store.StoredCount(2), 0u);
+  EXPECT_EQ(log.LevelOf("service", {"stored notices", "not stored", "SQLite 19", "no room for it"}), LOG_ERROR)
+      << log.Lines();
+}
 
 // 3 keeps 1 as a friend but is nobody to 2: his share of 2's inbox is
 // small, while 2's friend 1 still reaches him. 2 then gets what waits a

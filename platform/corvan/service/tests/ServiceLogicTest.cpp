@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
+
+#include "LogCapture.h"
 
 #include "CallMediaRecord.h"
 #include "ServiceFixture.h"
@@ -287,6 +290,36 @@ TEST_F(ServiceLogic, FriendGroupsRefuseFixedAndDuplicateNames) {
     EXPECT_EQ(rs->byResult, c.result) << int(c.op) << " " << c.name;
   }
   EXPECT_EQ(store.FriendGroups(1), (std::vector<std::string>{T_FRIENDS, T_COLLEAGUES}));
+}
+
+// A change the store cannot keep answers the same failure as a refused
+// name (the client knows only 2), but the log tells them apart: the store's
+// failure at error level with SQLite's code and text.
+TEST_F(ServiceLogic, AFriendGroupChangeTheStoreCannotKeepSaysWhyInTheLog) {
+  LogIn(1);
+  ASSERT_EQ(sqlite3_exec(store.Database().Handle(),
+                         "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON friend_groups "
+                         "BEGIN SELECT RAISE(ABORT, 'no room for it'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  CLogCapture log;
+  _STRU_FRIEND_GROUP_OP_RQ rq;
+  rq.byOperation = 7;
+  rq.strName = "relatives";
+  rq.strOldName = T_COLLEAGUES;
+  Request(1, 1206, rq);
+  auto* rs = out.Last<_STRU_FRIEND_GROUP_CHANGE_RS>(S(1), 1309);
+  ASSERT_NE(rs, nullptr);
+  EXPECT_EQ(rs->byResult, 2);
+  EXPECT_EQ(log.LevelOf("service", {"account 1", "friend group change 7 not stored", "SQLite 19", "no room for it"}),
+            LOG_ERROR)
+      << log.Lines();
+  EXPECT_EQ(store.FriendGroups(1), (std::vector<std::string>{T_FRIENDS, T_COLLEAGUES})) << "nothing changed";
+  // A refused name is told apart.
+  log.Clear();
+  rq.strName = T_FRIENDS;
+  Request(1, 1206, rq);
+  EXPECT_EQ(log.LevelOf("service", {"account 1", "friend group change 7 refused"}), LOG_INFO) << log.Lines();
 }
 
 TEST_F(ServiceLogic, FriendChangesAndTheBlackList) {

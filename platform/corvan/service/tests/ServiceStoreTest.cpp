@@ -139,6 +139,38 @@ TEST(ServiceStore, ThePasswordLinesOfTheSettingsDoNotLogIn) {
   }
 }
 
+// A BEGIN or COMMIT that fails is noted with SQLite's code and text; a
+// failed COMMIT rolls back, so the connection takes the next transaction.
+TEST(ServiceStore, TransactionsThatFailSayWhy) {
+  CSqlDatabase db;
+  std::string error;
+  ASSERT_TRUE(db.Open(":memory:", error)) << error;
+  ASSERT_TRUE(db.Execute("PRAGMA foreign_keys=ON; CREATE TABLE parent(id INTEGER PRIMARY KEY);"
+                         "CREATE TABLE child(parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);",
+                         error))
+      << error;
+  {
+    ASSERT_TRUE(db.Execute("BEGIN", error));
+    CSqlTransaction inner(db);
+    EXPECT_FALSE(inner.IsOpen());
+    EXPECT_NE(db.LastFailure().find("BEGIN IMMEDIATE: SQLite 1: cannot start a transaction within a transaction"),
+              std::string::npos)
+        << db.LastFailure();
+    ASSERT_TRUE(db.Execute("ROLLBACK", error));
+  }
+  {
+    CSqlTransaction tx(db);
+    ASSERT_TRUE(tx.IsOpen());
+    ASSERT_TRUE(db.Execute("INSERT INTO child VALUES(7)", error)) << error;  // checked at COMMIT
+    EXPECT_FALSE(tx.Commit());
+    EXPECT_NE(db.LastFailure().find("COMMIT: SQLite 19: FOREIGN KEY constraint failed"), std::string::npos)
+        << db.LastFailure();
+  }
+  CSqlTransaction next(db);
+  EXPECT_TRUE(next.IsOpen()) << "the failed transaction was rolled back: " << db.LastFailure();
+  EXPECT_TRUE(next.Commit());
+}
+
 TEST(ServiceStore, FriendGroupsMoveTheirFriends) {
   CServiceStore store;
   ASSERT_TRUE(OpenSeeded(store));

@@ -284,6 +284,39 @@ TEST_F(HistoryStore, AStoreThatCannotBeMadeSaysWhyInTheLog) {
   CHistoryMsger::CloseAll();
 }
 
+// A message the store refuses (here a trigger of the database makes every
+// write into a table fail, as a full disk would) is not stored: the write
+// says so, the log has the table, SQLite's code and text at error level, and
+// GetLastWriteError gives the same reason until a write stores again.
+TEST_F(HistoryStore, AMessageTheStoreRefusesIsLoggedWithSqlitesReason) {
+  Use("refusing");
+  ASSERT_EQ(CHistoryMsger::GetStoreState(7), CHistoryMsger::STORE_OK);  // makes the store
+  CHistoryMsger::CloseAll();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath(7).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON chat_history "
+                           "BEGIN SELECT RAISE(ABORT, 'no room for it'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  _STRU_TEXT_CHAT r;
+  FillText(r, 100, 1);
+  CLogCapture log;
+  EXPECT_FALSE(CHistoryMsger::WriteChatHistoryMsg(7, 100, &r));
+  const std::initializer_list<std::string> line = {"History.db", "storing a message into chat_history failed",
+                                                   "SQLite 1811", "no room for it"};
+  EXPECT_EQ(log.LevelOf("hestel", line), LOG_ERROR) << log.Lines();
+  EXPECT_EQ(CHistoryMsger::GetLastWriteError(7), "SQLite 1811: no room for it");
+  EXPECT_EQ(CHistoryMsger::CountChatHistoryMsg(7, 100), 0);
+  // The other tables still take messages, and the reason is gone.
+  EXPECT_TRUE(CHistoryMsger::WriteChatTempMsg(7, &r));
+  EXPECT_EQ(CHistoryMsger::GetLastWriteError(7), "");
+  CHistoryMsger::CloseAll();
+}
+
 #ifndef _WIN32
 // A store of 100,000 messages and a writer killed in the middle of its work:
 // after the restart the store opens cleanly and holds the 100,000 and every
