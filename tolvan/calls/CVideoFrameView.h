@@ -45,6 +45,8 @@ class TOLVAN_API CVideoFrameView {
     m_wInsetWidth = width;
     m_wInsetHeight = height;
   }
+  // One more value a caller may keep with the view; the view never reads it.
+  void SetUserValue(uint32_t value) { m_dwUserValue = value; }
   size_t Waiting() { return m_queue.Count(); }
   // The frame last painted (the black one before the first).
   const tagVideoFrame* Current() const { return m_pCurrent.get(); }
@@ -71,5 +73,6 @@ class TOLVAN_API CVideoFrameView {
   bool m_bEnabled = true;
   bool m_bInset = false;
   uint16_t m_wInsetWidth = 0, m_wInsetHeight = 0;
+  uint32_t m_dwUserValue = 0;
   volatile unsigned m_nReceived = 0;
 };

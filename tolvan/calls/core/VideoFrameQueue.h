@@ -3,7 +3,10 @@
 // many bytes as its rows need), scaled to the width of the view's target (at
 // most 640, the height in proportion) and queued; the page takes the newest
 // one and drops the rest. At most kMaxQueued frames wait: a stalled page
-// drops the oldest. Thread-safe. Portable.
+// drops the oldest. (The list itself grows in blocks of 10, but without a
+// bound a page that does not paint - a modal loop elsewhere, a window being
+// moved - would keep every frame of the call, up to 1.2 MB each at 25 a
+// second, while only the newest is ever drawn.) Thread-safe. Portable.
 #pragma once
 
 #include <cstdint>
