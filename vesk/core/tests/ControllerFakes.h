@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "IChatManager.h"
+#include "ImChatRecords.h"
 #include "ICoreWindows.h"
 #include "IMainPanel.h"
 
