@@ -199,7 +199,10 @@ TEST_F(SendrikDll, EverySlotIsTheOperationOfItsPosition) {
   ASSERT_TRUE((Slot<bool, Text>(r, 16, gone.c_str())));
   ASSERT_TRUE(RemoveFolder(gone));
   EXPECT_FALSE((Slot<bool, Text, int>(r, 4, "x.bin", 10)));
-  EXPECT_EQ(Slot<int>(r, 8), FT_ERROR_CANNOT_CREATE_TARGET);
+  // The step, and the system's own code for the missing folder beside it.
+  const int lastError = Slot<int>(r, 8);
+  EXPECT_EQ(FtLastErrorStep(lastError), FT_ERROR_CANNOT_CREATE_TARGET);
+  EXPECT_NE(FtLastErrorSystemCode(lastError), 0);
   EXPECT_EQ(Slot<int>(s, 8), 0);
 
   // 3 Close: closed, still usable. 1 Release of an open object closes it: its port is free.
