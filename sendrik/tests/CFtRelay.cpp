@@ -75,9 +75,12 @@ void CFtRelay::Run() {
       }
     }
     ReleaseReordered(now);
-    // Nothing moved: wait a little instead of spinning.
+    // Nothing moved: the next read of side A waits for a datagram (at most
+    // 1 ms) instead of polling both sockets again at once. Under Wine every
+    // read is a request to the prefix's one wineserver thread, and relays
+    // polling without a pause kept it busy for every test beside them.
     idle = (m_forwarded[15].load() == before) ? idle + 1 : 0;
-    if (idle > 50) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    m_facingA->SetReceiveTimeout(idle > 2 ? 1 : 0);
   }
 }
 
