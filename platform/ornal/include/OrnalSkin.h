@@ -25,9 +25,11 @@ enum {
 
 extern "C" {
 
-// Gives the window a skin of that kind and class (class may be null). A
-// window carrying the property "#2008_dskin_set_this_hwnd_no_skin" is left
-// alone (FALSE). A split button (kind 123) posts 0xBBE, wParam the button,
+// Gives the window a skin of that kind and class (class may be null), and
+// its children a skin of their own kind (by window class, no skin class)
+// unless they have one. A window carrying the property
+// "#2008_dskin_set_this_hwnd_no_skin" is left alone (FALSE), as a parent and
+// as a child. A split button (kind 123) posts 0xBBE, wParam the button,
 // to its parent when its drop-down part is pressed.
 ORNAL_API BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int nFlag);
 // The kind and class recorded for a window; FALSE when it was never skinned.

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -37,6 +38,38 @@ const char kNoSkinProperty[] = "#2008_dskin_set_this_hwnd_no_skin";
 // Records of destroyed windows are dropped when their handle is reused.
 tagSkinRecord& RecordOf(SkinState& s, HWND hWnd) { return s.windows[hWnd]; }
 
+// The kind the engine gives a child it skins with its parent: by the
+// child's window class (a button by its style), else the parent's kind.
+int ChildKindOf(HWND child, int parentKind) {
+  char cls[64] = "";
+  ::GetClassNameA(child, cls, sizeof cls);
+  if (lstrcmpiA(cls, "Button") == 0) {
+    const LONG type = ::GetWindowLongA(child, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_GROUPBOX) return SKIN_KIND_GROUPBOX;
+    if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON ||
+        type == BS_3STATE || type == BS_AUTO3STATE)
+      return SKIN_KIND_CHECKBOX;
+    return SKIN_KIND_BUTTON;
+  }
+  if (lstrcmpiA(cls, "Static") == 0) return SKIN_KIND_STATIC;
+  if (lstrcmpiA(cls, "Edit") == 0 || _strnicmp(cls, "RichEdit", 8) == 0) return SKIN_KIND_EDIT;
+  if (lstrcmpiA(cls, "ComboBox") == 0) return SKIN_KIND_COMBOBOX;
+  if (lstrcmpiA(cls, TRACKBAR_CLASSA) == 0) return SKIN_KIND_SLIDER;
+  if (lstrcmpiA(cls, "#32770") == 0) return SKIN_KIND_DIALOG;
+  return parentKind;
+}
+
+// As the engine does, a skinned window's children take the skin too (each
+// by its own kind, without a class of its own), except those carrying the
+// no-skin property and those already skinned.
+void SkinChildren(SkinState& s, HWND parent, int parentKind) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetPropA(child, kNoSkinProperty)) continue;
+    tagSkinRecord& r = RecordOf(s, child);
+    if (r.kind == 0) r.kind = ChildKindOf(child, parentKind);
+  }
+}
+
 }  // namespace
 
 BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int) {
@@ -50,6 +83,7 @@ BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int) {
   r = tagSkinRecord();
   r.kind = nKind;
   r.skinClass = lpszSkinClass ? lpszSkinClass : "";
+  SkinChildren(s, hWnd, nKind);
   return TRUE;
 }
 

@@ -75,6 +75,35 @@ TEST_F(OrnalTest, AWindowMarkedNoSkinIsLeftAlone) {
   ::DestroyWindow(button);
 }
 
+// A skinned window's children are skinned with it, each by its own kind,
+// unless the no-skin property keeps one off or it has a skin already.
+TEST_F(OrnalTest, TheChildrenOfASkinnedWindowTakeTheSkinUnlessMarked) {
+  auto child = [&](const char* cls, DWORD style) {
+    return ::CreateWindowExA(0, cls, "c", WS_CHILD | style, 0, 0, 20, 20, m_host, nullptr, nullptr, nullptr);
+  };
+  HWND button = child("BUTTON", BS_PUSHBUTTON), check = child("BUTTON", BS_AUTOCHECKBOX),
+       picture = child("STATIC", 0), marked = child("STATIC", 0), skinned = child("EDIT", 0);
+  ASSERT_TRUE(dsSkinSetNoSkin(marked, TRUE));
+  ASSERT_TRUE(dsSkinWindowEx(skinned, SKIN_KIND_EDIT, "PersonEdit", 0));
+  ASSERT_TRUE(dsSkinWindowEx(m_host, SKIN_KIND_DIALOG, "chatdialog", 0));
+  const struct {
+    HWND window;
+    BOOL skinned;
+    int kind;
+    const char* skinClass;
+  } cases[] = {{button, TRUE, SKIN_KIND_BUTTON, ""},     {check, TRUE, SKIN_KIND_CHECKBOX, ""},
+               {picture, TRUE, SKIN_KIND_STATIC, ""},    {marked, FALSE, 0, ""},
+               {skinned, TRUE, SKIN_KIND_EDIT, "PersonEdit"}};
+  for (const auto& c : cases) {
+    int kind = 0;
+    char cls[32] = "";
+    EXPECT_EQ(c.skinned, dsSkinGetWindowSkin(c.window, &kind, cls, sizeof cls)) << c.kind;
+    EXPECT_EQ(c.kind, kind);
+    EXPECT_STREQ(c.skinClass, cls);
+  }
+  for (HWND h : {button, check, picture, marked, skinned}) ::DestroyWindow(h);
+}
+
 TEST_F(OrnalTest, ASplitButtonsDropDownPartTellsItsParent) {
   HWND button = ::CreateWindowExA(0, "BUTTON", "send", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 100, 24, m_host,
                                   reinterpret_cast<HMENU>(77), nullptr, nullptr);

@@ -2,10 +2,13 @@
 // fails the program (run with VESK_PROBE_FAIL set, ctest expects failure),
 // and under Windows the program ends with no thread but its main one left,
 // GoogleTest's watcher threads included.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "TestMain.h"
 
@@ -19,27 +22,63 @@ TEST(TestMainProbe, FailsOnlyWhenAsked) {
 }
 
 #ifdef _WIN32
-static DWORD WINAPI ReportFromHere(void*) {
+namespace {
+
+DWORD g_mainThread = 0;
+
+DWORD WINAPI ReportFromHere(void*) {
   SCOPED_TRACE("a thread of the case's own");
-  EXPECT_TRUE(true);
+  ADD_FAILURE() << "reported from the case's thread";
   return 0;
 }
+
+// The threads of the process but the calling one and the ones given.
+std::vector<DWORD> OtherThreads(const std::vector<DWORD>& known) {
+  std::vector<DWORD> others;
+  for (DWORD id : testmain::ThreadsOfThisProcess())
+    if (id != GetCurrentThreadId() && std::find(known.begin(), known.end(), id) == known.end()) others.push_back(id);
+  return others;
+}
+
+}  // namespace
 #endif
 
 // A thread's first trace or reported result starts GoogleTest's watcher of
 // that thread, on the test thread and on a case's own thread alike; both
-// must be gone by the end.
+// must be gone by the end (main checks what is left). The cases run on a
+// thread of their own, not the main one; a result reported on a case's own
+// thread reaches the case with that thread's trace; the watcher it started
+// ends once the thread has ended.
 TEST(TestMainProbe, TracesOnTheTestThreadAndOnOneOfItsOwn) {
   SCOPED_TRACE("the test thread");
 #ifdef _WIN32
-  HANDLE helper = CreateThread(nullptr, 0, ReportFromHere, nullptr, 0, nullptr);
-  ASSERT_NE(nullptr, helper);
-  WaitForSingleObject(helper, INFINITE);
-  CloseHandle(helper);
+  ASSERT_NE(0u, g_mainThread);
+  EXPECT_NE(g_mainThread, GetCurrentThreadId()) << "the cases run on the main thread";
+  const std::vector<DWORD> before = testmain::ThreadsOfThisProcess();
+  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
+      {
+        HANDLE helper = CreateThread(nullptr, 0, ReportFromHere, nullptr, 0, nullptr);
+        if (helper) {
+          WaitForSingleObject(helper, 30000);
+          CloseHandle(helper);
+        }
+      },
+      "a thread of the case's own");
+  // The helper's watcher sees it gone and ends (bounded: 30 s).
+  std::vector<DWORD> left;
+  for (int tries = 0; tries < 3000; ++tries) {
+    left = OtherThreads(before);
+    if (left.empty()) break;
+    Sleep(10);
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " threads started by the case are left";
 #endif
 }
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  g_mainThread = GetCurrentThreadId();
+#endif
   const int result = testmain::RunAllTests(argc, argv);
 #ifdef _WIN32
   const unsigned left = static_cast<unsigned>(testmain::ThreadsOfThisProcess().size());
