@@ -1,5 +1,7 @@
 #include "CTabDlg.h"
 
+#include <cstring>
+
 #include "OrnalSkin.h"
 
 BEGIN_MESSAGE_MAP(CTabDlg, CDialog)
@@ -37,4 +39,20 @@ void CTabDlg::AddTab(const char* title) {
   if (!m_tabs.GetSafeHwnd()) return;
   const int index = m_tabs.GetItemCount();
   if (m_tabs.InsertItem(index, title) >= 0) m_tabs.SetCurSel(index);
+}
+
+void CTabDlg::RemoveTab(const char* title) {
+  if (!m_tabs.GetSafeHwnd()) return;
+  for (int i = m_tabs.GetItemCount() - 1; i >= 0; --i) {
+    char text[64] = "";
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (!m_tabs.GetItem(i, &item) || strcmp(text, title) != 0) continue;
+    const bool selected = m_tabs.GetCurSel() == i;
+    m_tabs.DeleteItem(i);
+    if (selected && m_tabs.GetItemCount() > 0) m_tabs.SetCurSel(m_tabs.GetItemCount() - 1);
+    return;
+  }
 }

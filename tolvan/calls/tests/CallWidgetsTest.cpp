@@ -1,13 +1,15 @@
 // The split button and the call tab dialog under Xvfb: the drop-down part
 // sits over the button's right edge after every resize and its click tells
 // the button's parent which button it was; the tab dialog appends and
-// selects its three tabs, fills itself with its tab bar and stays on Escape.
+// selects its three tabs, removes each by its title, fills itself with its
+// tab bar and stays on Escape.
 // The video frame view draws bottom-up and top-down frames into a memory
 // picture, again after the queue ran dry, and leaves its inset's corner.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "CSpliterButton.h"
@@ -80,6 +82,20 @@ TEST(SplitButton, TheDropDownPartFollowsTheRightEdgeAndNamesItsButton) {
   host.DestroyWindow();
 }
 
+// The titles of the bar's tabs, in order.
+std::string Titles(CTabCtrl& bar) {
+  std::string titles;
+  for (int i = 0; i < bar.GetItemCount(); ++i) {
+    char text[64] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    if (bar.GetItem(i, &item)) titles += std::string(text) + "|";
+  }
+  return titles;
+}
+
 TEST(CallTabDialog, TabsAreAddedAndSelectedAndEscapeIsIgnored) {
   CDropHost host;
   ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "tab host", WS_POPUP | WS_VISIBLE, 0, 0, 500, 400, nullptr,
@@ -127,6 +143,20 @@ TEST(CallTabDialog, TabsAreAddedAndSelectedAndEscapeIsIgnored) {
   EXPECT_TRUE(::IsWindow(tabs.GetSafeHwnd()));
   EXPECT_TRUE(tabs.IsWindowVisible());
   EXPECT_EQ(bar.GetItemCount(), 3);
+
+  // Each removal takes its own tab away, whatever its place; the selection
+  // goes to the last tab when the selected one went, and stays otherwise.
+  bar.SetCurSel(1);
+  tabs.RemoveVideoPage();
+  EXPECT_EQ(Titles(bar), "语音聊天|文件传输|");
+  EXPECT_EQ(bar.GetCurSel(), 0) << "the voice tab stays selected";
+  tabs.RemoveVoicePage();
+  EXPECT_EQ(Titles(bar), "文件传输|");
+  EXPECT_EQ(bar.GetCurSel(), 0);
+  tabs.RemoveVoicePage();  // not there: nothing changes
+  EXPECT_EQ(Titles(bar), "文件传输|");
+  tabs.RemoveFilePage();
+  EXPECT_EQ(bar.GetItemCount(), 0);
   tabs.DestroyWindow();
   host.DestroyWindow();
 }
