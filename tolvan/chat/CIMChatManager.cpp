@@ -167,8 +167,14 @@ bool CIMChatManager::MarkSender(int64_t senderId) {
 bool CIMChatManager::StoreChatMessage(_STRU_TEXT_CHAT* record) {
   CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return false;
-  if (!CHistoryMsger::WriteChatTempMsg(own->GetUserId(), record))
-    WriteLog(LOG_INFO, "system", "chat: a message from %lld could not be stored", static_cast<long long>(record->i64UserId));
+  if (CHistoryMsger::WriteChatTempMsg(own->GetUserId(), record)) return false;
+  WriteLog(LOG_ERROR, "system", "chat: a message from %lld could not be kept until its window opens: %s",
+           static_cast<long long>(record->i64UserId), CHistoryMsger::GetLastWriteError(own->GetUserId()).c_str());
+  // Not kept for later: shown now rather than lost.
+  if (CIMChatDlg* dlg = OnShowChatDlg(record->i64UserId)) {
+    dlg->ResolveTextInfo(record, false);
+    return true;
+  }
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include "GbkText.h"
 #include "ISystemFacade.h"
 #include "ProtocolRecords.h"
+#include "Scrivel.h"
 #include "TolvanGlobals.h"
 
 namespace {
@@ -84,7 +85,12 @@ void CIMChatDlg::ResolveTextInfo(_STRU_TEXT_CHAT* record, bool own) {
   if (name.empty()) name = record->strNickName.str();
   record->strNickName = name;
   if (view) view->AddRecord(record, own, 0xFFFFFF);
-  CHistoryMsger::WriteChatHistoryMsg(self->GetUserId(), m_i64PeerId, record);
+  if (!CHistoryMsger::WriteChatHistoryMsg(self->GetUserId(), m_i64PeerId, record)) {
+    // Shown but not kept: the user hears of the loss.
+    WriteLog(LOG_ERROR, "system", "chat: a message with %lld was not kept in the history: %s",
+             static_cast<long long>(m_i64PeerId), CHistoryMsger::GetLastWriteError(self->GetUserId()).c_str());
+    Tip(0, TXT_NOT_STORED);
+  }
   // An open history page shows what was just said, sent or received.
   if (m_pSide && m_pSide->GetSafeHwnd()) ::PostMessageA(m_pSide->GetSafeHwnd(), WM_REFRESH_HISTORY, 0, 0);
 }

@@ -10,6 +10,7 @@
 #define TXT_CLOSE_VIDEO "是否要关闭视频?   "
 #define TXT_CLOSE_AUDIO "是否要关闭音频?   "
 #define TXT_SEND_FAILED "提示 发送失败"
+#define TXT_NOT_STORED "提示 这条消息未能保存到聊天记录"
 #define TXT_SHAKE_RECEIVED "提示 对方给你发了一个震动"
 #define TXT_SHAKE_OFFLINE "提示 对方不在线或则隐身, 屏幕震动失败!"
 #define TXT_SHAKE_TOO_OFTEN "提示 震动操作太频繁!"

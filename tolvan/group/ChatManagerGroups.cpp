@@ -74,12 +74,14 @@ CIMCommentDlg* CIMChatManager::OnShowCommentDlg(int64_t groupId) {
 }
 
 // Keeps a message until the group's window opens; false when it could not
-// be kept.
+// be kept (the window then opens with it when it can, rather than lose it).
 bool CIMChatManager::StoreGroupMessage(CCommunity* group, _STRU_CMM_CHAT_CM* record) {
   CUserPrimaryInfo* own = TolvanOwnInfo();
   if (!own) return false;
   if (!CHistoryMsger::WriteCommTempMsg(own->GetUserId(), record)) {
-    WriteLog(LOG_INFO, "system", "group chat: a message of group %d could not be stored", group->GetCommunityId());
+    WriteLog(LOG_ERROR, "system", "group chat: a message of group %d could not be kept until its window opens: %s",
+             group->GetCommunityId(), CHistoryMsger::GetLastWriteError(own->GetUserId()).c_str());
+    if (CIMCommentDlg* dlg = OnShowCommentDlg(group->GetCommunityId())) dlg->ResolveTextInfo(record, false);
     return false;
   }
   group->SetUnreadCount(group->GetUnreadCount() + 1);

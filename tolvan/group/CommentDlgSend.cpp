@@ -125,6 +125,11 @@ void CIMCommentDlg::ResolveTextInfo(_STRU_CMM_CHAT_CM* record, bool own) {
     return;
   }
   if (CHtmlCtrl* view = Messages()) view->AddRecord(&chat, own, 0xFFFFFF);
-  CHistoryMsger::WriteCommHistoryMsg(self->GetUserId(), record);
+  if (!CHistoryMsger::WriteCommHistoryMsg(self->GetUserId(), record)) {
+    // Shown but not kept: the user hears of the loss.
+    WriteLog(LOG_ERROR, "system", "group chat: a message of group %lld was not kept in the history: %s",
+             static_cast<long long>(m_i64GroupId), CHistoryMsger::GetLastWriteError(self->GetUserId()).c_str());
+    Tip(0, TXT_NOT_STORED);
+  }
   m_side.OnMessageStored(m_i64GroupId);
 }
