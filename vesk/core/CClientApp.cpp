@@ -45,11 +45,24 @@ bool CClientApp::LoadProtocolCore() {
   m_pMsgQueue->SetBoxFunction(ShowPlainBox);
   m_pMsgtoIM = nullptr;
   m_hCoreLibrary = nullptr;
+  // Each step that fails says so with the system's code.
   m_hCoreLibrary = ::LoadLibraryA(m_pszCoreLibrary);
-  if (!m_hCoreLibrary) return false;
+  if (!m_hCoreLibrary) {
+    WriteLog(LOG_ERROR, "system", "protocol core %s not bound: loading the library failed (error %lu)",
+             m_pszCoreLibrary, ::GetLastError());
+    return false;
+  }
   m_pfnCoreEntry = ProcAddress<PFN_KDIMDLLINIT>(m_hCoreLibrary, IM_CORE_ENTRY_NAME);
-  if (!m_pfnCoreEntry) return false;  // the library stays loaded until shut-down
-  m_pfnCoreEntry(m_pMsgQueue, &m_pMsgtoIM);
+  if (!m_pfnCoreEntry) {
+    // The library stays loaded until shut-down.
+    WriteLog(LOG_ERROR, "system", "protocol core %s not bound: it has no entry %s (error %lu)", m_pszCoreLibrary,
+             IM_CORE_ENTRY_NAME, ::GetLastError());
+    return false;
+  }
+  const int result = m_pfnCoreEntry(m_pMsgQueue, &m_pMsgtoIM);
+  if (!m_pMsgtoIM)
+    WriteLog(LOG_ERROR, "system", "protocol core %s not bound: its entry %s gave no interface (result %d)",
+             m_pszCoreLibrary, IM_CORE_ENTRY_NAME, result);
   return m_pMsgtoIM != nullptr;
 }
 
@@ -74,7 +87,6 @@ bool CClientApp::StartSpine() {
   gbk::CopyBounded(m_szProgramFolder, sizeof m_szProgramFolder, gbk::ModuleFolder(nullptr, std::string()).c_str());
 
   if (LoadProtocolCore()) m_pSystemFacade->SetMsgtoIM(m_pMsgtoIM);
-  else WriteLog(LOG_INFO, "system", "protocol core %s not bound", m_pszCoreLibrary);
 
   CCurrentUser* user = new (std::nothrow) CCurrentUser;
   if (!user) return false;

@@ -20,6 +20,7 @@
 #include "CSystemFacade.h"
 #include "CoreGlobals.h"
 #include "Dunmark.h"
+#include "LogCapture.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
 
@@ -155,18 +156,34 @@ TEST(ClientApp, StartsLogsInAgainstTheBuiltInServiceAndShutsDown) {
   EXPECT_EQ(log.find("demo"), std::string::npos);
 }
 
+// Each of the three steps of binding the core can fail: the library does not
+// load, it has no entry, the entry gives no interface. The log says which,
+// with the system's code; the user is told, and the main loop never runs.
 TEST(ClientApp, WithoutAProtocolCoreItSaysSoAndEnds) {
-  theApp.m_pszCoreLibrary = "NoSuchCore.dll";
-  Seen seen = RunApp(nullptr);
-  EXPECT_EQ(theApp.m_pMsgtoIM, nullptr);
-  EXPECT_EQ(theApp.m_hCoreLibrary, nullptr);
-  // Nothing could log in: the user is told, and the main loop never runs.
-  EXPECT_TRUE(BoxShown("无法加载通讯组件NoSuchCore.dll，程序不能登录，即将退出。", "错误"));
-  EXPECT_EQ(seen.className, "");
-  theApp.ExitInstance();
-  EXPECT_EQ(GetCurrentUser(), nullptr);
-  EXPECT_EQ(theApp.m_pCoreBridge, nullptr);
-  EXPECT_EQ(theApp.m_pMsgQueue, nullptr);
+  const struct {
+    const char* library;
+    const char* logged;
+  } cases[] = {
+      {"NoSuchCore.dll", "protocol core NoSuchCore.dll not bound: loading the library failed (error 126)"},
+      {"kernel32.dll", "protocol core kernel32.dll not bound: it has no entry _KDIMDLLInit@8 (error 127)"},
+      {"null_core.dll", "protocol core null_core.dll not bound: its entry _KDIMDLLInit@8 gave no interface"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    CLogCapture log;
+    theApp.m_pszCoreLibrary = c.library;
+    Seen seen = RunApp(nullptr);
+    EXPECT_EQ(theApp.m_pMsgtoIM, nullptr);
+    EXPECT_EQ(log.LevelOf("system", {c.logged}), LOG_ERROR) << log.Lines();
+    const std::string box = std::string("无法加载通讯组件") + c.library + "，程序不能登录，即将退出。";
+    EXPECT_TRUE(BoxShown(box.c_str(), "错误"));
+    EXPECT_EQ(seen.className, "");
+    theApp.ExitInstance();
+    EXPECT_EQ(theApp.m_hCoreLibrary, nullptr);
+    EXPECT_EQ(GetCurrentUser(), nullptr);
+    EXPECT_EQ(theApp.m_pCoreBridge, nullptr);
+    EXPECT_EQ(theApp.m_pMsgQueue, nullptr);
+  }
 }
 
 TEST(ClientApp, AScriptDrivesTheClientAndItsRequestsAreCaptured) {
