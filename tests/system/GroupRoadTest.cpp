@@ -8,16 +8,20 @@
 // tray) or open the window. Screenshots of the window, its member menu and
 // the group tab. A second, short road: the owner changes the bulletin in the
 // group settings and sees it in the group window, then reads the group's
-// history in the side panel.
+// history in the side panel. A member (10005, against a script that never
+// answers the request) quits the group from its item's menu while its
+// message waits in the tray: the tray's notice goes at once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "ControlIds.h"
 #include "CHistoryMsger.h"
 #include "GroupWindowMarks.h"
+#include "TrayNotifierMarks.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -27,7 +31,7 @@
 
 namespace {
 
-const int64_t kOwn = 10001, kEcho = 10002;
+const int64_t kOwn = 10001, kEcho = 10002, kMember = 10005;
 const int32_t kGroup = 20001;
 #define TXT_GROUP "\xCE\xAC\xCB\xB9\xD1\xDD\xCA\xBE\xC8\xBA"                  // 维斯演示群
 #define TXT_CHAT_WITH_ECHO "\xBB\xD8\xC9\xF9 \xC1\xC4\xCC\xEC\xD6\xD0"        // 回声 聊天中
@@ -44,7 +48,20 @@ int History() { return CHistoryMsger::CountCommHistoryMsg(kOwn, kGroup); }
 int Dropped(HWND window) {
   return static_cast<int>(reinterpret_cast<INT_PTR>(::GetPropA(window, GROUP_DROPPED_OF_BLOCKED_PROP)));
 }
-int Waiting() { return CHistoryMsger::CountCommTempMsg(kOwn, kGroup); }
+int Waiting(int64_t own = kOwn) { return CHistoryMsger::CountCommTempMsg(own, kGroup); }
+// Whether the capture of the script's core holds a request of that command.
+bool Captured(const std::string& capture, int command) {
+  std::ifstream in(capture, std::ios::binary);
+  const std::string start = std::to_string(command) + " ";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(start, 0) == 0) return true;
+  return false;
+}
+// How many notices wait in the tray of the program's main panel.
+int TrayNotices(HWND panel) {
+  HWND tray = testsupport::FindDescendantById(panel, IDC_PANEL_TRAY);
+  return static_cast<int>(reinterpret_cast<INT_PTR>(::GetPropA(tray, TRAY_WAITING_NOTICES_PROP)));
+}
 
 // The real program logged in as 10001/demo with default settings; the demo
 // group's conversation starts empty.
@@ -52,22 +69,27 @@ class GroupRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     m_vesk.ForgetSettings("10001");
+    m_vesk.ForgetSettings("10005");
     CHistoryMsger::SetBaseFolder(m_vesk.Folder().c_str());
-    CHistoryMsger::DeleteCommHistoryMsgByCommunityID(kOwn, kGroup);
-    _STRU_CMM_CHAT_CM drain;
-    while (CHistoryMsger::PopCommTempMsg(kOwn, kGroup, &drain)) {
+    for (int64_t own : {kOwn, kMember}) {
+      CHistoryMsger::DeleteCommHistoryMsgByCommunityID(own, kGroup);
+      _STRU_CMM_CHAT_CM drain;
+      while (CHistoryMsger::PopCommTempMsg(own, kGroup, &drain)) {
+      }
     }
     CHistoryMsger::CloseAll();
   }
   void TearDown() override {
     m_vesk.End();
+    _putenv("VESK_CORVAN_SCRIPT=");
+    _putenv("VESK_CORVAN_CAPTURE=");
     CHistoryMsger::CloseAll();
   }
 
   // Logs in and shows the group tab.
-  void StartAndLogIn() {
+  void StartAndLogIn(const char* account = "10001") {
     ASSERT_TRUE(m_vesk.Start());
-    ASSERT_NE(m_vesk.LogIn("10001", "demo"), nullptr);
+    ASSERT_NE(m_vesk.LogIn(account, "demo"), nullptr);
     HWND tab = testsupport::FindDescendantById(m_vesk.Panel(), IDC_TAB_GROUPS);
     ASSERT_NE(tab, nullptr);
     testsupport::Click(tab);
@@ -245,6 +267,50 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
     testsupport::WaitUntilPictureSettles(window, 500, 5000);
     testsupport::SaveScreenshot(window, "group_road_popped_up");
   }
+}
+
+// 10005, a member, keeps the group's messages for later (接受并提示消息):
+// 回声's message waits and the tray announces it. Quitting the group from its
+// item's menu (退出该群) drops that notice at once, before any answer: here
+// the service (a script) never answers the request, so nothing else could.
+TEST_F(GroupRoad, QuittingTheGroupDropsItsWaitingNoticeFromTheTray) {
+  const std::string script = m_vesk.Folder() + "\\group_quit.script";
+  const std::string capture = m_vesk.Folder() + "\\group_quit.capture";
+  std::ofstream(script, std::ios::binary)
+      << "on 1200 1300 result=0 id=10005 maxfriends=100\n"
+         "on 1200 1302\n"
+         "on 1200 1303\n"
+         "on 1250 1251\n"
+         "+communities id=20001 name=" TXT_GROUP "\n"
+         "on 1252 1253 community=20001 name=" TXT_GROUP " class=11000 owner=10001\n"
+         "on 1254 1255 community=20001 total=3\n"
+         "+members id=10001 role=1\n"
+         "+members id=10002 nick=" TXT_ECHO "\n"
+         "+members id=10005\n"
+         // Setting the receive mode brings 回声's message.
+         "once 531 1262 community=20001 id=10002 chat.id=10002 chat.nick=" TXT_ECHO " chat.text=hello\n";
+  ::DeleteFileA(capture.c_str());
+  _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
+  _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn("10005"));
+  HWND window = OpenGroupFromTheTab();  // also makes the group the tab's current item
+  ASSERT_NE(window, nullptr) << "the group's item opens its window";
+  ::PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(window); }, 10000)) << "the group's window closes";
+  ASSERT_NO_FATAL_FAILURE(SetReceiveMode(0x80B1));
+  ASSERT_TRUE(WaitUntil([] { return Waiting(kMember) >= 1; }, 15000)) << "the message waits";
+  ASSERT_TRUE(WaitUntil([&] { return TrayNotices(m_vesk.Panel()) == 1; }, 5000))
+      << "the tray announces it: " << TrayNotices(m_vesk.Panel());
+  testsupport::WaitUntilPictureSettles(m_vesk.Panel(), 500, 5000);
+  testsupport::SaveScreenshot(m_vesk.Panel(), "group_road_notice_before_quitting");
+
+  DWORD_PTR result = 0;
+  ASSERT_NE(0, ::SendMessageTimeoutA(::GetParent(m_hTree), WM_COMMAND, 0x808D, 0, SMTO_NORMAL, 10000, &result))
+      << "the group tab takes 退出该群";
+  EXPECT_TRUE(WaitUntil([&] { return Captured(capture, 518); }, 5000)) << "the request to quit goes out";
+  EXPECT_TRUE(WaitUntil([&] { return TrayNotices(m_vesk.Panel()) == 0; }, 5000))
+      << "the group's notice is still in the tray: " << TrayNotices(m_vesk.Panel());
+  ::DeleteFileA(script.c_str());
 }
 
 TEST_F(GroupRoad, TheOwnerChangesTheBulletinAndReadsTheHistory) {

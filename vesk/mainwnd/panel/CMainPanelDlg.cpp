@@ -144,6 +144,8 @@ BOOL CMainPanelDlg::OnInitDialog() {
   m_pUserList = new CUserListDlg(m_pHost, this);
   m_pUserList->SetProgramFolder(m_strFolder);
   m_pUserList->SetNoticeSink(this);
+  // Quitting a group drops its waiting notice from the tray.
+  m_pUserList->SetNoticeRemover([this](int type, int64_t key) { RemoveNotice(type, key); });
   m_pUserList->Create(IDD_USER_LIST, this);
 
   m_pFace = new CPesionalFace;

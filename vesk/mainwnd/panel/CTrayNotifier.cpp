@@ -13,6 +13,7 @@
 #include "OrnalSkin.h"
 #include "PanelRules.h"
 #include "ProgramFolder.h"
+#include "TrayNotifierMarks.h"
 #include "res/PanelResource.h"
 
 namespace {
@@ -204,11 +205,19 @@ bool CTrayNotifier::AddNotice(uint16_t type, const NoticeInfo& info, const char*
     m_bBlinking = true;
     SetTimer(kBlinkTimer, kTickMs, nullptr);
   }
+  MarkWaitingNotices();
   return true;
+}
+
+void CTrayNotifier::MarkWaitingNotices() {
+  if (!m_hWnd) return;
+  if (m_queue.Empty()) ::RemovePropA(m_hWnd, TRAY_WAITING_NOTICES_PROP);
+  else ::SetPropA(m_hWnd, TRAY_WAITING_NOTICES_PROP, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(m_queue.Size())));
 }
 
 bool CTrayNotifier::RemoveNotice(uint16_t type, int64_t key) {
   m_queue.Remove(type, key);
+  MarkWaitingNotices();
   if (m_queue.Empty()) {
     KillTimer(kBlinkTimer);
     m_bBlinking = false;
@@ -293,6 +302,9 @@ LRESULT CTrayNotifier::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_TIMER:
       OnTimerTick(wParam);
+      break;
+    case WM_DESTROY:
+      ::RemovePropA(m_hWnd, TRAY_WAITING_NOTICES_PROP);
       break;
     default:
       break;

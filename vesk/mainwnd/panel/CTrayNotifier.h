@@ -72,6 +72,8 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
   void OnTrayMessage(UINT mouse);
   void OnMenuCommand(UINT id);
   HIMAGELIST BuildNoticeImage(const char* picturePath) const;
+  // Tells watchers outside how many notices wait (TrayNotifierMarks.h).
+  void MarkWaitingNotices();
 
   CSoundMgr m_sounds;
   panel::CNoticeQueue<NoticeQueueItem> m_queue;
