@@ -129,6 +129,12 @@ std::vector<std::string> Problems(const std::vector<tagWindow>& windows) {
     }
     for (size_t i = 0; i < w.parts.size(); ++i) {
       const tagPart& p = w.parts[i];
+      if (p.x < 0 || p.y < 0 || p.x + p.w > w.clientW || p.y + p.h > w.clientH) {
+        std::ostringstream s;
+        s << Name(w) << ": its part \"" << p.text << "\" (" << p.x << "," << p.y << " " << p.w << "x" << p.h
+          << ") is cut by its window (" << w.clientW << "x" << w.clientH << ")";
+        out.push_back(s.str());
+      }
       if (p.textW > p.w || p.textH > p.h) {
         std::ostringstream s;
         s << Name(w) << ": its part \"" << p.text << "\" (" << p.textW << "x" << p.textH << ") does not fit (" << p.w
@@ -162,6 +168,19 @@ std::vector<std::string> Problems(const std::vector<tagWindow>& windows) {
     }
   }
   return out;
+}
+
+std::string PlacementProblem(const tagPlace& dialog, const tagPlace& owner) {
+  auto centreOn = [](const tagPlace& a, const tagPlace& b) {
+    const int x = (a.left + a.right) / 2, y = (a.top + a.bottom) / 2;
+    return b.left <= x && x < b.right && b.top <= y && y < b.bottom;
+  };
+  if (centreOn(dialog, owner) || centreOn(owner, dialog)) return std::string();
+  std::ostringstream s;
+  s << "opens away from its owner: at " << dialog.left << "," << dialog.top << " " << dialog.right - dialog.left << "x"
+    << dialog.bottom - dialog.top << ", the owner at " << owner.left << "," << owner.top << " "
+    << owner.right - owner.left << "x" << owner.bottom - owner.top;
+  return s.str();
 }
 
 }  // namespace layoutcheck

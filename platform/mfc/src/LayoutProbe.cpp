@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,43 @@ std::string WindowText(HWND h) {
   return text;
 }
 
+// What a list in report view shows: its column headings and its rows (a
+// row by the first text it holds), as parts in its client coordinates; a
+// row that starts below the client area is not shown.
+void ListParts(HWND list, std::vector<tagAfxDrawnPart>& parts) {
+  if ((::GetWindowLongPtrA(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_REPORT) return;
+  RECT client;
+  ::GetClientRect(list, &client);
+  HWND header = ListView_GetHeader(list);
+  HFONT headerFont = reinterpret_cast<HFONT>(::SendMessageA(header, WM_GETFONT, 0, 0));
+  const int columns = header ? Header_GetItemCount(header) : 0;
+  for (int c = 0; c < columns && c < 64; ++c) {
+    char text[128] = "";
+    HDITEMA item = {};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    RECT rc;
+    if (!::SendMessageA(header, HDM_GETITEMA, c, reinterpret_cast<LPARAM>(&item)) || !Header_GetItemRect(header, c, &rc))
+      continue;
+    ::MapWindowPoints(header, list, reinterpret_cast<POINT*>(&rc), 2);
+    parts.push_back(tagAfxDrawnPart{rc, CString(text), AfxMeasureText(headerFont, text)});
+  }
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(list, WM_GETFONT, 0, 0));
+  const int rows = ListView_GetItemCount(list), first = ListView_GetTopIndex(list);
+  for (int r = first; r < rows && r < first + 200; ++r) {
+    RECT rc;
+    if (!ListView_GetItemRect(list, r, &rc, LVIR_BOUNDS) || rc.top >= client.bottom) break;
+    std::string text;
+    for (int c = 0; c < std::max(columns, 1) && text.empty(); ++c) {
+      char cell[256] = "";
+      ListView_GetItemText(list, r, c, cell, sizeof cell);
+      text = cell;
+    }
+    parts.push_back(tagAfxDrawnPart{rc, CString(text.c_str()), AfxMeasureText(font, text.c_str())});
+  }
+}
+
 void Describe(HWND h, HWND parent, std::string& out) {
   RECT rc, client;
   ::GetWindowRect(h, &rc);
@@ -125,6 +163,10 @@ void Describe(HWND h, HWND parent, std::string& out) {
   DWORD_PTR drawn = 0;
   ::SendMessageTimeoutA(h, AfxLayoutPartsMessage(), reinterpret_cast<WPARAM>(&parts), 0, SMTO_ABORTIFHUNG, 2000,
                         &drawn);
+  if (drawn != 1 && IsClass(cls, WC_LISTVIEWA)) {
+    ListParts(h, parts);
+    drawn = parts.empty() ? 0 : 1;
+  }
   if (drawn == 1) {
     rule = tagTextRule();
     rule.kind = "drawn";

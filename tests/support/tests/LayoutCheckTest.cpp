@@ -61,6 +61,15 @@ TEST(LayoutCheck, FindsEachKindOfFault) {
                                         "part\t2\t10\t10\t40\t14\t38\t12\ttag one\n"
                                         "part\t2\t30\t12\t40\t14\t38\t12\ttag two\n",
        1, "its parts \"tag one\" and \"tag two\""},
+      {"a list's last column past its right edge", Window(2, 1, 1, 5, 5, 200, 150, "drawn", 0, 0, "List", "") +
+                                                       "part\t2\t150\t0\t61\t18\t24\t12\tcolumn\n",
+       1, "is cut by its window"},
+      {"a tag past the page's right edge", Window(2, 1, 1, 5, 5, 200, 150, "drawn", 0, 0, "Page", "") +
+                                               "part\t2\t170\t40\t40\t18\t32\t12\ttag\n",
+       1, "is cut by its window"},
+      {"a list's row within it", Window(2, 1, 1, 5, 5, 200, 150, "drawn", 0, 0, "List", "") +
+                                     "part\t2\t0\t20\t200\t18\t24\t12\trow\n",
+       0, ""},
       {"a drawn caption wider than its place", Window(2, 1, 1, 5, 5, 40, 20, "drawn", 0, 0, "Button", "x") +
                                                    "part\t2\t2\t2\t22\t16\t48\t12\tvideo\n",
        1, "its part \"video\""},
@@ -86,6 +95,27 @@ TEST(LayoutCheck, ReadsEscapedTextsAndRefusesOtherLines) {
   EXPECT_FALSE(layoutcheck::Parse("window\t2\tx\n", windows, error));
   EXPECT_NE(error.find("line 1"), std::string::npos);
   EXPECT_FALSE(layoutcheck::Parse("part\t99\t0\t0\t1\t1\t1\t1\tno such window\n", windows, error));
+}
+
+TEST(LayoutCheck, ADialogOpensOverItsOwner) {
+  const layoutcheck::tagPlace owner = {400, 300, 1000, 800};  // a chat window
+  struct Case {
+    const char* what;
+    layoutcheck::tagPlace dialog;
+    bool away;
+  } cases[] = {
+      {"centred on it", {550, 400, 850, 700}, false},
+      {"larger than it, around it", {300, 200, 1100, 900}, false},
+      {"at the screen's corner", {0, 0, 300, 200}, true},
+      {"beside it", {1010, 300, 1300, 600}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string problem = layoutcheck::PlacementProblem(c.dialog, owner);
+    EXPECT_EQ(!problem.empty(), c.away) << c.what << ": " << problem;
+    if (c.away) {
+      EXPECT_NE(problem.find("away from its owner"), std::string::npos) << problem;
+    }
+  }
 }
 
 }  // namespace

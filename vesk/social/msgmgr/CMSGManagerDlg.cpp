@@ -221,6 +221,7 @@ void CMSGManagerDlg::ShowListMode(int mode, const CHistoryTreeCtrl::tagNode& nod
       m_list.AddRow(row);
     }
   }
+  m_list.FitLastColumn();
   m_list.ShowWindow(SW_SHOW);
   if (m_pView) m_pView->ShowWindow(SW_HIDE);
   SetPageControls(false);
@@ -654,6 +655,7 @@ void CMSGManagerDlg::Layout(int w, int h) {
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   m_tree.SetWindowPos(nullptr, 10, 95, 202, h - 106, flags);
   m_list.SetWindowPos(nullptr, 222, 95, w - 231, h - 135, flags);
+  m_list.FitLastColumn();
   if (m_pView && m_pView->GetSafeHwnd()) m_pView->SetWindowPos(nullptr, 222, 95, w - 231, h - 135, flags);
   struct {
     int id, x, width;

@@ -1,5 +1,6 @@
 #include "CMsgViewListCtrl.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "HistoryRules.h"
@@ -29,6 +30,15 @@ void CMsgViewListCtrl::MakeColumns() {
     }
   }
   SetRowHeight(20);
+}
+
+void CMsgViewListCtrl::FitLastColumn() {
+  if (!m_bColumnsMade || !GetSafeHwnd()) return;
+  CRect client;
+  GetClientRect(&client);
+  int others = 0;
+  for (int i = 0; i < 3; ++i) others += GetColumnWidth(i);
+  SetColumnWidth(3, std::max(0, client.Width() - others));
 }
 
 void CMsgViewListCtrl::AddRow(const tagRow& row) {

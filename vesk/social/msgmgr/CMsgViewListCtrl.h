@@ -27,6 +27,10 @@ class CMsgViewListCtrl : public CImageListCtrl {
   int GetMode() const { return m_nMode; }
   // The columns, made the first time; their titles follow the mode.
   void MakeColumns();
+  // The last column takes what the others leave of the list's width, so
+  // that none runs past the list's edge behind a scroll bar: the columns
+  // are made while the list still has its template's size.
+  void FitLastColumn();
   void AddRow(const tagRow& row);
   void ClearAll();
   void SetNotifyWnd(HWND wnd) { m_hNotify = wnd; }
