@@ -1,5 +1,7 @@
 #include "VeskRoad.h"
 
+#include <gtest/gtest.h>
+
 #include "ProgramStart.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -229,6 +231,37 @@ bool CVeskRoad::Send(HWND chat, const char* text) {
   if (!editor) return false;
   ::SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
   return PressEnter(chat);
+}
+
+bool CVeskRoad::HasFocus(HWND window) {
+  GUITHREADINFO gui = {};
+  gui.cbSize = sizeof gui;
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus == window;
+}
+
+bool CVeskRoad::TypeInto(HWND window, const std::wstring& text, const std::string& expected) {
+  if (!testsupport::ControlText(window).empty()) testsupport::SetText(window, "");
+  // A user clicks once the window has come to rest on the screen.
+  testsupport::WaitUntilPictureSettles(::GetAncestor(window, GA_ROOT), 300, 3000);
+  testsupport::MouseClick(window);
+  // The keys go to the window that has the focus once the click is handled.
+  if (!WaitUntil([&] { return HasFocus(window); }, 5000)) {
+    POINT at;
+    ::GetCursorPos(&at);
+    char under[64] = "", focus[64] = "";
+    ::GetClassNameA(::WindowFromPoint(at), under, sizeof under);
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &gui);
+    ::GetClassNameA(gui.hwndFocus, focus, sizeof focus);
+    ADD_FAILURE() << "the click did not give the window the focus: under the cursor " << under << " "
+                  << ::GetDlgCtrlID(::WindowFromPoint(at)) << ", the focus on " << focus << " "
+                  << ::GetDlgCtrlID(gui.hwndFocus) << ", the foreground window "
+                  << (::GetForegroundWindow() == ::GetAncestor(window, GA_ROOT) ? "its own" : "another");
+    return false;
+  }
+  testsupport::TypeUnicode(text);
+  return WaitUntil([&] { return testsupport::ControlText(window) == expected; }, 10000);
 }
 
 }  // namespace vesktest

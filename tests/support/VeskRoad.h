@@ -94,6 +94,13 @@ class CVeskRoad {
   static bool PressEnter(HWND chat);
   // Writes text into a chat window's input and presses Enter.
   static bool Send(HWND chat, const char* text);
+  // Types text from the keyboard into window as a user does: clicks it once
+  // it has come to rest, so that it takes the focus (else a test failure
+  // says where the focus went), then types; whether it then holds expected
+  // (GBK).
+  static bool TypeInto(HWND window, const std::wstring& text, const std::string& expected);
+  // Whether window holds its process's keyboard focus.
+  static bool HasFocus(HWND window);
 
  protected:
   // Drivers for other ways in (e.g. through a shared service) start the

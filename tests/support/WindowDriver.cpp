@@ -166,6 +166,12 @@ std::string GetText(HWND hwnd) {
   return text;
 }
 
+std::string ControlText(HWND control) {
+  char text[512] = "";
+  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
 std::string GetClassNameOf(HWND hwnd) {
   char name[256] = "";
   GetClassNameA(hwnd, name, sizeof name);
@@ -213,6 +219,15 @@ void TypeUnicode(const std::wstring& text) {
     keys[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof(INPUT));
   }
+}
+
+void PressKey(WORD vk) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = vk;
+  keys[0].ki.wScan = keys[1].ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
 }
 
 std::string OutputDir() {

@@ -41,6 +41,9 @@ HWND WaitForProcessWindow(DWORD pid, const std::function<bool(HWND)>& match, DWO
                           HANDLE process = nullptr);
 
 std::string GetText(HWND hwnd);
+// What a control holds, a control of another process too (GetWindowText
+// gives only the caption of another process's window); up to 511 bytes.
+std::string ControlText(HWND control);
 std::string GetClassNameOf(HWND hwnd);
 bool IsChecked(HWND button);
 // Clicks a button as a user would (BM_CLICK when it can take input, else the
@@ -55,6 +58,9 @@ void MouseClick(HWND window);
 // Types text as key events that carry Unicode characters, as a keyboard
 // layout or an input method gives them, into whatever has the focus.
 void TypeUnicode(const std::wstring& text);
+// Presses and lets go of a key (VK_RETURN ...) as the keyboard gives it, to
+// whatever has the focus.
+void PressKey(WORD vk);
 
 // Folder where tests write what a person may look at (screenshots, logs):
 // $VESK_TEST_OUTPUT, or "test-output" beside the test program.

@@ -32,6 +32,15 @@ const int64_t kOwn = 10001, kEcho = 10002;
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"                          // 回声
 #define TXT_CHAT_WITH_ECHO TXT_ECHO " \xC1\xC4\xCC\xEC\xD6\xD0"  // 回声 聊天中
 
+// A script's login of 10001 with 回声 on line in 我的好友.
+const char kEchoScript[] =
+    "on 1200 1300 result=0 id=10001 maxfriends=100\n"
+    "on 1200 1302\n"
+    "+friends id=10002 nick=" TXT_ECHO " group=\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1\n"
+    "on 1200 1303\n"
+    "once 602 1304\n"
+    "+status id=10002 status=2\n";
+
 using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
 
@@ -306,13 +315,8 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
 TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
   std::string script = m_vesk.Folder() + "\\chat_road.script", capture = m_vesk.Folder() + "\\chat_road.capture";
   std::ofstream(script, std::ios::binary)
-      << "on 1200 1300 result=0 id=10001 maxfriends=100\n"
-         "on 1200 1302\n"
-         "+friends id=10002 nick=" TXT_ECHO " group=\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1\n"
-         "on 1200 1303\n"
-         "once 602 1304\n"
-         "+status id=10002 status=2\n"
-         "on 1207 1310 id=10002 status=2 nick=" TXT_ECHO " face=3 text=ok\n";
+      << kEchoScript
+      << "on 1207 1310 id=10002 status=2 nick=" TXT_ECHO " face=3 text=ok\n";
   ::DeleteFileA(capture.c_str());
   _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
   _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
@@ -335,6 +339,56 @@ TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
   EXPECT_NE(sent.find("pictures=[]"), std::string::npos) << sent;
   EXPECT_NE(sent.find("autoreply=0"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("time=0 "), std::string::npos) << sent;
+  ::DeleteFileA(script.c_str());
+}
+
+// A message the service did not take (the script's core refuses the first
+// one: the receiver's inbox is full), typed and sent from the keyboard: the
+// window says why, the text is back in the input, and Enter sends it again
+// as it was.
+TEST_F(ChatRoad, AMessageTheServiceDidNotTakeIsToldAndPutBack) {
+  std::string script = m_vesk.Folder() + "\\chat_refused.script", capture = m_vesk.Folder() + "\\chat_refused.capture";
+  std::ofstream(script, std::ios::binary)
+      << kEchoScript << "once 1207 1311 peer=10002 reason=2 text=bonjour%20" TXT_ECHO "\n";
+  ::DeleteFileA(capture.c_str());
+  _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
+  _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  HWND chat = OpenEchoFromTheList();
+  ASSERT_NE(chat, nullptr);
+  HWND input = CVeskRoad::InputEditor(chat);
+  ASSERT_NE(input, nullptr);
+  auto requestsSent = [&] {
+    int n = 0;
+    std::istringstream lines(ReadAll(capture));
+    for (std::string line; std::getline(lines, line);)
+      n += line.rfind("1207 ", 0) == 0 && line.find("text=bonjour%20" TXT_ECHO) != std::string::npos;
+    return n;
+  };
+
+  ASSERT_TRUE(CVeskRoad::TypeInto(input, L"bonjour \x56DE\x58F0", "bonjour " TXT_ECHO))
+      << testsupport::ControlText(input);
+  testsupport::PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return requestsSent() == 1; }, 15000)) << ReadAll(capture);
+  // 消息未能发送 ... 离线消息已满
+  const std::string told = "\xCF\xFB\xCF\xA2\xCE\xB4\xC4\xDC\xB7\xA2\xCB\xCD",
+                    why = "\xC0\xEB\xCF\xDF\xCF\xFB\xCF\xA2\xD2\xD1\xC2\xFA";
+  std::string conversation;
+  EXPECT_TRUE(WaitUntil([&] {
+    conversation = CVeskRoad::ConversationText(chat);
+    return conversation.find(told) != std::string::npos && conversation.find(why) != std::string::npos;
+  }, 15000)) << conversation;
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::ControlText(input) == "bonjour " TXT_ECHO; }, 15000))
+      << "the text did not come back: \"" << testsupport::ControlText(input) << "\"";
+  testsupport::WaitUntilPictureSettles(chat, 300, 3000);
+  testsupport::SaveScreenshot(chat, "chat_road_not_sent");
+
+  // The user presses Enter again, the input still his: the same text goes again.
+  EXPECT_TRUE(CVeskRoad::HasFocus(input));
+  testsupport::PressKey(VK_RETURN);
+  EXPECT_TRUE(WaitUntil([&] { return requestsSent() == 2; }, 15000)) << ReadAll(capture);
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::ControlText(input).empty(); }, 5000))
+      << testsupport::ControlText(input);
   ::DeleteFileA(script.c_str());
 }
 

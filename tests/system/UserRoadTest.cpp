@@ -27,47 +27,6 @@ using vesktest::WaitUntil;
 
 #define TXT_ECHO "\xBB\xD8\xC9\xF9"  // 回声
 
-// The text a control of another process holds (GetWindowText gives only
-// its caption).
-std::string ControlText(HWND control) {
-  char text[512] = "";
-  ::SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
-bool HasFocus(HWND window) {
-  GUITHREADINFO gui = {};
-  gui.cbSize = sizeof gui;
-  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &gui) && gui.hwndFocus == window;
-}
-
-// Types text into window (clicked first, so that it has the focus) and waits
-// until the window holds what is expected.
-bool TypeInto(HWND window, const std::wstring& text, const std::string& expected) {
-  if (!ControlText(window).empty()) testsupport::SetText(window, "");
-  // A user clicks once the window has come to rest on the screen.
-  testsupport::WaitUntilPictureSettles(::GetAncestor(window, GA_ROOT), 300, 3000);
-  testsupport::MouseClick(window);
-  // The keys go to the window that has the focus once the click is handled.
-  if (!WaitUntil([&] { return HasFocus(window); }, 5000)) {
-    POINT at;
-    ::GetCursorPos(&at);
-    char under[64] = "", focus[64] = "";
-    ::GetClassNameA(::WindowFromPoint(at), under, sizeof under);
-    GUITHREADINFO gui = {};
-    gui.cbSize = sizeof gui;
-    ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &gui);
-    ::GetClassNameA(gui.hwndFocus, focus, sizeof focus);
-    ADD_FAILURE() << "the click did not give the window the focus: under the cursor " << under << " "
-                  << ::GetDlgCtrlID(::WindowFromPoint(at)) << ", the focus on " << focus << " "
-                  << ::GetDlgCtrlID(gui.hwndFocus) << ", the foreground window "
-                  << (::GetForegroundWindow() == ::GetAncestor(window, GA_ROOT) ? "its own" : "another");
-    return false;
-  }
-  testsupport::TypeUnicode(text);
-  return WaitUntil([&] { return ControlText(window) == expected; }, 10000);
-}
-
 TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
   CVeskRoad vesk;
   ASSERT_TRUE(vesk.Start());
@@ -77,8 +36,8 @@ TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
   // The login dialog's password box (the account box takes digits only).
   HWND password = ::GetDlgItem(login, IDC_LOGIN_PASSWORD);
   ASSERT_NE(password, nullptr);
-  EXPECT_TRUE(TypeInto(password, L"\x56DE\x58F0 caf\x00E9", TXT_ECHO " caf\xA8\xA6"))
-      << ControlText(password);
+  EXPECT_TRUE(CVeskRoad::TypeInto(password, L"\x56DE\x58F0 caf\x00E9", TXT_ECHO " caf\xA8\xA6"))
+      << testsupport::ControlText(password);
   testsupport::SaveScreenshot(login, "road_typed_login");
 
   HWND panel = vesk.LogIn("10001", "demo");
@@ -88,7 +47,8 @@ TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
   // The panel's search box.
   HWND search = testsupport::FindDescendantById(panel, IDC_SEARCH_EDIT);
   ASSERT_NE(search, nullptr);
-  EXPECT_TRUE(TypeInto(search, L"caf\x00E9 \x00FC", "caf\xA8\xA6 \xA8\xB9")) << ControlText(search);
+  EXPECT_TRUE(CVeskRoad::TypeInto(search, L"caf\x00E9 \x00FC", "caf\xA8\xA6 \xA8\xB9"))
+      << testsupport::ControlText(search);
   testsupport::SaveScreenshot(panel, "road_typed_search");
   testsupport::SetText(search, "");
 
@@ -97,12 +57,13 @@ TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
   ASSERT_NE(chat, nullptr);
   HWND input = CVeskRoad::InputEditor(chat);
   ASSERT_NE(input, nullptr);
-  EXPECT_TRUE(TypeInto(input, L"Hello \x56DE\x58F0", "Hello " TXT_ECHO)) << ControlText(input);
+  EXPECT_TRUE(CVeskRoad::TypeInto(input, L"Hello \x56DE\x58F0", "Hello " TXT_ECHO))
+      << testsupport::ControlText(input);
   // Both posted, as an input method does: a sent one would overtake the posted.
   ::PostMessageA(input, WM_IME_CHAR, 0xC4E3, 1);  // 你
   ::PostMessageA(input, WM_IME_CHAR, 0xBAC3, 1);  // 好
-  EXPECT_TRUE(WaitUntil([&] { return ControlText(input) == "Hello " TXT_ECHO "\xC4\xE3\xBA\xC3"; }, 5000))
-      << ControlText(input);
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::ControlText(input) == "Hello " TXT_ECHO "\xC4\xE3\xBA\xC3"; }, 5000))
+      << testsupport::ControlText(input);
   testsupport::WaitUntilPictureSettles(chat, 300, 3000);
   testsupport::SaveScreenshot(chat, "road_typed_chat");
   ::PostMessageA(chat, WM_CLOSE, 0, 0);
@@ -116,7 +77,8 @@ TEST(UserRoad, ChineseTypedFromTheKeyboardArrivesInEveryEdit) {
   ASSERT_NE(system, nullptr);
   HWND away = ::GetDlgItem(system, IDC_SS_AWAY_TEXT);
   ASSERT_NE(away, nullptr);
-  EXPECT_TRUE(TypeInto(away, L"\x6211\x4E0D\x5728", "\xCE\xD2\xB2\xBB\xD4\xDA")) << ControlText(away);  // 我不在
+  EXPECT_TRUE(CVeskRoad::TypeInto(away, L"\x6211\x4E0D\x5728", "\xCE\xD2\xB2\xBB\xD4\xDA"))  // 我不在
+      << testsupport::ControlText(away);
   testsupport::SaveScreenshot(system, "road_typed_settings");
   ::PostMessageA(system, WM_COMMAND, IDCANCEL, 0);
 }
