@@ -22,6 +22,7 @@
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "res/PanelResource.h"
+#include "res/group_resource.h"
 #include "social_resource.h"
 // Pravel's and Tolvan's resources each name a control IDC_AV_SPEAKER; this
 // road uses neither.
@@ -45,6 +46,7 @@ const int kInterest = 2;  // 体育
 const int kFace = 7;
 const char kGroup[] = "900001";
 const char kNewGroup[] = "重启同学";
+const char kDemoGroup[] = "维斯演示群";
 const char kOnline[] = "在线";
 
 bool Has(const std::vector<std::string>& rows, const std::string& text) {
@@ -74,6 +76,34 @@ COLORREF FaceGround(int face) {
   ::DeleteObject(bitmap);
   if (pixels.empty()) return CLR_INVALID;
   return RGB(pixels[0] >> 16 & 0xFF, pixels[0] >> 8 & 0xFF, pixels[0] & 0xFF);
+}
+
+// The rows of a member list of another process, read as UTF-16 (an ANSI
+// read across processes comes back unconverted under Wine).
+std::vector<std::string> ListRows(HWND list) {
+  std::vector<std::string> rows;
+  const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t wide[256] = L"";
+    if (::SendMessageW(list, LB_GETTEXTLEN, i, 0) >= 255) continue;
+    ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+    char row[512] = "";
+    ::WideCharToMultiByte(CP_ACP, 0, wide, -1, row, sizeof row - 1, nullptr, nullptr);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string all;
+  for (const std::string& r : rows) all += r + "|";
+  return all;
+}
+
+// The second figure of "群成员(members/on line)", or -1.
+int OnLineMembers(const std::string& button) {
+  const size_t slash = button.find('/');
+  return slash == std::string::npos ? -1 : atoi(button.c_str() + slash + 1);
 }
 
 class RestartRoad : public ::testing::Test {
@@ -117,6 +147,26 @@ class RestartRoad : public ::testing::Test {
     if (!answer) return false;
     CVeskRoad::Press(answer, IDOK);
     return true;
+  }
+  // The window of a group of the group tab, once its member list is
+  // filled: the first rows are double-clicked until one opens.
+  HWND OpenAGroupFromTheTab(HWND panel) {
+    HWND tab = FindDescendantById(panel, IDC_TAB_GROUPS);
+    HWND tree = FindDescendantById(panel, IDC_GROUP_TREE);
+    if (!tab || !tree) return nullptr;
+    testsupport::Click(tab);
+    if (!WaitUntil([&] { return ::IsWindowVisible(tree) != FALSE; }, 5000)) return nullptr;
+    for (int y = 10; y <= 70; y += 12) {
+      ::PostMessageA(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, y));
+      ::PostMessageA(tree, WM_LBUTTONUP, 0, MAKELPARAM(60, y));
+      ::PostMessageA(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, y));
+      HWND window = vesk.WaitFor([](HWND h) {
+        const std::string title = GetText(h);
+        return (title == kDemoGroup || title == kNewGroup) && FindDescendantById(h, IDC_COMMENT_MEMBER_LIST) != nullptr;
+      }, 2500);
+      if (window) return window;
+    }
+    return nullptr;
   }
   // 小维 logs in to a fresh built-in service and has a word with 回声.
   void StartFreshAndTalkWithEcho(HWND& panel) {
@@ -240,9 +290,9 @@ TEST_F(RestartRoad, WhatTheUserLeftIsThereAfterARestart) {
 // A friend on line stays on line everywhere across restarts. 小维 talks
 // with 回声 (a recent contact now), creates a group and invites him (the
 // group's presence list then names 回声 at every login); the next start
-// logs in 小斯, the one after 小维 again. Then 回声 is on line in his chat
-// window and his profile, a voice call to him connects and a file reaches
-// him.
+// logs in 小斯, the one after 小维 again. Then 回声 is among the recent
+// contacts, on line among a group's members, on line in his chat window and
+// his profile, a voice call to him connects and a file reaches him.
 TEST_F(RestartRoad, AFriendOnLineIsOnLineEverywhereAfterTwoRestarts) {
   HWND panel = nullptr;
   ASSERT_NO_FATAL_FAILURE(StartFreshAndTalkWithEcho(panel));
@@ -256,6 +306,23 @@ TEST_F(RestartRoad, AFriendOnLineIsOnLineEverywhereAfterTwoRestarts) {
   ASSERT_TRUE(vesk.Start(true));
   panel = vesk.LogIn("10001", "demo");
   ASSERT_NE(panel, nullptr);
+
+  // The recent contacts still hold him; a group's member list shows him on
+  // line and counts him among those on line (小维 and 回声 at least).
+  testsupport::Click(FindDescendantById(panel, IDC_TAB_RECENT));
+  EXPECT_TRUE(WaitUntil([&] { return Has(Rows(panel, IDC_RECENT_TREE), kEcho); }, kWait))
+      << "recent contacts: " << Joined(Rows(panel, IDC_RECENT_TREE));
+  HWND group = OpenAGroupFromTheTab(panel);
+  ASSERT_NE(group, nullptr) << "no group window opened from the group tab";
+  HWND members = FindDescendantById(group, IDC_COMMENT_MEMBER_LIST);
+  HWND count = ::GetDlgItem(::GetParent(members), IDC_COMMENT_MEMBERS_BUTTON);
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<std::string> rows = ListRows(members);
+    return Has(rows, kEcho) && !Has(rows, std::string(kEcho) + "(离线)") && OnLineMembers(GetText(count)) >= 2;
+  }, kWait)) << "members: " << Joined(ListRows(members)) << " " << GetText(count);
+  testsupport::SaveScreenshot(group, "restart_road_group_members");
+  ::PostMessageA(group, WM_CLOSE, 0, 0);
+  testsupport::Click(FindDescendantById(panel, IDC_TAB_FRIENDS));
 
   // His chat window: 在线.
   HWND chat = vesk.OpenChatWithFirstFriend(kEchoChat);
