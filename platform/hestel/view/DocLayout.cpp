@@ -14,23 +14,28 @@ using namespace docpage;
 
 namespace {
 
-// A tag placed where its text runs into a tag placed before it (the places
-// come with the page, the widths from the font) moves right past that one,
-// and to a row of its own below the others when the line is full.
+// The room kept between two tags, so that each reads as one of its own.
+const int kTagGap = 6;
+
+// A tag placed where its text runs into a tag placed before it, or comes
+// closer to it than the gap (the places come with the page, the widths from
+// the font), moves right past that one, and to a row of its own below the
+// others when the line is full.
 void MoveClearOfTags(const std::vector<tagDocTag>& tags, tagDocTag& tag, int left, int right) {
   const int width = tag.rect.right - tag.rect.left, height = tag.rect.bottom - tag.rect.top;
-  for (size_t tries = 0; tries <= tags.size(); ++tries) {
+  for (size_t tries = 0; tries <= 2 * tags.size(); ++tries) {
     const tagDocTag* hit = nullptr;
     for (const tagDocTag& other : tags) {
       if (&other == &tag) break;  // only those placed before it
-      RECT overlap;
-      if (::IntersectRect(&overlap, &other.rect, &tag.rect)) hit = &other;
+      RECT room = other.rect, overlap;
+      ::InflateRect(&room, kTagGap, kTagGap);
+      if (::IntersectRect(&overlap, &room, &tag.rect)) hit = &other;
     }
     if (!hit) return;
-    int x = hit->rect.right + 2, y = tag.rect.top;
-    if (x + width > right && tag.rect.left != left) {
+    int x = hit->rect.right + kTagGap, y = tag.rect.top;
+    if (x + width > right) {  // below the one it met: lower each time, so this ends
       x = left;
-      y = hit->rect.bottom + 2;
+      y = hit->rect.bottom + kTagGap;
     }
     tag.rect = RECT{x, y, x + width, y + height};
   }
@@ -196,6 +201,9 @@ int CDocPage::PlaceTags(tagDocBlock& block, HDC dc, int left, int right, int top
     tag.rect.top = areaTop + tag.top;
     tag.rect.right = tag.rect.left + size.cx + 8;
     tag.rect.bottom = tag.rect.top + size.cy + 4;
+    // A tag whose place would run past the right edge keeps within it.
+    const int overrun = std::min<int>(tag.rect.right - right, tag.rect.left - left);
+    if (overrun > 0) ::OffsetRect(&tag.rect, -overrun, 0);
     MoveClearOfTags(block.tags, tag, left, right);
     bottom = std::max<int>(bottom, tag.rect.bottom);
   }

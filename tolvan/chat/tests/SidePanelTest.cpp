@@ -4,6 +4,7 @@
 // buttons and typed page numbers. Screenshots of both faces.
 #include <gtest/gtest.h>
 
+#include <AfxLayoutProbe.h>
 #include <AfxTestHooks.h>
 
 #include <algorithm>
@@ -110,6 +111,60 @@ TEST_F(SidePanelTest, TheProfileAndTheAppraisalTagsOfTheFriend) {
   dlg->GetSidePanel()->JsFuncCall(look);
   EXPECT_EQ(words, dlg->GetSidePanel()->GetAppraisalDlg());
   EXPECT_EQ(address, words->GetAddress());
+}
+
+// The appraisal tags a view draws, as its page tells the layout check, in
+// the page's client coordinates; the page's client width in width.
+std::vector<RECT> DrawnTags(CHtmlCtrlWnd* view, int& width) {
+  struct tagFound {
+    std::vector<tagAfxDrawnPart> parts;
+    HWND page = nullptr;
+  } found;
+  auto ask = [](HWND h, LPARAM p) WINAPI -> BOOL {
+    auto* f = reinterpret_cast<tagFound*>(p);
+    std::vector<tagAfxDrawnPart> parts;
+    if (::SendMessageA(h, AfxLayoutPartsMessage(), reinterpret_cast<WPARAM>(&parts), 0) != 1) return TRUE;
+    f->parts = parts;
+    f->page = h;
+    return FALSE;
+  };
+  if (ask(view->GetSafeHwnd(), reinterpret_cast<LPARAM>(&found)))
+    ::EnumChildWindows(view->GetSafeHwnd(), ask, reinterpret_cast<LPARAM>(&found));
+  RECT client = {};
+  if (found.page) ::GetClientRect(found.page, &client);
+  width = client.right;
+  std::vector<RECT> tags;
+  for (const tagAfxDrawnPart& p : found.parts) tags.push_back(p.rc);
+  return tags;
+}
+
+// Twenty tags at the places the panel draws for them: each lies within the
+// page, none runs past its right edge, and any two keep a few pixels apart,
+// so that each reads as a tag of its own.
+TEST_F(SidePanelTest, TheAppraisalTagsLieWithinThePageAndApart) {
+  const int kGap = 4;
+  CFriendUser* qing = m_user.GetUser(kQing)->GetFriendUser();
+  qing->GetUserPrimaryInfo()->SetAppraiseTime(1700000000);
+  WriteAppraisals(kQing, 1700000000);
+  CIMChatDlg* dlg = Open(kQing);
+  ASSERT_NE(dlg, nullptr);
+  CHtmlCtrlWnd* info = dlg->GetSidePanel()->GetInfoView();
+  int width = 0;
+  std::vector<RECT> tags;
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return !(tags = DrawnTags(info, width)).empty(); }, 5000));
+  testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "chat_side_panel_tags");
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const RECT& a = tags[i];
+    EXPECT_TRUE(a.left >= 0 && a.right <= width) << "tag " << i << " at " << a.left << ".." << a.right
+                                                 << " is cut by the page (" << width << " wide)";
+    for (size_t k = i + 1; k < tags.size(); ++k) {
+      const RECT& b = tags[k];
+      const bool apart = a.right + kGap <= b.left || b.right + kGap <= a.left || a.bottom + kGap <= b.top ||
+                         b.bottom + kGap <= a.top;
+      EXPECT_TRUE(apart) << "tags " << i << " (" << a.left << "," << a.top << "-" << a.right << "," << a.bottom << ") and "
+                         << k << " (" << b.left << "," << b.top << "-" << b.right << "," << b.bottom << ") are crowded";
+    }
+  }
 }
 
 // Runs every message already posted (and what they post in turn): the
