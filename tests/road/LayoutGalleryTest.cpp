@@ -4,8 +4,10 @@
 // has its layout checked: every caption fits its control in the control's
 // own font, no two controls lie on each other (but a group box around what
 // it groups), nothing reaches out of its window nor a window out of the
-// screen, and what controls draw themselves (tree rows, appraisal tags, a
-// caption beside an arrow) fits and does not overlap. A screenshot of each
+// screen, what controls draw themselves (tree rows, appraisal tags, list
+// headings, a caption beside an arrow) fits, lies within the control and
+// does not overlap, and a dialog opens over the window it was opened from
+// (of the system's own dialogs, only the place). A screenshot of each
 // window is kept in the test output ("screenshots/layout_*.png") for a
 // person to look at.
 #include <windows.h>
@@ -41,6 +43,11 @@ using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
 
 const DWORD kWait = 20000;
+// What the emoticon manager's tab strip posts when the tab after the last is
+// clicked: a new group is asked for (WM_GROUPTAB_CHANGED, lParam -1).
+const UINT kGroupTabChanged = WM_USER + 100;
+// The system colour dialog's red box (COLOR_RED of the common dialogs).
+const int kColourDialogRed = 706;
 const DWORD kCallWait = 30000;  // two clients and the service on a busy machine
 const char kEchoChat[] = "回声 聊天中";
 
@@ -122,15 +129,24 @@ class CLayoutFaults {
  public:
   ~CLayoutFaults() { EXPECT_TRUE(m_problems.empty()) << m_problems.size() << " faults:" << Lines(m_problems); }
   // Checks a window of the program; a window the system runs (a file
-  // dialog, a message box) through via, a window of the program's own.
-  void Check(HWND window, const std::string& name, HWND via = nullptr) {
+  // dialog, a message box) through via, a window of the program's own; one
+  // that has no owner against the window it was opened from.
+  void Check(HWND window, const std::string& name, HWND via = nullptr, HWND openedFrom = nullptr) {
     if (!window) {
       m_problems.push_back(name + ": the window did not open");
       return;
     }
-    std::vector<std::string> found = vesktest::CheckWindowLayout(window, name, via);
-    m_problems.insert(m_problems.end(), found.begin(), found.end());
+    Add(vesktest::CheckWindowLayout(window, name, via, openedFrom));
   }
+  // Checks the place of one of the system's own dialogs.
+  void CheckPlace(HWND window, const std::string& name, HWND openedFrom) {
+    if (!window) {
+      m_problems.push_back(name + ": the window did not open");
+      return;
+    }
+    Add(vesktest::CheckSystemDialogPlace(window, name, openedFrom));
+  }
+  void Add(const std::vector<std::string>& found) { m_problems.insert(m_problems.end(), found.begin(), found.end()); }
 
  private:
   std::vector<std::string> m_problems;
@@ -143,7 +159,9 @@ class LayoutGallery : public ::testing::Test {
     _putenv("VESK_CORVAN_SCRIPT=");
     _putenv("VESK_CORVAN_CAPTURE=");
   }
-  void Check(HWND window, const std::string& name, HWND via = nullptr) { faults.Check(window, name, via); }
+  void Check(HWND window, const std::string& name, HWND via = nullptr, HWND openedFrom = nullptr) {
+    faults.Check(window, name, via, openedFrom);
+  }
   HWND Title(const char* title) { return vesk.WaitForTitle(title, kWait); }
   void Close(HWND window) {
     if (!window) return;
@@ -326,6 +344,13 @@ TEST_F(LayoutGallery, TheFindWizard) {
               << (::IsWindowVisible(tip) ? "on show" : "hidden") << ", top " << lastTop << "; on show: " << ShownTitles(vesk.Pid());
   Check(tip, "tray_notice");
   ::SetCursorPos(0, 0);
+  // The tray opens the newest notice: 消息提示 tells of the new group.
+  vesk.OpenTrayNotice();
+  HWND told = vesk.WaitFor([](HWND h) {
+    return testsupport::GetText(h) == "消息提示" && testsupport::GetText(::GetDlgItem(h, IDC_TIP_TEXT)) == "创建群成功";
+  }, kWait);
+  Check(told, "group_created_notice");
+  if (told) ::PostMessageA(told, WM_COMMAND, IDOK, 0);
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);
 }
 
@@ -375,6 +400,64 @@ TEST_F(LayoutGallery, TheChatWindowAndItsPages) {
   WaitUntil([&] { return CVeskRoad::VisibleControl(chat, IDC_AV_HANG_UP) != nullptr; }, kWait);
   Check(chat, "chat_voice_call");
   CVeskRoad::Press(::GetParent(CVeskRoad::VisibleControl(chat, IDC_AV_HANG_UP)), IDC_AV_HANG_UP);
+}
+
+// The windows that open over a chat window: the font bar's colour dialog
+// (the system's: only its place is ours), the emoticon manager from the
+// picker's 表情管理 link, and the manager's 添加分组 and 添加表情 dialogs.
+// A group made here is gone again at the end.
+TEST_F(LayoutGallery, TheEmoticonManagerAndTheColourDialog) {
+  const std::string catalogue = vesk.Folder() + "\\Users\\10001\\Recv";
+  testsupport::RemoveTree(catalogue);
+  struct tagCleanUp {
+    std::string folder;
+    ~tagCleanUp() { testsupport::RemoveTree(folder); }
+  } cleanUp{catalogue};
+  HWND panel = LogIn();
+  ASSERT_NE(panel, nullptr);
+  HWND chat = vesk.OpenChatWithFirstFriend(kEchoChat);
+  ASSERT_NE(chat, nullptr);
+
+  testsupport::Click(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT));
+  HWND colourButton = CVeskRoad::BarControl(chat, IDC_FONT_FACE, IDC_FONT_COLOUR);
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(colourButton) != FALSE; }, kWait));
+  CVeskRoad::Press(::GetParent(colourButton), IDC_FONT_COLOUR);
+  HWND colours = vesk.WaitFor([&](HWND h) { return ::GetDlgItem(h, kColourDialogRed) && ::GetDlgItem(h, IDOK); }, kWait);
+  faults.CheckPlace(colours, "font_colour", chat);
+  if (colours) ::PostMessageA(colours, WM_COMMAND, IDCANCEL, 0);
+  WaitUntil([&] { return !::IsWindow(colours); }, kWait);
+  testsupport::Click(CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_FONT));
+
+  HWND emoticons = CVeskRoad::BarControl(chat, IDC_TOOL_HISTORY, IDC_TOOL_EMOTICON);
+  ASSERT_NE(emoticons, nullptr);
+  CVeskRoad::Press(::GetParent(emoticons), IDC_TOOL_EMOTICON);
+  HWND picker = vesk.WaitFor([](HWND h) { return ::IsWindowVisible(h) && ::GetDlgItem(h, testids::kPickerManage); }, kWait);
+  ASSERT_NE(picker, nullptr);
+  HWND link = ::GetDlgItem(picker, testids::kPickerManage);
+  ::PostMessageA(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  ::PostMessageA(link, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  HWND manager = Title("表情管理器");
+  Check(manager, "emoticon_manager", nullptr, chat);
+  ASSERT_NE(manager, nullptr);
+  // The tab after the last one (as a click on it does) asks for a new group.
+  ::PostMessageA(manager, kGroupTabChanged, 0, -1);
+  HWND group = Title("添加分组");
+  Check(group, "emoticon_add_group", nullptr, manager);
+  ASSERT_NE(group, nullptr);
+  ::SendMessageA(::GetDlgItem(group, testids::kGroupNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("画廊"));
+  CVeskRoad::Press(group, IDOK);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(group) || !::IsWindowVisible(group); }, kWait));
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(manager) != FALSE; }, kWait));
+  // 添加 adds to the new group once it is the current one: pressed again,
+  // while no dialog runs, until it asks for a picture.
+  HWND add = nullptr;
+  WaitUntil([&] {
+    if (::IsWindowEnabled(manager)) CVeskRoad::Press(manager, testids::kManagerAdd);
+    return (add = vesk.WaitForTitle("添加表情", 1000)) != nullptr;
+  }, kWait);
+  Check(add, "emoticon_add_picture", nullptr, manager);
+  Close(add);
+  ::PostMessageA(manager, WM_CLOSE, 0, 0);
 }
 
 TEST_F(LayoutGallery, TheGroupChatWindow) {
@@ -512,13 +595,19 @@ TEST_F(LayoutGalleryOfACall, TheVideoPageOfACall) {
       << "no video page at the caller";
   HWND chatB = sharedtest::ChatWindow(b, "小维 聊天中", kCallWait);
   ASSERT_NE(chatB, nullptr) << "the call did not open 小斯's chat window";
+  // The two clients share one desktop: the second one's window opens apart
+  // from the first one's, not exactly over it.
+  RECT placeA, placeB;
+  ASSERT_TRUE(::GetWindowRect(chatA, &placeA) && ::GetWindowRect(chatB, &placeB));
+  EXPECT_FALSE(placeA.left == placeB.left && placeA.top == placeB.top)
+      << "both chat windows opened at " << placeA.left << "," << placeA.top;
   HWND accept = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (accept = CVeskRoad::VisibleControl(chatB, IDC_AV_ACCEPT)) != nullptr; }, kCallWait))
       << "小斯's video page does not ring";
   ::SetWindowPos(chatB, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   faults.Check(chatB, "chat_video_ringing");
   testsupport::Click(accept);
-  // 小维's window comes up over 小斯's, which opened on the same spot.
+  // 小维's window comes up over 小斯's.
   ASSERT_TRUE(WaitUntil([&] { return CVeskRoad::VisibleControl(chatB, IDC_AV_HANG_UP) != nullptr; }, kCallWait));
   ::SetWindowPos(chatA, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   auto showsBothPictures = [&](HWND chat) {

@@ -23,6 +23,10 @@ const int kGroupSettingsBulletin = 3904;
 const int kGroupSettingsSaveInfo = 3905;
 // The emoticon picker's 表情管理 link (Glimra: IDC_SHOW_MANAGE).
 const int kPickerManage = 3014;
+// The emoticon manager's 添加 button and its group dialog's name box
+// (Glimra: IDC_MANAGER_ADD, IDC_NAME_EDIT).
+const int kManagerAdd = 3001;
+const int kGroupNameEdit = 3009;
 // A chat window's advert (Tolvan: IDC_CHAT_ADVERT).
 const int kChatAdvert = 1020;
 // The group invitation's text (Social: IDC_INVITE_TEXT).

@@ -20,6 +20,25 @@ std::string ProbeFolder() {
   return folder;
 }
 
+// The faults of a top-level window's place: out of the screen, or, of a
+// dialog, away from the window it was opened from.
+void PlaceProblems(HWND top, HWND openedFrom, std::vector<std::string>& problems) {
+  RECT place;
+  if (!::GetWindowRect(top, &place)) return;
+  const int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
+  if (place.left < 0 || place.top < 0 || place.right > screenW || place.bottom > screenH)
+    problems.push_back("the window (" + std::to_string(place.left) + "," + std::to_string(place.top) + " " +
+                       std::to_string(place.right - place.left) + "x" + std::to_string(place.bottom - place.top) +
+                       ") reaches out of the screen (" + std::to_string(screenW) + "x" + std::to_string(screenH) + ")");
+  const bool dialog = (::GetWindowLongPtrA(top, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+  HWND owner = openedFrom ? openedFrom : ::GetWindow(top, GW_OWNER);
+  RECT over;
+  if (!dialog || !owner || !::IsWindowVisible(owner) || ::IsIconic(owner) || !::GetWindowRect(owner, &over)) return;
+  std::string away = layoutcheck::PlacementProblem({place.left, place.top, place.right, place.bottom},
+                                                   {over.left, over.top, over.right, over.bottom});
+  if (!away.empty()) problems.push_back(away);
+}
+
 }  // namespace
 
 void EnableLayoutProbe() { ::SetEnvironmentVariableA("VESK_LAYOUT_PROBE", ProbeFolder().c_str()); }
@@ -47,7 +66,7 @@ bool DescribeWindow(HWND top, std::vector<layoutcheck::tagWindow>& windows, HWND
   return !text.empty() && layoutcheck::Parse(text, windows, error);
 }
 
-std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name, HWND via) {
+std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name, HWND via, HWND openedFrom) {
   testsupport::WaitUntilPictureSettles(top, 300, 5000);
   testsupport::SaveScreenshot(top, "layout_" + name);
   std::vector<layoutcheck::tagWindow> windows;
@@ -57,13 +76,16 @@ std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name, HW
   if (via)
     for (layoutcheck::tagWindow& w : windows) w.parent = 0;
   std::vector<std::string> problems = layoutcheck::Problems(windows);
-  // The top window's place is in screen coordinates (the program's screen is this one's).
-  const layoutcheck::tagWindow& w = windows.front();
-  const int screenW = ::GetSystemMetrics(SM_CXSCREEN), screenH = ::GetSystemMetrics(SM_CYSCREEN);
-  if (w.x < 0 || w.y < 0 || w.x + w.w > screenW || w.y + w.h > screenH)
-    problems.push_back("the window (" + std::to_string(w.x) + "," + std::to_string(w.y) + " " + std::to_string(w.w) +
-                       "x" + std::to_string(w.h) + ") reaches out of the screen (" + std::to_string(screenW) + "x" +
-                       std::to_string(screenH) + ")");
+  PlaceProblems(top, openedFrom, problems);
+  for (std::string& p : problems) p = name + ": " + p;
+  return problems;
+}
+
+std::vector<std::string> CheckSystemDialogPlace(HWND top, const std::string& name, HWND openedFrom) {
+  testsupport::WaitUntilPictureSettles(top, 300, 5000);
+  testsupport::SaveScreenshot(top, "layout_" + name);
+  std::vector<std::string> problems;
+  PlaceProblems(top, openedFrom, problems);
   for (std::string& p : problems) p = name + ": " + p;
   return problems;
 }

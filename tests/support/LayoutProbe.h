@@ -21,11 +21,18 @@ void EnableLayoutProbe();
 // file dialog, a message box) is described through via, a window of the
 // program's own.
 bool DescribeWindow(HWND top, std::vector<layoutcheck::tagWindow>& windows, HWND via = nullptr);
-// The faults of top's layout, after its picture has settled, and whether it
+// The faults of top's layout, after its picture has settled, whether it
 // lies within the screen (of a window the system lays out, only its texts
-// and its place); the screenshot is saved as "layout_<name>". A description
-// that never came is a fault.
-std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name, HWND via = nullptr);
+// and its place), and whether a dialog (a window with a caption) opened
+// over its owner: openedFrom, else its owner window, when that shows. A
+// pop-up without a caption (a menu, a drop-down) opens at the button that
+// opened it and is not held to that. The screenshot is saved as
+// "layout_<name>". A description that never came is a fault.
+std::vector<std::string> CheckWindowLayout(HWND top, const std::string& name, HWND via = nullptr,
+                                           HWND openedFrom = nullptr);
+// Of one of the system's own dialogs (its texts are the system's), only its
+// place: on the screen and over the window it was opened from.
+std::vector<std::string> CheckSystemDialogPlace(HWND top, const std::string& name, HWND openedFrom);
 // The texts a window's control draws itself (rows of a tree ...), in order.
 std::vector<std::string> DrawnTexts(HWND top, int controlId);
 

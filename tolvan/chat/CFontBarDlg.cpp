@@ -122,7 +122,8 @@ void CFontBarDlg::OnUnderline() {
 }
 
 void CFontBarDlg::OnColour() {
-  CColorDialog dialog(RGB(2, 0, 0), 0, nullptr);
+  // Owned by the chat window, over which it opens.
+  CColorDialog dialog(RGB(2, 0, 0), 0, this);
   if (dialog.DoModal() != IDOK) return;
   m_crColour = dialog.GetColor();
   Changed();

@@ -103,8 +103,17 @@ CIMChatDlg* CIMChatManager::FindIMChatDlg(int64_t userId) const {
   return nullptr;
 }
 
-// A new chat window opens where no other chat or group window stands, so
-// that it does not hide one of them exactly.
+namespace {
+
+// Marks the chat windows of every client on this desktop, so that a second
+// client's do not open on the first one's.
+const char kChatWindowProp[] = "VeskChatWindow";
+
+}  // namespace
+
+// A new chat window opens where no other chat or group window of this
+// client, nor a chat window of another client on the same desktop, stands,
+// so that it does not hide one of them exactly.
 void CIMChatManager::PlaceBesideOpenWindows(CWnd* dlg) {
   if (!dlg || !dlg->GetSafeHwnd()) return;
   std::vector<chat::tagPoint> taken;
@@ -114,6 +123,18 @@ void CIMChatManager::PlaceBesideOpenWindows(CWnd* dlg) {
   };
   for (CIMChatDlg* other : m_chatDlgs) add(other);
   for (CIMCommentDlg* other : m_commentDlgs) add(other);
+  struct tagOthers {
+    HWND self;
+    std::vector<chat::tagPoint>* taken;
+  } others = {dlg->GetSafeHwnd(), &taken};
+  ::EnumWindows([](HWND h, LPARAM p) WINAPI -> BOOL {
+    auto* o = reinterpret_cast<tagOthers*>(p);
+    RECT r;
+    if (h != o->self && ::IsWindowVisible(h) && ::GetPropA(h, kChatWindowProp) && ::GetWindowRect(h, &r))
+      o->taken->push_back({r.left, r.top});
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&others));
+  ::SetPropA(dlg->GetSafeHwnd(), kChatWindowProp, reinterpret_cast<HANDLE>(1));
   RECT r, area;
   ::GetWindowRect(dlg->GetSafeHwnd(), &r);
   if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) ::SetRect(&area, 0, 0, 1024, 768);

@@ -52,7 +52,20 @@ BOOL AfxChooseColor(LPCHOOSECOLORA lpcc) {
     if (ok) lpcc->rgbResult = clr;
     return ok ? TRUE : FALSE;
   }
-  return ::ChooseColorA(lpcc);
+  // The system's colour dialog opens where its template says, the screen's
+  // corner: without a hook of the caller's, it is centred on its owner.
+  CHOOSECOLORA cc = *lpcc;
+  if (!(cc.Flags & CC_ENABLEHOOK)) {
+    cc.Flags |= CC_ENABLEHOOK;
+    cc.lpfnHook = [](HWND dialog, UINT message, WPARAM, LPARAM) WINAPI -> UINT_PTR {
+      if (message == WM_INITDIALOG) CWnd::FromHandle(dialog)->CenterWindow();
+      return 0;
+    };
+  }
+  BOOL chosen = ::ChooseColorA(&cc);
+  lpcc->rgbResult = cc.rgbResult;
+  lpcc->Flags = (cc.Flags & ~CC_ENABLEHOOK) | (lpcc->Flags & CC_ENABLEHOOK);
+  return chosen;
 }
 
 BOOL AfxBrowseForFolder(CWnd* pOwner, LPCTSTR lpszTitle, CString& rFolder, UINT ulFlags) {
@@ -173,5 +186,6 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd)
 
 INT_PTR CColorDialog::DoModal() {
   m_cc.hwndOwner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : AfxGetMainWnd()->GetSafeHwnd();
+  if (m_cc.hwndOwner) m_cc.hwndOwner = ::GetAncestor(m_cc.hwndOwner, GA_ROOT);
   return AfxChooseColor(&m_cc) ? IDOK : IDCANCEL;
 }

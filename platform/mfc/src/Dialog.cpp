@@ -2,6 +2,8 @@
 #include "AfxDialog.h"
 #include "AfxInternal.h"
 
+#include <cstring>
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
   ON_COMMAND(IDOK, OnOK)
   ON_COMMAND(IDCANCEL, OnCancel)
@@ -35,6 +37,32 @@ HWND ModalOwner(CWnd* pParent) {
   return (h && ::IsWindow(h)) ? h : nullptr;
 }
 
+// Whether a dialog of this template is centred on its owner once it is
+// initialised, as the class library does it: a pop-up whose template gives
+// no place of its own (0, 0, and neither an absolute nor a centred one).
+bool TemplateAsksCentring(LPCDLGTEMPLATE tmpl) {
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(tmpl);
+  WORD signature = 0;
+  DWORD style = 0;
+  short x = 0, y = 0;
+  std::memcpy(&signature, bytes + 2, sizeof signature);
+  const bool extended = signature == 0xFFFF;  // DLGTEMPLATEEX
+  std::memcpy(&style, bytes + (extended ? 12 : 0), sizeof style);
+  std::memcpy(&x, bytes + (extended ? 18 : 10), sizeof x);
+  std::memcpy(&y, bytes + (extended ? 20 : 12), sizeof y);
+  return !(style & (WS_CHILD | DS_ABSALIGN | DS_CENTER | DS_CENTERMOUSE)) && x == 0 && y == 0;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether the dialog being made asks for centring: set right before the
+// system makes it and read when its WM_INITDIALOG comes, which the system
+// sends before the creation returns (a dialog made from OnInitDialog sets
+// it anew only after the outer one has read it).
+thread_local bool t_bCentreNext = false;
+
 }  // namespace
 
 CDialog::CDialog() = default;
@@ -60,12 +88,14 @@ UINT CDialog::GetTemplateID() const {
 }
 
 bool CDialog::CreateFromTemplate(LPCDLGTEMPLATE tmpl, HWND hWndParent, HINSTANCE hInst) {
+  t_bCentreNext = TemplateAsksCentring(tmpl);
   HWND hWnd;
   {
     CCreateHookScope hook(this);
     hWnd = ::CreateDialogIndirectParamA(hInst, tmpl, hWndParent, &CDialog::AfxDlgProc,
                                         reinterpret_cast<LPARAM>(this));
   }
+  t_bCentreNext = false;
   if (!hWnd) {
     AfxLog("CreateDialogIndirectParam failed (error %lu)", ::GetLastError());
     return false;
@@ -78,7 +108,14 @@ INT_PTR CALLBACK CDialog::AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
   CDialog* dlg = dynamic_cast<CDialog*>(FromHandlePermanent(hWnd));
   if (!dlg) return TRUE;
   BOOL focusDefault = TRUE;
+  const bool centre = t_bCentreNext;
+  t_bCentreNext = false;
+  RECT placed{};
+  ::GetWindowRect(hWnd, &placed);
   AfxGuard("OnInitDialog", [&] { focusDefault = dlg->OnInitDialog(); });
+  // Centred on its owner unless its template or its initialisation placed it.
+  RECT now{};
+  if (centre && ::IsWindow(hWnd) && ::GetWindowRect(hWnd, &now) && SameRect(now, placed)) dlg->CenterWindow();
   if (dlg->m_bModal && ::IsWindow(hWnd)) AfxHookRunModalResponder(dlg);
   return focusDefault;
 }

@@ -4,6 +4,7 @@
 #include "AfxGdi.h"
 #include "AfxMenu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -181,6 +182,12 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner) {
   }
   int w = self.right - self.left, h = self.bottom - self.top;
   POINT p{(area.left + area.right - w) / 2, (area.top + area.bottom - h) / 2};
+  // A top-level window centred on one near the screen's edge stays on the screen.
+  RECT work{};
+  if (!(GetStyle() & WS_CHILD) && ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+    p.x = std::max<LONG>(work.left, std::min<LONG>(p.x, work.right - w));
+    p.y = std::max<LONG>(work.top, std::min<LONG>(p.y, work.bottom - h));
+  }
   if (GetStyle() & WS_CHILD) ::ScreenToClient(hCenter, &p);
   ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
