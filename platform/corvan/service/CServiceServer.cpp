@@ -9,13 +9,8 @@
 namespace corvan {
 namespace {
 
-const size_t kReadChunk = 16 * 1024;
-const size_t kMaxReadPerRound = 256 * 1024;  // one busy link cannot starve the others
-const size_t kMaxReadBeforeLogin = 4 * 1024;  // a login's frames are small
 const int kListenerRestMs = 50;              // no descriptor left: the listener rests
 const size_t kMinNonce = 16, kMaxNonce = 128;
-const size_t kSealAtOnce = 64 * 1024;        // frames of a round sent before its end
-const uint64_t kWakeKey = ~uint64_t(0);  // links are numbered from 1, the listener is 0
 
 // The canonical decimal text of an id, and nothing else.
 bool ParseAccount(const std::string& text, int64_t& id) {
@@ -34,7 +29,12 @@ CServiceServer::CServiceServer(CServiceStore& store, const CTlsServiceKey& key, 
       m_key(key),
       m_logic(store, *this, limits.queue),
       m_throttle(limits),
-      m_lastSweep(Clock::now()) {}
+      m_lastSweep(Clock::now()) {
+  for (size_t i = 0; i < std::max<size_t>(1, limits.servingThreads); ++i) {
+    m_servings.emplace_back(new tagServing);
+    m_servings.back()->index = i;
+  }
+}
 
 CServiceServer::~CServiceServer() {
   while (!m_timers.empty()) {
@@ -43,9 +43,21 @@ CServiceServer::~CServiceServer() {
   }
 }
 
+bool CServiceServer::PrepareServings(std::string& error) {
+  for (auto& s : m_servings) {
+    if (s->wake.Handle() != -1) continue;
+    if (!s->wake.Open() || !s->poller.Add(s->wake.Handle(), kWakeKey, false)) {
+      s->wake.Close();
+      error = "cannot make a serving thread's wake-up socket";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CServiceServer::Listen(const std::string& address, uint16_t port, std::string& error) {
-  if (!m_listener.Listen(address, port, error)) return false;
-  if (!m_poller.Add(m_listener.Handle(), 0, false)) {
+  if (!PrepareServings(error) || !m_listener.Listen(address, port, error)) return false;
+  if (!m_servings[0]->poller.Add(m_listener.Handle(), kListenerKey, false)) {
     error = "cannot watch the listening socket";
     m_listener.Close();
     return false;
@@ -54,15 +66,10 @@ bool CServiceServer::Listen(const std::string& address, uint16_t port, std::stri
 }
 
 bool CServiceServer::UseWriterThread(std::string& error) {
-  if (!m_wake.Open() || !m_poller.Add(m_wake.Handle(), kWakeKey, false)) {
-    error = "cannot make the writer's wake-up socket";
-    return false;
-  }
-  return m_logic.Queue().StartWriter([this] { m_wake.Signal(); }, error);
-}
-
-void CServiceServer::Run(const std::atomic<bool>& stop) {
-  while (!stop.load()) RunOnce(100);
+  // The first serving thread hands over what the writer committed.
+  if (!PrepareServings(error)) return false;
+  CWakeSocket& wake = m_servings[0]->wake;
+  return m_logic.Queue().StartWriter([&wake] { wake.Signal(); }, error);
 }
 
 CServiceServer::tagLink* CServiceServer::Find(SessionId id) {
@@ -82,45 +89,18 @@ int CServiceServer::MsToNextTimer(int timeoutMs) const {
   return int(wait);
 }
 
-void CServiceServer::RunOnce(int timeoutMs) {
+void CServiceServer::FirstThreadDuties(bool listenerReady) {
   if (m_listenerPaused && Clock::now() >= m_listenerResumes) {
-    m_listenerPaused = !m_poller.Add(m_listener.Handle(), 0, false);
+    m_listenerPaused = !m_servings[0]->poller.Add(m_listener.Handle(), kListenerKey, false);
     if (m_listenerPaused) m_listenerResumes = Clock::now() + std::chrono::milliseconds(kListenerRestMs);
   }
-  m_poller.Wait(m_events, MsToNextTimer(timeoutMs));
-  for (const CSocketPoller::tagEvent& e : m_events) {
-    if (e.key == 0) {
-      if (e.readable) AcceptAll();
-      continue;
-    }
-    if (e.key == kWakeKey) {
-      m_wake.Drain();
-      continue;
-    }
-    tagLink* link = Find(e.key);
-    if (!link || link->state == CLOSING) continue;
-    if (e.writable) Flush(*link);
-    if (e.readable && link->state != CLOSING) ReadFrom(*link);
-  }
+  if (listenerReady && !m_listenerPaused) AcceptAll();
   FireTimers();
   if (m_logic.Queue().IsThreaded()) m_logic.DeliverCommitted();
   if (Clock::now() - m_lastSweep > std::chrono::seconds(1)) {
     m_lastSweep = Clock::now();
     CheckTimeouts();
   }
-  // Links closed during the round leave the logic now, outside its calls.
-  std::vector<SessionId> dead;
-  dead.swap(m_dead);
-  for (SessionId id : dead) {
-    auto it = m_links.find(id);
-    if (it == m_links.end()) continue;
-    bool open = it->second->sessionOpen;
-    m_links.erase(it);
-    if (open) m_logic.CloseSession(id);
-  }
-  // Last: what the round gave each link (the closed links' notices to
-  // others among it) leaves before the next wait.
-  SealAll();
 }
 
 std::string CServiceServer::AddressOf(SessionId session) {
@@ -162,6 +142,7 @@ void CServiceServer::AcceptAll() {
     }
     std::unique_ptr<tagLink> link(new tagLink);
     link->id = m_nextId++;
+    link->serving = m_servings[m_nextServing++ % m_servingsRunning].get();
     link->socket = std::move(socket);
     link->peer = peer;
     link->address = address;
@@ -170,10 +151,12 @@ void CServiceServer::AcceptAll() {
     link->reader.SetLimit(m_limits.maxLoginFrame);
     link->tls = NewTlsServerSession(m_key);
     if (!link->tls || link->tls->State() == CTlsSession::FAILED) continue;  // closed at once
-    if (!m_poller.Add(link->socket.Handle(), link->id, false)) continue;
     ++m_counters.accepted;
     m_unauthenticated.insert(link->id);
     m_unauthenticatedAt[address].insert(link->id);
+    // Its thread watches it from its next round on.
+    link->serving->arrivals.push_back(link.get());
+    Wake(*link->serving);
     m_links[link->id] = std::move(link);
   }
 }
@@ -188,7 +171,7 @@ bool CServiceServer::CloseOldestUnauthenticated(const std::set<SessionId>& among
 
 void CServiceServer::PauseListener() {
   if (m_listenerPaused) return;
-  m_poller.Remove(m_listener.Handle());
+  m_servings[0]->poller.Remove(m_listener.Handle());
   m_listenerPaused = true;
   m_listenerResumes = Clock::now() + std::chrono::milliseconds(kListenerRestMs);
 }
@@ -201,51 +184,6 @@ void CServiceServer::Authenticated(tagLink& link) {
   if (at == m_unauthenticatedAt.end()) return;
   at->second.erase(link.id);
   if (at->second.empty()) m_unauthenticatedAt.erase(at);
-}
-
-void CServiceServer::ReadFrom(tagLink& link) {
-  char buffer[kReadChunk];
-  size_t total = 0;
-  while (total < (link.unauthenticated ? kMaxReadBeforeLogin : kMaxReadPerRound)) {
-    int n = link.socket.Receive(buffer, link.unauthenticated ? kMaxReadBeforeLogin : sizeof buffer);
-    if (n < 0) {
-      Close(link);
-      return;
-    }
-    if (n == 0) break;
-    total += size_t(n);
-    // A peer that speaks no TLS, or breaks it, is closed (after the alert that says why).
-    bool sound = link.tls->Received(buffer, size_t(n));
-    TakeTlsOutput(link);
-    if (!sound) {
-      ++m_counters.closedForTls;
-      Flush(link);
-      Close(link);
-      return;
-    }
-    if (link.tls->HasPlain()) {
-      std::string plain;
-      link.tls->TakePlain(plain);
-      link.reader.Append(plain.data(), plain.size());
-    }
-    if (!link.out.empty()) Flush(link);
-    if (link.state == CLOSING) return;
-    bool drained = size_t(n) < (link.unauthenticated ? kMaxReadBeforeLogin : sizeof buffer);  // the poller tells when more comes
-    tagFrame frame;
-    for (;;) {
-      CFrameReader::EResult r = link.reader.Next(frame);
-      if (r == CFrameReader::NEED_MORE) break;
-      if (r == CFrameReader::TOO_LARGE) {  // the stream cannot be followed
-        ++m_counters.oversized;
-        ++m_counters.closedForGarbage;
-        Close(link);
-        return;
-      }
-      HandleFrame(link, frame);
-      if (link.state == CLOSING) return;
-    }
-    if (drained) break;
-  }
 }
 
 void CServiceServer::HandleFrame(tagLink& link, const tagFrame& frame) {
@@ -373,7 +311,9 @@ void CServiceServer::OnProof(tagLink& link, const tagFrame& frame) {
   Queue(link, FRAME_WELCOME, w.Out());
   if (link.state == CLOSING) return;
   Authenticated(link);
+  // On the link's own thread: from now on its frames are split before the lock.
   link.reader.SetLimit(kMaxFramePayload);
+  link.framesOutside = true;
   link.state = ONLINE;
   link.sessionOpen = true;
   ++m_counters.logins;
@@ -411,8 +351,7 @@ void CServiceServer::Drain(tagLink& link) {
   if (link.state == CLOSING) return;
   if (link.state != DRAINING) link.drainSince = Clock::now();
   link.state = DRAINING;
-  Seal(link);
-  if (link.state != CLOSING && link.out.size() == link.outStart) Close(link);
+  WakeFor(link);  // its thread sends what waits, then closes the link
 }
 
 bool CServiceServer::TakeToken(tagLink& link) {
@@ -436,83 +375,30 @@ void CServiceServer::Garbage(tagLink& link) {
 void CServiceServer::Queue(tagLink& link, uint8_t kind, const std::string& payload) {
   if (link.state == CLOSING) return;
   AppendFrame(link.plain, kind, payload);
-  if (link.out.size() - link.outStart + link.plain.size() > m_limits.maxPendingBytes) {
+  if (link.unsent.load(std::memory_order_relaxed) + link.plain.size() > m_limits.maxPendingBytes) {
     ++m_counters.closedForBacklog;
     Close(link);
     return;
   }
-  // Much for one link in one round (a page of kept messages) goes at once,
-  // so the socket takes it while the round goes on.
-  if (link.plain.size() >= kSealAtOnce) return Seal(link);
+  if (link.serving != m_holder) ++m_counters.framesAcross;
+  WakeFor(link);
+}
+
+void CServiceServer::WakeFor(tagLink& link) {
   if (!link.sealQueued) {
     link.sealQueued = true;
-    m_toSeal.push_back(link.id);
+    link.serving->toSeal.push_back(link.id);
   }
+  Wake(*link.serving);
 }
 
-void CServiceServer::Seal(tagLink& link) {
-  if (link.state == CLOSING || link.plain.empty()) return;
-  bool sealed = link.tls->Send(link.plain.data(), link.plain.size());
-  link.plain.clear();
-  if (link.plain.capacity() > 16 * 1024) std::string().swap(link.plain);  // ten thousand idle links keep little
-  if (!sealed) {
-    ++m_counters.closedForTls;
-    Close(link);
-    return;
-  }
-  TakeTlsOutput(link);
-  link.others.Sealed(link.outTotal);
-  Flush(link);
-}
-
-void CServiceServer::SealAll() {
-  std::vector<SessionId> links;
-  links.swap(m_toSeal);
-  for (SessionId id : links) {
-    tagLink* link = Find(id);
-    if (!link) continue;
-    link->sealQueued = false;
-    Seal(*link);
-  }
-}
-
-void CServiceServer::TakeTlsOutput(tagLink& link) {
-  std::string& encrypted = link.tls->Outgoing();
-  if (encrypted.empty()) return;
-  link.outTotal += encrypted.size();
-  if (link.out.empty()) link.out.swap(encrypted);
-  else link.out += encrypted;
-  encrypted.clear();
-}
-
-void CServiceServer::Flush(tagLink& link) {
-  while (link.state != CLOSING && link.out.size() > link.outStart) {
-    int n = link.socket.Send(link.out.data() + link.outStart, link.out.size() - link.outStart);
-    if (n < 0) {
-      Close(link);
-      return;
-    }
-    if (n == 0) break;
-    link.outStart += size_t(n);
-    link.outSent += uint64_t(n);
-  }
-  m_fromOthers -= link.others.Sent(link.outSent);
-  bool pending = link.outStart < link.out.size();
-  if (!pending) {
-    link.out.clear();
-    link.outStart = 0;
-    if (link.closeWhenFlushed) {
-      Close(link);
-      return;
-    }
-  } else if (link.outStart > 64 * 1024) {
-    link.out.erase(0, link.outStart);
-    link.outStart = 0;
-  }
-  if (link.state != CLOSING && pending != link.watchingWrite) {
-    link.watchingWrite = pending;
-    m_poller.SetWantWrite(link.socket.Handle(), link.id, pending);
-  }
+void CServiceServer::Wake(tagServing& s) {
+  // The thread that holds the lock takes its own before it lets go, and
+  // wakes the others once it has let go.
+  if (&s == m_holder || s.woken) return;
+  s.woken = true;
+  if (m_holder) m_holder->toWake.push_back(&s);
+  else s.wake.Signal();  // a call from outside the rounds
 }
 
 void CServiceServer::Close(tagLink& link) {
@@ -522,10 +408,10 @@ void CServiceServer::Close(tagLink& link) {
   link.state = CLOSING;
   m_fromOthers -= link.others.Bytes();
   link.others = CLinkShares();
-  m_poller.Remove(link.socket.Handle());
-  link.socket.Close();
   ++m_counters.closed;
-  m_dead.push_back(link.id);
+  // Its thread closes the socket, and the link leaves the logic then.
+  link.serving->closed.push_back(link.id);
+  Wake(*link.serving);
 }
 
 void CServiceServer::CheckTimeouts() {
@@ -564,6 +450,7 @@ bool CServiceServer::Deliver(SessionId to, _STRU_BASE* record, int delayMs) {
   if (!record) return true;
   if (delayMs > 0) {
     m_timers.push(tagTimer{Clock::now() + std::chrono::milliseconds(delayMs), m_timerSequence++, to, owned.release()});
+    Wake(*m_servings[0]);  // its wait ends by the new timer
     return true;
   }
   tagLink* link = Find(to);

@@ -1,8 +1,19 @@
 // The service program's network side: accepts client links over TCP, each
 // encrypted with TLS under the service's own key (a peer that speaks no TLS
 // is closed), runs the challenge-response login inside it, then carries
-// records between the links and the shared service logic. One thread, one
-// wait on every socket.
+// records between the links and the shared service logic.
+//
+// Several serving threads each own a share of the links: a link's socket,
+// TLS and framing (its wire part) are only ever touched by the thread that
+// owns it, without a lock. Everything else (the logic and its store, each
+// link's session part, the login's bookkeeping, timers and counters) is
+// guarded by one lock, which a thread takes once a round to hand over the
+// frames its links brought and to take the frames waiting for its links.
+// A frame for a link of another thread waits in that link's session part
+// and its thread is woken to encrypt and send it, so each link's frames
+// leave in the order the logic made them. The first serving thread (the
+// one that calls Run) also accepts links, fires timers and hands over what
+// the store's writer committed.
 //
 // What a link may do is bounded: a frame's size (the wire's limit, and a
 // small one before the login), the bytes waiting to be sent to it, its
@@ -19,11 +30,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <mutex>
 #include <queue>
 #include <set>
 #include <string>
@@ -56,6 +69,7 @@ struct tagServiceLimits : tagLoginLimits {
   size_t senderShareBytes = 256 << 10;
   size_t othersBytes = 1 << 20;
   tagQueueLimits queue;  // what may wait for receivers
+  size_t servingThreads = 4;  // each carries TLS and framing for a share of the links
 };
 
 struct tagServiceCounters {
@@ -68,6 +82,7 @@ struct tagServiceCounters {
   uint64_t closedForTls = 0;       // links whose TLS failed (no TLS at all among them)
   uint64_t droppedForShare = 0;    // notices for a link that had no room left for their sender
   uint64_t mostFromOthers = 0;     // the most bytes of others' notices waiting in all links at once
+  uint64_t framesAcross = 0;       // frames one serving thread made for a link of another
 };
 
 class CServiceServer : private IServiceOutbox {
@@ -80,11 +95,11 @@ class CServiceServer : private IServiceOutbox {
   // file only); without it each request commits before the next is read.
   bool UseWriterThread(std::string& error);
   uint16_t Port() const { return m_listener.LocalPort(); }
-  // One round: waits up to timeoutMs for sockets or a due timer, then
-  // handles what is ready.
-  void RunOnce(int timeoutMs);
-  // Rounds until stop is set (checked at least every 100 ms).
+  // Serves until stop is set (checked at least every 100 ms): the calling
+  // thread is the first serving thread, the others ("serving 1"...) run
+  // meanwhile and have ended when it returns.
   void Run(const std::atomic<bool>& stop);
+  // Read while Run does not run.
   const tagServiceCounters& Counters() const { return m_counters; }
   size_t LinkCount() const { return m_links.size(); }
   CServiceLogic& Logic() { return m_logic; }
@@ -93,22 +108,44 @@ class CServiceServer : private IServiceOutbox {
 
  private:
   typedef std::chrono::steady_clock Clock;
+  // Keys of a poller's sockets: links are numbered from 1.
+  static const uint64_t kListenerKey = 0, kWakeKey = ~uint64_t(0);
   // DRAINING: sends what is queued, takes nothing, then closes.
   enum EState { AWAIT_HELLO, AWAIT_PROOF, ONLINE, DRAINING, CLOSING };
+  // Why the wire part ended a link (seen by its thread, closed under the lock).
+  enum EEnd { END_NONE, END_GONE, END_TLS, END_TOO_LARGE, END_SENT };
+  struct tagServing;
   struct tagLink {
     SessionId id = 0;
-    CTcpSocket socket;
+    tagServing* serving = nullptr;  // the thread that owns the wire part
     std::string peer;     // address:port
     std::string address;  // the peer's address alone
-    bool unauthenticated = true;  // counted among the links not logged in
+
+    // The wire part: only its serving thread touches it (also while it
+    // holds the lock).
+    CTcpSocket socket;
     std::unique_ptr<CTlsSession> tls;
     CFrameReader reader;
-    std::string plain;     // frames of this round, encrypted together at its end
-    bool sealQueued = false;  // among the links whose frames wait to be encrypted
+    bool framesOutside = false;  // logged in: frames are split before the lock is taken
+    std::vector<tagFrame> frames;  // split this round, handled under the lock
+    std::string sealing;   // frames taken from plain, to encrypt
+    bool closeWhenSent = false;
     std::string out;       // encrypted bytes waiting to be sent
     size_t outStart = 0;
     uint64_t outTotal = 0, outSent = 0;  // bytes ever put into out, and ever sent
-    CLinkShares others;    // what other accounts' requests gave the link
+    uint64_t plainSealed = 0, plainSent = 0;  // frame bytes ever encrypted, and whose encryption was sent
+    std::deque<std::pair<uint64_t, uint64_t>> sealMarks;  // (outTotal, plainSealed) after each encryption
+    bool watchingWrite = false;  // the poller reports when it can send
+    EEnd end = END_NONE;
+    bool heard = false, released = false;  // among the thread's links of the round
+    std::atomic<size_t> unsent{0};  // out's bytes not yet sent: what others read of the wire part
+
+    // The session part: under the lock.
+    bool unauthenticated = true;  // counted among the links not logged in
+    std::string plain;     // frames made for the link, not yet taken by its thread
+    uint64_t plainTaken = 0;  // frame bytes ever taken by its thread
+    bool sealQueued = false;  // among its thread's links with frames waiting
+    CLinkShares others;    // what other accounts' requests gave the link (by frame bytes)
     EState state = AWAIT_HELLO;
     int64_t account = 0;
     bool knownAccount = false;
@@ -124,7 +161,22 @@ class CServiceServer : private IServiceOutbox {
     bool sessionOpen = false;
     bool closeWhenFlushed = false;
     Clock::time_point drainSince;
-    bool watchingWrite = false;  // the poller reports when it can send
+  };
+  // One serving thread. Its poller, wake-up socket and links map are its
+  // own; the hand-over lists are under the lock.
+  struct tagServing {
+    size_t index = 0;
+    CSocketPoller poller;
+    CWakeSocket wake;
+    std::vector<CSocketPoller::tagEvent> events;
+    std::unordered_map<SessionId, tagLink*> links;  // the links it owns
+    std::vector<tagLink*> heard, ending, released;  // of the round: frames to hand over, ends, bytes sent
+    std::vector<tagServing*> toWake;  // threads it gave frames to under the lock
+    // Under the lock:
+    std::vector<tagLink*> arrivals;   // accepted for it, not yet watched
+    std::vector<SessionId> toSeal;    // links with frames waiting for it
+    std::vector<SessionId> closed;    // links closed, whose sockets it closes
+    bool woken = false;
   };
   struct tagTimer {
     Clock::time_point due;
@@ -141,8 +193,30 @@ class CServiceServer : private IServiceOutbox {
   std::string AddressOf(SessionId session) override;
   void EndSession(SessionId session) override;
 
+  // The serving threads (ServiceServing.cpp). A round: wait, read and
+  // send outside the lock; hand over under it; encrypt and send outside.
+  void Serve(tagServing& s, const std::atomic<bool>& stop);
+  int ServeRound(tagServing& s, int waitMs);
+  void ReadIn(tagServing& s, tagLink& link);
+  void SealOut(tagServing& s, tagLink& link);
+  void TakeTlsOutput(tagLink& link);
+  void FlushOut(tagServing& s, tagLink& link);
+  void Ended(tagServing& s, tagLink& link, EEnd end);
+  // Under the lock, on the link's own thread.
+  void Adopt(tagServing& s);
+  void HandleHeard(tagLink& link);
+  void TakeEnded(tagServing& s);
+  void TakeToSeal(tagServing& s, std::vector<tagLink*>& toSeal);
+  void Bury(tagServing& s, std::vector<std::unique_ptr<tagLink>>& dying);
+  // Each serving thread's wake-up socket, watched by its poller.
+  bool PrepareServings(std::string& error);
+  // Under the lock: the thread takes the link's frames soon.
+  void WakeFor(tagLink& link);
+  void Wake(tagServing& s);
+  // Under the lock, on the first thread: accepting, timers, what was committed.
+  void FirstThreadDuties(bool listenerReady);
+
   void AcceptAll();
-  void ReadFrom(tagLink& link);
   void HandleFrame(tagLink& link, const tagFrame& frame);
   void OnHello(tagLink& link, const tagFrame& frame);
   void OnProof(tagLink& link, const tagFrame& frame);
@@ -157,15 +231,10 @@ class CServiceServer : private IServiceOutbox {
   bool CloseOldestUnauthenticated(const std::set<SessionId>& among);
   void PauseListener();
   void Garbage(tagLink& link);
-  // A frame for the link: sent with the round's others (Seal).
+  // A frame for the link: its thread encrypts it with the others of the
+  // round (one encryption and one send for many frames).
   void Queue(tagLink& link, uint8_t kind, const std::string& payload);
-  // The link's frames of the round go into TLS at once and to the socket:
-  // one encryption and one send for many frames, not one per frame.
-  void Seal(tagLink& link);
-  void SealAll();
-  // What TLS has for the socket joins what waits to be sent.
-  void TakeTlsOutput(tagLink& link);
-  void Flush(tagLink& link);
+  // Leaves the logic's view; its thread closes the socket.
   void Close(tagLink& link);
   void CheckTimeouts();
   void FireTimers();
@@ -175,14 +244,18 @@ class CServiceServer : private IServiceOutbox {
   tagServiceLimits m_limits;
   CServiceStore& m_store;
   const CTlsServiceKey& m_key;
+  // The first is Run's caller. Before the logic: the store's writer wakes
+  // the first until the logic is gone.
+  std::vector<std::unique_ptr<tagServing>> m_servings;
   CServiceLogic m_logic;
   CTcpSocket m_listener;
-  CWakeSocket m_wake;  // the queue's writer has committed
-  CSocketPoller m_poller;
-  std::vector<CSocketPoller::tagEvent> m_events;
+  size_t m_servingsRunning = 1;  // those whose thread started
+  size_t m_nextServing = 0;  // the thread the next link goes to
+  // Guards the logic (with its store), all below, the session part of
+  // every link and the hand-over lists of the serving threads.
+  std::mutex m_lock;
+  tagServing* m_holder = nullptr;  // the thread that holds the lock
   std::unordered_map<SessionId, std::unique_ptr<tagLink>> m_links;
-  std::vector<SessionId> m_dead;
-  std::vector<SessionId> m_toSeal;  // links with frames of this round
   std::priority_queue<tagTimer, std::vector<tagTimer>, std::greater<tagTimer>> m_timers;
   std::set<SessionId> m_unauthenticated;  // oldest first: ids grow with time
   std::unordered_map<std::string, std::set<SessionId>> m_unauthenticatedAt;  // by address

@@ -230,6 +230,7 @@ class Calls : public ::testing::Test {
     server.reset(new CServiceServer(store, TestServiceKey()));
     ASSERT_TRUE(server->Listen("127.0.0.1", 0, error)) << error;
     thread = std::thread([this] { server->Run(stop); });
+    threadsBefore = ThreadsWithService(threadsBefore);
     for (int i = 0; i < 3; ++i) {
       tagParty& p = party[i];
       p.client.reset(new CNetworkClient(server->Port()));

@@ -123,9 +123,10 @@ std::vector<char> Read(const std::string& path) {
 class FileTransfer : public ::testing::Test {
  protected:
   void SetUp() override {
-    threadsBefore = CCoreThread::Running();
+    int before = CCoreThread::Running();
     std::string error;
     ASSERT_TRUE(service.Start(error)) << error;
+    threadsBefore = ThreadsWithService(before);
     one.reset(new CNetworkClient(service.Port()));
     two.reset(new CNetworkClient(service.Port()));
     one->core->SetFileEngine(&TestEngine);

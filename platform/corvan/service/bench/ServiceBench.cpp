@@ -3,8 +3,10 @@
 // every message carries its sender, number and send time, so the receivers
 // count what was lost or came twice and measure the delivery latency. The
 // senders count the service's receipts (taken, or refused with a code).
-// Receivers acknowledge every kept notice, as clients do. One thread, one
-// wait on every socket; every phase is bounded in time. Prints
+// Receivers acknowledge every kept notice, as clients do. Several threads
+// (--threads, 4) each carry a share of the clients with one wait on their
+// sockets, as the service's serving threads do; every phase is bounded in
+// time. Prints
 // "name: value" lines. Every link is TLS, as clients' are (--pin: the
 // service's key; scripts/bench.sh reads it from the service's data folder).
 //
@@ -20,17 +22,20 @@
 //   service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX
 //                 [--delivery 10000] [--rate 10000] [--seconds 5]
 //                 [--saturation 2000] [--from-rate 5000] [--step-seconds 3]
-//                 --pin sha256:...
+//                 [--threads 4] --pin sha256:...
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ImIdText.h"
@@ -69,6 +74,7 @@ struct tagClient {
   uint64_t requests = 0, base = 0;    // requests since the login; before this phase
   std::vector<uint8_t> receipt;       // per message: 0 none yet, 1 + code
   bool watchingWrite = false;
+  size_t worker = 0;                  // the generator's thread that carries it
 };
 
 struct tagStats {
@@ -76,7 +82,23 @@ struct tagStats {
   uint64_t receivedLive = 0, receivedLater = 0, duplicated = 0, lost = 0;
   std::map<uint32_t, uint64_t> refusedBy;  // receipt code
   std::vector<double> latenciesMs;
+  void Add(const tagStats& o) {
+    sent += o.sent, taken += o.taken, refused += o.refused, unanswered += o.unanswered;
+    receivedLive += o.receivedLive, receivedLater += o.receivedLater, duplicated += o.duplicated, lost += o.lost;
+    for (const auto& r : o.refusedBy) refusedBy[r.first] += r.second;
+    latenciesMs.insert(latenciesMs.end(), o.latenciesMs.begin(), o.latenciesMs.end());
+  }
 };
+
+// Seconds the calling thread has run, and has waited ready to run while
+// other programs held every core (the scheduler's own account).
+void ReadSchedStat(const std::string& path, double& run, double& wait) {
+  std::ifstream in(path);
+  unsigned long long runNs = 0, waitNs = 0;
+  in >> runNs >> waitNs;
+  run = double(runNs) / 1e9;
+  wait = double(waitNs) / 1e9;
+}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -88,31 +110,37 @@ double Percentile(std::vector<double> v, double p) {
 class CBench {
  public:
   CBench(uint16_t port, int64_t firstAccount, size_t accounts, const std::string& password,
-         const std::string& saltPrefix, const std::string& pin)
+         const std::string& saltPrefix, const std::string& pin, size_t threads)
       : m_port(port), m_pin(pin), m_first(firstAccount), m_password(password), m_saltPrefix(saltPrefix), m_clients(accounts),
-        m_received(accounts) {}
+        m_workers(std::max<size_t>(1, threads)) {
+    for (size_t i = 0; i < m_clients.size(); ++i) m_clients[i].worker = i % m_workers.size();
+    for (size_t k = 0; k < m_workers.size(); ++k) m_workers[k].reset(new tagWorker(k, accounts));
+  }
 
   // Logs the clients in, a few at a time; false when not all of them got in
   // within the time.
-  bool LogIn(const std::vector<size_t>& who, double limitSeconds, double& seconds) {
+  bool LogIn(const std::vector<size_t>& all, double limitSeconds, double& seconds) {
     auto start = Clock::now();
-    size_t next = 0;
-    while (Seconds(Clock::now() - start) < limitSeconds) {
-      size_t pending = 0, online = 0;
-      for (size_t i : who) {
-        tagClient::EState s = m_clients[i].state;
-        pending += s == tagClient::CHALLENGE || s == tagClient::WELCOME || s == tagClient::LOGIN_NOTICES;
-        online += s == tagClient::ONLINE;
+    std::atomic<bool> failed{false};
+    Parallel([&](tagWorker& w, const std::vector<size_t>& who) {
+      size_t next = 0;
+      while (!failed && Seconds(Clock::now() - start) < limitSeconds) {
+        size_t pending = 0, online = 0;
+        for (size_t i : who) {
+          tagClient::EState s = m_clients[i].state;
+          pending += s == tagClient::CHALLENGE || s == tagClient::WELCOME || s == tagClient::LOGIN_NOTICES;
+          online += s == tagClient::ONLINE;
+        }
+        if (online == who.size()) break;
+        for (; next < who.size() && pending < kLoginsInFlight; ++next, ++pending)
+          if (!Connect(w, who[next])) failed = true;
+        Pump(w, 5);
       }
-      if (online == who.size()) break;
-      for (; next < who.size() && pending < kLoginsInFlight; ++next, ++pending)
-        if (!Connect(who[next])) return false;
-      Pump(5);
-    }
+    }, all);
     seconds = Seconds(Clock::now() - start);
-    for (size_t i : who)
+    for (size_t i : all)
       if (m_clients[i].state != tagClient::ONLINE) return false;
-    return true;
+    return !failed;
   }
 
   // Each sender sends perSecond messages a second for seconds to receivers
@@ -121,10 +149,8 @@ class CBench {
   // arrive (at most drainSeconds).
   void Send(const std::vector<size_t>& senders, size_t receivers, double perSecond, double seconds,
             double drainSeconds, bool allOnline, tagStats& stats) {
-    m_stats = &stats;
+    m_into = &stats;
     m_live = true;
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<size_t> pick(0, receivers - 2);
     auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / perSecond));
     auto start = Clock::now();
     for (size_t k = 0; k < senders.size(); ++k) {
@@ -135,39 +161,47 @@ class CBench {
       c.nextSend = start + std::chrono::duration_cast<Clock::duration>(interval * (double(k) / double(senders.size())));
     }
     auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end) {
-      Clock::time_point now = Clock::now();
-      for (size_t i : senders) {
-        tagClient& c = m_clients[i];
-        for (int burst = 0; c.nextSend <= now && c.nextSend < end && burst < 4; ++burst) {
-          size_t to = pick(random);
-          if (to >= i) ++to;
-          SendMessage(c, i, to);
-          c.nextSend += interval;
-          ++stats.sent;
+    auto drainEnd = end + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(drainSeconds));
+    uint64_t countedBefore = m_counted;
+    std::atomic<uint64_t> taken{0};
+    std::atomic<size_t> answered{0};
+    Parallel([&](tagWorker& w, const std::vector<size_t>& mine) {
+      std::mt19937 random(unsigned(12345 + w.index));
+      std::uniform_int_distribution<size_t> pick(0, receivers - 2);
+      while (Clock::now() < end) {
+        Clock::time_point now = Clock::now();
+        for (size_t i : mine) {
+          tagClient& c = m_clients[i];
+          for (int burst = 0; c.nextSend <= now && c.nextSend < end && burst < 4; ++burst) {
+            size_t to = pick(random);
+            if (to >= i) ++to;
+            SendMessage(c, i, to);
+            c.nextSend += interval;
+            ++w.stats.sent;
+          }
+          SealPlain(w, c);
         }
-        SealPlain(c);
+        Pump(w, 1);
       }
-      Pump(1);
-    }
-    auto drainEnd = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(drainSeconds));
-    while (Clock::now() < drainEnd && !AllAnswered(senders)) Pump(5);
-    auto taken = [&] {
-      uint64_t n = 0;
-      for (size_t i : senders)
-        for (uint8_t r : m_clients[i].receipt) n += r == 1 + RECEIPT_TAKEN;
-      return n;
-    };
-    while (allOnline && Clock::now() < drainEnd && stats.receivedLive < taken()) Pump(5);
-    for (size_t i : senders)
-      for (uint8_t r : m_clients[i].receipt) {
-        if (r == 0) ++stats.unanswered;
-        else if (r == 1 + RECEIPT_TAKEN) ++stats.taken;
-        else {
-          ++stats.refused;
-          ++stats.refusedBy[r - 1u];
+      while (Clock::now() < drainEnd && !AllAnswered(mine)) Pump(w, 5);
+      uint64_t mineTaken = 0;
+      for (size_t i : mine)
+        for (uint8_t r : m_clients[i].receipt) mineTaken += r == 1 + RECEIPT_TAKEN;
+      taken += mineTaken;
+      ++answered;
+      // Every thread reads on until what all senders had taken arrived.
+      while (allOnline && Clock::now() < drainEnd && (answered < m_workers.size() || m_counted - countedBefore < taken))
+        Pump(w, 5);
+      for (size_t i : mine)
+        for (uint8_t r : m_clients[i].receipt) {
+          if (r == 0) ++w.stats.unanswered;
+          else if (r == 1 + RECEIPT_TAKEN) ++w.stats.taken;
+          else {
+            ++w.stats.refused;
+            ++w.stats.refusedBy[r - 1u];
+          }
         }
-      }
+    }, senders);
     m_live = false;
   }
 
@@ -175,7 +209,9 @@ class CBench {
   template <class F>
   void PumpUntil(double seconds, F done) {
     auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end && !done()) Pump(5);
+    Parallel([&](tagWorker& w, const std::vector<size_t>&) {
+      while (Clock::now() < end && !done()) Pump(w, 5);
+    }, std::vector<size_t>());
   }
 
   // Taken messages of the senders that no receiver counted (after every
@@ -184,17 +220,22 @@ class CBench {
     uint64_t n = 0;
     for (size_t i : senders) {
       const tagClient& c = m_clients[i];
-      for (uint32_t k = 0; k < c.receipt.size(); ++k)
-        if (c.receipt[k] == 1 + RECEIPT_TAKEN && (k >= m_received[i].size() || m_received[i][k] == 0)) ++n;
+      for (uint32_t k = 0; k < c.receipt.size(); ++k) {
+        if (c.receipt[k] != 1 + RECEIPT_TAKEN) continue;
+        bool seen = false;
+        for (const auto& w : m_workers) seen = seen || (k < w->received[i].size() && w->received[i][k] != 0);
+        n += !seen;
+      }
     }
     return n;
   }
-  uint64_t ReceivedSince(const tagStats& s) const { return s.receivedLive + s.receivedLater; }
+  // Messages counted so far (each once), on line or later.
+  uint64_t Counted() const { return m_counted; }
 
   void Close(const std::vector<size_t>& who) {
     for (size_t i : who) {
       tagClient& c = m_clients[i];
-      if (c.state != tagClient::DEAD && c.state != tagClient::IDLE) m_poller.Remove(c.socket.Handle());
+      if (c.state != tagClient::DEAD && c.state != tagClient::IDLE) m_workers[c.worker]->poller.Remove(c.socket.Handle());
       c.socket.Close();
       c.reader = CFrameReader();
       c.plain.clear();
@@ -204,12 +245,54 @@ class CBench {
     }
   }
   void Forget() {
-    for (auto& r : m_received) r.clear();
+    for (auto& w : m_workers)
+      for (auto& r : w->received) r.clear();
   }
-  void SetStats(tagStats& stats) { m_stats = &stats; }
+  // Where what the threads count goes (each phase adds its count at its end).
+  void SetStats(tagStats& stats) { m_into = &stats; }
+  // Seconds the generator's threads ran and waited for a core, so far.
+  double RunSeconds() const { return m_runNs / 1e9; }
+  double WaitSeconds() const { return m_waitNs / 1e9; }
 
  private:
-  bool Connect(size_t i) {
+  // One thread of the generator: the clients whose number it is modulo the
+  // threads, their poller, and what it counted.
+  struct tagWorker {
+    tagWorker(size_t number, size_t accounts) : index(number), received(accounts) {}
+    size_t index;
+    CSocketPoller poller;
+    std::vector<CSocketPoller::tagEvent> events;
+    std::map<std::string, Sha256Digest> salted;  // by salt and count: what a client may keep
+    std::vector<std::vector<uint8_t>> received;  // per sender: times each number arrived here
+    tagStats stats;                              // of the phase
+  };
+
+  // Runs body on every thread with its share of who; what they counted
+  // goes to the phase's stats.
+  template <class F>
+  void Parallel(F body, const std::vector<size_t>& who) {
+    std::vector<std::thread> threads;
+    for (auto& w : m_workers) {
+      threads.emplace_back([this, &w, &body, &who] {
+        std::vector<size_t> mine;
+        for (size_t i : who)
+          if (m_clients[i].worker == w->index) mine.push_back(i);
+        double run0 = 0, wait0 = 0, run1 = 0, wait1 = 0;
+        ReadSchedStat("/proc/thread-self/schedstat", run0, wait0);
+        body(*w, mine);
+        ReadSchedStat("/proc/thread-self/schedstat", run1, wait1);
+        m_runNs += uint64_t((run1 - run0) * 1e9);
+        m_waitNs += uint64_t((wait1 - wait0) * 1e9);
+      });
+    }
+    for (auto& t : threads) t.join();
+    for (auto& w : m_workers) {
+      if (m_into) m_into->Add(w->stats);
+      w->stats = tagStats();
+    }
+  }
+
+  bool Connect(tagWorker& w, size_t i) {
     tagClient& c = m_clients[i];
     c.account = m_first + int64_t(i);
     std::string error;
@@ -225,10 +308,10 @@ class CBench {
     c.plain.clear();
     c.out.clear();
     c.state = tagClient::CHALLENGE;
-    m_poller.Add(c.socket.Handle(), i, false);
+    w.poller.Add(c.socket.Handle(), i, false);
     CWireWriter hello;
     hello.Text(ImIdText(c.account)).Text(c.nonce).U8(0);
-    Seal(c, FRAME_HELLO, hello.Out());  // sent once the handshake is over
+    Seal(w, c, FRAME_HELLO, hello.Out());  // sent once the handshake is over
     return true;
   }
 
@@ -251,24 +334,24 @@ class CBench {
     AppendFrame(c.plain, FRAME_RECORD, wire);  // sealed with the others of the burst
   }
 
-  void Seal(tagClient& c, uint8_t kind, const std::string& payload) {
+  void Seal(tagWorker& w, tagClient& c, uint8_t kind, const std::string& payload) {
     AppendFrame(c.plain, kind, payload);
-    SealPlain(c);
+    SealPlain(w, c);
   }
   // The frames so far, encrypted together and sent.
-  void SealPlain(tagClient& c) {
+  void SealPlain(tagWorker& w, tagClient& c) {
     if (c.plain.empty()) return;
     c.tls->Send(c.plain.data(), c.plain.size());
     c.plain.clear();
     TakeSealed(c);
-    Flush(c);
+    Flush(w, c);
   }
   void TakeSealed(tagClient& c) {
     c.out += c.tls->Outgoing();
     c.tls->Outgoing().clear();
   }
 
-  void Flush(tagClient& c) {
+  void Flush(tagWorker& w, tagClient& c) {
     while (!c.out.empty()) {
       int n = c.socket.Send(c.out.data(), c.out.size());
       if (n <= 0) break;
@@ -277,50 +360,50 @@ class CBench {
     bool pending = !c.out.empty();
     if (pending != c.watchingWrite && c.state != tagClient::DEAD) {
       c.watchingWrite = pending;
-      m_poller.SetWantWrite(c.socket.Handle(), uint64_t(&c - m_clients.data()), pending);
+      w.poller.SetWantWrite(c.socket.Handle(), uint64_t(&c - m_clients.data()), pending);
     }
   }
 
-  void Pump(int timeoutMs) {
-    m_poller.Wait(m_events, timeoutMs);
+  void Pump(tagWorker& w, int timeoutMs) {
+    w.poller.Wait(w.events, timeoutMs);
     char buffer[65536];
-    for (const CSocketPoller::tagEvent& e : m_events) {
+    for (const CSocketPoller::tagEvent& e : w.events) {
       tagClient& c = m_clients[e.key];
-      if (e.writable) Flush(c);
+      if (e.writable) Flush(w, c);
       if (!e.readable || c.state == tagClient::DEAD || c.state == tagClient::IDLE) continue;
       for (;;) {
         int n = c.socket.Receive(buffer, sizeof buffer);
         if (n < 0) {
           c.state = tagClient::DEAD;
-          m_poller.Remove(c.socket.Handle());
+          w.poller.Remove(c.socket.Handle());
           break;
         }
         if (n == 0) break;
         if (!c.tls->Received(buffer, size_t(n))) {
           fprintf(stderr, "bench: TLS failed: %s\n", c.tls->Error().c_str());
           c.state = tagClient::DEAD;
-          m_poller.Remove(c.socket.Handle());
+          w.poller.Remove(c.socket.Handle());
           break;
         }
         std::string plain;
         c.tls->TakePlain(plain);
         c.reader.Append(plain.data(), plain.size());
         TakeSealed(c);
-        Flush(c);
+        Flush(w, c);
         if (size_t(n) < sizeof buffer) break;  // drained: the poller tells when more comes
       }
       tagFrame frame;
       uint64_t lastStored = 0;
-      while (c.reader.Next(frame) == CFrameReader::FRAME) Handle(c, frame, lastStored);
+      while (c.reader.Next(frame) == CFrameReader::FRAME) Handle(w, c, frame, lastStored);
       if (lastStored) {  // one acknowledgement for everything kept that came in this round
         CWireWriter ack;
         ack.U64(lastStored);
-        Seal(c, FRAME_STORED_ACK, ack.Out());
+        Seal(w, c, FRAME_STORED_ACK, ack.Out());
       }
     }
   }
 
-  void Handle(tagClient& c, const tagFrame& frame, uint64_t& lastStored) {
+  void Handle(tagWorker& w, tagClient& c, const tagFrame& frame, uint64_t& lastStored) {
     CWireReader r(frame.payload);
     if (frame.kind == FRAME_CHALLENGE && c.state == tagClient::CHALLENGE) {
       std::string salt, serverNonce;
@@ -329,11 +412,11 @@ class CBench {
       r.U32(iterations);
       r.Text(serverNonce);
       std::string account = ImIdText(c.account);
-      Sha256Digest& salted = m_salted[salt + "/" + std::to_string(iterations)];
+      Sha256Digest& salted = w.salted[salt + "/" + std::to_string(iterations)];
       if (salted == Sha256Digest{}) salted = SaltedPassword(salt, m_password, iterations);
       std::string message = LoginAuthMessage(account, c.nonce, serverNonce, salt, iterations);
       Sha256Digest proof = LoginClientProof(salted, message);
-      Seal(c, FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
+      Seal(w, c, FRAME_PROOF, std::string(reinterpret_cast<const char*>(proof.data()), proof.size()));
       c.state = tagClient::WELCOME;
     } else if (frame.kind == FRAME_WELCOME && c.state == tagClient::WELCOME) {
       c.state = tagClient::LOGIN_NOTICES;
@@ -354,41 +437,43 @@ class CBench {
       lastStored = std::max(lastStored, number);
       std::unique_ptr<_STRU_BASE> record(DecodeRecord(r.Position(), r.Left()));
       auto* chat = dynamic_cast<_STRU_TEXT_CHAT*>(record.get());
-      if (chat) Count(*chat);
+      if (chat) Count(w, *chat);
     }
   }
 
-  void Count(const _STRU_TEXT_CHAT& chat) {
+  // A receiver's messages all reach the thread that carries him, so that
+  // thread alone sees one arrive twice.
+  void Count(tagWorker& w, const _STRU_TEXT_CHAT& chat) {
     unsigned long long from = 0, number = 0;
     long long stamp = 0;
-    if (!m_stats || sscanf(chat.strText.c_str(), "b %llu %llu %lld", &from, &number, &stamp) != 3 ||
-        from >= m_received.size())
+    if (!m_into || sscanf(chat.strText.c_str(), "b %llu %llu %lld", &from, &number, &stamp) != 3 ||
+        from >= w.received.size())
       return;
-    std::vector<uint8_t>& seen = m_received[from];
+    std::vector<uint8_t>& seen = w.received[from];
     if (number >= seen.size()) seen.resize(number + 1, 0);
     if (seen[number]++) {
-      ++m_stats->duplicated;
+      ++w.stats.duplicated;
       return;
     }
+    ++m_counted;
     if (!m_live) {
-      ++m_stats->receivedLater;
+      ++w.stats.receivedLater;
       return;
     }
-    ++m_stats->receivedLive;
-    m_stats->latenciesMs.push_back(double(NowNs() - stamp) / 1e6);
+    ++w.stats.receivedLive;
+    w.stats.latenciesMs.push_back(double(NowNs() - stamp) / 1e6);
   }
 
   uint16_t m_port;
   std::string m_pin;
   int64_t m_first;
   std::string m_password, m_saltPrefix;
-  std::map<std::string, Sha256Digest> m_salted;  // by salt and count: what a client may keep
-  std::vector<tagClient> m_clients;
-  CSocketPoller m_poller;
-  std::vector<CSocketPoller::tagEvent> m_events;
-  std::vector<std::vector<uint8_t>> m_received;  // per sender: times each number arrived
-  tagStats* m_stats = nullptr;
-  bool m_live = false;  // messages counted now arrived while their phase ran
+  std::vector<tagClient> m_clients;  // each touched by its thread alone while a phase runs
+  std::vector<std::unique_ptr<tagWorker>> m_workers;
+  tagStats* m_into = nullptr;
+  bool m_live = false;  // messages counted now arrived while their phase ran (set between phases)
+  std::atomic<uint64_t> m_counted{0};
+  std::atomic<uint64_t> m_runNs{0}, m_waitNs{0};
 };
 
 // Resident memory of the service in MiB: now and at its peak.
@@ -402,31 +487,48 @@ void ServiceMemory(int pid, double& rss, double& peak) {
   }
 }
 
-// Seconds a thread has run, and has waited ready to run while other
-// programs held every core, so far (the scheduler's own account): the
-// service's thread that serves the links (its main thread) and this
-// generator. A step's share of a core shows which of the two saturated; the
-// wait shows how much the machine's other load held them back.
+// Seconds each thread of the service has run, and has waited ready to run
+// while other programs held every core, so far (the scheduler's own
+// account), by name: its main thread is the first serving thread, the
+// others are named "serving 1"...; and the generator's threads together. A
+// step's share of a core per serving thread shows whether they saturated;
+// the wait shows how much the machine's other load held them back.
 struct tagCpu {
-  double serviceRun = 0, serviceWait = 0, benchRun = 0, benchWait = 0;
+  std::map<std::string, std::pair<double, double>> service;  // "serving_N" or "other": run, wait
+  double serviceAll = 0;
+  double benchRun = 0, benchWait = 0;
 };
-void ReadSchedStat(const std::string& path, double& run, double& wait) {
-  std::ifstream in(path);
-  unsigned long long runNs = 0, waitNs = 0;
-  in >> runNs >> waitNs;
-  run = double(runNs) / 1e9;
-  wait = double(waitNs) / 1e9;
-}
-tagCpu CpuNow(int servicePid) {
+tagCpu CpuNow(int servicePid, const CBench& bench) {
   tagCpu c;
-  std::string pid = std::to_string(servicePid);
-  ReadSchedStat("/proc/" + pid + "/task/" + pid + "/schedstat", c.serviceRun, c.serviceWait);
-  ReadSchedStat("/proc/self/schedstat", c.benchRun, c.benchWait);
+  std::string tasks = "/proc/" + std::to_string(servicePid) + "/task/";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::string comm;
+      std::getline(std::ifstream(tasks + entry->d_name + "/comm"), comm);
+      std::string name = atoi(entry->d_name) == servicePid ? "serving_0"
+                         : comm.rfind("serving ", 0) == 0 ? "serving_" + comm.substr(8)
+                                                           : "other";
+      double run = 0, wait = 0;
+      ReadSchedStat(tasks + entry->d_name + "/schedstat", run, wait);
+      c.service[name].first += run;
+      c.service[name].second += wait;
+      c.serviceAll += run;
+    }
+    closedir(dir);
+  }
+  c.benchRun = bench.RunSeconds();
+  c.benchWait = bench.WaitSeconds();
   return c;
 }
 void PrintCpu(const std::string& p, const tagCpu& from, const tagCpu& to, double seconds) {
-  printf("%sservice_thread_cpu_percent: %.0f\n", p.c_str(), 100 * (to.serviceRun - from.serviceRun) / seconds);
-  printf("%sservice_thread_waiting_for_cpu_percent: %.0f\n", p.c_str(), 100 * (to.serviceWait - from.serviceWait) / seconds);
+  for (const auto& t : to.service) {
+    auto before = from.service.count(t.first) ? from.service.at(t.first) : std::make_pair(0.0, 0.0);
+    const char* what = t.first == "other" ? "other_threads" : t.first.c_str();
+    printf("%sservice_%s_cpu_percent: %.0f\n", p.c_str(), what, 100 * (t.second.first - before.first) / seconds);
+    printf("%sservice_%s_waiting_for_cpu_percent: %.0f\n", p.c_str(), what, 100 * (t.second.second - before.second) / seconds);
+  }
+  printf("%sservice_cpu_percent: %.0f\n", p.c_str(), 100 * (to.serviceAll - from.serviceAll) / seconds);
   printf("%sgenerator_cpu_percent: %.0f\n", p.c_str(), 100 * (to.benchRun - from.benchRun) / seconds);
   printf("%sgenerator_waiting_for_cpu_percent: %.0f\n", p.c_str(), 100 * (to.benchWait - from.benchWait) / seconds);
 }
@@ -459,7 +561,7 @@ int main(int argc, char** argv) {
   if (argc < 7) {
     fprintf(stderr, "usage: service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX "
                     "[--delivery 10000] [--rate 10000] [--seconds 5] [--saturation 2000] [--from-rate 5000] "
-                    "[--step-seconds 3] --pin sha256:...\n");
+                    "[--step-seconds 3] [--threads 4] --pin sha256:...\n");
     return 2;
   }
   uint16_t port = uint16_t(atoi(argv[1]));
@@ -467,6 +569,7 @@ int main(int argc, char** argv) {
   size_t accounts = size_t(atol(argv[4]));
   size_t delivery = std::min<size_t>(10000, accounts), saturation = std::min<size_t>(2000, accounts);
   double rate = 10000, seconds = 5, fromRate = 5000, stepSeconds = 3;
+  size_t threads = 4;
   std::string pin;
   for (int i = 7; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
@@ -478,13 +581,15 @@ int main(int argc, char** argv) {
     else if (arg == "--saturation") saturation = std::min(accounts, size_t(value));
     else if (arg == "--from-rate") fromRate = value;
     else if (arg == "--step-seconds") stepSeconds = value;
+    else if (arg == "--threads") threads = std::max<size_t>(1, size_t(value));
   }
   NetStartup();
   if (!IsKeyPin(pin)) {
     fprintf(stderr, "service_bench: --pin names the service's key (sha256:...)\n");
     return 2;
   }
-  CBench bench(port, atoll(argv[3]), accounts, argv[5], argv[6], pin);
+  CBench bench(port, atoll(argv[3]), accounts, argv[5], argv[6], pin, threads);
+  printf("generator_threads: %zu\n", threads);
   double rss = 0, peak = 0, loginSeconds = 0;
   ServiceMemory(pid, rss, peak);
   printf("service_rss_idle_mib: %.1f\n", rss);
@@ -502,18 +607,23 @@ int main(int argc, char** argv) {
     printf("%sclients_on_line: %zu\n", p.c_str(), online.size());
     printf("%sclients_off_line: %zu\n", p.c_str(), offline.size());
     printf("%slogins_per_s: %.0f\n", p.c_str(), double(online.size()) / loginSeconds);
-    tagCpu cpuBefore = CpuNow(pid);
+    // What a link logged in holds in the service (from its memory at rest).
+    double rssOnline = 0;
+    ServiceMemory(pid, rssOnline, peak);
+    printf("%sservice_kib_per_link_on_line: %.1f\n", p.c_str(), (rssOnline - rss) * 1024 / double(online.size()));
+    uint64_t countedBefore = bench.Counted();
+    tagCpu cpuBefore = CpuNow(pid, bench);
     auto sendStart = Clock::now();
     bench.Send(online, delivery, rate / double(online.size()), seconds, 20, false, stats);
     double sendSeconds = Seconds(Clock::now() - sendStart);
-    tagCpu cpuAfter = CpuNow(pid);
+    tagCpu cpuAfter = CpuNow(pid, bench);
     // Everybody logs in again and reads what was kept for him: the off-line
     // half, and the on-line half what was still under way when it left.
     bench.Close(online);
     std::vector<size_t> all = Range(0, delivery, 1);
     bool in = bench.LogIn(all, 240, loginSeconds);
     uint64_t expected = stats.taken;
-    bench.PumpUntil(60, [&] { return bench.ReceivedSince(stats) >= expected; });
+    bench.PumpUntil(60, [&] { return bench.Counted() - countedBefore >= expected; });
     stats.lost = bench.Missing(online);
     bench.Close(all);
     PrintStats(p, stats, seconds);
@@ -535,14 +645,15 @@ int main(int argc, char** argv) {
       return 1;
     }
     double best = 0;
+    std::string bestLoads;  // each serving thread's share of a core at that step
     for (double offered = fromRate; offered <= 1e6; offered *= 2) {
       tagStats stats;
       bench.Forget();
       auto start = Clock::now();
-      tagCpu cpuBefore = CpuNow(pid);
+      tagCpu cpuBefore = CpuNow(pid, bench);
       bench.Send(all, saturation, offered / double(saturation), stepSeconds, 5, true, stats);
       double elapsed = Seconds(Clock::now() - start);
-      tagCpu cpuAfter = CpuNow(pid);
+      tagCpu cpuAfter = CpuNow(pid, bench);
       double delivered = double(stats.receivedLive) / elapsed;
       double p99 = Percentile(stats.latenciesMs, 99);
       printf("%soffered_%.0f_delivered_per_s: %.0f\n", p.c_str(), offered, delivered);
@@ -551,7 +662,7 @@ int main(int argc, char** argv) {
       PrintCpu(p + "offered_" + std::to_string(int64_t(offered)) + "_", cpuBefore, cpuAfter, elapsed);
       // What one core would carry at this step's cost a message, whatever
       // else the machine runs meanwhile.
-      double serviceCpu = cpuAfter.serviceRun - cpuBefore.serviceRun;
+      double serviceCpu = cpuAfter.serviceAll - cpuBefore.serviceAll;
       printf("%soffered_%.0f_messages_per_service_cpu_s: %.0f\n", p.c_str(), offered,
              serviceCpu > 0 ? double(stats.receivedLive) / serviceCpu : 0.0);
       fprintf(stderr, "bench: step %.0f: sent %llu taken %llu delivered %llu unanswered %llu in %.1f s\n", offered,
@@ -562,10 +673,19 @@ int main(int argc, char** argv) {
       // second), or waits in queues (a p99 over half a second).
       bool kept = double(stats.receivedLive) >= 0.95 * double(stats.sent) && elapsed <= stepSeconds + 1 &&
                   stats.refused == 0 && p99 <= 500;
-      if (kept) best = std::max(best, double(stats.receivedLive) / stepSeconds);
+      if (kept && double(stats.receivedLive) / stepSeconds > best) {
+        best = double(stats.receivedLive) / stepSeconds;
+        bestLoads.clear();
+        for (const auto& t : cpuAfter.service) {
+          if (t.first == "other") continue;
+          double before = cpuBefore.service.count(t.first) ? cpuBefore.service.at(t.first).first : 0;
+          bestLoads += (bestLoads.empty() ? "" : " ") + std::to_string(int(100 * (t.second.first - before) / elapsed + 0.5));
+        }
+      }
       if (!kept) break;
     }
     printf("%smessages_per_s: %.0f\n", p.c_str(), best);
+    printf("%sserving_threads_cpu_percent: %s\n", p.c_str(), bestLoads.c_str());
     bench.Close(all);
     ServiceMemory(pid, rss, peak);
     printf("%sservice_peak_rss_mib: %.1f\n", p.c_str(), peak);

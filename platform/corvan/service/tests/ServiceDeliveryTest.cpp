@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CoreClient.h"
@@ -149,6 +150,51 @@ TEST(ServiceDelivery, AReceiverWhoDoesNotReadLosesNothingAndTheSenderHearsEachMe
   for (int i = 0; i < kCount; ++i) EXPECT_EQ(NumberOf(receiver.texts[size_t(i)]), i);
   service.Stop();
   EXPECT_EQ(service.Counters().closedForBacklog, 0u);
+}
+
+// Links carried by different serving threads: two senders send at once to
+// a receiver of a third thread; each sender's messages arrive in the order
+// sent, each once, and each sender hears every one taken. Links go to the
+// threads in turn, and what the store committed is handed over by the
+// first thread, so the messages, and the receipts of the second sender,
+// cross from one thread to another.
+TEST(ServiceDelivery, MessagesBetweenLinksOfDifferentServingThreadsArriveInOrderOnce) {
+  tagServiceLimits limits;
+  limits.servingThreads = 3;
+  limits.requestsPerSecond = 10000;
+  limits.requestBurst = 10000;
+  CRunningService service(limits);
+  service.extraSettings = AccountLines(21, {22, 23}) + AccountLines(22, {21, 23}) + AccountLines(23, {21, 22});
+  ASSERT_TRUE(service.Start(FreshDatabase("delivery_threads.db")));
+  CChatter first, receiver, second;  // on the first, second and third thread
+  ASSERT_TRUE(first.Start(service.Port(), "21"));
+  ASSERT_TRUE(receiver.Start(service.Port(), "22"));
+  ASSERT_TRUE(second.Start(service.Port(), "23"));
+  const int kCount = 300;
+  auto sendAll = [&](CChatter& sender, const char* name) {
+    for (int i = 0; i < kCount; ++i) sender.Say(22, std::string(name) + " " + std::to_string(i));
+    sender.PumpUntil([&] { return sender.receipts.size() == size_t(kCount); }, 30000);
+  };
+  std::thread one([&] { sendAll(first, "a"); });
+  std::thread other([&] { sendAll(second, "b"); });
+  EXPECT_TRUE(receiver.PumpUntil([&] { return receiver.texts.size() >= size_t(2 * kCount); }, 30000));
+  one.join();
+  other.join();
+  EXPECT_EQ(Count(first.receipts, RECEIPT_TAKEN), size_t(kCount));
+  EXPECT_EQ(Count(second.receipts, RECEIPT_TAKEN), size_t(kCount));
+  // Nothing more comes: each was sent once.
+  receiver.PumpUntil([] { return false; }, 500);
+  ASSERT_EQ(receiver.texts.size(), size_t(2 * kCount));
+  std::map<std::string, std::vector<int>> bySender;
+  for (const std::string& text : receiver.texts)
+    bySender[text.substr(0, text.find(' '))].push_back(atoi(text.c_str() + text.find(' ') + 1));
+  for (const char* name : {"a", "b"}) {
+    const std::vector<int>& numbers = bySender[name];
+    ASSERT_EQ(numbers.size(), size_t(kCount)) << name;
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(numbers[size_t(i)], i) << name;
+  }
+  service.Stop();
+  EXPECT_GE(service.Counters().framesAcross, uint64_t(kCount)) << "the links were not carried by different threads";
 }
 
 // A burst over the link's rate: each request hears a receipt; those over

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,7 @@
 #include "CServiceLogic.h"
 #include "CServiceServer.h"
 #include "CServiceStore.h"
+#include "CoreThread.h"
 #include "RecordCodec.h"
 #include "WireCodec.h"
 #include "ServiceSettings.h"
@@ -59,6 +61,16 @@ inline bool OpenSeeded(CServiceStore& store, const std::string& path = ":memory:
   std::string error;
   return ParseServiceSettings(Settings() + extra, seed, error) && store.Open(path, error, shared) &&
          store.ImportSeed(seed, error);
+}
+
+// The threads of the protocol core running once a service started after
+// before were counted has started its serving threads too (counted from the
+// moment its Run starts them; at most 5 s): what the cores' own threads
+// are counted against.
+inline int ThreadsWithService(int before, size_t servingThreads = tagServiceLimits().servingThreads) {
+  for (int i = 0; i < 500 && CCoreThread::Running() < before + int(servingThreads) - 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return CCoreThread::Running();
 }
 
 // The service program's server on 127.0.0.1 over the seeded store, run on a
