@@ -124,6 +124,15 @@ bool LastLinkOfPage(HWND view, POINT& at) {
   return false;
 }
 
+// Whether a dialog is centred on the window it was opened from (a few
+// pixels either way), as the class library places a dialog whose template
+// gives no place of its own.
+bool CentredOn(HWND dialog, HWND owner) {
+  RECT a, b;
+  if (!dialog || !owner || !::GetWindowRect(dialog, &a) || !::GetWindowRect(owner, &b)) return false;
+  return std::abs((a.left + a.right) - (b.left + b.right)) <= 8 && std::abs((a.top + a.bottom) - (b.top + b.bottom)) <= 8;
+}
+
 // The faults of the windows checked, told at the end of a test.
 class CLayoutFaults {
  public:
@@ -443,6 +452,7 @@ TEST_F(LayoutGallery, TheEmoticonManagerAndTheColourDialog) {
   ::PostMessageA(manager, kGroupTabChanged, 0, -1);
   HWND group = Title("添加分组");
   Check(group, "emoticon_add_group", nullptr, manager);
+  EXPECT_TRUE(CentredOn(group, manager)) << "添加分组 is not centred on the manager";
   ASSERT_NE(group, nullptr);
   ::SendMessageA(::GetDlgItem(group, testids::kGroupNameEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("画廊"));
   CVeskRoad::Press(group, IDOK);
@@ -456,6 +466,7 @@ TEST_F(LayoutGallery, TheEmoticonManagerAndTheColourDialog) {
     return (add = vesk.WaitForTitle("添加表情", 1000)) != nullptr;
   }, kWait);
   Check(add, "emoticon_add_picture", nullptr, manager);
+  EXPECT_TRUE(CentredOn(add, manager)) << "添加表情 is not centred on the manager";
   Close(add);
   ::PostMessageA(manager, WM_CLOSE, 0, 0);
 }
