@@ -81,7 +81,8 @@ wine_session_step() {  # name, command...
 wine_session_times() {  # [line prefix]
   local name us
   while IFS=$'\t' read -r name us; do
-    [ -n "$name" ] && printf '%s%-28s %5d.%01d s\n' "${1:-}" "$name" "$((us / 1000000))" "$((us / 100000 % 10))"
+    [ -n "$name" ] || continue
+    printf '%s%-28s %5d.%01d s\n' "${1:-}" "$name" "$((us / 1000000))" "$((us / 100000 % 10))"
   done <<< "${VESK_SESSION_STEPS:-}"
 }
 

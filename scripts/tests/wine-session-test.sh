@@ -7,6 +7,7 @@
 #   nothing; a session whose shell has gone leaves the prefix to the next;
 # - scripts/test.sh chooses the Wine route after set-up: a set-up that
 #   installs the 32-bit Wine gives the 32-bit route;
+# - scripts/run.sh prints its start-up times and then starts the program;
 # - a shell that started before set-up made the zh_CN.UTF-8 locale starts a
 #   session without a locale warning, and its programs get the locale (where
 #   a mount namespace can be made, to hide the locale at the shell's start).
@@ -110,6 +111,17 @@ out="$(env -u VESK_ROOT VESK_WINE32_LOADER="$work/bin/32-bit-wine" bash "$root/s
 grep -q "== Windows tests: 32-bit build under Debian's 32-bit Wine ==" <<< "$out" ||
   fail "scripts/test.sh did not choose the 32-bit route that set-up made possible: $out"
 grep -q "build: route x86" <<< "$out" || fail "the build of scripts/test.sh was not given the 32-bit route: $out"
+
+# --- scripts/run.sh prints its start-up times, then starts the program -------
+cp "$scripts/run.sh" "$scripts/demo-folder.sh" "$root/scripts/"
+printf 'exit 0\n' > "$root/scripts/setup.sh"
+printf 'exit 0\n' > "$root/scripts/build.sh"
+mkdir -p "$work/build/bin"
+: > "$VESK_STUB_LOG"
+out="$(env -u VESK_ROOT VESK_WINE32_LOADER="$work/bin/no-32-bit-wine" bash "$root/scripts/run.sh" 2>&1)" ||
+  fail "scripts/run.sh ended with an error: $out"
+grep -q "start-up times" <<< "$out" || fail "scripts/run.sh printed no start-up times: $out"
+grep -q "^loader Vesk.exe " "$VESK_STUB_LOG" || fail "scripts/run.sh did not start Vesk.exe: $out"
 
 # --- the locale that set-up made while the shell ran --------------------------
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ -f /usr/lib/locale/locale-archive ] &&
