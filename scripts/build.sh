@@ -4,8 +4,14 @@
 # from it (see env.sh), the 64-bit test build of the same sources (build-x64/).
 # The 32-bit build always compiles, so its layout checks and export tables are
 # checked on every machine; its test programs are built only where they run.
+#
+# scripts/build.sh --program builds only what scripts/run.sh starts: the
+# program folder and the shared demo's driver, in the Windows build this
+# machine runs programs from (no tests, no host build).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
+program_only=0
+[ "${1:-}" = --program ] && program_only=1
 
 # A compiler cache (set-up installs it) shares objects between builds and
 # work trees of the same sources. It lives beside the third-party libraries,
@@ -63,17 +69,31 @@ configure() {  # folder, extra cmake arguments...
   [ "$needed" = 0 ] || cmake -S "$VESK_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 }
 
+# The 64-bit build: optimised like the deliverables, without debug
+# information (a third less compile time for a build that exists to run the
+# tests).
+configure_x64() {
+  configure "$VESK_BUILD_X64" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+}
+
 route="$(vesk_win_route)"
+if [ "$program_only" = 1 ]; then
+  if [ "$route" = x64 ]; then
+    configure_x64
+  else
+    configure "$VESK_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-i686.cmake" -DVESK_TESTS_COMPILE_ONLY=OFF
+  fi
+  checked_build cmake --build "$(vesk_win_build "$route")" -j "$VESK_JOBS" --target vesk_program SharedDemo
+  exit
+fi
 if [ "$route" = x64 ]; then
   configure "$VESK_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-i686.cmake" -DVESK_TESTS_COMPILE_ONLY=ON
   # The 32-bit test programs cannot run here: their sources are compiled (a
   # 32-bit compile break in a test shows on every machine) but not linked.
   vesk_phase "build 32-bit deliverables" checked_build cmake --build "$VESK_BUILD" -j "$VESK_JOBS" --target vesk_program
   vesk_phase "compile 32-bit tests" checked_build compile_objects "$VESK_BUILD"
-  # Optimised like the deliverables, without debug information: a third less
-  # compile time for a build that exists to run the tests.
-  configure "$VESK_BUILD_X64" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+  configure_x64
   vesk_phase "build 64-bit" checked_build cmake --build "$VESK_BUILD_X64" -j "$VESK_JOBS"
 else
   configure "$VESK_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VESK_ROOT/cmake/mingw-i686.cmake" -DVESK_TESTS_COMPILE_ONLY=OFF

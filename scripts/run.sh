@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets up (when needed), builds, and starts the client under Wine on the
-# user's display, or on a private Xvfb display when there is none. Where this
-# machine cannot run 32-bit code, the client started is the 64-bit build of
-# the same sources (see env.sh).
+# Sets up (when needed), builds the program (scripts/build.sh --program), and
+# starts the client under Wine on the user's display, or on a private Xvfb
+# display when there is none. Where this machine cannot run 32-bit code, the
+# client started is the 64-bit build of the same sources (see env.sh).
 #
 # scripts/run.sh --shared starts the service program (CorvanService.exe,
 # port $VESK_SHARED_PORT, default 4001, its data kept in shared-service/ of
@@ -47,7 +47,7 @@ register_test_camera() {  # DLL
 # starts (its own start to the login dialog follows them).
 run_started="${EPOCHREALTIME/./}"
 wine_session_step "set-up" bash "$VESK_ROOT/scripts/setup.sh"
-wine_session_step "build" bash "$VESK_ROOT/scripts/build.sh"
+wine_session_step "build" bash "$VESK_ROOT/scripts/build.sh" --program
 trap wine_session_stop EXIT
 # The demo's Wine prefix is its own: a test run or a benchmark beside it
 # ends nothing of it (see wine-session.sh).
