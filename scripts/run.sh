@@ -35,7 +35,9 @@ register_test_camera() {  # DLL
     echo "Vesk: the test camera could not be built ($1)" >&2
     return 0
   fi
-  if "$VESK_WINE" regsvr32 /s "Z:$1" >/dev/null 2>&1; then
+  # The camera needs the MinGW runtime DLLs of the program folder, which
+  # regsvr32 (in Wine's system folder) finds only on the path.
+  if WINEPATH="$VESK_WIN_BUILD/bin" "$VESK_WINE" regsvr32 /s "Z:$1" >/dev/null 2>&1; then
     echo "Vesk: test camera registered (\"Vesk Test Camera\", moving colour bars for video calls)"
   else
     echo "Vesk: the test camera could not be registered (regsvr32 Z:$1 failed)" >&2

@@ -8,6 +8,7 @@
 # - scripts/test.sh chooses the Wine route after set-up: a set-up that
 #   installs the 32-bit Wine gives the 32-bit route;
 # - scripts/run.sh prints its start-up times and then starts the program;
+#   it registers the test camera where regsvr32 finds the camera's runtime;
 # - a shell that started before set-up made the zh_CN.UTF-8 locale starts a
 #   session without a locale warning, and its programs get the locale (where
 #   a mount namespace can be made, to hide the locale at the shell's start).
@@ -32,7 +33,7 @@ echo "wineserver $* @${WINEPREFIX:-}" >> "$VESK_STUB_LOG"
 SH
 cat > "$work/bin/loader" <<'SH'
 #!/bin/sh
-echo "loader $* @${WINEPREFIX:-}" >> "$VESK_STUB_LOG"
+echo "loader $* @${WINEPREFIX:-} path=${WINEPATH:-}" >> "$VESK_STUB_LOG"
 if [ "$1" = wineboot ]; then
   mkdir -p "$WINEPREFIX"
   : > "$WINEPREFIX/system.reg"
@@ -116,12 +117,21 @@ grep -q "build: route x86" <<< "$out" || fail "the build of scripts/test.sh was 
 cp "$scripts/run.sh" "$scripts/demo-folder.sh" "$root/scripts/"
 printf 'exit 0\n' > "$root/scripts/setup.sh"
 printf 'exit 0\n' > "$root/scripts/build.sh"
-mkdir -p "$work/build/bin"
+mkdir -p "$work/build/bin" "$work/build/tests"
 : > "$VESK_STUB_LOG"
 out="$(env -u VESK_ROOT VESK_WINE32_LOADER="$work/bin/no-32-bit-wine" bash "$root/scripts/run.sh" 2>&1)" ||
   fail "scripts/run.sh ended with an error: $out"
 grep -q "start-up times" <<< "$out" || fail "scripts/run.sh printed no start-up times: $out"
 grep -q "^loader Vesk.exe " "$VESK_STUB_LOG" || fail "scripts/run.sh did not start Vesk.exe: $out"
+# The test camera is registered with the program folder on the path, where
+# the runtime DLLs it needs are.
+touch "$work/build/tests/TestCamera.dll"
+: > "$VESK_STUB_LOG"
+out="$(env -u VESK_ROOT VESK_TEST_CAMERA=1 VESK_WINE32_LOADER="$work/bin/no-32-bit-wine" bash "$root/scripts/run.sh" 2>&1)" ||
+  fail "scripts/run.sh with the test camera ended with an error: $out"
+grep -q "^loader regsvr32 /s Z:$work/build/tests/TestCamera.dll @.* path=$work/build/bin$" "$VESK_STUB_LOG" ||
+  fail "the test camera was not registered with the program folder on the path: $(cat "$VESK_STUB_LOG")"
+grep -q "test camera registered" <<< "$out" || fail "scripts/run.sh did not say the test camera was registered: $out"
 
 # --- the locale that set-up made while the shell ran --------------------------
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ -f /usr/lib/locale/locale-archive ] &&
