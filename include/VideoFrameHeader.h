@@ -100,7 +100,6 @@ class CHeaderWriter {
 
   uint8_t Flags() const { return m_flags; }
   uint8_t Group() const { return m_group; }
-  uint8_t Index() const { return m_index; }
 
  private:
   uint8_t m_flags = 0;

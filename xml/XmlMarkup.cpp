@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "MarkupText.h"
+
 namespace xmldoc {
 
 namespace {
@@ -102,22 +104,6 @@ size_t SkipDoctype(const std::string& text, size_t i) {
 }
 
 }  // namespace
-
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 CXmlMarkup::CXmlMarkup() { m_nodes.resize(1); }
 
@@ -243,7 +229,7 @@ void CXmlMarkup::Write(int node, std::string& out) const {
     out += ' ';
     out += a.first;
     out += "=\"";
-    out += XmlEscape(a.second);
+    out += markup::Escape(a.second);
     out += '"';
   }
   if (e.children.empty() && e.data.empty()) {
@@ -251,7 +237,7 @@ void CXmlMarkup::Write(int node, std::string& out) const {
     return;
   }
   out += '>';
-  out += XmlEscape(e.data);
+  out += markup::Escape(e.data);
   if (!e.children.empty()) {
     out += "\r\n";
     for (int child : e.children) Write(child, out);
@@ -447,14 +433,6 @@ bool CXmlMarkup::RemoveElem() {
   Detach(m_pos, &previous);
   m_pos = previous;
   m_child = 0;
-  return true;
-}
-
-bool CXmlMarkup::RemoveChildElem() {
-  if (!m_child) return false;
-  int previous = 0;
-  Detach(m_child, &previous);
-  m_child = previous;
   return true;
 }
 

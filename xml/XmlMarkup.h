@@ -57,7 +57,6 @@ class CXmlMarkup {
   // Removes the current element with its children; the previous sibling (or
   // none) becomes current.
   bool RemoveElem();
-  bool RemoveChildElem();
 
   // Limits that keep hostile input from exhausting the stack or memory.
   static const size_t kMaxDepth = 256;
@@ -94,8 +93,5 @@ class CXmlMarkup {
   int m_pos = 0;    // 0: none current
   int m_child = 0;  // 0: none current
 };
-
-// Escapes &, <, >, " and ' for attribute values and text.
-std::string XmlEscape(const std::string& text);
 
 }  // namespace xmldoc

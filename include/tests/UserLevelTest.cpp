@@ -38,7 +38,7 @@ TEST(UserLevel, LevelIcons) {
 }
 
 TEST(MarkupText, EscapesTheFiveMarkupCharacters) {
-  EXPECT_EQ("&lt;b onclick=&quot;x&#39;&quot;&gt;&amp;&lt;/b&gt;", markup::Escape("<b onclick=\"x'\">&</b>"));
+  EXPECT_EQ("&lt;b onclick=&quot;x&apos;&quot;&gt;&amp;&lt;/b&gt;", markup::Escape("<b onclick=\"x'\">&</b>"));
   EXPECT_EQ("\xC4\xE3\xBA\xC3 plain", markup::Escape("\xC4\xE3\xBA\xC3 plain"));  // GBK passes unchanged
 }
 

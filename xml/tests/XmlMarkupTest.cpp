@@ -137,3 +137,24 @@ TEST(XmlMarkup, CursorOperationsWithoutPositionFailCleanly) {
 }
 
 }  // namespace
+
+// A file as the engine has always stored it: attribute values and text with
+// the five entities ("'" as "&apos;"), and a character reference another
+// writer may have left. It reads back the same, and written again it keeps
+// its bytes.
+TEST(XmlMarkup, StoredFilesReadTheSameAndWriteBackUnchanged) {
+  const std::string stored =
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n"
+      "<xml>\r\n<group name=\"Tom&apos;s &quot;best&quot; &lt;1&gt; &amp; more\">it&apos;s &lt;ok&gt;</group>\r\n</xml>\r\n";
+  CXmlMarkup xml;
+  ASSERT_TRUE(xml.SetDoc(stored));
+  ASSERT_TRUE(xml.FindChildElem("group"));
+  EXPECT_EQ("Tom's \"best\" <1> & more", xml.GetChildAttrib("name"));
+  EXPECT_EQ("it's <ok>", xml.GetChildData());
+  EXPECT_EQ(stored, xml.GetDoc());
+
+  CXmlMarkup other;
+  ASSERT_TRUE(other.SetDoc("<xml><group name=\"Tom&#39;s\"/></xml>"));
+  ASSERT_TRUE(other.FindChildElem("group"));
+  EXPECT_EQ("Tom's", other.GetChildAttrib("name"));
+}

@@ -6,15 +6,15 @@
 
 class CScopedLock {
  public:
-  explicit CScopedLock(CRITICAL_SECTION* section) : m_section(section) {
-    if (m_section) EnterCriticalSection(m_section);
+  explicit CScopedLock(CRITICAL_SECTION* section) : m_pSection(section) {
+    if (m_pSection) EnterCriticalSection(m_pSection);
   }
   virtual ~CScopedLock() {
-    if (m_section) LeaveCriticalSection(m_section);
+    if (m_pSection) LeaveCriticalSection(m_pSection);
   }
   CScopedLock(const CScopedLock&) = delete;
   CScopedLock& operator=(const CScopedLock&) = delete;
 
  private:
-  CRITICAL_SECTION* m_section;
+  CRITICAL_SECTION* m_pSection;
 };
