@@ -18,7 +18,7 @@ sources=()
 for f in "$ROOT"/miradel/{common,picture,postproc,overlay}/*.cpp "$ROOT"/miradel/codecs/EncoderTable.cpp \
          "$ROOT"/platform/codecs/engine/*.cpp "$ROOT"/miradel/bench/MiradelBench.cpp; do
   # The Win32 glue: sources that include <windows.h> or a header that does.
-  grep -qE '^#include (<windows.h>|"(common/)?WorkerThread.h"|"PosOverlayList.h"|"ScopedLock.h")' "$f" && continue
+  grep -qE '^#include (<windows.h>|"WorkerThread.h"|"PosOverlayList.h"|"ScopedLock.h")' "$f" && continue
   sources+=("$f")
 done
 newer="$( [ -x "$out/miradel_bench" ] && find "$ROOT/miradel" "$ROOT/platform/codecs" "$ROOT/include" \( -name '*.cpp' -o -name '*.h' \) -newer "$out/miradel_bench" | head -1 || true)"

@@ -63,7 +63,6 @@ class CCaptureGraph : public ISampleGrabberCB {
   const BITMAPINFOHEADER& FrameFormat() const { return m_frameFormat; }
   FormatPass AgreedFormat() const { return m_formatPass; }
   IBaseFilter* CaptureFilter() const { return m_captureFilter; }
-  const CCrossbarRouter* Router() const { return m_router; }
 
  protected:
   BITMAPINFOHEADER m_frameFormat;

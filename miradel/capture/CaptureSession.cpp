@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "H323State.h"
-#include "common/ScopedLock.h"
+#include "ScopedLock.h"
 
 CCaptureSession::CCaptureSession(void* context, VIDEO_DATA_CALLBACK callback)
     : CWorkerThread(nullptr),

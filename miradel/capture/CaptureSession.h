@@ -12,7 +12,7 @@
 #include "VideoFrameHeader.h"
 #include "codecs/VideoCodec.h"
 #include "common/FrameQueue.h"
-#include "common/WorkerThread.h"
+#include "WorkerThread.h"
 
 class CCaptureSession : public CCaptureGraph, public CWorkerThread, public CFrameQueue {
  public:

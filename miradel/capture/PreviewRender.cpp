@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/ScopedLock.h"
+#include "ScopedLock.h"
 #include "overlay/ImageSwitch.h"
 #include "render/BmpSnapshotFile.h"
 #include "common/CaughtException.h"

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "common/WorkerThread.h"
+#include "WorkerThread.h"
 #include "overlay/ImageOverlay.h"
 #include "overlay/PosOverlayList.h"
 #include "overlay/TextOverlay.h"
@@ -41,8 +41,6 @@ class CPreviewRender {
   // 1 when the current picture was written, else 0.
   int SavePicture(const char* path);
   void Render(const uint8_t* frame, uint32_t length, const tagRawFrame* raw);
-
-  CVideoRender::Strategy RenderStrategy() const { return m_renderer.CurrentStrategy(); }
 
  private:
   bool MakeRawFrame(const tagRawFrame& raw);

@@ -25,7 +25,6 @@ class CImageOverlay {
   void SetFormat(const DIBHEADER* frame);
   void Apply(uint8_t* frame, size_t length);
 
-  bool Loaded() const { return m_loaded; }
   int X() const { return m_x; }
   int Y() const { return m_y; }
 

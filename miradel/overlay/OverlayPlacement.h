@@ -19,7 +19,6 @@ class COverlayPoint {
   int X() const { return m_x; }
   int Y() const { return m_y; }
   float RelativeX() const { return m_relX; }
-  float RelativeY() const { return m_relY; }
 
  private:
   static void Axis(int frameSize, int overlaySize, int* pos, float* rel);

@@ -1,7 +1,7 @@
 #include "PosOverlayList.h"
 
 #include "ImageSwitch.h"
-#include "common/ScopedLock.h"
+#include "ScopedLock.h"
 
 CPosOverlayList::CPosOverlayList() { InitializeCriticalSection(&m_lock); }
 

@@ -42,7 +42,6 @@ class CVideoPicture {
 
   // Plane pointer at the working rectangle.
   uint8_t* WorkPlane(int i) const { return planes[i] ? planes[i] + offsets[i] : nullptr; }
-  int PlaneCount() const { return info ? info->planes : 0; }
 
   uint32_t code = 0;
   const cspace::ColorSpaceInfo* info = nullptr;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "BmpSnapshotFile.h"
-#include "common/ScopedLock.h"
+#include "ScopedLock.h"
 #include "overlay/ImageSwitch.h"
 #include "common/CaughtException.h"
 

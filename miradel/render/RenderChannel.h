@@ -14,7 +14,7 @@
 #include "VideoCapEncParam.h"
 #include "VideoRender.h"
 #include "common/FrameQueue.h"
-#include "common/WorkerThread.h"
+#include "WorkerThread.h"
 #include "overlay/ImageOverlay.h"
 #include "overlay/PosOverlayList.h"
 #include "overlay/TextOverlay.h"
@@ -54,7 +54,6 @@ class CRenderChannel : public CFrameQueue, public CWorkerThread, private IPacket
 
   unsigned short Width() const { return m_handler.Width(); }
   unsigned short Height() const { return m_handler.Height(); }
-  CVideoRender::Strategy RenderStrategy() const { return m_renderer.CurrentStrategy(); }
   HWND Window() const { return m_window; }
   // The clock of the traffic statistics (GetTickCount unless a test sets one).
   typedef DWORD(WINAPI* TickSource)();

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "common/ScopedLock.h"
+#include "ScopedLock.h"
 
 CRenderManager::CRenderManager() {
   InitializeCriticalSection(&m_lock);

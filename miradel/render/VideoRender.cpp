@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "OverlayClip.h"
-#include "common/ScopedLock.h"
+#include "ScopedLock.h"
 
 namespace {
 
