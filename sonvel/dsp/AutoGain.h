@@ -20,7 +20,6 @@ class AutoGain {
   int Run(const AudioFrame* far, const AudioFrame* near);
 
   int Accumulator() const { return accumulator_; }
-  double NearAverage() const { return nearAverage_; }
   double FarAverage() const { return farAverage_; }
   int LastVolumeSet() const { return lastVolume_; }
 

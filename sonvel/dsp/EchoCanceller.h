@@ -97,8 +97,6 @@ class EchoCanceller {
   int PreparePlayback(int16_t* samples, int lenBytes);
 
   bool Ready() const { return !notReady_; }
-  int AecOn() const { return aecOn_; }
-  int AutoGainOn() const { return autoGainOn_; }
   // Whether the automatic gain has a microphone volume to steer.
   bool GainSteers() const { return autoGainOn_ && autoGain_.Microphone() != nullptr; }
   // Frames held: near frames waiting for their far audio.
@@ -106,12 +104,6 @@ class EchoCanceller {
   // Realignments since Init: by a far frame (the reference moved 20 ms
   // later) and by a near frame passed on without cancelling (20 ms earlier).
   int DroppedFarFrames() const { return droppedFar_; }
-  int DroppedNearFrames() const { return droppedNear_; }
-  // Whether the streams are tied together, and the far place handed to the
-  // core with near place 0 (samples) when they are: the place played at the
-  // same time, plus the lookahead, the realignments and the delay
-  // follower's moves.
-  bool Paired() const { return offsetKnown_; }
   int64_t PairOffset() const { return baseOffset_ + realign_ + follow_; }
   const EchoDelayFollower& Follower() const { return follower_; }
   // Test hook: without the follower the pairing keeps to the stamps alone.
@@ -120,7 +112,6 @@ class EchoCanceller {
   // Test hook: without the jump finder an echo that jumped is left to the
   // filter and the follower.
   void FindEchoJumps(bool on) { findJumps_ = on; }
-  const EchoPathSearch& PathSearch() const { return search_; }
   // Test hook: without it an echo that lies where no filter fits is left
   // to the follower and the jump finder.
   void SearchLostEcho(bool on) { searchLost_ = on; }
@@ -130,9 +121,6 @@ class EchoCanceller {
   // Another pairing on trial beside the one in use (the follower's moves
   // that put the echo elsewhere in the filter, the stamps' moves).
   const PairingTrial& Trial() const { return trial_; }
-  AutoGain& Gain() { return autoGain_; }
-  // What keeps the echo down while the canceller refits.
-  const RefitSuppressor& Suppressor() const { return suppressor_; }
   // Test hook: without it the output is the filters' alone.
   void SuppressWhileRefitting(bool on) { suppressOn_ = on; }
   // The frame handed out last as the filters gave it out, before the

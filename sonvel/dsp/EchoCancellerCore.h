@@ -56,10 +56,6 @@ class EchoCancellerCore {
   int TrialsTaken() const { return trialsTaken_; }
   int TrialsGivenUp() const { return trialsGivenUp_; }
   int HoldCountdown() const { return holdCountdown_; }
-  // Blocks of far-end sound without an echo peak while a bulk delay is set,
-  // and how many of them make the delay control take the bulk delay back.
-  int NoPeakBlocks() const { return noPeakBlocks_; }
-  int NoPeakLimit() const { return noPeakLimit_; }
   void SetPostFilter(bool on) { postFilter_ = on; }
   // The filter in use hands the suppressor its bands and what it takes out
   // (none: nothing is suppressed).

@@ -56,7 +56,6 @@ class EchoPathSearch {
   void Drop() { started_ = false; }
   // The correlation at the best lag of the last search.
   double LastCorrelation() const { return lastCorrelation_; }
-  int Searches() const { return searches_; }
 
  private:
   // In-place transform of re/im (forward, or inverse unscaled).

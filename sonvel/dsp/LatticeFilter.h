@@ -36,7 +36,6 @@ class LatticeFilter {
 
   int Stages() const { return stages_; }
   int Bands() const { return bands_; }
-  float Flatness() const { return flatness_; }
   bool Valid() const { return valid_; }
   // A lattice on trial beside the one in use leaves the library-wide
   // forgetting factor and block counter to that one, and estimates no delay.

@@ -64,7 +64,6 @@ class PairingTrial {
   // The trial's core, once taken; the trial then ends.
   std::unique_ptr<EchoCancellerCore> TakeCore();
   int Taken() const { return taken_; }
-  int GivenUp() const { return givenUp_; }
   // Frames of far-end sound the last trial was judged on (so far).
   int JudgedFrames() const { return activeFrames_; }
 

@@ -15,8 +15,6 @@ class VoiceActivityDetector {
   int Detect(const int16_t* samples, int count);
   void Reset();
 
-  // Test views of the detector's estimates.
-  double NoiseEstimate(int band) const { return background_[band]; }
   double SpeechLevel() const { return speechLevel_; }
 
  private:

@@ -161,7 +161,7 @@ DsCaptureDevice::ReadResult DsCaptureDevice::ReadFrame(void* destination, DWORD 
   return result;
 }
 
-int DsCaptureDevice::Run() {
+unsigned DsCaptureDevice::Run() {
   NameCurrentThread(L"sonvel-capture");
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};

@@ -26,9 +26,7 @@ class DsCaptureDevice : public NamedThread {
   void Stop();
   void Close();
   void SetEntry(void* engine, FrameEntry entry);
-  int Run() override;
-
-  bool Capturing() const { return capturing_ != 0; }
+  unsigned Run() override;
 
  private:
   enum ReadResult { kReadOne, kNothingToRead, kReadFailed };

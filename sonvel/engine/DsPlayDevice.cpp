@@ -129,7 +129,7 @@ void DsPlayDevice::Close() {
   LeaveCriticalSection(&signals_.lock);
 }
 
-int DsPlayDevice::Run() {
+unsigned DsPlayDevice::Run() {
   NameCurrentThread(L"sonvel-play");
   ComApartment com;
   HANDLE waits[2] = {signals_.stop, signals_.notify};

@@ -30,11 +30,14 @@ class DsPlayDevice : public NamedThread {
   // index selects an entry of the playback list; outside it, the default
   // device. 1 when the buffer is ready, 0 otherwise.
   int Open(HWND window, const WAVEFORMATEX* format, int index);
+  // Plays from the buffer's start on the device's thread. It overrides the
+  // thread base's Start as well, so the thread itself is started through
+  // StartThread only.
   int Start();
   void Stop();
   void Close();
   void SetEntry(FrameEntry entry, void* engine);
-  int Run() override;
+  unsigned Run() override;
 
  private:
   // Reads back one block into the frame; false when less than a whole block

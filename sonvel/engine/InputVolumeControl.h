@@ -30,10 +30,8 @@ class InputVolumeControl : public IVolumeControl {
   virtual void OnControlChange(DWORD controlId);
 
   bool IsOpen() const { return open_; }
-  int SourceCount() const { return static_cast<int>(sources_.size()); }
   // -1 when no source is current.
   int CurrentSource() const { return current_; }
-  int Channels() const { return channels_; }
 
  private:
   struct tagMixerSource {

@@ -30,8 +30,6 @@ PlainAudioEngine::~PlainAudioEngine() {
   StopPlay();
 }
 
-size_t PlainAudioEngine::PendingH323Bytes() { return SharedFeed().Pending(); }
-
 int PlainAudioEngine::StartCapture(int device, void* user, AudioCaptureCallback callback, const char* access) {
   if (!CaptureAccessAllowed(access)) return 0;
   StopCapture();

@@ -23,9 +23,6 @@ class PlainAudioEngine : public AudioEngineBase {
   void StopPlay() override;
   void GetFormat(WAVEFORMATEX* format) override;
 
-  // The narrow-band audio waiting for more (shared by every engine).
-  static size_t PendingH323Bytes();
-
  private:
   static void DeliverH323Chunk(void* engine, const uint8_t* chunk);
 

@@ -32,7 +32,6 @@ class WaveBufferPump {
   void Post(WAVEHDR* header);
   // Waits at most timeoutMs until no buffer is with the driver.
   bool WaitAllBack(DWORD timeoutMs);
-  LONG Outstanding() const { return outstanding_; }
 
  private:
   static unsigned __stdcall ThreadBody(void* self);

@@ -12,16 +12,13 @@ const char kDevice[] = "capture (wave)";
 }  // namespace
 
 WaveInDevice::WaveInDevice() : deviceFormat_(MonoPcm16(kWaveDeviceRate)), engineFormat_(deviceFormat_) {
-  std::memset(headers_, 0, sizeof(headers_));
   InitializeCriticalSection(&handlerLock_);
-  InitializeCriticalSection(&queueLock_);
 }
 
 WaveInDevice::~WaveInDevice() {
   Stop();
   delete frame_;
   DeleteCriticalSection(&handlerLock_);
-  DeleteCriticalSection(&queueLock_);
 }
 
 void WaveInDevice::SetEntry(void* engine, FrameEntry entry, void* noCapture) {
@@ -128,28 +125,12 @@ void WaveInDevice::Requeue(WAVEHDR* header) {
   LeaveCriticalSection(&queueLock_);
 }
 
+// Reset returns every queued buffer at once; the wait is bounded even so.
 void WaveInDevice::Stop() {
-  if (!handle_) return;
-  EnterCriticalSection(&queueLock_);
-  stopping_ = 1;
-  LeaveCriticalSection(&queueLock_);
-  // Reset returns every queued buffer at once; the wait is bounded even so.
-  waveInReset(handle_);
-  pump_.WaitAllBack(1000);
-  Release();
+  if (StopDevice(1000)) Release();
 }
 
 void WaveInDevice::Release() {
-  pump_.Stop(2000);
-  if (handle_) {
-    waveInReset(handle_);
-    for (int i = 0; i < kBuffers; ++i)
-      if (prepared_[i]) {
-        waveInUnprepareHeader(handle_, &headers_[i], sizeof(headers_[i]));
-        prepared_[i] = false;
-      }
-    waveInClose(handle_);
-    handle_ = nullptr;
-  }
+  ReleaseDevice();
   resampler_.reset();
 }

@@ -5,21 +5,19 @@
 #include <memory>
 
 #include "FrameEntry.h"
-#include "WaveBufferPump.h"
+#include "WaveDevice.h"
 
 class AudioFrame;
 class Resampler;
 
 // Records the sound card at 8000 Hz in buffers of 20 ms and hands each one,
 // converted to the engine rate, to the engine as one frame.
-class WaveInDevice {
+class WaveInDevice : public WaveDevice<HWAVEIN> {
  public:
-  enum { kBuffers = 5, kBufferBytes = 320, kBlockBytes = 640, kH323Marker = 512 };
+  enum { kBufferBytes = 320, kBlockBytes = 640, kH323Marker = 512 };
 
   WaveInDevice();
   ~WaveInDevice();
-  WaveInDevice(const WaveInDevice&) = delete;
-  WaveInDevice& operator=(const WaveInDevice&) = delete;
 
   // noCapture set: the card's buffers are ignored; only HandleBuffer calls
   // from outside (the narrow-band feed) produce frames.
@@ -37,20 +35,14 @@ class WaveInDevice {
   void Requeue(WAVEHDR* header);
   void Release();
 
-  HWAVEIN handle_ = nullptr;
   WAVEFORMATEX deviceFormat_;
   WAVEFORMATEX engineFormat_;
   std::unique_ptr<Resampler> resampler_;
   AudioFrame* frame_ = nullptr;
-  WAVEHDR headers_[kBuffers];
-  bool prepared_[kBuffers] = {};
   char blocks_[kBuffers][kBlockBytes];
-  volatile LONG stopping_ = 0;
   DWORD counter_ = 0;
   void* engine_ = nullptr;
   FrameEntry entry_ = nullptr;
   void* noCapture_ = nullptr;
   CRITICAL_SECTION handlerLock_;  // one buffer at a time reaches the engine
-  CRITICAL_SECTION queueLock_;    // requeueing against stopping
-  WaveBufferPump pump_;
 };

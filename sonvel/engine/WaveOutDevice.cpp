@@ -11,15 +11,11 @@ namespace {
 const char kDevice[] = "playback (wave)";
 }  // namespace
 
-WaveOutDevice::WaveOutDevice() : deviceFormat_(MonoPcm16(kWaveDeviceRate)), callerFormat_(deviceFormat_) {
-  std::memset(headers_, 0, sizeof(headers_));
-  InitializeCriticalSection(&queueLock_);
-}
+WaveOutDevice::WaveOutDevice() : deviceFormat_(MonoPcm16(kWaveDeviceRate)), callerFormat_(deviceFormat_) {}
 
 WaveOutDevice::~WaveOutDevice() {
   Stop();
   delete frame_;
-  DeleteCriticalSection(&queueLock_);
 }
 
 void WaveOutDevice::SetEntry(FrameEntry entry, void* engine) {
@@ -139,27 +135,11 @@ bool WaveOutDevice::Write(WAVEHDR* header) {
 }
 
 void WaveOutDevice::Stop() {
-  if (!handle_) return;
-  EnterCriticalSection(&queueLock_);
-  stopping_ = 1;
-  LeaveCriticalSection(&queueLock_);
-  waveOutReset(handle_);
-  pump_.WaitAllBack(500);
-  Release();
+  if (StopDevice(500)) Release();
 }
 
 void WaveOutDevice::Release() {
-  pump_.Stop(2000);
-  if (handle_) {
-    waveOutReset(handle_);
-    for (int i = 0; i < kBuffers; ++i)
-      if (prepared_[i]) {
-        waveOutUnprepareHeader(handle_, &headers_[i], sizeof(headers_[i]));
-        prepared_[i] = false;
-      }
-    waveOutClose(handle_);
-    handle_ = nullptr;
-  }
+  ReleaseDevice();
   toDevice_.reset();
   toCaller_.reset();
 }

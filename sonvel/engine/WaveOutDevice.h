@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "FrameEntry.h"
-#include "WaveBufferPump.h"
+#include "WaveDevice.h"
 
 class AudioFrame;
 class Resampler;
@@ -13,14 +13,12 @@ class Resampler;
 // Plays at 8000 Hz through the sound card in buffers of 20 ms. Each buffer
 // that comes back has just been played: its audio goes to the engine as the
 // far frame, and the frame the engine returns is played in the same buffer.
-class WaveOutDevice {
+class WaveOutDevice : public WaveDevice<HWAVEOUT> {
  public:
-  enum { kBuffers = 5, kBufferBytes = 320 };
+  enum { kBufferBytes = 320 };
 
   WaveOutDevice();
   ~WaveOutDevice();
-  WaveOutDevice(const WaveOutDevice&) = delete;
-  WaveOutDevice& operator=(const WaveOutDevice&) = delete;
 
   int Open(UINT deviceId, const WAVEFORMATEX* callerFormat, int frameBytes);
   void Stop();
@@ -34,20 +32,14 @@ class WaveOutDevice {
   bool Write(WAVEHDR* header);
   void Release();
 
-  HWAVEOUT handle_ = nullptr;
   UINT deviceId_ = WAVE_MAPPER;
   WAVEFORMATEX deviceFormat_;
   WAVEFORMATEX callerFormat_;
   std::unique_ptr<Resampler> toDevice_;
   std::unique_ptr<Resampler> toCaller_;
   AudioFrame* frame_ = nullptr;
-  WAVEHDR headers_[kBuffers];
-  bool prepared_[kBuffers] = {};
   char blocks_[kBuffers][kBufferBytes];
-  volatile LONG stopping_ = 0;
   DWORD counter_ = 0;
   FrameEntry entry_ = nullptr;
   void* engine_ = nullptr;
-  CRITICAL_SECTION queueLock_;  // writing against stopping
-  WaveBufferPump pump_;
 };

@@ -1,52 +1,30 @@
 #pragma once
 #include <windows.h>
 
-#include "ModuleThread.h"
+#include "WorkerThread.h"
 
 // Base of the engines and of the DirectSound devices: a thread that runs Run()
-// and, with auto-delete set, destroys its object when Run returns.
-class NamedThread {
+// and, with auto-delete set, destroys its object when Run returns. It is the
+// media libraries' worker thread base under the names this library's engine
+// table gives its slots (the same slots in the same order, so the table keeps
+// its layout). Each name below calls the base's own operation, never an
+// override of it: a device's Start is its own, not the thread's.
+class NamedThread : public CWorkerThread {
  public:
-  explicit NamedThread(const char* name = nullptr, int value = 0);
-  virtual ~NamedThread();
-  NamedThread(const NamedThread&) = delete;
-  NamedThread& operator=(const NamedThread&) = delete;
+  explicit NamedThread(const char* name = nullptr, int value = 0) : CWorkerThread(name), value_(value) {}
 
   // Starts the thread unless one exists; returns whether a thread exists.
-  virtual int StartThread();
-  virtual void SetAutoDelete(int on);
-  virtual int SuspendThread();
-  virtual int ResumeThread();
-  virtual int SetThreadPriority(int priority);
-  virtual int GetExitCodeThread(DWORD* code);
+  int StartThread() { return CWorkerThread::Start(); }
+  int SuspendThread() { return static_cast<int>(CWorkerThread::Suspend()); }
+  int ResumeThread() { return static_cast<int>(CWorkerThread::Resume()); }
+  int SetThreadPriority(int priority) { return CWorkerThread::SetPriority(priority); }
+  int GetExitCodeThread(DWORD* code) { return CWorkerThread::GetExitCode(code); }
   // Waits for the thread without time limit and forgets it.
-  virtual void StopThread();
-  virtual int Run();
+  void StopThread() { CWorkerThread::Join(); }
 
-  const char* Name() const { return name_; }
-  DWORD ThreadId() const { return thread_.Id(); }
+  // The integer given at creation.
+  int Value() const { return value_; }
 
  private:
-  static unsigned __stdcall ThreadBody(void* self);
-
-  int autoDelete_ = 0;
-  CModuleThread thread_;
-  char name_[260];
   int value_;
-};
-
-// Enters a critical section for the life of the object (nothing for null).
-class ScopedLock {
- public:
-  explicit ScopedLock(CRITICAL_SECTION* section) : section_(section) {
-    if (section_) EnterCriticalSection(section_);
-  }
-  ~ScopedLock() {
-    if (section_) LeaveCriticalSection(section_);
-  }
-  ScopedLock(const ScopedLock&) = delete;
-  ScopedLock& operator=(const ScopedLock&) = delete;
-
- private:
-  CRITICAL_SECTION* section_;
 };

@@ -14,12 +14,23 @@
 namespace {
 class CountingThread : public NamedThread {
  public:
-  CountingThread() : NamedThread("Counting Thread") {}
-  int Run() override {
+  CountingThread() : NamedThread("Counting Thread", 7) {}
+  unsigned Run() override {
     ++runs;
     return 42;
   }
   std::atomic<int> runs{0};
+};
+
+// A thread class with an operation of its own named Start, as the playback
+// device has: the thread's names must still start the thread, not call it.
+class OwnStartThread : public NamedThread {
+ public:
+  int Start() {
+    ++ownStarts;
+    return StartThread();
+  }
+  std::atomic<int> ownStarts{0};
 };
 
 std::string ReadFile(const std::string& path) {
@@ -35,7 +46,10 @@ std::string TempPath(const char* name) { return testoutput::Path(name); }
 TEST(NamedThread, StartsOneThreadAndStopsIt) {
   CountingThread t;
   EXPECT_STREQ("Counting Thread", t.Name());
+  EXPECT_EQ(7, t.Value());
   t.StopThread();  // no thread: nothing happens
+  EXPECT_EQ(-1, t.SuspendThread());
+  EXPECT_EQ(0, t.SetThreadPriority(THREAD_PRIORITY_HIGHEST));
   EXPECT_EQ(1, t.StartThread());
   EXPECT_EQ(1, t.StartThread());
   t.StopThread();
@@ -43,7 +57,15 @@ TEST(NamedThread, StartsOneThreadAndStopsIt) {
   EXPECT_EQ(0u, t.ThreadId());
   NamedThread unnamed;
   EXPECT_STREQ("No name", unnamed.Name());
-  EXPECT_EQ(0, unnamed.Run());
+  EXPECT_EQ(0, unnamed.Value());
+  EXPECT_EQ(0u, unnamed.Run());
+}
+
+TEST(NamedThread, AnOperationNamedStartInTheDerivedClassIsNotTheThreadsStart) {
+  OwnStartThread t;
+  EXPECT_EQ(1, t.Start());
+  t.StopThread();
+  EXPECT_EQ(1, t.ownStarts.load());
 }
 
 TEST(NamedThread, AutoDeleteDestroysTheObjectWhenRunEnds) {

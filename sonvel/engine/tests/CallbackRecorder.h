@@ -1,11 +1,12 @@
 #pragma once
 // Records what Sonvel hands to its caller's callbacks, from the devices'
 // threads: the time and size of every call and the captured samples. The
-// play callback plays a signal given by the test (silence by default).
+// play callback plays silence.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "AudioFrame.h"
@@ -18,12 +19,11 @@ class CallbackRecorder {
   CallbackRecorder(const CallbackRecorder&) = delete;
   CallbackRecorder& operator=(const CallbackRecorder&) = delete;
 
-  static void OnCapture(void* user, AudioFrame* frame, const int16_t* samples, int lenBytes) {
+  static void OnCapture(void* user, AudioFrame*, const int16_t* samples, int lenBytes) {
     CallbackRecorder* self = static_cast<CallbackRecorder*>(user);
     EnterCriticalSection(&self->lock_);
     self->captureTimes_.push_back(timeGetTime());
     self->captureSizes_.push_back(lenBytes);
-    self->captureSeqs_.push_back(frame ? frame->seq : 0xFFFFFFFFu);
     if (samples && lenBytes > 0) self->captured_.insert(self->captured_.end(), samples, samples + lenBytes / 2);
     LeaveCriticalSection(&self->lock_);
   }
@@ -33,18 +33,9 @@ class CallbackRecorder {
     EnterCriticalSection(&self->lock_);
     self->playTimes_.push_back(timeGetTime());
     self->playSizes_.push_back(lenBytes);
-    int16_t* out = static_cast<int16_t*>(buffer);
-    for (int i = 0; out && i < lenBytes / 2; ++i)
-      out[i] = self->signal_.empty() ? 0 : self->signal_[self->signalPos_++ % self->signal_.size()];
+    if (buffer && lenBytes > 0) memset(buffer, 0, static_cast<size_t>(lenBytes));
     LeaveCriticalSection(&self->lock_);
     return 0;
-  }
-
-  void SetSignal(const std::vector<int16_t>& signal) {
-    EnterCriticalSection(&lock_);
-    signal_ = signal;
-    signalPos_ = 0;
-    LeaveCriticalSection(&lock_);
   }
 
   int CaptureCalls() { return Count(captureTimes_); }
@@ -56,7 +47,6 @@ class CallbackRecorder {
   std::vector<DWORD> PlayTimes() { return Copy(playTimes_); }
   std::vector<int> CaptureSizes() { return Copy(captureSizes_); }
   std::vector<int> PlaySizes() { return Copy(playSizes_); }
-  std::vector<uint32_t> CaptureSeqs() { return Copy(captureSeqs_); }
   std::vector<int16_t> Captured() { return Copy(captured_); }
 
  private:
@@ -77,10 +67,7 @@ class CallbackRecorder {
   CRITICAL_SECTION lock_;
   std::vector<DWORD> captureTimes_, playTimes_;
   std::vector<int> captureSizes_, playSizes_;
-  std::vector<uint32_t> captureSeqs_;
   std::vector<int16_t> captured_;
-  std::vector<int16_t> signal_;
-  size_t signalPos_ = 0;
 };
 
 // Releases the engine when the scope ends. Declared after the recorders it
