@@ -39,8 +39,6 @@ void KadrelLibraryEnd() {
   g_host = nullptr;
 }
 
-VideoSession* KadrelSession() { return g_session; }
-
 int VIDEO_StartCapture(HWND preview) { return g_session->StartCapture(preview); }
 
 void VIDEO_StopCapture() { g_session->StopCapture(); }

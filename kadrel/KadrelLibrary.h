@@ -8,5 +8,3 @@ class VideoSession;
 // folder: the folder of Kadrel.dll. False when out of memory.
 bool KadrelLibraryStart(const std::string& folder);
 void KadrelLibraryEnd();
-// The session between start and end; null outside.
-VideoSession* KadrelSession();

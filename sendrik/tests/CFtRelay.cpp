@@ -92,7 +92,6 @@ void CFtRelay::Take(IUdpSocket* socket, bool toB) {
     if (!socket->ReceiveFrom(buffer, &length, from, &port, &flag)) return;
     if (toB && m_portA.load() == 0) m_portA = static_cast<unsigned short>(port);
     ++m_forwarded[15];
-    if (m_blackhole.load()) continue;
     const int kind = length >= 2 ? (buffer[0] | (buffer[1] << 8)) : -1;
     {
       std::lock_guard<std::mutex> lock(m_ruleMutex);

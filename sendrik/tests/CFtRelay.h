@@ -56,7 +56,6 @@ class CFtRelay {
   // Sends bytes to B (toB) or to A as if the other side had sent them (a
   // rule may call it).
   void Inject(bool toB, const std::vector<uint8_t>& bytes) { Emit(toB, bytes); }
-  void SetBlackhole(bool on) { m_blackhole = on; }
   int Forwarded(int kind) { return m_forwarded[kind & 15].load(); }
   // Index of the first DataBlock forwarded since the last call of ResetFirstBlock.
   int64_t FirstDataBlock() { return m_firstDataBlock.load(); }
@@ -95,7 +94,6 @@ class CFtRelay {
   unsigned short m_portB = 0;
   std::mutex m_ruleMutex;
   DropRule m_rule;
-  std::atomic<bool> m_blackhole{false};
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_forwarded[16];
   std::atomic<int64_t> m_firstDataBlock{-1};
