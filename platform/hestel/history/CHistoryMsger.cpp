@@ -142,11 +142,6 @@ void CHistoryMsger::SetBaseFolder(const char* pszFolder) {
   Registry().baseFolder = pszFolder ? pszFolder : "";
 }
 
-std::string CHistoryMsger::GetBaseFolder() {
-  HISTORY_LOCK;
-  return Registry().baseFolder.empty() ? ProgramFolder() : Registry().baseFolder;
-}
-
 void CHistoryMsger::CloseAll() {
   HISTORY_LOCK;
   Registry().stores.clear();

@@ -48,10 +48,6 @@ static std::map<sqlite3*, tagStatementCache>& Caches() {
 
 CHistoryDb::~CHistoryDb() { Close(); }
 
-const char* CHistoryDb::TableName(HistoryTable table) {
-  return (table >= 0 && table < TABLE_COUNT) ? kTables[table] : kTables[0];
-}
-
 void CHistoryDb::Close() {
   if (!m_db) return;
   auto it = Caches().find(m_db);

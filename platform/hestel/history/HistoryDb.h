@@ -69,8 +69,6 @@ class CHistoryDb {
   bool Commit();
   void Rollback();
 
-  static const char* TableName(HistoryTable table);
-
  private:
   bool OpenFile(const std::string& path, bool create);
   bool Configure();

@@ -45,7 +45,6 @@ class HESTEL_API CHistoryMsger {
   // The folder under which "Users\<id>" lies: the program folder unless set
   // (tests point it elsewhere). Closes the open databases.
   static void SetBaseFolder(const char* pszFolder);
-  static std::string GetBaseFolder();
   // Closes every open database (they open again on the next call).
   static void CloseAll();
 

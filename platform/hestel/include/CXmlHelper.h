@@ -21,7 +21,6 @@ class HESTEL_API CXmlHelper {
   CXmlHelper& operator=(const CXmlHelper&) = delete;
 
   void SetEncrypt(bool bEncrypt) { m_encrypt = bEncrypt; }
-  bool GetEncrypt() const { return m_encrypt; }
 
   // false when the file is missing, unreadable, cannot be unprotected or is
   // not well-formed; the document is then empty.

@@ -90,7 +90,6 @@ HESTEL_API tagChatFontSpec UnpackChatFont(const _STRU_CHAT_FONT* font);
 class HESTEL_API CPictureDigest {
  public:
   void Add(const void* data, size_t size);
-  uint64_t Value() const { return m_value; }
   std::string Hex() const;  // 16 lower-case hex digits
  private:
   uint64_t m_value = picturename::kDigestStart;

@@ -142,19 +142,6 @@ int CDocPage::LinkAt(CPoint point) const {
   return -1;
 }
 
-const tagDocTag* CDocPage::TagAt(CPoint point) const {
-  int y = point.y + m_scrollY;
-  int bi = BlockAt(y);
-  if (bi < 0) return nullptr;
-  const tagDocBlock& b = m_blocks[static_cast<size_t>(bi)];
-  for (const tagDocTag& t : b.tags) {
-    RECT r = t.rect;
-    OffsetRect(&r, 0, b.y);
-    if (point.x >= r.left && point.x < r.right && y >= r.top && y < r.bottom) return &t;
-  }
-  return nullptr;
-}
-
 void CDocPage::OnLButtonDown(UINT, CPoint point) {
   SetFocus();
   SetCapture();

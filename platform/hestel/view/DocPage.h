@@ -110,7 +110,6 @@ class CDocPage : public CWnd, public CHtmlPage {
   int BlockAt(int y) const;
   tagDocPos HitTest(CPoint point) const;
   int LinkAt(CPoint point) const;
-  const tagDocTag* TagAt(CPoint point) const;
   void SelectionRange(tagDocPos* from, tagDocPos* to) const;
   bool HasSelection() const { return m_anchor.block >= 0 && !(m_anchor == m_caret); }
   void FollowLink(int link);
