@@ -101,10 +101,6 @@ class DUNMARK_API CRevertConfig : public CConfigSection {
   void SetRevertID(int id) { SetInt("RevertID", id); }
   int GetRevertID() const { return GetInt("RevertID", 0); }
   DUNMARK_CFG_FLAG(mbAutoRevert, 0)
-  std::string get_mstrAwayText() const { return GetText("mstrAwayText", ""); }
-  void set_mstrAwayText(const std::string& v) { SetText("mstrAwayText", v); }
-  std::string get_mstrBusyText() const { return GetText("mstrBusyText", ""); }
-  void set_mstrBusyText(const std::string& v) { SetText("mstrBusyText", v); }
 };
 
 class DUNMARK_API CConfig {

@@ -48,7 +48,6 @@ class DUNMARK_API CTmpState {
   void InsertTmpStateUser(int64_t userId, uint8_t status, bool active);
   bool GetActiveState(int64_t userId) const;
   void SetWnd(void* window) { m_pWnd = window; }
-  void* GetWnd() const { return m_pWnd; }
   void Clear() { m_users.clear(); }
 
  private:

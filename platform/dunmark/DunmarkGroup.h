@@ -43,7 +43,6 @@ class DUNMARK_API CCommunityMemberInfo {
   void SetNickName(const std::string& v) { m_strNickName = v; }
   const std::string& GetRemark() const { return m_strRemark; }
   void SetRemark(const std::string& v) { m_strRemark = v; }
-  const std::string& GetCommunityName() const { return m_strCommunityName; }
   void SetCommunityName(const std::string& v) { m_strCommunityName = v; }
   int64_t GetValue() const { return m_i64Value; }
   void SetValue(int64_t v) { m_i64Value = v; }
@@ -74,12 +73,10 @@ class DUNMARK_API CCommunity {
   const std::string& GetName() const { return m_strName; }
   void SetName(const std::string& v) { m_strName = v; m_oInfo.set_mstrName(v); }
   uint8_t GetType() const { return m_byType; }
-  void SetType(uint8_t v) { m_byType = v; }
   uint16_t GetClass() const { return m_wClass; }
   void SetClass(uint16_t v) { m_wClass = v; }
   const std::string& GetOwnerIdText() const { return m_strOwner; }
   void SetOwnerIdText(const std::string& v) { m_strOwner = v; }
-  const std::string& GetSecondNumberText() const { return m_strNumber2; }
   void SetSecondNumberText(const std::string& v) { m_strNumber2 = v; }
   uint16_t GetMemberTotal() const { return m_wTotal; }
   void SetMemberTotal(uint16_t v) { m_wTotal = v; }

@@ -57,8 +57,6 @@ class DUNMARK_API CUserPrimaryInfo {
   void SetAppraiseTime(int32_t v) { m_nAppraiseTime = v; }
   // The own signature change was accepted by the server.
   void ChangeEmotionSuccess() { m_bEmotionPending = false; }
-  bool IsEmotionPending() const { return m_bEmotionPending; }
-  void SetEmotionPending(bool v) { m_bEmotionPending = v; }
 
   // Per-user folder "<base>\Users\<id>", created on demand; "" on failure.
   std::string OpenUserDirectory(const std::string& baseFolder);

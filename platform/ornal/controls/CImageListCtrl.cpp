@@ -54,15 +54,6 @@ bool CImageListCtrl::SetCellImage(int item, int subItem, const char* bitmapPath)
   return SetItem(&lv) != FALSE;
 }
 
-int CImageListCtrl::GetCellImage(int item, int subItem) const {
-  LVITEMA lv = {};
-  lv.mask = LVIF_IMAGE;
-  lv.iItem = item;
-  lv.iSubItem = subItem;
-  lv.iImage = -1;
-  return GetItem(&lv) ? lv.iImage : -1;
-}
-
 void CImageListCtrl::ClearAll() {
   if (m_hWnd) DeleteAllItems();
 }

@@ -17,12 +17,9 @@ class ORNAL_API CImageListCtrl : public CListCtrl {
 
   // Rows of this height (pixels); pictures fill a square a little smaller.
   void SetRowHeight(int height);
-  int GetRowHeight() const { return m_nRowHeight; }
   // Puts the picture of a bitmap file into a cell (sub-item 0 is the row's
   // first cell); false when the file cannot be read.
   bool SetCellImage(int item, int subItem, const char* bitmapPath);
-  // The picture index of a cell (-1 none), for tests and tools.
-  int GetCellImage(int item, int subItem) const;
   // Removes every row.
   void ClearAll();
   void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) override;

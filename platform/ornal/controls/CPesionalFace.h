@@ -26,9 +26,7 @@ class ORNAL_API CPesionalFace : public CWnd {
   // Where the face pictures are (the program folder).
   void SetProgramFolder(const char* folder) { m_faces.SetFolder(folder ? folder : ""); }
 
-  bool IsCustom() const { return m_bCustom; }
   int GetFaceIndex() const { return m_nFace; }
-  unsigned char GetFaceStatus() const { return m_byStatus; }
 
  protected:
   afx_msg void OnPaint();

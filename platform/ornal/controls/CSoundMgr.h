@@ -20,7 +20,6 @@ class ORNAL_API CSoundMgr {
   bool LoadWaveFile(unsigned char id, const CString& path);
   // Plays a loaded sound; false when the id holds none.
   bool Play(unsigned char id);
-  bool IsLoaded(unsigned char id) const { return m_sounds.count(id) != 0; }
   // How often Play started a sound (tests read it; there may be no device).
   int GetPlayCount() const { return m_nPlays; }
 

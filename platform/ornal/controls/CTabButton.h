@@ -19,7 +19,6 @@ class ORNAL_API CTabButton : public CButton {
   bool CreateChildButton(const RECT& rect);
   void SetCheck(int check);
   int GetCheck() const;
-  HWND GetChildButton() const { return m_hChild; }
 
  private:
   HWND m_hChild = nullptr;

@@ -113,12 +113,6 @@ bool CUserTreeCtrl::ShowGroupItem(const char* name) {
   return ok;
 }
 
-bool CUserTreeCtrl::SuppressGroupItem(const char* name) {
-  bool ok = m_model.SetGroupSuppressed(Bounded(name, 31), true);
-  Changed();
-  return ok;
-}
-
 bool CUserTreeCtrl::ExpandGroupItem(const char* name) {
   bool ok = m_model.SetGroupExpanded(Bounded(name, 31), true);
   Changed();

@@ -34,7 +34,6 @@ class ORNAL_API CUserTreeCtrl : public CWnd {
   bool UpdataGroupName(const char* oldName, const char* newName);
   bool HideGroupItem(const char* name);   // the node row is not drawn
   bool ShowGroupItem(const char* name);   // a suppressed group shows again
-  bool SuppressGroupItem(const char* name);  // neither node nor items drawn
   bool ExpandGroupItem(const char* name);
   bool IsMayDeleteGroup(const char* name) const;  // an own group without items
 

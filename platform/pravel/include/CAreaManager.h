@@ -31,7 +31,6 @@ class PRAVEL_API CAreaManager {
   const pravel::tagAreaCity* GetCity(int nNumber) const;
   const char* GetAreaName(int nNumber) const;
   int GetCollegeCount() const;
-  const char* GetCollegeName(int nIndex) const;
 
  private:
   pravel::CAreaStore* m_pStore;

@@ -22,8 +22,6 @@ class PRAVEL_API CSettingInit {
 
   static CCurrentUser* GetCurrentUser();
   static ISystemCommunity* GetCommunityPtr();
-  static ISystemDownload* GetISystemDownload();
   static ISystemMain* GetISystemMainPtr();
-  static ISystemCfg* GetISystemCfgPtr();
   static ISystemFind* GetISystemFindPtr();
 };

@@ -60,7 +60,3 @@ const char* CAreaManager::GetAreaName(int nNumber) const {
 
 int CAreaManager::GetCollegeCount() const { return m_pStore->CollegeCount(); }
 
-const char* CAreaManager::GetCollegeName(int nIndex) const {
-  const pravel::tagAreaEntry* c = m_pStore->College(nIndex);
-  return c ? c->name.c_str() : nullptr;
-}

@@ -22,7 +22,6 @@ class PRAVEL_API CInviteMembersDlg : public CSettingDialog {
   // the number sent, 0 when the group is unknown or (with a message) when
   // nobody is ticked.
   int Invite();
-  const std::vector<pravel::tagInviteCandidate>& GetCandidates() const { return m_candidates; }
 
  protected:
   void OnOK() override;

@@ -17,7 +17,5 @@ void CSettingInit::SetISystemCfgPtr(ISystemCfg* p) { g_pCfg = p; }
 void CSettingInit::SetISystemFindPtr(ISystemFind* p) { g_pFind = p; }
 CCurrentUser* CSettingInit::GetCurrentUser() { return g_pUser; }
 ISystemCommunity* CSettingInit::GetCommunityPtr() { return g_pCommunity; }
-ISystemDownload* CSettingInit::GetISystemDownload() { return g_pDownload; }
 ISystemMain* CSettingInit::GetISystemMainPtr() { return g_pMain; }
-ISystemCfg* CSettingInit::GetISystemCfgPtr() { return g_pCfg; }
 ISystemFind* CSettingInit::GetISystemFindPtr() { return g_pFind; }

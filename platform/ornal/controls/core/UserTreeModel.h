@@ -74,11 +74,8 @@ class CUserTreeModel {
 
   // Presentation.
   void SetSort(EUserTreeSort sort) { m_sort = sort; }
-  EUserTreeSort GetSort() const { return m_sort; }
   void SetOnlineOnly(bool only) { m_onlineOnly = only; }
-  bool IsOnlineOnly() const { return m_onlineOnly; }
   void SetNameType(int type) { m_nameType = type; }  // 0 remark first, 1 nickname
-  int GetNameType() const { return m_nameType; }
   std::string DisplayName(const tagUserTreeItem& item) const;
   // "name (on-line/total)" counts of a group node.
   void CountGroup(int group, int& online, int& total) const;

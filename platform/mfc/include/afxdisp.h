@@ -1,3 +1,0 @@
-// Forwards to the class layer's one header.
-#pragma once
-#include "VeskAfx.h"
