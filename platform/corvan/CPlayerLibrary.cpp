@@ -27,7 +27,7 @@ bool CPlayerLibrary::Load(const char* path) {
   m_hModule = module;
   // The fields are the entries in table order, one pointer each.
   for (int i = 0; i < kEntryCount; ++i) {
-    FARPROC entry = ::GetProcAddress(module, kEntryNames[i]);
+    FARPROC entry = ::GetProcAddress(module, kVidroEntryNames[i]);
     memcpy(reinterpret_cast<char*>(this) + i * sizeof(entry), &entry, sizeof(entry));
   }
   if (m_pfnInitialize) m_hPlayer = m_pfnInitialize();

@@ -1,5 +1,5 @@
 // Vidro.dll, the media player library: the 35 entries of the player binding
-// (CPlayerLibrary.h) over the player core. Sound files are WAV; the player
+// (VidroExports.h) over the player core. Sound files are WAV; the player
 // plays on its own clock and hands its sound out as PCM through
 // "GetAudioData" (it has no sound device of its own and makes no video, so
 // the video entries answer 0). Handles are numbers handed out by
@@ -15,7 +15,7 @@
 #include <string>
 #include <type_traits>
 
-#include "CPlayerLibrary.h"
+#include "VidroExports.h"
 #include "CWavPlayer.h"
 
 namespace {

@@ -64,7 +64,7 @@ class VidroLibrary : public ::testing::Test {
 
 TEST_F(VidroLibrary, EveryEntryIsFoundByName) {
   const void* const* entries = reinterpret_cast<const void* const*>(&player);
-  for (int i = 0; i < CPlayerLibrary::kEntryCount; ++i) EXPECT_NE(nullptr, entries[i]) << CPlayerLibrary::kEntryNames[i];
+  for (int i = 0; i < CPlayerLibrary::kEntryCount; ++i) EXPECT_NE(nullptr, entries[i]) << kVidroEntryNames[i];
   EXPECT_NE(nullptr, player.m_hModule);
 }
 

@@ -1,40 +1,16 @@
-// The binding of the media player library "Vidro.dll": the protocol core's
-// call object loads it, resolves the player's 35 entries by name and hands
-// the binding to the call pages (IAVCallObject::GetPlayer), which call its
-// members on that object. The fields' order is therefore fixed: one entry
-// pointer per name in the order of the table below, then the player handle
-// and the library's module; the offsets are pinned at the end.
-//
-// Every entry is a C function (cdecl) taking the player handle first, except
-// "Initialize". The sound of a playing file is fetched with
-// "GetAudioData"(handle, buffer, bytes): up to bytes of PCM in the format
-// given with "SetWaveFormat" (an 18-byte WAVEFORMATEX; 16-kHz 16-bit mono
-// until one is given), whole frames; the result is the number of bytes
-// written, 0 while nothing plays. Positions are seconds as double.
-// Portable header: window handles cross as void*.
+// The protocol core's binding of the media player library "Vidro.dll"
+// (VidroExports.h): the core's call object loads it, resolves the player's 35
+// entries by name and hands the binding to the call pages
+// (IAVCallObject::GetPlayer), which call its members on that object. The
+// fields' order is therefore fixed: one entry pointer per name in the order
+// of the library's table, then the player handle and the library's module;
+// the offsets are pinned at the end. Portable header.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-extern "C" {
-typedef void* (*PFN_VIDRO_INITIALIZE)();
-typedef void (*PFN_VIDRO_HANDLE)(void* player);           // Release, Close
-typedef int (*PFN_VIDRO_INT)(void* player);               // Play, Stop, GetCan..., ...
-typedef int (*PFN_VIDRO_OPEN)(void* player, const char* path);
-typedef int (*PFN_VIDRO_CAPTURE_BITMAP)(void* player, const char* path);
-typedef int (*PFN_VIDRO_GET_WAVE_FORMAT)(void* player, void* waveFormat);
-typedef int (*PFN_VIDRO_GET_VIDEO_SIZE)(void* player, int* width, int* height);
-typedef int (*PFN_VIDRO_SET_VIDEO_SIZE)(void* player, int width, int height);
-typedef int (*PFN_VIDRO_SET_INT)(void* player, int value);  // SetMute, SetVolume
-typedef double (*PFN_VIDRO_SECONDS)(void* player);
-typedef int (*PFN_VIDRO_SET_POSITION)(void* player, double seconds);
-typedef int (*PFN_VIDRO_GET_AUDIO_DATA)(void* player, uint8_t* buffer, int bytes);
-typedef int (*PFN_VIDRO_SET_OWNER)(void* player, void* window);
-typedef int (*PFN_VIDRO_SET_WAVE_FORMAT)(void* player, const void* waveFormat);
-typedef int (*PFN_VIDRO_SET_VIDEO_SIZE_EX)(void* player, int width, int height, int bits);
-typedef int (*PFN_VIDRO_SET_CALLBACK)(void* player, void* callback, void* user);
-}
+#include "VidroExports.h"
 
 class CPlayerLibrary {
  public:
@@ -135,15 +111,8 @@ class CPlayerLibrary {
   void* m_hPlayer = nullptr;  // from "Initialize"
   void* m_hModule = nullptr;  // the loaded library
 
-  // The 35 names in field order.
-  static constexpr int kEntryCount = 35;
-  static constexpr const char* kEntryNames[kEntryCount] = {
-      "Initialize", "Release", "OpenWithDialog", "Open", "CaptureBitmap", "GetWaveFormat", "GetVideoSize",
-      "SetVideoSize", "Close", "Play", "Start", "Stop", "Pause", "SeekForward", "SeekReverse", "SetMute",
-      "GetCurrentPosition", "GetDuration", "SetCurrentPosition", "GetCanOpen", "GetCanClose", "GetCanPlay",
-      "GetCanStop", "GetCanPause", "GetCanFastForward", "GetCanFastReverse", "GetAudioData", "SetOwner",
-      "SetWaveFormat", "SetVideoSizeEx", "SetVideoCallBack", "SetAudioCallBack", "SetVolume", "GetVolume",
-      "StepAFrame"};
+  // The names in field order.
+  static constexpr int kEntryCount = kVidroEntryCount;
 
  private:
   int Call(PFN_VIDRO_INT entry) { return m_hPlayer && entry ? entry(m_hPlayer) : 0; }
