@@ -55,7 +55,6 @@ class CCorvanCore : public IMsgtoIM, private IFileSignalPort, private ICallSigna
   ICustomFileControl* GetCustomFileControl() override { return &m_pictures; }
   ITAudioVideo* GetAudioVideo() override { return m_call.WindowsObject(); }
 
-  size_t DeliveredCount() const { return m_delivery.DeliveredCount(); }
   // The transfer library's factory (CreateSendrik), and the address peers
   // reach this client's transfers on.
   void SetFileEngine(PFN_CREATE_SENDRIK factory) { m_files.SetEngineFactory(factory); }

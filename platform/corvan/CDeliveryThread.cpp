@@ -66,9 +66,4 @@ void CDeliveryThread::SetFilter(std::function<bool(_STRU_BASE*)> filter) {
   m_filter = std::move(filter);
 }
 
-size_t CDeliveryThread::DeliveredCount() const {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_delivered.size();
-}
-
 }  // namespace corvan

@@ -28,7 +28,6 @@ class CDeliveryThread {
   // Ends the thread (a delivery under way finishes first) and frees every
   // record, delivered or not. Nothing is delivered afterwards.
   void Stop();
-  size_t DeliveredCount() const;
   // Called on the thread for each record before the sink; true: the record
   // was the core's own business and the client does not get it (it is
   // still freed at Stop).

@@ -32,7 +32,6 @@ class CDemoCallPeer {
   void OnUserRecord(int64_t user, int64_t demo, bool echoes, const _STRU_BASE& record);
   // Ends a call under way (the core goes away).
   void Stop();
-  bool IsEchoing() const { return m_echoing; }
 
  private:
   void Answer(int64_t user, int64_t demo, const _STRU_AV_INVITE& invite, uint8_t code, int delayMs);

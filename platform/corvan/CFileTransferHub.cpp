@@ -34,11 +34,6 @@ void CFileTransferHub::SetEngineFactory(PFN_CREATE_SENDRIK factory) {
   m_factory = factory;
 }
 
-void CFileTransferHub::SetLocalAddress(const std::string& address) {
-  std::lock_guard<std::mutex> guard(m_configLock);
-  m_localAddress = address;
-}
-
 std::string CFileTransferHub::LocalAddress() {
   std::lock_guard<std::mutex> guard(m_configLock);
   return m_localAddress;
@@ -142,11 +137,6 @@ uint16_t CFileTransferHub::NewTag() {
   std::lock_guard<std::mutex> guard(m_configLock);
   m_nextTag = uint16_t(m_nextTag * 75 + 74);  // any value but 0 will do
   return m_nextTag ? m_nextTag : 1;
-}
-
-size_t CFileTransferHub::OfferCount() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  return m_offers.size();
 }
 
 CFileTransfer* CFileTransferHub::FindLocked(int64_t peer, int64_t transferId, bool sender) {

@@ -48,8 +48,6 @@ class CFileTransferHub {
 
   // Without a factory no transfer object is handed out.
   void SetEngineFactory(PFN_CREATE_SENDRIK factory);
-  // The address the peer reaches this client's transfer sockets on.
-  void SetLocalAddress(const std::string& address);
   std::string LocalAddress();
 
   IFileTransfer* Create();
@@ -67,7 +65,6 @@ class CFileTransferHub {
   bool TakeOffer(int64_t peer, int64_t transferId, tagOffer& out);
   uint16_t NewTag();
 
-  size_t OfferCount();
   // Receive starts still running (of open and of released transfers).
   size_t StartThreads();
 

@@ -47,8 +47,6 @@ class CTlsSession {
   EFailure Failure() const { return m_failure; }
   // Why the link failed, for the log (never a secret).
   const std::string& Error() const { return m_error; }
-  // The key the peer showed (the client's side), once the handshake is over.
-  const std::string& PeerPin() const { return m_peerPin; }
 
  protected:
   bool Fail(EFailure failure, const std::string& error) {

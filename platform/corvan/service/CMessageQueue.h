@@ -113,7 +113,6 @@ class CMessageQueue {
   int64_t LastNumber(int64_t receiver) const;
   size_t Bytes(int64_t receiver) const;
   size_t Bytes(int64_t receiver, int command) const;
-  const tagQueueLimits& Limits() const { return m_limits; }
 
  private:
   struct tagWaiting {

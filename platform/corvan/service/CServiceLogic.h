@@ -71,7 +71,6 @@ class CServiceLogic {
   bool IsOnline(int64_t account) const { return m_byAccount.count(account) != 0; }
   // The presence others see of the account (see ShownPresence).
   uint8_t PresenceOf(int64_t account) const { return ShownPresence(account); }
-  size_t SessionCount() const { return m_sessions.size(); }
   CServiceStore& Store() { return m_store; }
 
  private:

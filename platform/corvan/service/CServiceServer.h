@@ -101,7 +101,6 @@ class CServiceServer : private IServiceOutbox {
   void Run(const std::atomic<bool>& stop);
   // Read while Run does not run.
   const tagServiceCounters& Counters() const { return m_counters; }
-  size_t LinkCount() const { return m_links.size(); }
   CServiceLogic& Logic() { return m_logic; }
   // The clock of the login's budgets (tests move it); before Run.
   void SetLoginClock(std::function<std::chrono::steady_clock::time_point()> now) { m_throttle.SetClock(std::move(now)); }

@@ -41,9 +41,6 @@ class CVeskClient : public vesktest::CVeskRoad {
   std::string StatusText();
   // Ends the client: asks its hidden main window to quit, else terminates it.
   void Stop();
-
-  // Whether the account's login mutex exists (made on notice 1303).
-  static bool IsLoggedIn(const char* account);
 };
 
 // The service program as a child process.

@@ -138,12 +138,6 @@ void CVeskClient::Stop() {
   m_panel = nullptr;
 }
 
-bool CVeskClient::IsLoggedIn(const char* account) {
-  HANDLE mutex = ::OpenMutexA(SYNCHRONIZE, FALSE, (std::string("IM$") + account).c_str());
-  if (mutex) ::CloseHandle(mutex);
-  return mutex != nullptr;
-}
-
 bool CServiceProcess::Start(const std::string& folder, const std::string& dataFolder, uint16_t port,
                             DWORD timeoutMs, const std::string& settings) {
   Kill();
