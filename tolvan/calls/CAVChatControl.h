@@ -61,7 +61,6 @@ class TOLVAN_API CAVChatControl {
   // The page of the current call; a page clears it when it goes away.
   void SetNotifyWindow(HWND page) { m_hNotify = page; }
   HWND GetNotifyWindow() const { return m_hNotify; }
-  int64_t GetOwnId() const { return m_i64OwnId; }
   int64_t GetPeerId() const { return m_i64PeerId; }
 
   // The registered event callback (the core's thread); user is the controller.

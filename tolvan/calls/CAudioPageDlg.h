@@ -33,7 +33,6 @@ class TOLVAN_API CAudioPageDlg : public CDialog {
   void SetPeerId(int64_t peer) { m_i64Peer = peer; }
   void SetNotifyWnd(HWND owner) { m_hMsgOwner = owner; }
   bool StartCall(int64_t peer, CAVChatControl* control, IAVEventSink* sink, bool outgoing);
-  bool IsOutgoing() const { return m_bOutgoing; }
   // An incoming call not yet answered.
   bool IsRinging() const { return m_bRinging; }
 

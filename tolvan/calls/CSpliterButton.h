@@ -17,7 +17,6 @@ class TOLVAN_API CSpliterButton : public CButton {
   // The button, then its drop-down part as its own child (same text,
   // skinned as a drop-down button).
   BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  UINT GetCommandId() const { return m_nId; }
   CButton& DropDownPart() { return m_dropDown; }
 
  protected:

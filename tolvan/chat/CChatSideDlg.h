@@ -51,8 +51,6 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   // Removes the page's tab; the last one brings the first face back.
   void HidePage(CWnd* page);
   bool IsPageShown(CWnd* page) const;
-  // The tab control's parent window for pages (pages are created under it).
-  CWnd* GetPageParent() { return &m_tabs; }
 
   bool HasFilePage() const;
   // A file the peer offers or sends is listed on the file page.
@@ -113,9 +111,6 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   // IHtmlCtrlWndSink (the information view)
   bool OnNavigateComplete(HWND view, bool ok) override;
   long JsFuncCall(CStringArray& args) override;
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
 
  protected:
   BOOL OnInitDialog() override;

@@ -28,12 +28,8 @@ class TOLVAN_API CFriendWordsDlg : public CDialog, public IHtmlCtrlWndSink {
   const std::string& GetAddress() const { return m_strAddress; }
   CHtmlCtrlWnd* GetView() const { return m_pView; }
 
-  // IHtmlCtrlWndSink
+  // IHtmlCtrlWndSink: a finished load is taken (the rest are not handled)
   bool OnNavigateComplete(HWND, bool) override { return true; }
-  long JsFuncCall(CStringArray&) override { return 0; }
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
 
  protected:
   BOOL OnInitDialog() override;

@@ -40,7 +40,6 @@ class TOLVAN_API CIMChatDlg : public CChatWindowBase, public IAVEventSink {
   void SetShowOtherDlg(IShowOtherDlg* show) { m_pShowOther = show; }
 
   int64_t GetPeerId() const { return m_i64PeerId; }
-  const std::string& GetPeerName() const { return m_strPeerName; }
 
   // Receiving (the manager calls these).
   // Shows a message (own: one the user sent) and writes it to the history.

@@ -76,7 +76,6 @@ class TOLVAN_API CIMChatManager : public CWnd, public IChatManager {
 
   size_t GetChatDlgCount() const { return m_chatDlgs.size(); }
   size_t GetCommentDlgCount() const { return m_commentDlgs.size(); }
-  IFilterText* GetFilterText() const { return m_pFilter; }
   CAVChatControl* GetAVChatControl() const { return m_pAVControl; }
 
  protected:

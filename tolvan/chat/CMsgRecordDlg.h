@@ -49,10 +49,6 @@ class TOLVAN_API CMsgRecordDlg : public CDialog, public IHtmlCtrlWndSink {
 
   // IHtmlCtrlWndSink
   bool OnNavigateComplete(HWND view, bool ok) override;
-  long JsFuncCall(CStringArray&) override { return 0; }
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
 
  protected:
   BOOL OnInitDialog() override;

@@ -45,7 +45,6 @@ class TOLVAN_API CScreenCaptureWnd : public CWnd {
   // What tests read.
   int GetState() const { return m_nState; }
   const chat::tagSelRect& GetSelection() const { return m_tracker.m_rect; }
-  HBITMAP GetScreenPicture() const { return m_hScreen; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -62,8 +62,6 @@ class TOLVAN_API CCommentSideDlg : public CDialog, public IUserListEventSink, pu
   void SelectMember(int64_t member) { m_i64Selected = member; }
 
   CCommentUserList& GetUserList() { return m_list; }
-  // Where the last context menu was going to be shown (tests read it).
-  int GetLastMenu() const { return m_nLastMenu; }
 
   // IUserListEventSink
   void OnUserItemActivated(int64_t member) override;

@@ -87,12 +87,6 @@ std::string CCommentUserList::RowText(const _tagCommentUserItem& item) {
   return text;
 }
 
-const _tagCommentUserItem* CCommentUserList::FindUserItem(int64_t memberId) const {
-  for (const _tagCommentUserItem& row : m_rows)
-    if (row.i64UserId == memberId) return &row;
-  return nullptr;
-}
-
 bool CCommentUserList::InsertUserItem(const _tagCommentUserItem& item) {
   if (UpdateUserItem(item)) return true;
   m_rows.push_back(item);
@@ -150,10 +144,6 @@ void CCommentUserList::Refill() {
 
 std::string CCommentUserList::GetRowText(int index) const {
   return index >= 0 && index < static_cast<int>(m_rows.size()) ? RowText(m_rows[index]) : std::string();
-}
-
-int64_t CCommentUserList::GetRowMember(int index) const {
-  return index >= 0 && index < static_cast<int>(m_rows.size()) ? m_rows[index].i64UserId : 0;
 }
 
 void CCommentUserList::ActivateRow(int index) {

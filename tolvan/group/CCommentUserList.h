@@ -33,10 +33,8 @@ class TOLVAN_API CCommentUserList : public CListBox {
   void SortByStatus();
 
   int GetMemberCount() const { return static_cast<int>(m_rows.size()); }
-  const _tagCommentUserItem* FindUserItem(int64_t memberId) const;
   // The text of row i as drawn (tests read it).
   std::string GetRowText(int index) const;
-  int64_t GetRowMember(int index) const;
   // What a double-click and a right click on row i do.
   void ActivateRow(int index);
   void AskMenuForRow(int index);

@@ -60,7 +60,6 @@ class TOLVAN_API CIMCommentDlg : public CChatWindowBase {
   // What tests read besides the views and bars.
   CCommentSideDlg& GetSidePanel() { return m_side; }
   int GetMemberCount() const { return m_nMemberCount; }
-  int GetOnlineCount() const { return m_nOnlineCount; }
   // Where the repeat guard takes its time (tests give their own clock).
   void SetTickSource(uint32_t (*tick)()) { m_pfnTick = tick; }
 
@@ -70,10 +69,6 @@ class TOLVAN_API CIMCommentDlg : public CChatWindowBase {
   void OnCutScreenBtnChecked() override {}
   void OnMsgRecordBtnChecked() override;
   void OnFormulaBtnChecked() override {}
-
-  // IHtmlCtrlWndSink (the loading, font and key parts as the base does them)
-  long JsFuncCall(CStringArray&) override { return 0; }
-  bool OnAcceptDropFile(int, const char*) override { return false; }
 
   // IFaceEvent
   void OnFaceLBtnChecked() override;

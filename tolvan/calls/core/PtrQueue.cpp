@@ -8,8 +8,6 @@ struct CPtrQueue::tagNode {
 
 void* CPtrQueue::GetHead() const { return m_pHead ? m_pHead->value : nullptr; }
 
-void* CPtrQueue::GetTail() const { return m_pTail ? m_pTail->value : nullptr; }
-
 void* CPtrQueue::GetAt(POSITION at) const { return at ? at->value : nullptr; }
 
 CPtrQueue::POSITION CPtrQueue::AddHead(void* value) {

@@ -23,7 +23,6 @@ class CPtrQueue {
   POSITION GetHeadPosition() const { return m_pHead; }
   POSITION GetTailPosition() const { return m_pTail; }
   void* GetHead() const;  // null when empty
-  void* GetTail() const;
   void* GetAt(POSITION at) const;
 
   POSITION AddHead(void* value);

@@ -52,8 +52,6 @@ std::string ShortAppraisal(const std::string& words) {
   return gbk::Truncate(words, 6) + "...";
 }
 
-tagTagPosition AppraisalPosition(int i) { return kPositions[(i % kMaxAppraisalTags + kMaxAppraisalTags) % kMaxAppraisalTags]; }
-
 std::string AppraisalSpans(const std::vector<tagAppraisalEntry>& entries, const std::function<int()>& random) {
   bool used[kMaxAppraisalTags] = {};
   std::string spans;

@@ -43,6 +43,5 @@ std::string AppraisalSpans(const std::vector<tagAppraisalEntry>& entries, const 
 struct tagTagPosition {
   int top, left;
 };
-tagTagPosition AppraisalPosition(int i);
 
 }  // namespace chat
