@@ -63,8 +63,6 @@ class CCoreBridge : public ICoreWindows, public IDispatchHost, public ISocialWin
   }
   void SetSystemDownload(ISystemDownload* p) { m_links.pSystemDownload = p; }
   ISystemCommunity* GetSystemCommunity() const { return m_links.pSystemCommunity; }
-  ISystemFind* GetSystemFind() const { return m_links.pSystemFind; }
-  ISystemFriend* GetSystemFriend() const { return m_links.pSystemFriend; }
   ISystemMain* GetSystemMain() const { return m_links.pSystemMain; }
   // What the search, request and message windows are made with.
   const tagSocialLinks& GetSocialLinks() const { return m_social; }

@@ -23,7 +23,6 @@ class CSystemFacade : public ISystemMain,
   virtual ~CSystemFacade() = default;
 
   void SetMsgtoIM(IMsgtoIM* core) { m_pCore = core; }
-  IMsgtoIM* GetMsgtoIM() const { return m_pCore; }
   // Sends a caller's 650 record (the friend list handler's follow-up).
   int RequestFriendDetails(_STRU_FRIEND_DETAILS_RQ* record);
   // Sends a 1209 request built from its fields.

@@ -19,11 +19,6 @@ class CNoticeRecorder : public IUserEventSink,
   virtual ~CNoticeRecorder() = default;
   // What the sinks received, oldest first ("OnLoginResult 3 ", ...).
   const std::vector<std::string>& Received() const { return m_received; }
-  bool HasReceived(const std::string& call) const {
-    for (const std::string& c : m_received)
-      if (c == call) return true;
-    return false;
-  }
   void ClearReceived() { m_received.clear(); }
 
   bool OnLoginResult(int8_t code, const char* text) override { return Note("OnLoginResult " + Num(code) + " " + text); }

@@ -42,7 +42,6 @@ class CFakeMainPanel : public IMainPanel, public CFakeCalls {
   std::string pendingName, pendingOldName;  // a rename the friend list page waits for
   std::string PendingGroupName() const override { return pendingName; }
   std::string PendingGroupOldName() const override { return pendingOldName; }
-  void ClearFriendTree() override { Add("ClearFriendTree"); }
   void ShowOnlineFriendsOnly(bool on) override { Add("ShowOnlineFriendsOnly " + Num(on)); }
   void SetFriendIconType(int type) override { Add("SetFriendIconType " + Num(type)); }
   void SetFriendGroupVisible(const char* name, bool visible) override {

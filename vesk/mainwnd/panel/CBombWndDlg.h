@@ -27,10 +27,6 @@ class CBombWndDlg : public CDialog, public IHtmlCtrlWndSink {
   const std::string& GetAddress() const { return m_strAddress; }
 
   bool OnNavigateComplete(HWND, bool ok) override;
-  long JsFuncCall(CStringArray&) override { return 0; }
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
 
  protected:
   BOOL OnInitDialog() override;

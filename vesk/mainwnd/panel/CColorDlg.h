@@ -16,8 +16,6 @@ class CColorDlg : public CDialog {
   // Shows the pop-up top-most with its top-left corner at a screen point.
   void ShowAt(int x, int y);
   int GetHue() const { return m_nHue; }
-  int GetSaturation() const { return m_nSaturation; }
-  int GetLightness() const { return m_nLightness; }
   // Applies a preset as a click on its button does (100..107, 200..205).
   bool ApplyPreset(int id);
 

@@ -33,11 +33,7 @@ class CCreateGroup : public CDialog, public IHtmlCtrlWndSink {
   CHtmlCtrlWnd* GetView() const { return m_pView; }
 
   // IHtmlCtrlWndSink
-  bool OnNavigateComplete(HWND, bool) override { return false; }
   long JsFuncCall(CStringArray& args) override;
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
 
  protected:
   BOOL OnInitDialog() override;

@@ -158,10 +158,6 @@ std::string CMainPanelDlg::PendingGroupOldName() const {
   return m_pUserList ? m_pUserList->GetLastOldName() : std::string();
 }
 
-void CMainPanelDlg::ClearFriendTree() {
-  if (m_pUserList) m_pUserList->ClearTrees();
-}
-
 void CMainPanelDlg::ShowOnlineFriendsOnly(bool onlineOnly) {
   if (!m_pUserList) return;
   if (onlineOnly) m_pUserList->GetFriendTree()->ShowOnline();

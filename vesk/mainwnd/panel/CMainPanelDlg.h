@@ -119,7 +119,6 @@ class CMainPanelDlg : public CDialog,
   void RenameFriendGroup(const char* oldName, const char* newName) override;
   std::string PendingGroupName() const override;
   std::string PendingGroupOldName() const override;
-  void ClearFriendTree() override;
   void ShowOnlineFriendsOnly(bool onlineOnly) override;
   void SetFriendIconType(int type) override;
   void SetFriendGroupVisible(const char* name, bool visible) override;
@@ -151,8 +150,6 @@ class CMainPanelDlg : public CDialog,
   // Where pages and files are opened (the shell by default); tests record.
   using ShellOpenHook = CPanelMenuCommands::ShellOpenHook;
   static void SetShellOpenHook(ShellOpenHook hook) { CPanelMenuCommands::SetShellOpenHook(std::move(hook)); }
-  // The auto-hide state at the top screen edge.
-  bool IsHiddenAtTop() const { return m_autoHide.IsHiddenAtTop(); }
 
   // ITrayNotifySink
   void OnTrayNoticeOpen(uint16_t type, NoticeInfo notice) override { m_notices.OpenNotice(type, notice); }
@@ -160,13 +157,6 @@ class CMainPanelDlg : public CDialog,
   void OnTraySound(bool on) override;
   void OnTrayShowPanel() override;
   void OnTrayExit(int now) override;
-  // IHtmlCtrlWndSink: the web tabs' view asks nothing of the panel.
-  bool OnNavigateComplete(HWND, bool) override { return false; }
-  long JsFuncCall(CStringArray&) override { return 0; }
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
-  CHtmlCtrlWnd* GetHtmlView() const { return m_pHtmlView; }
   const std::vector<CTabBtn*>& GetWebTabs() const { return m_webTabs.GetButtons(); }
   int GetTabOffset() const { return m_nTabOffset; }
   bool IsLeftHidden() const { return m_bLeftHidden; }
@@ -183,7 +173,6 @@ class CMainPanelDlg : public CDialog,
   CUserListDlg* GetUserList() const { return m_pUserList; }
   CTrayNotifier* GetTrayNotifier() const { return m_pTray; }
   CPesionalFace* GetFaceCtrl() const { return m_pFace; }
-  int64_t GetOwnId() const { return m_i64OwnId; }
 
   // Handlers that tests drive directly as well.
   void OnStatusCommand(UINT id) { m_presence.OnCommand(id); }

@@ -38,12 +38,9 @@ class CPalvorEx : public CDialog, public IHtmlCtrlWndSink, public IFaceEvent {
   const std::string& GetAddress() const { return m_strAddress; }
   CHtmlCtrlWnd* GetView() const { return m_pView; }
 
-  // IHtmlCtrlWndSink
+  // IHtmlCtrlWndSink (a finished load is taken; drops, fonts and keys are not)
   bool OnNavigateComplete(HWND, bool) override { return true; }
   long JsFuncCall(CStringArray& args) override;
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
   // IFaceEvent
   void OnFaceRBtnChecked() override {}
   void OnFaceLBtnChecked() override;

@@ -25,7 +25,6 @@ class CPanelAutoHide {
   // The panel is put back on the screen by other means: true when it was
   // hidden at the top; no slide is under way afterwards.
   bool TakeBackOnScreen();
-  bool IsHiddenAtTop() const { return m_bHiddenAtTop; }
   // How often the watch has looked where the mouse is.
   int GetWatchChecks() const { return m_nWatchChecks; }
 

@@ -22,7 +22,6 @@ class CSysTipDlg : public CDialog {
   void SetSink(IPopupClickSink* sink) { m_pSink = sink; }
   void ShowNotice(uint16_t type, const NoticeInfo& info);
   void HideNow();
-  bool IsShowing() const { return m_bShowing; }
   CString GetNoticeText() const;
 
  protected:

@@ -52,7 +52,6 @@ class CTrayNotifier : public CWnd, public IPopupClickSink {
   uint8_t GetStatusIcon() const { return m_byStatusIcon; }
   CMenu* GetMenuPopup() const { return m_menu.GetSubMenu(0); }
   size_t GetNoticeCount() const { return m_queue.Size(); }
-  uint16_t GetNewestType() const { return m_queue.Empty() ? 0 : m_queue.Newest().type; }
   const NOTIFYICONDATAA& GetTrayData() const { return m_tray; }
   CSysTipDlg& GetPopup() { return m_popup; }
   CSoundMgr& GetSounds() { return m_sounds; }

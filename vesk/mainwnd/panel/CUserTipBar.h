@@ -33,9 +33,6 @@ class CUserTipBar : public CDialog, public IHtmlCtrlWndSink {
 
   bool OnNavigateComplete(HWND, bool ok) override;
   long JsFuncCall(CStringArray& args) override;
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
 
  protected:
   BOOL OnInitDialog() override;

@@ -32,7 +32,6 @@ class CUserListDlg : public CDialog, public ITreeEventSink {
   void SetNoticeRemover(std::function<void(int, int64_t)> remover) { m_removeNotice = std::move(remover); }
 
   void SetOwnId(int64_t id) { m_i64OwnId = id; }
-  int64_t GetOwnId() const { return m_i64OwnId; }
   bool InsertGroup(const char* name);
   int LoadLocalFriends();
   void LoadLocalGroups();

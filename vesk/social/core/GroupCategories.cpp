@@ -27,9 +27,4 @@ int CategoryOfRadio(int radioId) {
   return 0;
 }
 
-const char* CategoryName(int code) {
-  if (code < kFirstCategory || code > kLastCategory) return nullptr;
-  return kCategories[code - kFirstCategory].name;
-}
-
 }  // namespace social

@@ -21,7 +21,5 @@ const tagGroupCategory* GroupCategoryTable();
 int CategoryRadio(int code);
 // The code of a radio id, or 0 when the id is no category radio.
 int CategoryOfRadio(int radioId);
-// The name of a code, or null.
-const char* CategoryName(int code);
 
 }  // namespace social

@@ -24,7 +24,6 @@ class CFindMainDlg : public social::CSocialDialog, public ITabCtrlEventSink, pub
   void ShowGroupPage();
   // True from the window's initialisation until Cancel.
   bool IsOpen() const { return m_bCreated; }
-  uint8_t GetCreateStep() const { return m_byCreateStep; }
 
   CPerFindModeDlg& GetModePage() { return m_modePage; }
   CBevyFindDlg& GetGroupSearchPage() { return m_bevyFind; }

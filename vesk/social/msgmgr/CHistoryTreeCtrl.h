@@ -64,7 +64,6 @@ class CHistoryTreeCtrl : public CPictureTreeCtrl {
   bool SelectGroup(int64_t id);
   void ExpandRoot();
   void SetNotifyWnd(HWND wnd) { m_hNotify = wnd; }
-  IHistoryView* GetSink() const { return m_pSink; }
 
   HTREEITEM GetAllRoot() const { return m_hAll; }
   HTREEITEM GetGroupRoot() const { return m_hGroups; }

@@ -40,10 +40,6 @@ class CMSGManagerDlg : public CDialog, public IHistoryView, public IHtmlCtrlWndS
 
   // IHtmlCtrlWndSink
   bool OnNavigateComplete(HWND hView, bool bOk) override;
-  long JsFuncCall(CStringArray&) override { return 0; }
-  bool OnAcceptDropFile(int, const char*) override { return false; }
-  bool OnFontSet() override { return false; }
-  bool OnBeforeEdit(MSG*) override { return false; }
 
   void ExportHistory();
   void ImportHistory();

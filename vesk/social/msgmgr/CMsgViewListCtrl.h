@@ -34,8 +34,6 @@ class CMsgViewListCtrl : public CImageListCtrl {
   void AddRow(const tagRow& row);
   void ClearAll();
   void SetNotifyWnd(HWND wnd) { m_hNotify = wnd; }
-  const std::vector<tagRow>& GetRows() const { return m_rows; }
-  bool AreColumnsMade() const { return m_bColumnsMade; }
 
  protected:
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);

@@ -61,7 +61,6 @@ class IMainPanel {
   // and the name it replaces.
   virtual std::string PendingGroupName() const = 0;
   virtual std::string PendingGroupOldName() const = 0;
-  virtual void ClearFriendTree() = 0;
   // The friend tree's view settings.
   virtual void ShowOnlineFriendsOnly(bool onlineOnly) = 0;
   virtual void SetFriendIconType(int type) = 0;  // 1 large pictures, 0 small
