@@ -33,7 +33,6 @@ class GLIMRA_API CQvImageGrid : public CWnd {
   void SetTabCtl(CQvTabStrip* pTabCtl) { m_pTabCtl = pTabCtl; }
   // Invalidates the whole window and repaints it at once.
   void Refresh();
-  CAnimateWnd& GetPreview() { return m_preview; }
 
  protected:
   explicit CQvImageGrid(const char* lpszWindowName) : m_lpszWindowName(lpszWindowName) {}

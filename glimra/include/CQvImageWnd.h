@@ -44,8 +44,6 @@ class GLIMRA_API CQvImageWnd : public CQvImageGrid {
   // For tests and the owner: scrolling, hover and the context menu as a
   // right click on the current selection opens it (the caller destroys it).
   int GetScrollPosition() const { return m_nScroll; }
-  int GetContentHeight() const { return m_nContentHeight; }
-  int GetHot() const;
   CRect GetItemCell(int nIndex) const;  // content coordinates
   HMENU CreateContextMenu() const;
 

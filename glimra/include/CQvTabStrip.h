@@ -47,10 +47,6 @@ class GLIMRA_API CQvTabStrip : public CWnd {
   int GetHover() const;
   // Where tab i was last drawn (scrolled), in client coordinates.
   CRect GetTabRect(int nIndex) const;
-  int GetFirstVisible() const;
-  bool HasOverflow() const;
-  CRect GetLeftArrowRect() const;
-  CRect GetRightArrowRect() const;
   CRect GetAddTabRect() const;
 
  protected:
@@ -60,7 +56,6 @@ class GLIMRA_API CQvTabStrip : public CWnd {
   virtual void DrawExtras(CDC& dc);
   void DrawTabs(CDC& dc, const CRect& client);
   void DrawTab(CDC& dc, const tagTabItem& tab, const CRect& rect, bool bSelected, bool bHot, const CRect& client);
-  void DrawTransparent(CDC& dc, HBITMAP hBitmap, const CRect& area);
   CRect ClientRect() const;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

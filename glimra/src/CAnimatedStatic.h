@@ -22,9 +22,7 @@ class CAnimatedStatic : public CStatic {
   void Play();
   void SetLink(const char* lpszLink);
 
-  bool HasPicture() const { return m_pImage != nullptr; }
   int GetFrameCount() const { return m_nFrameCount; }
-  int GetFrameIndex() const { return m_nFrameIndex; }
 
  protected:
   void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) override;

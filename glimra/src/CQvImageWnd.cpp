@@ -65,7 +65,6 @@ int CQvImageWnd::GetCurSel() const { return m_pSelection->Current(); }
 void CQvImageWnd::SetCurSel(int nIndex) { m_pSelection->SetCurrent(nIndex); }
 bool CQvImageWnd::HasMultiSelection() const { return m_pSelection->HasMultiSelection(); }
 bool CQvImageWnd::IsMarked(int nIndex) const { return m_pSelection->IsMarked(nIndex); }
-int CQvImageWnd::GetHot() const { return m_pSelection->Hot(); }
 
 bool CQvImageWnd::SetMarked(int nIndex, bool bMarked) {
   if (!m_pSelection->SetMarked(nIndex, bMarked)) return false;

@@ -126,10 +126,6 @@ void CQvTabStrip::Refresh() {
 
 int CQvTabStrip::GetHover() const { return m_pModel->Hover(); }
 CRect CQvTabStrip::GetTabRect(int nIndex) const { return ToRect(m_pModel->Shifted(nIndex)); }
-int CQvTabStrip::GetFirstVisible() const { return m_pModel->FirstVisible(); }
-bool CQvTabStrip::HasOverflow() const { return m_pModel->Overflow(); }
-CRect CQvTabStrip::GetLeftArrowRect() const { return ToRect(m_pModel->LeftArrow()); }
-CRect CQvTabStrip::GetRightArrowRect() const { return ToRect(m_pModel->RightArrow()); }
 CRect CQvTabStrip::GetAddTabRect() const { return ToRect(m_pModel->AddTab()); }
 
 CRect CQvTabStrip::ClientRect() const {

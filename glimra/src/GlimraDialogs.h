@@ -49,7 +49,6 @@ class CImageAddDlg : public CDialog {
   }
   // The group chosen in the list; empty when none was chosen.
   void GetGroup(CString& group) const { group = m_strGroup; }
-  CAnimatedStatic& GetPreview() { return m_preview; }
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

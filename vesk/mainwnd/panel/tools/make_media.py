@@ -1,12 +1,11 @@
 #!/usr/bin/env python3
 """Draws the main panel's pictures and sounds: the standard faces
 (Images/UserFace/N.bmp), the system-notice picture (Images/Status/message.bmp),
-the three notice sounds and the ring of a call (sound/*.wav) and, with --icons, the tray's presence
-and connecting icons. All are the project's own simple drawings and tones.
+the three notice sounds and the ring of a call (sound/*.wav). All are the
+project's own simple drawings and tones.
 
 usage: make_media.py <program folder>      faces, pictures and sounds
        make_media.py --no-faces <folder>   the same without the faces
-       make_media.py --icons <res folder>  the tray icons (kept in the tree)
 """
 import math
 import os
@@ -107,76 +106,8 @@ def write_media(folder, with_faces=True):
     write_tone(os.path.join(sound, "call.wav"), [(740, 180), (0, 60), (740, 180), (0, 60), (880, 260)])
 
 
-def icon32(pixel):
-    """An .ico file with one 32 x 32 24-bit image; (255, 0, 255) is transparent."""
-    size = 32
-    xor = bytearray()
-    mask = bytearray()
-    for y in range(size - 1, -1, -1):
-        bits = 0
-        row_mask = bytearray()
-        for x in range(size):
-            r, g, b = pixel(x, y)
-            transparent = (r, g, b) == (255, 0, 255)
-            xor += bytes((0, 0, 0) if transparent else (b, g, r))
-            bits = (bits << 1) | (1 if transparent else 0)
-            if x % 8 == 7:
-                row_mask.append(bits)
-                bits = 0
-        mask += row_mask
-    info = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = info + bytes(xor) + bytes(mask)
-    header = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", size, size, 0, 0, 1, 24, len(image), 6 + 16)
-    return header + entry + image
-
-
-def presence_pixel(colour, mark):
-    def pixel(x, y):
-        d = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
-        if d > 14:
-            return (255, 0, 255)
-        if d > 12.5:
-            return (40, 40, 40)
-        if mark == "dot" and math.hypot(x - 23, y - 23) < 5:
-            return (255, 255, 255)
-        if mark == "bar" and 9 <= x <= 22 and 14 <= y <= 17:
-            return (255, 255, 255)
-        return colour
-    return pixel
-
-
-def connect_pixel(step):
-    def pixel(x, y):
-        a = math.atan2(y + 0.5 - 16, x + 0.5 - 16)
-        d = math.hypot(x + 0.5 - 16, y + 0.5 - 16)
-        if d > 14 or d < 8:
-            return (255, 0, 255)
-        seg = int(((a + math.pi) / (2 * math.pi)) * 6) % 6
-        return (40, 150, 60) if seg == step else (200, 220, 200)
-    return pixel
-
-
-def write_icons(folder):
-    icons = {
-        "StatusOffline.ico": presence_pixel((150, 150, 150), None),
-        "StatusInvisible.ico": presence_pixel((120, 160, 200), "bar"),
-        "StatusOnline.ico": presence_pixel((40, 170, 60), None),
-        "StatusAway.ico": presence_pixel((240, 180, 0), "dot"),
-        "StatusBusy.ico": presence_pixel((220, 40, 40), "bar"),
-        "StatusBlink.ico": lambda x, y: (255, 0, 255),
-    }
-    for step in range(6):
-        icons["Connect%d.ico" % step] = connect_pixel(step)
-    for name, pixel in icons.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(icon32(pixel))
-
-
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--icons":
-        write_icons(sys.argv[2])
-    elif len(sys.argv) == 3 and sys.argv[1] == "--no-faces":
+    if len(sys.argv) == 3 and sys.argv[1] == "--no-faces":
         write_media(sys.argv[2], with_faces=False)
     elif len(sys.argv) == 2:
         write_media(sys.argv[1])
