@@ -134,8 +134,10 @@ void CLocalService::HandleRequest(int command, const void* record, NoticeList& o
     int64_t id = ImIdFromText(rq.strAccount.c_str());
     int result = m_logic ? m_logic->CheckPassword(id, rq.strPassword) : CServiceLogic::LOGIN_UNKNOWN;
     if (result == CServiceLogic::LOGIN_OK) {
+      size_t before = out.size();
       m_logic->OpenSession(kLocalSession, id, rq.byStatus);
       m_directory.OnLogin();
+      AddDirectoryFriends(out, before);
     } else {
       auto* reply = new _STRU_LOGIN_RS;
       reply->nResult = result;
@@ -167,6 +169,19 @@ void CLocalService::AddJoinedGroups(NoticeList& out, size_t from) {
   for (size_t i = from; i < out.size(); ++i)
     if (auto* rs = dynamic_cast<_STRU_COMMUNITY_LIST_RS*>(out[i].first))
       m_directory.AddMemberGroups(LoggedInAccount(), *rs);
+}
+
+// The login's friend and presence lists: the directory's users the user
+// made friends are his friends at every login, not only in the session he
+// added them (the store has no account of theirs).
+void CLocalService::AddDirectoryFriends(NoticeList& out, size_t from) {
+  _STRU_FRIEND_LIST_RS* friends = nullptr;
+  _STRU_STATUS_LIST_RS* presence = nullptr;
+  for (size_t i = from; i < out.size(); ++i) {
+    if (!friends) friends = dynamic_cast<_STRU_FRIEND_LIST_RS*>(out[i].first);
+    if (!presence) presence = dynamic_cast<_STRU_STATUS_LIST_RS*>(out[i].first);
+  }
+  if (friends && presence) m_directory.AddOwnFriends(LoggedInAccount(), *friends, *presence);
 }
 
 // Requests about the directory's users and groups are its own.

@@ -63,6 +63,7 @@ class CLocalService : private IServiceOutbox {
   void EndSession(SessionId) override {}
   bool AskDirectory(int command, const _STRU_BASE* record, NoticeList& out);
   void AddDirectoryGroups(NoticeList& out, size_t from);
+  void AddDirectoryFriends(NoticeList& out, size_t from);
   void AddJoinedGroups(NoticeList& out, size_t from);
   // The directory's kept state applied (after the directory was made anew),
   // and kept again when a request changed it.

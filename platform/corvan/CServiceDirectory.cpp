@@ -42,7 +42,9 @@ const char kNobodyText[] = "我不加任何人为好友";
 const char kGroupRefuseText[] = "本群只收老朋友，抱歉";
 const char kJoinText[] = "我也想加入，请通过";
 const char kInviteRefuseText[] = "谢谢，我不想加入";
-const char kFriendsGroup[] = "我的好友";
+// In GBK bytes, so that the host build (UTF-8 literals) names the group as
+// the program does.
+const char kFriendsGroup[] = "\xCE\xD2\xB5\xC4\xBA\xC3\xD3\xD1";  // 我的好友
 
 // A member's nickname: the owner's friend of that account, else the number.
 std::string FriendNick(const CServiceDirectory::tagOwner& own, int64_t id) {
@@ -283,6 +285,27 @@ void CServiceDirectory::AddMemberGroups(int64_t member, _STRU_COMMUNITY_LIST_RS&
     item->nCommunityId = g.id;
     item->strName = g.name;
     rs.lstCommunities.Add(item);
+  }
+}
+
+void CServiceDirectory::AddOwnFriends(int64_t owner, _STRU_FRIEND_LIST_RS& friends,
+                                      _STRU_STATUS_LIST_RS& presence) const {
+  for (const std::pair<int64_t, int64_t>& pair : m_friends) {
+    const tagUser* u = pair.first == owner ? FindUser(pair.second) : nullptr;
+    if (!u) continue;
+    bool listed = false;
+    for (const _STRU_FRIEND_ITEM* item : friends.lstFriends) listed = listed || item->i64UserId == u->id;
+    if (listed) continue;
+    auto* item = new _STRU_FRIEND_ITEM;
+    item->i64UserId = u->id;
+    item->strNickName = u->nickName;
+    item->strGroup = kFriendsGroup;
+    item->wFace = u->face;
+    friends.lstFriends.Add(item);
+    auto* status = new _STRU_STATUS_ITEM;
+    status->i64UserId = u->id;
+    status->byStatus = u->status;
+    presence.lstStatus.Add(status);
   }
 }
 

@@ -103,6 +103,11 @@ class CServiceDirectory {
   // The directory's groups member is in, added to his own group list (those
   // it names already are not added twice).
   void AddMemberGroups(int64_t member, _STRU_COMMUNITY_LIST_RS& rs) const;
+  // The directory's users owner put into his friend groups, added to his
+  // login's friend list (in "我的好友": the directory keeps no group) and
+  // presence list with the presence the directory gives them; those the
+  // list names already are not added twice.
+  void AddOwnFriends(int64_t owner, _STRU_FRIEND_LIST_RS& friends, _STRU_STATUS_LIST_RS& presence) const;
 
   // What changes while the directory is used (members of its groups, the
   // groups users made, friendships with its users, joins waiting for a yes

@@ -264,13 +264,13 @@ class LocalServiceStore : public ::testing::Test {
     service.reset(new CLocalService);
     std::string error;
     ASSERT_TRUE(service->Load(Settings(), path, error)) << error;
-    Answers login;
+    login.reset(new Answers);
     Ask(1200, [] {
       auto* rq = new _STRU_LOGIN_RQ;
       rq->strAccount = "10001";
       rq->strPassword = "demo";
       return rq;
-    }(), login);
+    }(), *login);
     ASSERT_EQ(service->LoggedInAccount(), 10001);
     EXPECT_EQ(service->Note(), "");  // the file opened at the first request
   }
@@ -301,6 +301,7 @@ class LocalServiceStore : public ::testing::Test {
   }
   std::string path;
   std::unique_ptr<CLocalService> service;
+  std::unique_ptr<Answers> login;  // what the last start's login brought
 };
 
 TEST_F(LocalServiceStore, WhatTheUserChangedIsThereAtTheNextStart) {
@@ -356,6 +357,52 @@ TEST_F(LocalServiceStore, WhatTheUserChangedIsThereAtTheNextStart) {
   Start();
   EXPECT_EQ(Groups(), (std::vector<int32_t>{20001, made}));
   EXPECT_EQ(OwnList(), (std::vector<int32_t>{20001, made}));
+}
+
+// A user of the directory put into a friend group is a friend at the next
+// start too: the login lists him (the store knows no account of his) with
+// his nickname and face, and his presence is the directory's.
+TEST_F(LocalServiceStore, ADirectoryUserMadeAFriendIsListedAtTheNextStartWithHisPresence) {
+  Start();
+  std::vector<CServiceDirectory::tagUser> chosen;  // one on line, one away
+  for (uint8_t status : {2, 3})
+    for (const auto& u : service->Directory().Users())
+      if (u.status == status) {
+        chosen.push_back(u);
+        break;
+      }
+  ASSERT_EQ(chosen.size(), 2u);
+  for (const CServiceDirectory::tagUser& u : chosen) {
+    Answers added;
+    auto* rq = new _STRU_FRIEND_GROUP_RQ;
+    rq->i64UserId = u.id;
+    rq->byOperation = 4;
+    rq->strGroup = FRIENDS;
+    Ask(1209, rq, added);
+  }
+
+  Start();
+  _STRU_FRIEND_LIST_RS* friends = nullptr;
+  _STRU_STATUS_LIST_RS* presence = nullptr;
+  for (auto& a : login->list) {
+    if (auto* f = dynamic_cast<_STRU_FRIEND_LIST_RS*>(a.first)) friends = f;
+    if (auto* p = dynamic_cast<_STRU_STATUS_LIST_RS*>(a.first)) presence = p;
+  }
+  ASSERT_NE(friends, nullptr);
+  ASSERT_NE(presence, nullptr);
+  for (const CServiceDirectory::tagUser& u : chosen) {
+    const _STRU_FRIEND_ITEM* listed = nullptr;
+    for (const _STRU_FRIEND_ITEM* item : friends->lstFriends)
+      if (item->i64UserId == u.id) listed = item;
+    ASSERT_NE(listed, nullptr) << u.id << " is not in the login's friend list";
+    EXPECT_EQ(listed->strNickName, u.nickName);
+    EXPECT_EQ(listed->wFace, u.face);
+    EXPECT_EQ(listed->strGroup, FRIENDS);
+    int shown = -1;
+    for (const _STRU_STATUS_ITEM* item : presence->lstStatus)
+      if (item->i64UserId == u.id) shown = item->byStatus;
+    EXPECT_EQ(shown, u.status) << u.id;
+  }
 }
 
 // A file that is no database is set aside and the service starts afresh; a
