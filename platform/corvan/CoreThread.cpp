@@ -77,7 +77,9 @@ bool CCoreThread::Start(std::function<void()> body) {
 }
 
 void CCoreThread::Join() {
-  if (!Joinable() || IsCurrent()) return;
+  // On the thread itself first: its handle may still be being stored by
+  // the Start that made it, and is not the thread's to read.
+  if (IsCurrent() || !Joinable()) return;
 #ifdef _WIN32
   m_impl->thread.Join();
 #else
