@@ -1,5 +1,6 @@
 #include "CKeptDelivery.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -86,16 +87,20 @@ bool CKeptDelivery::HandOver(tagWindow& w, int64_t number, const std::string& wi
 }
 
 // The session has caught up once nothing waits beyond it; notices still
-// being written follow when they are committed (DeliverCommitted).
+// being written follow when they are committed (DeliverCommitted). Only
+// what the window has room for is read: a client that acknowledges each
+// notice as it comes costs the store one record a notice, not a page.
 void CKeptDelivery::Fill(tagWindow& w) {
   while (w.behind) {
-    std::vector<tagStoredRow> rows = m_queue.Page(w.account, w.sentUpTo, kWindowNotices);
+    size_t notices = kWindowNotices - std::min(kWindowNotices, w.unacked.size());
+    size_t bytes = kWindowBytes - std::min(kWindowBytes, w.unackedBytes);
+    if (!notices) return;
+    std::vector<tagStoredRow> rows = m_queue.Page(w.account, w.sentUpTo, notices, bytes);
+    if (rows.empty() && w.unacked.empty()) rows = m_queue.Page(w.account, w.sentUpTo, 1);  // larger than a window: alone
     for (const tagStoredRow& row : rows)
       if (!HandOver(w, row.number, row.record)) return;
-    if (rows.size() < kWindowNotices) {
-      if (m_queue.LastNumber(w.account) <= w.sentUpTo) w.behind = false;
-      return;
-    }
+    if (m_queue.LastNumber(w.account) <= w.sentUpTo) w.behind = false;
+    else if (rows.empty()) return;  // no room, or the rest is still being written
   }
 }
 

@@ -272,10 +272,10 @@ std::vector<CMessageQueue::tagBatch> CMessageQueue::TakeCommitted() {
 
 // Acknowledged notices may still be in the store until their removal is
 // committed: they come before the first one waiting.
-std::vector<tagStoredRow> CMessageQueue::Page(int64_t receiver, int64_t after, size_t limit) {
+std::vector<tagStoredRow> CMessageQueue::Page(int64_t receiver, int64_t after, size_t limit, size_t maxBytes) {
   auto it = m_inboxes.find(receiver);
   if (it == m_inboxes.end() || it->second.waiting.empty()) return std::vector<tagStoredRow>();
-  return m_store.StoredAfter(receiver, std::max(after, it->second.waiting.front().number - 1), limit);
+  return m_store.StoredAfter(receiver, std::max(after, it->second.waiting.front().number - 1), limit, maxBytes);
 }
 
 size_t CMessageQueue::Count(int64_t receiver) const {

@@ -106,8 +106,8 @@ class CMessageQueue {
   std::vector<tagBatch> TakeCommitted();
 
   // Committed notices of receiver after number that wait for him, at most
-  // limit, in order.
-  std::vector<tagStoredRow> Page(int64_t receiver, int64_t after, size_t limit);
+  // limit and within maxBytes of records, in order.
+  std::vector<tagStoredRow> Page(int64_t receiver, int64_t after, size_t limit, size_t maxBytes = SIZE_MAX);
   size_t Count(int64_t receiver) const;
   // The number of the newest notice waiting for receiver, 0 for none.
   int64_t LastNumber(int64_t receiver) const;

@@ -126,7 +126,8 @@ bool CServiceStore::Open(const std::string& path, std::string& error, bool share
       {&s.insertMember, "INSERT OR REPLACE INTO members(community, account, role) VALUES(?1, ?2, ?3)"},
       {&s.removeMember, "DELETE FROM members WHERE community=?1 AND account=?2"},
       {&s.storedAfter,
-       "SELECT number, command, record FROM stored WHERE receiver=?1 AND number>?2 ORDER BY number LIMIT ?3"},
+       "SELECT number, command, LENGTH(record), record FROM stored WHERE receiver=?1 AND number>?2 ORDER BY number "
+       "LIMIT ?3"},
       {&s.storedCount, "SELECT COUNT(*) FROM stored WHERE receiver=?1"},
       {&s.waiting, "SELECT number, receiver, sender, command, LENGTH(record) FROM stored ORDER BY number"},
       {&s.lastStored,
@@ -693,16 +694,22 @@ bool CServiceStore::RemoveMember(int32_t id, int64_t account) {
   return m_st->removeMember.Bind(1, int64_t(id)).Bind(2, account).Run();
 }
 
-std::vector<tagStoredRow> CServiceStore::StoredAfter(int64_t receiver, int64_t after, size_t limit) {
+std::vector<tagStoredRow> CServiceStore::StoredAfter(int64_t receiver, int64_t after, size_t limit, size_t maxBytes) {
   std::vector<tagStoredRow> rows;
   CSqlStatement& st = m_st->storedAfter;
   st.Bind(1, receiver).Bind(2, after).Bind(3, int64_t(limit));
+  size_t bytes = 0;
   while (st.Step()) {
+    // The size first: a record that does not fit is not read.
+    size_t size = size_t(st.Int(2));
+    if (size > maxBytes - bytes) break;
+    bytes += size;
+    ++m_storedRecordsRead;
     tagStoredRow row;
     row.number = st.Int(0);
     row.command = int(st.Int(1));
-    row.record = st.Text(2);
-    rows.push_back(row);
+    row.record = st.Text(3);
+    rows.push_back(std::move(row));
   }
   st.Reset();
   return rows;

@@ -185,9 +185,10 @@ class CServiceStore {
   bool SetMessageSettings(int32_t id, int64_t account, const tagMemberSettings& settings);
 
   // Stored notices, which CMessageQueue writes: those of receiver after a
-  // number, in order, at most limit; how many wait for him; every one's
-  // weight in order; the last number ever given.
-  std::vector<tagStoredRow> StoredAfter(int64_t receiver, int64_t after, size_t limit);
+  // number, in order, at most limit and within maxBytes of records in all
+  // (a record that would go beyond is not read); how many wait for him;
+  // every one's weight in order; the last number ever given.
+  std::vector<tagStoredRow> StoredAfter(int64_t receiver, int64_t after, size_t limit, size_t maxBytes = SIZE_MAX);
   size_t StoredCount(int64_t receiver);
   bool ReadWaiting(const std::function<void(const tagStoredInfo&)>& each);
   int64_t LastStoredNumber();
@@ -195,6 +196,10 @@ class CServiceStore {
   // Friend requests waiting for an answer.
   bool AddFriendRequest(int64_t asker, int64_t asked);
   bool TakeFriendRequest(int64_t asker, int64_t asked);
+
+  // Records of stored notices StoredAfter has read so far: what handing
+  // them to their receivers costs the store.
+  uint64_t StoredRecordsRead() const { return m_storedRecordsRead; }
 
  private:
   struct Statements;
@@ -211,6 +216,7 @@ class CServiceStore {
   std::unordered_map<int64_t, FriendList> m_friendLists;   // by owner, filled on demand
   std::string m_secret;
   std::string m_path;
+  uint64_t m_storedRecordsRead = 0;
 };
 
 }  // namespace corvan

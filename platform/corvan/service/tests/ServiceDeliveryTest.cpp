@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -384,6 +385,36 @@ TEST_F(DeliveryLogic, AStrangerCannotFillAnInboxAndWhatWaitsComesAWindowAtATime)
   EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
   EXPECT_EQ(std::set<int64_t>(numbers.begin(), numbers.end()).size(), numbers.size());
   EXPECT_EQ(store.StoredCount(2), 0u);
+}
+
+// A client that acknowledges what waits for it notice by notice, as one on
+// a slow link does, is handed each next one for one record read from the
+// store, not for a page of them: what a slow reader costs the service does
+// not grow with the window.
+TEST_F(DeliveryLogic, AReaderWhoAcknowledgesEachNoticeCostsTheStoreOneRecordForIt) {
+  Start();
+  logic->OpenSession(S(1), 1, 0);
+  const size_t kCount = 200;
+  for (size_t i = 0; i < kCount; ++i) Say(1, 2, Numbered(int(i), 8000), uint64_t(i + 1));
+  ASSERT_EQ(ReceiptsOf(1, RECEIPT_TAKEN), kCount);
+  out.Clear();
+  const uint64_t readBefore = store.StoredRecordsRead();
+  logic->OpenSession(S(2), 2, 0);
+  std::deque<int64_t> unread;
+  std::vector<int64_t> numbers;
+  while (numbers.size() < kCount) {
+    for (const tagDelivered& d : out.Take(S(2)))
+      if (d.stored) unread.push_back(d.stored);
+    ASSERT_FALSE(unread.empty()) << "nothing more came after " << numbers.size();
+    ASSERT_LE(unread.size(), 64u) << "a window, not everything";
+    numbers.push_back(unread.front());
+    unread.pop_front();
+    logic->AckStored(S(2), numbers.back());
+  }
+  EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+  EXPECT_EQ(std::set<int64_t>(numbers.begin(), numbers.end()).size(), kCount);
+  EXPECT_EQ(store.StoredCount(2), 0u);
+  EXPECT_EQ(store.StoredRecordsRead() - readBefore, kCount) << "each record read from the store once, as it goes";
 }
 
 // However many strangers write to a user who is off line, together they
