@@ -10,7 +10,7 @@
 // "name: value" lines. Every link is TLS, as clients' are (--pin: the
 // service's key; scripts/bench.sh reads it from the service's data folder).
 //
-// Two runs:
+// Three runs:
 //  - delivery: of N accounts, every other one logs in and sends; receivers
 //    are drawn from all N, so half of them are off line. The latency is that
 //    of the messages delivered at once; afterwards the off-line half logs in
@@ -18,11 +18,20 @@
 //  - saturation: M clients, all on line, send at a rate that doubles each
 //    step until the service no longer delivers what is offered in time (or
 //    its p99 passes 500 ms); the highest rate it delivered is printed.
+//  - flood (off unless --flood names the members): the first account sends
+//    picture pieces of 48 KiB into a group (--flood-group, whose members are
+//    the accounts after it) at --flood-rate a second for --flood-seconds,
+//    while the members are on line but read at most --flood-read-kib a
+//    second each; then they read what is left at full speed. Prints the
+//    service's memory (best from a service that ran nothing else before:
+//    its peak is its whole life's), the links it ended, and the pieces
+//    refused and delivered to each member.
 //
 //   service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX
 //                 [--delivery 10000] [--rate 10000] [--seconds 5]
 //                 [--saturation 2000] [--from-rate 5000] [--step-seconds 3]
-//                 [--threads 4] --pin sha256:...
+//                 [--flood 0] [--flood-group 900] [--flood-rate 90] [--flood-seconds 10]
+//                 [--flood-read-kib 64] [--threads 4] --pin sha256:...
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -41,6 +50,8 @@
 #include "ImIdText.h"
 #include "LoginProof.h"
 #include "NetSocket.h"
+#include "PictureChunks.h"
+#include "PictureName.h"
 #include "TlsSession.h"
 #include "WireCodec.h"
 
@@ -105,6 +116,17 @@ double Percentile(std::vector<double> v, double p) {
   size_t k = size_t(p / 100.0 * double(v.size() - 1) + 0.5);
   std::nth_element(v.begin(), v.begin() + long(k), v.end());
   return v[k];
+}
+
+// Resident memory of the service in MiB: now and at its peak.
+void ServiceMemory(int pid, double& rss, double& peak) {
+  rss = peak = 0;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) rss = atof(line.c_str() + 6) / 1024;
+    if (line.rfind("VmHWM:", 0) == 0) peak = atof(line.c_str() + 6) / 1024;
+  }
 }
 
 class CBench {
@@ -203,6 +225,77 @@ class CBench {
         }
     }, senders);
     m_live = false;
+  }
+
+  // What a flood of pieces into a group did.
+  struct tagFlood {
+    uint64_t sent = 0;
+    std::map<uint32_t, uint64_t> refusedBy;  // receipts the sender heard, by code
+    std::vector<uint64_t> received;          // pieces each member got
+    size_t ended = 0;                        // members whose link the service closed
+    bool senderEnded = false;
+    double mostRssMib = 0;                   // the service's memory, sampled as it ran
+  };
+  // The sender sends the pieces (wire forms, in turn) at perSecond for
+  // seconds while each member reads at most readBytesPerSecond; then the
+  // members read what is left at full speed, until nothing came for a
+  // second (at most drainSeconds). On the calling thread alone.
+  void Flood(size_t sender, const std::vector<size_t>& members, const std::vector<std::string>& pieces,
+             double perSecond, double seconds, double readBytesPerSecond, double drainSeconds, int servicePid,
+             tagFlood& result) {
+    tagClient& s = m_clients[sender];
+    result.received.assign(members.size(), 0);
+    std::vector<double> budget(members.size(), 0);
+    const uint64_t base = s.requests;
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto drainEnd = end + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(drainSeconds));
+    const uint64_t total = uint64_t(perSecond * seconds + 0.5);
+    auto last = start, lastArrival = start, lastSample = start;
+    auto countPieces = [](uint64_t& count) {
+      return [&count](const tagFrame& f) {
+        CWireReader r(f.payload);
+        uint32_t command = 0;
+        if (f.kind == FRAME_RECORD && r.U32(command) && command == _STRU_PICTURE_CHUNK::COMMAND) ++count;
+      };
+    };
+    for (;;) {
+      Clock::time_point now = Clock::now();
+      const double elapsed = Seconds(now - last);
+      last = now;
+      const bool flooding = now < end;
+      if (!flooding && (now >= drainEnd || Seconds(now - lastArrival) > 1.0)) break;
+      // The sender: the pieces due by now, and the receipts of those refused.
+      for (; flooding && result.sent < total && Seconds(now - start) * perSecond >= double(result.sent); ++result.sent) {
+        AppendFrame(s.plain, FRAME_RECORD, pieces[result.sent % pieces.size()]);
+        ++s.requests;
+      }
+      if (s.state != tagClient::DEAD) SealPlain(*m_workers[s.worker], s);
+      ReadSome(s, SIZE_MAX, [&](const tagFrame& f) {
+        CWireReader r(f.payload);
+        uint64_t request = 0;
+        uint32_t code = 0, wait = 0;
+        if (f.kind == FRAME_RECEIPT && r.U64(request) && r.U32(code) && r.U32(wait) && request > base) ++result.refusedBy[code];
+      });
+      // The members: slowly while the flood lasts, then at full speed.
+      for (size_t k = 0; k < members.size(); ++k) {
+        tagClient& m = m_clients[members[k]];
+        if (m.state == tagClient::DEAD) continue;
+        budget[k] = flooding ? std::min(readBytesPerSecond, budget[k] + elapsed * readBytesPerSecond) : double(SIZE_MAX);
+        size_t read = ReadSome(m, size_t(budget[k]), countPieces(result.received[k]));
+        if (read) lastArrival = now;
+        if (flooding) budget[k] -= double(read);
+      }
+      if (Seconds(now - lastSample) >= 0.1) {
+        double rss = 0, peak = 0;
+        ServiceMemory(servicePid, rss, peak);
+        result.mostRssMib = std::max(result.mostRssMib, rss);
+        lastSample = now;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(flooding ? 2 : 0));
+    }
+    for (size_t i : members) result.ended += m_clients[i].state == tagClient::DEAD;
+    result.senderEnded = s.state == tagClient::DEAD;
   }
 
   // Reads for a while (at most seconds) until done holds.
@@ -364,6 +457,30 @@ class CBench {
     }
   }
 
+  // Reads at most most bytes of the client's link that are there now and
+  // hands each whole frame to each; the bytes read.
+  template <class F>
+  size_t ReadSome(tagClient& c, size_t most, F each) {
+    char buffer[65536];
+    size_t total = 0;
+    while (c.state != tagClient::DEAD && total < most) {
+      int n = c.socket.Receive(buffer, std::min(sizeof buffer, most - total));
+      if (n == 0) break;
+      if (n < 0 || !c.tls->Received(buffer, size_t(n))) {
+        c.state = tagClient::DEAD;
+        m_workers[c.worker]->poller.Remove(c.socket.Handle());
+        break;
+      }
+      total += size_t(n);
+      std::string plain;
+      c.tls->TakePlain(plain);
+      c.reader.Append(plain.data(), plain.size());
+    }
+    tagFrame frame;
+    while (c.reader.Next(frame) == CFrameReader::FRAME) each(frame);
+    return total;
+  }
+
   void Pump(tagWorker& w, int timeoutMs) {
     w.poller.Wait(w.events, timeoutMs);
     char buffer[65536];
@@ -476,17 +593,6 @@ class CBench {
   std::atomic<uint64_t> m_runNs{0}, m_waitNs{0};
 };
 
-// Resident memory of the service in MiB: now and at its peak.
-void ServiceMemory(int pid, double& rss, double& peak) {
-  rss = peak = 0;
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) rss = atof(line.c_str() + 6) / 1024;
-    if (line.rfind("VmHWM:", 0) == 0) peak = atof(line.c_str() + 6) / 1024;
-  }
-}
-
 // Seconds each thread of the service has run, and has waited ready to run
 // while other programs held every core, so far (the scheduler's own
 // account), by name: its main thread is the first serving thread, the
@@ -549,6 +655,25 @@ void PrintStats(const std::string& p, const tagStats& s, double seconds) {
   printf("%slatency_max_ms: %.2f\n", p.c_str(), Percentile(s.latenciesMs, 100));
 }
 
+// The wire forms of the pieces of pictures of the largest size into a
+// group, at least count of them (each picture named after its bytes, as a
+// client names it).
+std::vector<std::string> GroupPictureWires(int32_t group, size_t count) {
+  std::vector<std::string> wires;
+  for (size_t picture = 0; wires.size() < count; ++picture) {
+    std::string bytes(kMaxPictureBytes, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + picture);
+    uint64_t digest = picturename::AddToDigest(picturename::kDigestStart, bytes.data(), bytes.size());
+    CPictureOutbox outbox;
+    outbox.Add(tagPictureTarget{0, group}, picturename::DigestHex(digest) + ".jpg", bytes);
+    for (auto& piece : outbox.Take(kMaxPictureChunks)) {
+      wires.emplace_back();
+      EncodeRecord(_STRU_PICTURE_CHUNK::COMMAND, piece.get(), wires.back());
+    }
+  }
+  return wires;
+}
+
 std::vector<size_t> Range(size_t from, size_t to, size_t step) {
   std::vector<size_t> v;
   for (size_t i = from; i < to; i += step) v.push_back(i);
@@ -561,7 +686,8 @@ int main(int argc, char** argv) {
   if (argc < 7) {
     fprintf(stderr, "usage: service_bench PORT SERVICE_PID FIRST_ACCOUNT ACCOUNTS PASSWORD SALT_PREFIX "
                     "[--delivery 10000] [--rate 10000] [--seconds 5] [--saturation 2000] [--from-rate 5000] "
-                    "[--step-seconds 3] [--threads 4] --pin sha256:...\n");
+                    "[--step-seconds 3] [--flood 0] [--flood-group 900] [--flood-rate 90] [--flood-seconds 10] "
+                    "[--flood-read-kib 64] [--threads 4] --pin sha256:...\n");
     return 2;
   }
   uint16_t port = uint16_t(atoi(argv[1]));
@@ -569,7 +695,9 @@ int main(int argc, char** argv) {
   size_t accounts = size_t(atol(argv[4]));
   size_t delivery = std::min<size_t>(10000, accounts), saturation = std::min<size_t>(2000, accounts);
   double rate = 10000, seconds = 5, fromRate = 5000, stepSeconds = 3;
-  size_t threads = 4;
+  size_t threads = 4, flood = 0;
+  int32_t floodGroup = 900;
+  double floodRate = 90, floodSeconds = 10, floodReadKib = 64;
   std::string pin;
   for (int i = 7; i + 1 < argc; i += 2) {
     std::string arg = argv[i];
@@ -582,6 +710,11 @@ int main(int argc, char** argv) {
     else if (arg == "--from-rate") fromRate = value;
     else if (arg == "--step-seconds") stepSeconds = value;
     else if (arg == "--threads") threads = std::max<size_t>(1, size_t(value));
+    else if (arg == "--flood") flood = std::min(accounts - 1, size_t(value));
+    else if (arg == "--flood-group") floodGroup = int32_t(value);
+    else if (arg == "--flood-rate") floodRate = value;
+    else if (arg == "--flood-seconds") floodSeconds = value;
+    else if (arg == "--flood-read-kib") floodReadKib = value;
   }
   NetStartup();
   if (!IsKeyPin(pin)) {
@@ -689,6 +822,45 @@ int main(int argc, char** argv) {
     bench.Close(all);
     ServiceMemory(pid, rss, peak);
     printf("%sservice_peak_rss_mib: %.1f\n", p.c_str(), peak);
+  }
+
+  if (flood >= 1) {
+    std::string p = "flood_" + std::to_string(flood) + "_";
+    std::vector<size_t> members = Range(1, flood + 1, 1), all = Range(0, flood + 1, 1);
+    tagStats login;
+    bench.SetStats(login);
+    if (!bench.LogIn(all, 120, loginSeconds)) {
+      fprintf(stderr, "bench: not every client of the flood run logged in\n");
+      return 1;
+    }
+    std::vector<std::string> pieces = GroupPictureWires(floodGroup, size_t(floodRate * floodSeconds + 0.5));
+    double before = 0;
+    ServiceMemory(pid, before, peak);
+    CBench::tagFlood f;
+    bench.Flood(0, members, pieces, floodRate, floodSeconds, floodReadKib * 1024, 30, pid, f);
+    ServiceMemory(pid, rss, peak);
+    std::vector<uint64_t> got = f.received;
+    std::sort(got.begin(), got.end());
+    uint64_t refused = 0;
+    for (const auto& r : f.refusedBy) refused += r.second;
+    printf("%smembers_reading: %zu\n", p.c_str(), members.size());
+    printf("%spieces_per_s: %.0f\n", p.c_str(), floodRate);
+    printf("%spiece_kib: %zu\n", p.c_str(), kPictureChunkBytes >> 10);
+    printf("%sseconds: %.0f\n", p.c_str(), floodSeconds);
+    printf("%smember_reads_kib_per_s: %.0f\n", p.c_str(), floodReadKib);
+    printf("%spieces_sent: %llu\n", p.c_str(), (unsigned long long)f.sent);
+    printf("%spieces_refused: %llu\n", p.c_str(), (unsigned long long)refused);
+    for (const auto& r : f.refusedBy) printf("%spieces_refused_code_%u: %llu\n", p.c_str(), r.first, (unsigned long long)r.second);
+    printf("%spieces_delivered_per_member_min: %llu\n", p.c_str(), (unsigned long long)got.front());
+    printf("%spieces_delivered_per_member_median: %llu\n", p.c_str(), (unsigned long long)got[got.size() / 2]);
+    printf("%spieces_delivered_per_member_max: %llu\n", p.c_str(), (unsigned long long)got.back());
+    printf("%smember_links_ended: %zu\n", p.c_str(), f.ended);
+    printf("%ssender_link_ended: %d\n", p.c_str(), f.senderEnded ? 1 : 0);
+    printf("%sservice_rss_before_mib: %.1f\n", p.c_str(), before);
+    printf("%sservice_most_rss_mib: %.1f\n", p.c_str(), f.mostRssMib);
+    printf("%sservice_peak_rss_mib: %.1f\n", p.c_str(), peak);
+    fflush(stdout);
+    bench.Close(all);
   }
   return status;
 }
