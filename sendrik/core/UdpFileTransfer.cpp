@@ -228,7 +228,13 @@ void UdpFileTransfer::Close() {
     // The receive loop is stopped before its socket goes away.
     m_socket->Shutdown();
     m_worker->Stop();
-    m_socket->CloseSocket();
+    {
+      // A session's thread may be sending meanwhile: its send ends before
+      // the socket goes, and later ones find no socket (not another one
+      // that took its number).
+      CFtLockGuard guard(m_sendLock);
+      m_socket->CloseSocket();
+    }
     if (m_sendSession) {
       m_sendSession->ClaimFinish();
       m_sendSession->Stop(true);
