@@ -2,6 +2,8 @@
 
 #include "OrnalSkin.h"
 
+IMPLEMENT_DYNAMIC(CSpliterButton, CButton)
+
 BEGIN_MESSAGE_MAP(CSpliterButton, CButton)
   ON_BN_CLICKED(CSpliterButton::kDropDownId, OnDropDown)
   ON_WM_SIZE()

@@ -10,6 +10,7 @@
 const UINT WM_SPLIT_DROPDOWN = WM_USER + 10;
 
 class TOLVAN_API CSpliterButton : public CButton {
+  DECLARE_DYNAMIC(CSpliterButton)
   DECLARE_MESSAGE_MAP()
  public:
   enum { kDropDownId = 1002, kDropDownWidth = 15 };

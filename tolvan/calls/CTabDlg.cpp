@@ -4,6 +4,8 @@
 
 #include "OrnalSkin.h"
 
+IMPLEMENT_DYNAMIC(CTabDlg, CDialog)
+
 BEGIN_MESSAGE_MAP(CTabDlg, CDialog)
   ON_WM_SIZE()
 END_MESSAGE_MAP()

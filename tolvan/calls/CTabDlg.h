@@ -11,6 +11,7 @@
 #include "TolvanApi.h"
 
 class TOLVAN_API CTabDlg : public CDialog {
+  DECLARE_DYNAMIC(CTabDlg)
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_CHAT_SIDE };

@@ -25,6 +25,7 @@ class VESK_AFX_API COwnerDrawCtrl : public CWnd {
 };
 
 class VESK_AFX_API CButton : public COwnerDrawCtrl {
+  DECLARE_DYNAMIC(CButton)
  public:
   BOOL Create(LPCTSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create("BUTTON", lpszCaption, dwStyle, rect, pParentWnd, nID);
@@ -44,6 +45,7 @@ class VESK_AFX_API CButton : public COwnerDrawCtrl {
 };
 
 class VESK_AFX_API CEdit : public CWnd {
+  DECLARE_DYNAMIC(CEdit)
  public:
   AFX_CONTROL_CREATE("EDIT")
   void LimitText(int nChars = 0) { SendMessage(EM_LIMITTEXT, nChars); }
@@ -77,6 +79,7 @@ class VESK_AFX_API CEdit : public CWnd {
 };
 
 class VESK_AFX_API CStatic : public COwnerDrawCtrl {
+  DECLARE_DYNAMIC(CStatic)
  public:
   BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff) {
     return CWnd::Create("STATIC", lpszText, dwStyle, rect, pParentWnd, nID);
@@ -90,6 +93,7 @@ class VESK_AFX_API CStatic : public COwnerDrawCtrl {
 };
 
 class VESK_AFX_API CListBox : public COwnerDrawCtrl {
+  DECLARE_DYNAMIC(CListBox)
  public:
   AFX_CONTROL_CREATE("LISTBOX")
   int GetCount() const { return static_cast<int>(SendMessage(LB_GETCOUNT)); }
@@ -133,6 +137,7 @@ class VESK_AFX_API CListBox : public COwnerDrawCtrl {
 };
 
 class VESK_AFX_API CComboBox : public COwnerDrawCtrl {
+  DECLARE_DYNAMIC(CComboBox)
  public:
   AFX_CONTROL_CREATE("COMBOBOX")
   int GetCount() const { return static_cast<int>(SendMessage(CB_GETCOUNT)); }
@@ -172,6 +177,7 @@ class VESK_AFX_API CComboBox : public COwnerDrawCtrl {
 };
 
 class VESK_AFX_API CScrollBar : public CWnd {
+  DECLARE_DYNAMIC(CScrollBar)
  public:
   AFX_CONTROL_CREATE("SCROLLBAR")
   int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
@@ -189,6 +195,7 @@ class VESK_AFX_API CScrollBar : public CWnd {
 };
 
 class VESK_AFX_API CSliderCtrl : public CWnd {
+  DECLARE_DYNAMIC(CSliderCtrl)
  public:
   AFX_CONTROL_CREATE(TRACKBAR_CLASSA)
   int GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
@@ -211,6 +218,7 @@ class VESK_AFX_API CSliderCtrl : public CWnd {
 };
 
 class VESK_AFX_API CProgressCtrl : public CWnd {
+  DECLARE_DYNAMIC(CProgressCtrl)
  public:
   AFX_CONTROL_CREATE(PROGRESS_CLASSA)
   void SetRange(short nLower, short nUpper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(nLower, nUpper)); }
@@ -231,6 +239,7 @@ class VESK_AFX_API CProgressCtrl : public CWnd {
 };
 
 class VESK_AFX_API CTabCtrl : public CWnd {
+  DECLARE_DYNAMIC(CTabCtrl)
  public:
   AFX_CONTROL_CREATE(WC_TABCONTROLA)
   LONG InsertItem(int nItem, LPCTSTR lpszItem, int nImage = -1);
@@ -260,6 +269,7 @@ class VESK_AFX_API CTabCtrl : public CWnd {
 };
 
 class VESK_AFX_API CListCtrl : public COwnerDrawCtrl {
+  DECLARE_DYNAMIC(CListCtrl)
  public:
   AFX_CONTROL_CREATE(WC_LISTVIEWA)
   int InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
@@ -319,6 +329,7 @@ class VESK_AFX_API CListCtrl : public COwnerDrawCtrl {
 };
 
 class VESK_AFX_API CTreeCtrl : public CWnd {
+  DECLARE_DYNAMIC(CTreeCtrl)
  public:
   AFX_CONTROL_CREATE(WC_TREEVIEWA)
   HTREEITEM InsertItem(LPTVINSERTSTRUCTA lpInsertStruct) {
@@ -386,6 +397,7 @@ class VESK_AFX_API CTreeCtrl : public CWnd {
 };
 
 class VESK_AFX_API CRichEditCtrl : public CWnd {
+  DECLARE_DYNAMIC(CRichEditCtrl)
  public:
   // Loads the rich edit library and creates a "RichEdit20A" window.
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
@@ -444,6 +456,7 @@ class VESK_AFX_API CRichEditCtrl : public CWnd {
 };
 
 class VESK_AFX_API CToolTipCtrl : public CWnd {
+  DECLARE_DYNAMIC(CToolTipCtrl)
  public:
   BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
   BOOL AddTool(CWnd* pWnd, LPCTSTR lpszText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);

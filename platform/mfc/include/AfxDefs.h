@@ -28,12 +28,36 @@ struct tagAfxPosition;
 typedef tagAfxPosition* POSITION;
 
 
-// Runtime class information is not kept: use dynamic_cast. The macros exist so
-// class declarations written the usual way compile.
-#define DECLARE_DYNAMIC(class_name)
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)
-#define DECLARE_DYNCREATE(class_name)
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)
+// Run-time class information of CCmdTarget and the classes below it that
+// declare it: a class names itself with DECLARE_DYNAMIC(CName) in its
+// declaration and IMPLEMENT_DYNAMIC(CName, CBase) in one source file; then
+// p->IsKindOf(RUNTIME_CLASS(CName)) answers for it and its descendants, and
+// p->GetRuntimeClass()->m_lpszClassName is "CName". A class without the
+// macros answers as its nearest base that has them. Objects are not created
+// from it (DYNCREATE declares the same information).
+struct VESK_AFX_API CRuntimeClass {
+  LPCSTR m_lpszClassName;
+  int m_nObjectSize;
+  const CRuntimeClass* (*m_pfnGetBaseClass)();  // null for the root
+  const CRuntimeClass* GetBaseClass() const { return m_pfnGetBaseClass ? m_pfnGetBaseClass() : nullptr; }
+  // This class or one derived from pBaseClass.
+  BOOL IsDerivedFrom(const CRuntimeClass* pBaseClass) const;
+};
+
+#define RUNTIME_CLASS(class_name) (class_name::GetThisClass())
+#define DECLARE_DYNAMIC(class_name)              \
+ public:                                         \
+  static const CRuntimeClass* GetThisClass();    \
+  const CRuntimeClass* GetRuntimeClass() const override;
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                               \
+  const CRuntimeClass* class_name::GetThisClass() {                                                  \
+    static const CRuntimeClass runtimeClass = {#class_name, static_cast<int>(sizeof(class_name)),    \
+                                               &base_class_name::GetThisClass};                      \
+    return &runtimeClass;                                                                            \
+  }                                                                                                  \
+  const CRuntimeClass* class_name::GetRuntimeClass() const { return GetThisClass(); }
+#define DECLARE_DYNCREATE(class_name) DECLARE_DYNAMIC(class_name)
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name) IMPLEMENT_DYNAMIC(class_name, base_class_name)
 
 #ifndef ASSERT
 #define ASSERT(f) ((void)0)

@@ -10,6 +10,7 @@
 #include "AfxWnd.h"
 
 class VESK_AFX_API CDialog : public CWnd {
+  DECLARE_DYNAMIC(CDialog)
   DECLARE_MESSAGE_MAP()
  public:
   CDialog();

@@ -25,6 +25,11 @@ class VESK_AFX_API CCmdTarget {
   CCmdTarget(const CCmdTarget&) = delete;
   CCmdTarget& operator=(const CCmdTarget&) = delete;
 
+  // The root of the run-time classes (see DECLARE_DYNAMIC).
+  static const CRuntimeClass* GetThisClass();
+  virtual const CRuntimeClass* GetRuntimeClass() const;
+  BOOL IsKindOf(const CRuntimeClass* pClass) const;
+
   // Looks up msg in this object's message maps (most derived first) and calls
   // the handler; false when no entry took it.
   bool DispatchToMap(tagAfxMsg& msg);
@@ -35,6 +40,7 @@ class VESK_AFX_API CCmdTarget {
 };
 
 class VESK_AFX_API CWnd : public CCmdTarget {
+  DECLARE_DYNAMIC(CWnd)
   DECLARE_MESSAGE_MAP()
  public:
   CWnd();

@@ -379,3 +379,40 @@ TEST_F(WindowTest, ColourMessagesReachTheParentOrGoBackToTheControl) {
   ::ReleaseDC(parent.m_hWnd, dc);
   parent.DestroyWindow();
 }
+
+namespace {
+
+// Run-time classes declared outside the layer, as a library's are.
+class CNamedButton : public CButton {
+  DECLARE_DYNAMIC(CNamedButton)
+};
+IMPLEMENT_DYNAMIC(CNamedButton, CButton)
+
+class CPlainButton : public CNamedButton {};  // declares nothing of its own
+
+}  // namespace
+
+TEST(RuntimeClass, ClassesAnswerForThemselvesAndTheirBases) {
+  CNamedButton named;
+  CPlainButton plain;
+  CDialog dialog;
+  const struct {
+    const CCmdTarget* object;
+    const char* name;
+    std::vector<const CRuntimeClass*> kinds, notKinds;
+  } cases[] = {
+      {&named, "CNamedButton", {RUNTIME_CLASS(CNamedButton), RUNTIME_CLASS(CButton), RUNTIME_CLASS(CWnd),
+                                RUNTIME_CLASS(CCmdTarget)}, {RUNTIME_CLASS(CDialog), RUNTIME_CLASS(CStatic), nullptr}},
+      {&plain, "CNamedButton", {RUNTIME_CLASS(CNamedButton), RUNTIME_CLASS(CButton)}, {RUNTIME_CLASS(CEdit)}},
+      {&dialog, "CDialog", {RUNTIME_CLASS(CDialog), RUNTIME_CLASS(CWnd)}, {RUNTIME_CLASS(CButton)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.name, c.object->GetRuntimeClass()->m_lpszClassName);
+    for (const CRuntimeClass* kind : c.kinds) EXPECT_TRUE(c.object->IsKindOf(kind)) << c.name << " " << kind->m_lpszClassName;
+    for (const CRuntimeClass* kind : c.notKinds)
+      EXPECT_FALSE(c.object->IsKindOf(kind)) << c.name << " " << (kind ? kind->m_lpszClassName : "null");
+  }
+  EXPECT_EQ(static_cast<int>(sizeof(CNamedButton)), RUNTIME_CLASS(CNamedButton)->m_nObjectSize);
+  EXPECT_EQ(RUNTIME_CLASS(CButton), RUNTIME_CLASS(CNamedButton)->GetBaseClass());
+  EXPECT_EQ(nullptr, RUNTIME_CLASS(CCmdTarget)->GetBaseClass());
+}

@@ -2,7 +2,7 @@
 // sits over the button's right edge after every resize and its click tells
 // the button's parent which button it was; the tab dialog appends and
 // selects its three tabs, removes each by its title, fills itself with its
-// tab bar and stays on Escape.
+// tab bar and stays on Escape; both are run-time classes of their own.
 // The video frame view draws bottom-up and top-down frames into a memory
 // picture, again after the queue ran dry, and leaves its inset's corner.
 #include <windows.h>
@@ -80,6 +80,20 @@ TEST(SplitButton, TheDropDownPartFollowsTheRightEdgeAndNamesItsButton) {
   EXPECT_EQ(host.notices[0].lParam, 0);
   button.DestroyWindow();
   host.DestroyWindow();
+}
+
+// Both are run-time classes of their own, below the layer's classes.
+TEST(CallWidgets, SplitButtonAndTabDialogAreRunTimeClasses) {
+  CSpliterButton button;
+  CTabDlg tabs;
+  EXPECT_STREQ(button.GetRuntimeClass()->m_lpszClassName, "CSpliterButton");
+  EXPECT_TRUE(button.IsKindOf(RUNTIME_CLASS(CSpliterButton)));
+  EXPECT_TRUE(button.IsKindOf(RUNTIME_CLASS(CButton)));
+  EXPECT_FALSE(button.IsKindOf(RUNTIME_CLASS(CDialog)));
+  EXPECT_STREQ(tabs.GetRuntimeClass()->m_lpszClassName, "CTabDlg");
+  EXPECT_TRUE(tabs.IsKindOf(RUNTIME_CLASS(CTabDlg)));
+  EXPECT_TRUE(tabs.IsKindOf(RUNTIME_CLASS(CDialog)));
+  EXPECT_FALSE(tabs.IsKindOf(RUNTIME_CLASS(CSpliterButton)));
 }
 
 // The titles of the bar's tabs, in order.
