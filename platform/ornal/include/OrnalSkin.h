@@ -34,6 +34,10 @@ extern "C" {
 ORNAL_API BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int nFlag);
 // The kind and class recorded for a window; FALSE when it was never skinned.
 ORNAL_API BOOL dsSkinGetWindowSkin(HWND hWnd, int* pnKind, char* lpszClass, int nClassSize);
+// Whether the window took a skin when its parent was skinned; a skin of its
+// own given afterwards does not undo that. A window kept off with the no-skin
+// property while its parent is skinned never takes one from it.
+ORNAL_API BOOL dsSkinIsSkinnedWithParent(HWND hWnd);
 // A skinned message box; the result is the button pressed (IDOK, IDYES...).
 ORNAL_API int dsSkinMessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UINT uType);
 // A skinned pop-up menu; returns what TrackPopupMenu returns.

@@ -17,6 +17,7 @@ namespace {
 struct tagSkinRecord {
   int kind = 0;
   std::string skinClass;
+  bool withParent = false;  // took a skin when its parent was skinned
   bool selfPaint = false;
   std::set<int> visibleItems;
 };
@@ -66,7 +67,9 @@ void SkinChildren(SkinState& s, HWND parent, int parentKind) {
   for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     if (::GetPropA(child, kNoSkinProperty)) continue;
     tagSkinRecord& r = RecordOf(s, child);
-    if (r.kind == 0) r.kind = ChildKindOf(child, parentKind);
+    if (r.kind != 0) continue;
+    r.kind = ChildKindOf(child, parentKind);
+    r.withParent = true;
   }
 }
 
@@ -80,7 +83,9 @@ BOOL dsSkinWindowEx(HWND hWnd, int nKind, const char* lpszSkinClass, int) {
   SkinState& s = State();
   std::lock_guard<std::mutex> guard(s.lock);
   tagSkinRecord& r = RecordOf(s, hWnd);
+  const bool withParent = r.withParent;
   r = tagSkinRecord();
+  r.withParent = withParent;
   r.kind = nKind;
   r.skinClass = lpszSkinClass ? lpszSkinClass : "";
   SkinChildren(s, hWnd, nKind);
@@ -95,6 +100,13 @@ BOOL dsSkinGetWindowSkin(HWND hWnd, int* pnKind, char* lpszClass, int nClassSize
   if (pnKind) *pnKind = it->second.kind;
   if (lpszClass && nClassSize > 0) lstrcpynA(lpszClass, it->second.skinClass.c_str(), nClassSize);
   return TRUE;
+}
+
+BOOL dsSkinIsSkinnedWithParent(HWND hWnd) {
+  SkinState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  auto it = s.windows.find(hWnd);
+  return it != s.windows.end() && it->second.withParent;
 }
 
 int dsSkinMessageBox(HWND hWndOwner, const char* lpszText, const char* lpszCaption, UINT uType) {

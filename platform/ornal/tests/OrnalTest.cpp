@@ -76,32 +76,41 @@ TEST_F(OrnalTest, AWindowMarkedNoSkinIsLeftAlone) {
 }
 
 // A skinned window's children are skinned with it, each by its own kind,
-// unless the no-skin property keeps one off or it has a skin already.
+// unless the no-skin property keeps one off or it has a skin already; one
+// that took its parent's skin is known for it after a skin of its own.
 TEST_F(OrnalTest, TheChildrenOfASkinnedWindowTakeTheSkinUnlessMarked) {
   auto child = [&](const char* cls, DWORD style) {
     return ::CreateWindowExA(0, cls, "c", WS_CHILD | style, 0, 0, 20, 20, m_host, nullptr, nullptr, nullptr);
   };
   HWND button = child("BUTTON", BS_PUSHBUTTON), check = child("BUTTON", BS_AUTOCHECKBOX),
-       picture = child("STATIC", 0), marked = child("STATIC", 0), skinned = child("EDIT", 0);
+       picture = child("STATIC", 0), marked = child("STATIC", 0), skinned = child("EDIT", 0),
+       reskinned = child("STATIC", 0);
   ASSERT_TRUE(dsSkinSetNoSkin(marked, TRUE));
   ASSERT_TRUE(dsSkinWindowEx(skinned, SKIN_KIND_EDIT, "PersonEdit", 0));
   ASSERT_TRUE(dsSkinWindowEx(m_host, SKIN_KIND_DIALOG, "chatdialog", 0));
+  ASSERT_TRUE(dsSkinWindowEx(reskinned, SKIN_KIND_STATIC, "linkstatic", 0));
   const struct {
     HWND window;
     BOOL skinned;
     int kind;
     const char* skinClass;
-  } cases[] = {{button, TRUE, SKIN_KIND_BUTTON, ""},     {check, TRUE, SKIN_KIND_CHECKBOX, ""},
-               {picture, TRUE, SKIN_KIND_STATIC, ""},    {marked, FALSE, 0, ""},
-               {skinned, TRUE, SKIN_KIND_EDIT, "PersonEdit"}};
+    BOOL withParent;
+  } cases[] = {{button, TRUE, SKIN_KIND_BUTTON, "", TRUE},
+               {check, TRUE, SKIN_KIND_CHECKBOX, "", TRUE},
+               {picture, TRUE, SKIN_KIND_STATIC, "", TRUE},
+               {marked, FALSE, 0, "", FALSE},
+               {skinned, TRUE, SKIN_KIND_EDIT, "PersonEdit", FALSE},
+               {reskinned, TRUE, SKIN_KIND_STATIC, "linkstatic", TRUE}};
   for (const auto& c : cases) {
     int kind = 0;
     char cls[32] = "";
     EXPECT_EQ(c.skinned, dsSkinGetWindowSkin(c.window, &kind, cls, sizeof cls)) << c.kind;
     EXPECT_EQ(c.kind, kind);
     EXPECT_STREQ(c.skinClass, cls);
+    EXPECT_EQ(c.withParent, dsSkinIsSkinnedWithParent(c.window)) << c.kind << " " << c.skinClass;
   }
-  for (HWND h : {button, check, picture, marked, skinned}) ::DestroyWindow(h);
+  EXPECT_FALSE(dsSkinIsSkinnedWithParent(m_host));
+  for (HWND h : {button, check, picture, marked, skinned, reskinned}) ::DestroyWindow(h);
 }
 
 TEST_F(OrnalTest, ASplitButtonsDropDownPartTellsItsParent) {

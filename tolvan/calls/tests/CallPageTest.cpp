@@ -8,8 +8,8 @@
 // picks) or the video the object draws itself (with the other one), the
 // advert before the video and the peer's name once it runs, and drops bad
 // frames; a song (or a movie) picked in the real media player's dialog plays
-// into the call with its controls, the pages keep the skin engine off their
-// pictures, and the volume mixer clamps what it is given (on the test sound
+// into the call with its controls, the pages keep the skin engine off what
+// they guard, and the volume mixer clamps what it is given (on the test sound
 // server's mixer) and fails cleanly without one. Screenshots of the
 // incoming and the outgoing voice page, the voice page playing a song, and
 // the video page before the video, with two pictures and playing a movie.
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -712,8 +713,11 @@ TEST_F(DrawnVideoPage, TheCallObjectDrawsInThePagesWindows) {
   EXPECT_FALSE(dlg->GetSidePanel()->HasVideoPage());
 }
 
-// Each page keeps the skin engine off the controls that show pictures of
-// their own while it skins itself, and skins the position slider.
+// Each page keeps the skin engine off the controls it guards while it skins
+// itself: the video page's pictures, which show pictures of their own and
+// stay unskinned, and the voice page's position slider, which gets a skin of
+// its own instead of the page's. An unguarded icon takes the page's skin
+// first, and both pages skin the position slider.
 TEST_F(CallPage, ThePagesKeepTheSkinOffTheirPictures) {
   CIMChatDlg* dlg = CallEcho();
   ASSERT_NE(dlg, nullptr);
@@ -721,29 +725,42 @@ TEST_F(CallPage, ThePagesKeepTheSkinOffTheirPictures) {
     char cls[64] = {};
     return dsSkinGetWindowSkin(h, kind, cls, sizeof cls) ? std::string(cls) : std::string("(none)");
   };
-  int kind = 0;
-  HWND voice = dlg->GetSidePanel()->GetAudioPage()->GetSafeHwnd();
-  EXPECT_EQ(skinOf(voice, &kind), "NoTransparentWnd");
-  HWND position = ::GetDlgItem(voice, IDC_AV_POSITION);
-  EXPECT_EQ(skinOf(position, &kind), "videoslider");
-  EXPECT_EQ(kind, 115);
-  EXPECT_EQ(::GetPropA(position, NO_SKIN_PROPERTY), nullptr) << "the guard lets go";
-  dlg->GetSidePanel()->EndCalls();
-  Settle();
-
-  ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_VIDEO, BN_CLICKED), 0);
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasVideoPage(); }, 3000));
-  HWND video = dlg->GetSidePanel()->GetVideoPage()->GetSafeHwnd();
-  EXPECT_EQ(skinOf(video, &kind), "NoTransparentWnd");
-  EXPECT_EQ(skinOf(::GetDlgItem(video, IDC_AV_POSITION), &kind), "videoslider");
-  EXPECT_EQ(kind, 115);
-  for (int id : {IDC_AV_LARGE, IDC_AV_SMALL}) {
-    HWND picture = ::GetDlgItem(video, id);
-    EXPECT_EQ(skinOf(picture, &kind), "(none)") << id;
-    EXPECT_EQ(::GetPropA(picture, NO_SKIN_PROPERTY), nullptr) << id;
+  auto voicePage = [&] { return dlg->GetSidePanel()->GetAudioPage()->GetSafeHwnd(); };
+  auto videoPage = [&]() -> HWND {
+    ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_CHAT_VIDEO, BN_CLICKED), 0);
+    if (!testsupport::PumpUntil([&] { return dlg->GetSidePanel()->HasVideoPage(); }, 3000)) return nullptr;
+    return dlg->GetSidePanel()->GetVideoPage()->GetSafeHwnd();
+  };
+  struct tagGuarded {
+    int id;
+    const char* skin;  // what it shows at the end
+  };
+  const struct {
+    const char* page;
+    std::function<HWND()> open;
+    std::vector<tagGuarded> guarded;
+    int unguardedIcon;
+  } pages[] = {
+      {"voice", voicePage, {{IDC_AV_POSITION, "videoslider"}}, IDC_AV_SPEAKER_ICON},
+      {"video", videoPage, {{IDC_AV_LARGE, "(none)"}, {IDC_AV_SMALL, "(none)"}}, IDC_AV_SOUND_ICON},
+  };
+  for (const auto& row : pages) {
+    HWND page = row.open();
+    ASSERT_TRUE(page) << row.page;
+    int kind = 0;
+    EXPECT_EQ(skinOf(page, &kind), "NoTransparentWnd") << row.page;
+    EXPECT_EQ(skinOf(::GetDlgItem(page, IDC_AV_POSITION), &kind), "videoslider") << row.page;
+    EXPECT_EQ(kind, 115) << row.page;
+    EXPECT_TRUE(dsSkinIsSkinnedWithParent(::GetDlgItem(page, row.unguardedIcon))) << row.page;
+    for (const tagGuarded& g : row.guarded) {
+      HWND control = ::GetDlgItem(page, g.id);
+      EXPECT_EQ(skinOf(control, &kind), g.skin) << row.page << " " << g.id;
+      EXPECT_FALSE(dsSkinIsSkinnedWithParent(control)) << row.page << " " << g.id << ": the guard kept nothing off";
+      EXPECT_EQ(::GetPropA(control, NO_SKIN_PROPERTY), nullptr) << row.page << " " << g.id << ": the guard lets go";
+    }
+    dlg->GetSidePanel()->EndCalls();
+    Settle();
   }
-  dlg->GetSidePanel()->EndCalls();
-  Settle();
 }
 
 TEST_F(CallPage, TheVideoButtonInvitesWithTheVideoFlag) {
