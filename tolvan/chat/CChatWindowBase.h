@@ -45,7 +45,7 @@ class TOLVAN_API CChatWindowBase : public CDialog,
   virtual void OnOk() {}
   // A message sent from this window did not go (reason as the protocol
   // core gives it): a tip says why, and its text goes back into the input.
-  void ShowNotSent(int reason, const char* text);
+  virtual void ShowNotSent(int reason, const char* text);
 
   // What tests read: the views and bars.
   CHtmlCtrlWnd* GetInputView() const { return m_pInputView; }

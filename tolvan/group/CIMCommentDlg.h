@@ -43,6 +43,9 @@ class TOLVAN_API CIMCommentDlg : public CChatWindowBase {
   void ResolveTextInfo(_STRU_CMM_CHAT_CM* record, bool own);
   // The send: checks, sends through the community facade, shows.
   void OnBtnSendChecked();
+  // As the base tells it; a post that did not go went nowhere, so the guard
+  // against the same text twice within 3 s lets it go again at once.
+  void ShowNotSent(int reason, const char* text) override;
   // Members: a row added, refreshed (with the caption) or removed.
   void InsertUser(int64_t member);
   void UpdateUser(int64_t member);

@@ -1,7 +1,8 @@
 // Sending from the group chat window and showing a group message: the send
-// checks (the same text again within 3 s is refused), the sender named by
-// his card followed by his id, the recent-group record, and messages of
-// blocked members neither shown nor kept.
+// checks (the same text again within 3 s is refused, unless the core told
+// that it did not go), the sender named by his card followed by his id, the
+// recent-group record, and messages of blocked members neither shown nor
+// kept.
 #include <cstring>
 #include <ctime>
 
@@ -89,6 +90,12 @@ void CIMCommentDlg::OnBtnSendChecked() {
   }
   input->ResetHtml();
   ResolveTextInfo(&record, true);
+}
+
+void CIMCommentDlg::ShowNotSent(int reason, const char* text) {
+  // Only the last text sent is guarded: an earlier one told now leaves it.
+  if (text && chat::WithoutBlanks(text) == m_lastSend.text) m_lastSend = chat::tagLastSend();
+  CChatWindowBase::ShowNotSent(reason, text);
 }
 
 void CIMCommentDlg::ResolveTextInfo(_STRU_CMM_CHAT_CM* record, bool own) {

@@ -18,6 +18,7 @@
 #include "CHistoryMsger.h"
 #include "CIMCommentDlg.h"
 #include "ChatMessages.h"
+#include "ChatRules.h"
 #include "ChatTestFixture.h"
 #include "TestOutput.h"
 #include "WindowDriver.h"
@@ -385,6 +386,36 @@ TEST_F(GroupWindowTest, SendsWithTheRepeatGuardAndShowsTheOwnCard) {
   EXPECT_EQ(LastLine(dlg), "tip|2|\xCC\xE1\xCA\xBE \xB7\xA2\xCB\xCD\xCA\xA7\xB0\xDC");  // 提示 发送失败
   EXPECT_EQ(GroupHistory().size(), 4u);
   testsupport::SaveScreenshot(dlg->GetSafeHwnd(), "group_window_conversation");
+}
+
+// A post the protocol core tells did not go: the open group window says why,
+// the text is back in the input, and Enter sends it again at once (it went
+// nowhere, so the 3 s guard against the same text twice does not hold it).
+// A refusal of an earlier text leaves the guard on the last one sent.
+TEST_F(GroupWindowTest, APostThatDidNotGoIsToldAndMayGoAgainAtOnce) {
+  CIMCommentDlg* dlg = OpenGroup();
+  ASSERT_NE(dlg, nullptr);
+  Send(dlg, "hello all");
+  ASSERT_EQ(m_community.texts.size(), 1u);
+  _STRU_SEND_REFUSED refused;
+  refused.i64PeerId = kGroup;
+  refused.byGroup = 1;
+  refused.nReason = _STRU_SEND_REFUSED::REASON_SHARE_FULL;
+  refused.strText = "hello all";
+  m_pManager->OnSendRefused(&refused);
+  EXPECT_EQ(LastLine(dlg), "tip|1|" + chat::NotSentTip(_STRU_SEND_REFUSED::REASON_SHARE_FULL));
+  ASSERT_FALSE(Input(dlg)->GetContent().empty());
+  EXPECT_EQ(Input(dlg)->GetContent()[0].text, "hello all");
+  ::SendMessageA(Input(dlg)->GetEditorWindow(), WM_KEYDOWN, VK_RETURN, 1);
+  ASSERT_EQ(m_community.texts.size(), 2u) << LastLine(dlg);
+  EXPECT_EQ(m_community.texts[1].text, "hello all");
+
+  Send(dlg, "other");
+  ASSERT_EQ(m_community.texts.size(), 3u);
+  m_pManager->OnSendRefused(&refused);  // "hello all" again, older than "other"
+  Input(dlg)->ResetHtml();
+  Send(dlg, "other");
+  EXPECT_EQ(m_community.texts.size(), 3u) << "the same text as the last sent, at once";
 }
 
 // Incoming messages by the group's message setting, receive mode and window.
