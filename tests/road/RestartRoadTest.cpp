@@ -31,8 +31,10 @@
 
 namespace {
 
+using testsupport::ControlText;
 using testsupport::FindDescendantById;
 using testsupport::GetText;
+using testsupport::ListRows;
 using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
 
@@ -56,16 +58,6 @@ bool Has(const std::vector<std::string>& rows, const std::string& text) {
 // The rows the panel's tree of that id shows.
 std::vector<std::string> Rows(HWND panel, int tree) { return vesktest::DrawnTexts(panel, tree); }
 
-// The edit's text of another process (an ANSI read across processes comes
-// back empty under Wine).
-std::string EditText(HWND edit) {
-  wchar_t wide[256] = L"";
-  ::SendMessageW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(wide));
-  char text[512] = "";
-  ::WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text - 1, nullptr, nullptr);
-  return text;
-}
-
 // The colour of a face picture's top left corner, where its ground shows.
 COLORREF FaceGround(int face) {
   HBITMAP bitmap = static_cast<HBITMAP>(::LoadImageA(
@@ -76,22 +68,6 @@ COLORREF FaceGround(int face) {
   ::DeleteObject(bitmap);
   if (pixels.empty()) return CLR_INVALID;
   return RGB(pixels[0] >> 16 & 0xFF, pixels[0] >> 8 & 0xFF, pixels[0] & 0xFF);
-}
-
-// The rows of a member list of another process, read as UTF-16 (an ANSI
-// read across processes comes back unconverted under Wine).
-std::vector<std::string> ListRows(HWND list) {
-  std::vector<std::string> rows;
-  const int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    wchar_t wide[256] = L"";
-    if (::SendMessageW(list, LB_GETTEXTLEN, i, 0) >= 255) continue;
-    ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
-    char row[512] = "";
-    ::WideCharToMultiByte(CP_ACP, 0, wide, -1, row, sizeof row - 1, nullptr, nullptr);
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 std::string Joined(const std::vector<std::string>& rows) {
@@ -274,8 +250,8 @@ TEST_F(RestartRoad, WhatTheUserLeftIsThereAfterARestart) {
 
   info = OpenPersonalInformation(panel);
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(EditText(::GetDlgItem(info, IDC_PI_NICK)), kNick);
-  EXPECT_EQ(EditText(::GetDlgItem(info, IDC_PI_SIGNATURE)), kSignature);
+  EXPECT_EQ(ControlText(::GetDlgItem(info, IDC_PI_NICK)), kNick);
+  EXPECT_EQ(ControlText(::GetDlgItem(info, IDC_PI_SIGNATURE)), kSignature);
   EXPECT_EQ(::SendMessageA(::GetDlgItem(info, IDC_PI_INTEREST_FIRST + kInterest), BM_GETCHECK, 0, 0), BST_CHECKED);
   // The face shown is the one chosen: its ground colour at the picture's corner.
   testsupport::WaitUntilPictureSettles(info, 300, 5000);
@@ -336,7 +312,7 @@ TEST_F(RestartRoad, AFriendOnLineIsOnLineEverywhereAfterTwoRestarts) {
   ASSERT_NE(profile, nullptr);
   std::string shown;
   EXPECT_TRUE(WaitUntil([&] {
-    shown = EditText(::GetDlgItem(profile, IDC_PV_TEXT));
+    shown = ControlText(::GetDlgItem(profile, IDC_PV_TEXT));
     return shown.find("状态: 在线") != std::string::npos;
   }, kWait)) << shown;
   ::PostMessageA(profile, WM_CLOSE, 0, 0);

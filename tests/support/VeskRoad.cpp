@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "ProgramStart.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -34,6 +37,24 @@ bool CVeskRoad::Start(bool keepLoginSettings) {
 
 void CVeskRoad::ForgetSettings(const char* account) const {
   ::DeleteFileA((m_folder + "\\Users\\" + account + "\\Config.xml").c_str());
+}
+
+std::string CVeskRoad::UseScript(const std::string& name, const std::string& text) {
+  ForgetScript();
+  m_script = m_folder + "\\" + name + ".script";
+  const std::string capture = m_folder + "\\" + name + ".capture";
+  std::ofstream(m_script, std::ios::binary) << text;
+  ::DeleteFileA(capture.c_str());
+  _putenv(("VESK_CORVAN_SCRIPT=" + m_script).c_str());
+  _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
+  return capture;
+}
+
+void CVeskRoad::ForgetScript() {
+  _putenv("VESK_CORVAN_SCRIPT=");
+  _putenv("VESK_CORVAN_CAPTURE=");
+  if (!m_script.empty()) ::DeleteFileA(m_script.c_str());
+  m_script.clear();
 }
 
 bool CVeskRoad::IsRunning() const {

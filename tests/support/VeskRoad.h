@@ -29,6 +29,13 @@ class CVeskRoad {
   bool Start(bool keepLoginSettings = false);
   // Removes the account's saved settings, so a road starts from defaults.
   void ForgetSettings(const char* account) const;
+  // The protocol core of the programs started from now on runs a script
+  // instead of the built-in service: text, kept in the program folder as
+  // <name>.script. What the program asks is captured to the file whose path
+  // is returned, emptied first.
+  std::string UseScript(const std::string& name, const std::string& text);
+  // The built-in service again; the script is removed.
+  void ForgetScript();
 
   const std::string& Folder() const { return m_folder; }
   DWORD Pid() const { return m_pi.dwProcessId; }
@@ -105,7 +112,7 @@ class CVeskRoad {
  protected:
   // Drivers for other ways in (e.g. through a shared service) start the
   // program and find its panel themselves.
-  std::string m_folder;
+  std::string m_folder, m_script;
   PROCESS_INFORMATION m_pi = {};
   HWND m_panel = nullptr;
 };

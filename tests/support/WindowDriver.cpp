@@ -166,10 +166,31 @@ std::string GetText(HWND hwnd) {
   return text;
 }
 
-std::string ControlText(HWND control) {
-  char text[512] = "";
-  SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+namespace {
+
+std::string InAnsiCodePage(const wchar_t* wide) {
+  char text[1024] = "";
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text - 1, nullptr, nullptr);
   return text;
+}
+
+}  // namespace
+
+std::string ControlText(HWND control) {
+  wchar_t wide[512] = L"";
+  SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(wide));
+  return InAnsiCodePage(wide);
+}
+
+std::vector<std::string> ListRows(HWND list) {
+  std::vector<std::string> rows;
+  const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t wide[256] = L"";
+    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 255) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
+    rows.push_back(InAnsiCodePage(wide));
+  }
+  return rows;
 }
 
 std::string GetClassNameOf(HWND hwnd) {

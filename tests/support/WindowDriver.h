@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -42,8 +43,13 @@ HWND WaitForProcessWindow(DWORD pid, const std::function<bool(HWND)>& match, DWO
 
 std::string GetText(HWND hwnd);
 // What a control holds, a control of another process too (GetWindowText
-// gives only the caption of another process's window); up to 511 bytes.
+// gives only the caption of another process's window), in the ANSI code
+// page; up to 511 characters. Read as UTF-16: an ANSI read across processes
+// comes back empty or unconverted under Wine.
 std::string ControlText(HWND control);
+// The rows of a list box, of another process too, read as ControlText
+// reads; a row of 255 characters or more reads empty.
+std::vector<std::string> ListRows(HWND list);
 std::string GetClassNameOf(HWND hwnd);
 bool IsChecked(HWND button);
 // Clicks a button as a user would (BM_CLICK when it can take input, else the

@@ -5,7 +5,10 @@
 // status menu), a screenshot and a formula go
 // the same road. A message that arrives while the window is closed waits in the
 // store and comes when the window opens again. Against the built-in
-// service, and against a script whose capture shows the message sent.
+// service, and against a script whose capture shows the message sent; and,
+// for each kind of message that did not go (each refusal of the service, no
+// receipt before the link was lost), a script that tells so: the window says
+// why and the text goes again.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +22,9 @@
 
 #include "ControlIds.h"
 #include "CHistoryMsger.h"
+#include "ImChatRecords.h"
 #include "MoveWatch.h"
+#include "NotSentRoad.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
 #include "mainwnd_resource.h"
@@ -78,9 +83,13 @@ class ChatRoad : public ::testing::Test {
   }
   void TearDown() override {
     m_vesk.End();
-    _putenv("VESK_CORVAN_SCRIPT=");
-    _putenv("VESK_CORVAN_CAPTURE=");
+    m_vesk.ForgetScript();
     CHistoryMsger::CloseAll();
+  }
+
+  // The program's core runs kEchoScript and then the lines given.
+  void UseScript(const std::string& name, const std::string& lines) {
+    m_capture = m_vesk.UseScript(name, kEchoScript + lines);
   }
 
   void StartAndLogIn() {
@@ -93,11 +102,11 @@ class ChatRoad : public ::testing::Test {
   HWND OpenEchoFromTheList() const { return m_vesk.OpenChatWithFirstFriend(TXT_CHAT_WITH_ECHO); }
 
   CVeskRoad m_vesk;
+  std::string m_capture;  // what the program asked of the script
 };
 
 TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
-  _putenv("VESK_CORVAN_SCRIPT=");
-  _putenv("VESK_CORVAN_CAPTURE=");
+  m_vesk.ForgetScript();
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   HWND chat = OpenEchoFromTheList();
   ASSERT_NE(chat, nullptr);
@@ -176,8 +185,7 @@ TEST_F(ChatRoad, ChatWithEchoAgainstTheBuiltInService) {
 // A message that came while the user was away waits in the store; at login
 // its sender's tray notice is queued, and opening it shows the message.
 TEST_F(ChatRoad, AMessageKeptWhileAwayIsAnnouncedAtLogin) {
-  _putenv("VESK_CORVAN_SCRIPT=");
-  _putenv("VESK_CORVAN_CAPTURE=");
+  m_vesk.ForgetScript();
   _STRU_TEXT_CHAT waiting;
   waiting.i64UserId = kEcho;
   waiting.strNickName = TXT_ECHO;
@@ -210,8 +218,7 @@ std::vector<size_t> PicturesKept() {
 // profile, the history page, a screenshot and a formula, each sent and kept
 // with its picture, and a picture file chosen in the open dialog.
 TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
-  _putenv("VESK_CORVAN_SCRIPT=");
-  _putenv("VESK_CORVAN_CAPTURE=");
+  m_vesk.ForgetScript();
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   HWND chat = OpenEchoFromTheList();
   ASSERT_NE(chat, nullptr);
@@ -313,23 +320,17 @@ TEST_F(ChatRoad, TheSidePanelHistoryAndPicturesOfTheToolBar) {
 }
 
 TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
-  std::string script = m_vesk.Folder() + "\\chat_road.script", capture = m_vesk.Folder() + "\\chat_road.capture";
-  std::ofstream(script, std::ios::binary)
-      << kEchoScript
-      << "on 1207 1310 id=10002 status=2 nick=" TXT_ECHO " face=3 text=ok\n";
-  ::DeleteFileA(capture.c_str());
-  _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
-  _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
+  UseScript("chat_road", "on 1207 1310 id=10002 status=2 nick=" TXT_ECHO " face=3 text=ok\n");
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   HWND chat = OpenEchoFromTheList();
   ASSERT_NE(chat, nullptr);
   ASSERT_TRUE(CVeskRoad::Send(chat, "hello %s {x}"));
   ASSERT_TRUE(WaitUntil([] { return CHistoryMsger::CountChatHistoryMsg(kOwn, kEcho) >= 2; }, 15000));
   std::string sent;
-  std::istringstream lines(ReadAll(capture));
+  std::istringstream lines(ReadAll(m_capture));
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("1207 ", 0) == 0) sent = line;
-  ASSERT_FALSE(sent.empty()) << ReadAll(capture);
+  ASSERT_FALSE(sent.empty()) << ReadAll(m_capture);
   // Every field of the record: the peer, the own presence, nickname and face,
   // the text as the input encodes it, the font, no pictures, the time, not
   // an automatic answer.
@@ -339,57 +340,57 @@ TEST_F(ChatRoad, TheMessageSentIsCapturedFieldByField) {
   EXPECT_NE(sent.find("pictures=[]"), std::string::npos) << sent;
   EXPECT_NE(sent.find("autoreply=0"), std::string::npos) << sent;
   EXPECT_EQ(sent.find("time=0 "), std::string::npos) << sent;
-  ::DeleteFileA(script.c_str());
 }
 
-// A message the service did not take (the script's core refuses the first
-// one: the receiver's inbox is full), typed and sent from the keyboard: the
-// window says why, the text is back in the input, and Enter sends it again
-// as it was.
-TEST_F(ChatRoad, AMessageTheServiceDidNotTakeIsToldAndPutBack) {
-  std::string script = m_vesk.Folder() + "\\chat_refused.script", capture = m_vesk.Folder() + "\\chat_refused.capture";
-  std::ofstream(script, std::ios::binary)
-      << kEchoScript << "once 1207 1311 peer=10002 reason=2 text=bonjour%20" TXT_ECHO "\n";
-  ::DeleteFileA(capture.c_str());
-  _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
-  _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
+// Each kind of message that did not go, as the protocol core tells it
+// (notice 1311: the service's refusal, or no receipt before the link was
+// lost), and the reason its chat window gives.
+struct tagNotSentKind {
+  const char* name;
+  int reason;
+  const char* why;  // GBK
+};
+
+const tagNotSentKind kNotSentKinds[] = {
+    // Over the rate, also after the core's own tries again.
+    {"TooFast", _STRU_SEND_REFUSED::REASON_TOO_FAST, "\xB7\xA2\xCB\xCD\xCC\xAB\xC6\xB5\xB7\xB1"},  // 发送太频繁
+    {"InboxFull", _STRU_SEND_REFUSED::REASON_INBOX_FULL,
+     "\xB6\xD4\xB7\xBD\xB5\xC4\xC0\xEB\xCF\xDF\xCF\xFB\xCF\xA2\xD2\xD1\xC2\xFA"},  // 对方的离线消息已满
+    {"ShareFull", _STRU_SEND_REFUSED::REASON_SHARE_FULL,
+     "\xC4\xE3\xB8\xF8\xB6\xD4\xB7\xBD\xB5\xC4\xC0\xEB\xCF\xDF\xCF\xFB\xCF\xA2\xCC\xAB\xB6\xE0"},  // 你给对方的离线消息太多
+    {"Refused", _STRU_SEND_REFUSED::REASON_REFUSED,
+     "\xB7\xFE\xCE\xF1\xC6\xF7\xB2\xBB\xBD\xD3\xCA\xDC\xD5\xE2\xCC\xF5\xCF\xFB\xCF\xA2"},  // 服务器不接受这条消息
+    {"NotStored", _STRU_SEND_REFUSED::REASON_NOT_STORED,
+     "\xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xC4\xDC\xB1\xA3\xB4\xE6\xD5\xE2\xCC\xF5\xCF\xFB\xCF\xA2"},  // 服务器未能保存这条消息
+    // 与服务器的连接已断开, 对方可能没有收到
+    {"NoReceiptBeforeTheLinkWasLost", _STRU_SEND_REFUSED::REASON_NO_RECEIPT,
+     "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xB5\xC4\xC1\xAC\xBD\xD3\xD2\xD1\xB6\xCF\xBF\xAA, "
+     "\xB6\xD4\xB7\xBD\xBF\xC9\xC4\xDC\xC3\xBB\xD3\xD0\xCA\xD5\xB5\xBD"},
+};
+
+// A failure names the kind.
+void PrintTo(const tagNotSentKind& kind, std::ostream* out) { *out << kind.name; }
+
+class ChatRoadNotSent : public ChatRoad, public ::testing::WithParamInterface<tagNotSentKind> {};
+
+// A message that did not go (the script's core tells so of the first one),
+// typed and sent from the keyboard: the window says why, the text is back in
+// the input, and Enter sends it again as it was. (A message to somebody who
+// black-listed the sender is taken, and nothing is told: the service's
+// receipt says TAKEN, so the core has nothing to tell.)
+TEST_P(ChatRoadNotSent, IsToldWithItsReasonAndPutBackForSendingAgain) {
+  const tagNotSentKind& kind = GetParam();
+  UseScript(std::string("chat_not_sent_") + kind.name, "once 1207 1311 peer=10002 reason=" +
+                                                          std::to_string(kind.reason) +
+                                                          " text=bonjour%20" TXT_ECHO "\n");
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
   HWND chat = OpenEchoFromTheList();
   ASSERT_NE(chat, nullptr);
-  HWND input = CVeskRoad::InputEditor(chat);
-  ASSERT_NE(input, nullptr);
-  auto requestsSent = [&] {
-    int n = 0;
-    std::istringstream lines(ReadAll(capture));
-    for (std::string line; std::getline(lines, line);)
-      n += line.rfind("1207 ", 0) == 0 && line.find("text=bonjour%20" TXT_ECHO) != std::string::npos;
-    return n;
-  };
-
-  ASSERT_TRUE(CVeskRoad::TypeInto(input, L"bonjour \x56DE\x58F0", "bonjour " TXT_ECHO))
-      << testsupport::ControlText(input);
-  testsupport::PressKey(VK_RETURN);
-  ASSERT_TRUE(WaitUntil([&] { return requestsSent() == 1; }, 15000)) << ReadAll(capture);
-  // 消息未能发送 ... 离线消息已满
-  const std::string told = "\xCF\xFB\xCF\xA2\xCE\xB4\xC4\xDC\xB7\xA2\xCB\xCD",
-                    why = "\xC0\xEB\xCF\xDF\xCF\xFB\xCF\xA2\xD2\xD1\xC2\xFA";
-  std::string conversation;
-  EXPECT_TRUE(WaitUntil([&] {
-    conversation = CVeskRoad::ConversationText(chat);
-    return conversation.find(told) != std::string::npos && conversation.find(why) != std::string::npos;
-  }, 15000)) << conversation;
-  EXPECT_TRUE(WaitUntil([&] { return testsupport::ControlText(input) == "bonjour " TXT_ECHO; }, 15000))
-      << "the text did not come back: \"" << testsupport::ControlText(input) << "\"";
-  testsupport::WaitUntilPictureSettles(chat, 300, 3000);
-  testsupport::SaveScreenshot(chat, "chat_road_not_sent");
-
-  // The user presses Enter again, the input still his: the same text goes again.
-  EXPECT_TRUE(CVeskRoad::HasFocus(input));
-  testsupport::PressKey(VK_RETURN);
-  EXPECT_TRUE(WaitUntil([&] { return requestsSent() == 2; }, 15000)) << ReadAll(capture);
-  EXPECT_TRUE(WaitUntil([&] { return testsupport::ControlText(input).empty(); }, 5000))
-      << testsupport::ControlText(input);
-  ::DeleteFileA(script.c_str());
+  vesktest::WalkMessageNotSent(chat, L"bonjour \x56DE\x58F0", "bonjour " TXT_ECHO, kind.why, m_capture,
+                               _STRU_TEXT_CHAT::SEND_COMMAND, std::string("chat_road_not_sent_") + kind.name);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ChatRoadNotSent, ::testing::ValuesIn(kNotSentKinds),
+                         [](const ::testing::TestParamInfo<tagNotSentKind>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,17 +10,20 @@
 // group settings and sees it in the group window, then reads the group's
 // history in the side panel. A member (10005, against a script that never
 // answers the request) quits the group from its item's menu while its
-// message waits in the tray: the tray's notice goes at once.
+// message waits in the tray: the tray's notice goes at once. A post the
+// script's core tells did not go is told in the group window and goes again.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "ControlIds.h"
 #include "CHistoryMsger.h"
 #include "GroupWindowMarks.h"
+#include "ImChatRecords.h"
+#include "NotSentRoad.h"
 #include "TrayNotifierMarks.h"
 #include "VeskRoad.h"
 #include "WindowDriver.h"
@@ -43,20 +46,27 @@ const int32_t kGroup = 20001;
 using vesktest::CVeskRoad;
 using vesktest::WaitUntil;
 
+// A script's login of account own to a service where 维斯演示群 (its owner
+// 10001) has 10001, 回声 and 10005 as members; then the lines given.
+std::string GroupScript(const std::string& own, const std::string& lines) {
+  return "on 1200 1300 result=0 id=" + own + " maxfriends=100\n"
+         "on 1200 1302\n"
+         "on 1200 1303\n"
+         "on 1250 1251\n"
+         "+communities id=20001 name=" TXT_GROUP "\n"
+         "on 1252 1253 community=20001 name=" TXT_GROUP " class=11000 owner=10001\n"
+         "on 1254 1255 community=20001 total=3\n"
+         "+members id=10001 role=1\n"
+         "+members id=10002 nick=" TXT_ECHO "\n"
+         "+members id=10005\n" + lines;
+}
+
 int History() { return CHistoryMsger::CountCommHistoryMsg(kOwn, kGroup); }
 // How many messages of blocked members the group window has dropped.
 int Dropped(HWND window) {
   return static_cast<int>(reinterpret_cast<INT_PTR>(::GetPropA(window, GROUP_DROPPED_OF_BLOCKED_PROP)));
 }
 int Waiting(int64_t own = kOwn) { return CHistoryMsger::CountCommTempMsg(own, kGroup); }
-// Whether the capture of the script's core holds a request of that command.
-bool Captured(const std::string& capture, int command) {
-  std::ifstream in(capture, std::ios::binary);
-  const std::string start = std::to_string(command) + " ";
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(start, 0) == 0) return true;
-  return false;
-}
 // How many notices wait in the tray of the program's main panel.
 int TrayNotices(HWND panel) {
   HWND tray = testsupport::FindDescendantById(panel, IDC_PANEL_TRAY);
@@ -81,8 +91,7 @@ class GroupRoad : public ::testing::Test {
   }
   void TearDown() override {
     m_vesk.End();
-    _putenv("VESK_CORVAN_SCRIPT=");
-    _putenv("VESK_CORVAN_CAPTURE=");
+    m_vesk.ForgetScript();
     CHistoryMsger::CloseAll();
   }
 
@@ -126,33 +135,18 @@ class GroupRoad : public ::testing::Test {
         << "the group tab takes the command " << command;
   }
 
-  // Row i of the member list. Read as UTF-16: an ANSI read from another
-  // process comes back unconverted under Wine.
-  static std::string RowText(HWND list, int i) {
-    wchar_t wide[256] = L"";
-    if (::SendMessageW(list, LB_GETTEXTLEN, i, 0) >= 255) return std::string();
-    ::SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide));
-    char row[512] = "";
-    ::WideCharToMultiByte(CP_ACP, 0, wide, -1, row, sizeof row - 1, nullptr, nullptr);
-    return row;
-  }
+  // The member list's rows, joined for a failure's message.
   static std::string Rows(HWND list) {
     std::string rows;
-    int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) rows += RowText(list, i) + "|";
+    for (const std::string& row : testsupport::ListRows(list)) rows += row + "|";
     return rows;
   }
   // The member list's row that holds text, or -1.
   static int RowOf(HWND list, const std::string& text) {
-    int count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i)
-      if (RowText(list, i).find(text) != std::string::npos) return i;
+    const std::vector<std::string> rows = testsupport::ListRows(list);
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].find(text) != std::string::npos) return static_cast<int>(i);
     return -1;
-  }
-  static std::string EditText(HWND edit) {
-    char text[512] = "";
-    ::SendMessageA(edit, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
   }
 
   // Right-clicks a member's row: his menu pops up; the screenshot shows it,
@@ -192,7 +186,7 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
     return testsupport::GetText(::GetDlgItem(side, IDC_COMMENT_MEMBERS_BUTTON)) ==
            "\xC8\xBA\xB3\xC9\xD4\xB1(4/2)";  // 群成员(4/2)
   }, 10000)) << testsupport::GetText(::GetDlgItem(side, IDC_COMMENT_MEMBERS_BUTTON));
-  EXPECT_EQ(EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)), "\xBB\xB6\xD3\xAD\xB4\xF3\xBC\xD2");  // 欢迎大家
+  EXPECT_EQ(testsupport::ControlText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)), "\xBB\xB6\xD3\xAD\xB4\xF3\xBC\xD2");  // 欢迎大家
 
   // 青青 greets once, 回声 answers; everything is kept.
   ASSERT_TRUE(CVeskRoad::Send(window, "\xB4\xF3\xBC\xD2\xBA\xC3"));  // 大家好
@@ -274,24 +268,10 @@ TEST_F(GroupRoad, ChatInTheDemoGroup) {
 // item's menu (退出该群) drops that notice at once, before any answer: here
 // the service (a script) never answers the request, so nothing else could.
 TEST_F(GroupRoad, QuittingTheGroupDropsItsWaitingNoticeFromTheTray) {
-  const std::string script = m_vesk.Folder() + "\\group_quit.script";
-  const std::string capture = m_vesk.Folder() + "\\group_quit.capture";
-  std::ofstream(script, std::ios::binary)
-      << "on 1200 1300 result=0 id=10005 maxfriends=100\n"
-         "on 1200 1302\n"
-         "on 1200 1303\n"
-         "on 1250 1251\n"
-         "+communities id=20001 name=" TXT_GROUP "\n"
-         "on 1252 1253 community=20001 name=" TXT_GROUP " class=11000 owner=10001\n"
-         "on 1254 1255 community=20001 total=3\n"
-         "+members id=10001 role=1\n"
-         "+members id=10002 nick=" TXT_ECHO "\n"
-         "+members id=10005\n"
-         // Setting the receive mode brings 回声's message.
-         "once 531 1262 community=20001 id=10002 chat.id=10002 chat.nick=" TXT_ECHO " chat.text=hello\n";
-  ::DeleteFileA(capture.c_str());
-  _putenv(("VESK_CORVAN_SCRIPT=" + script).c_str());
-  _putenv(("VESK_CORVAN_CAPTURE=" + capture).c_str());
+  // Setting the receive mode brings 回声's message.
+  const std::string capture = m_vesk.UseScript(
+      "group_quit", GroupScript("10005", "once 531 1262 community=20001 id=10002 chat.id=10002 chat.nick=" TXT_ECHO
+                                         " chat.text=hello\n"));
   ASSERT_NO_FATAL_FAILURE(StartAndLogIn("10005"));
   HWND window = OpenGroupFromTheTab();  // also makes the group the tab's current item
   ASSERT_NE(window, nullptr) << "the group's item opens its window";
@@ -307,10 +287,9 @@ TEST_F(GroupRoad, QuittingTheGroupDropsItsWaitingNoticeFromTheTray) {
   DWORD_PTR result = 0;
   ASSERT_NE(0, ::SendMessageTimeoutA(::GetParent(m_hTree), WM_COMMAND, 0x808D, 0, SMTO_NORMAL, 10000, &result))
       << "the group tab takes 退出该群";
-  EXPECT_TRUE(WaitUntil([&] { return Captured(capture, 518); }, 5000)) << "the request to quit goes out";
+  EXPECT_TRUE(WaitUntil([&] { return vesktest::CapturedRequests(capture, 518) > 0; }, 5000)) << "the request to quit goes out";
   EXPECT_TRUE(WaitUntil([&] { return TrayNotices(m_vesk.Panel()) == 0; }, 5000))
       << "the group's notice is still in the tray: " << TrayNotices(m_vesk.Panel());
-  ::DeleteFileA(script.c_str());
 }
 
 TEST_F(GroupRoad, TheOwnerChangesTheBulletinAndReadsTheHistory) {
@@ -328,9 +307,9 @@ TEST_F(GroupRoad, TheOwnerChangesTheBulletinAndReadsTheHistory) {
   ASSERT_NE(settings, nullptr) << "the group settings open";
   TypeInto(::GetDlgItem(settings, testids::kGroupSettingsBulletin), TXT_NEW_BULLETIN);
   testsupport::Click(::GetDlgItem(settings, testids::kGroupSettingsSaveInfo));
-  EXPECT_TRUE(WaitUntil([&] { return EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)) == TXT_NEW_BULLETIN; },
+  EXPECT_TRUE(WaitUntil([&] { return testsupport::ControlText(::GetDlgItem(side, IDC_COMMENT_BULLETIN)) == TXT_NEW_BULLETIN; },
                         10000))
-      << "the group window shows the new bulletin: " << EditText(::GetDlgItem(side, IDC_COMMENT_BULLETIN));
+      << "the group window shows the new bulletin: " << testsupport::ControlText(::GetDlgItem(side, IDC_COMMENT_BULLETIN));
   testsupport::WaitUntilPictureSettles(settings, 500, 5000);
   testsupport::SaveScreenshot(settings, "group_road_settings");
   ::PostMessageA(settings, WM_COMMAND, IDCANCEL, 0);
@@ -347,6 +326,23 @@ TEST_F(GroupRoad, TheOwnerChangesTheBulletinAndReadsTheHistory) {
       << testsupport::GetText(label);  // 页/共1页
   testsupport::WaitUntilPictureSettles(window, 500, 5000);
   testsupport::SaveScreenshot(window, "group_road_history");
+}
+
+// The group's post that did not go (the script's core tells so of the first
+// one: too much of the sender's waits for the members): typed and sent from
+// the keyboard, the group window says why, the text is back in the input,
+// and Enter sends it again at once, which the 3 s guard against the same
+// text twice does not refuse, since the first did not go.
+TEST_F(GroupRoad, APostThatDidNotGoIsToldAndPutBackForSendingAgain) {
+  const std::string capture = m_vesk.UseScript(
+      "group_not_sent", GroupScript("10001", "once 1262 1311 peer=20001 group=1 reason=3 text=bonjour%20" TXT_ECHO "\n"));
+  ASSERT_NO_FATAL_FAILURE(StartAndLogIn());
+  HWND window = OpenGroupFromTheTab();
+  ASSERT_NE(window, nullptr) << "the group's item opens its window";
+  // 你给对方的离线消息太多
+  vesktest::WalkMessageNotSent(window, L"bonjour \x56DE\x58F0", "bonjour " TXT_ECHO,
+                               "\xC4\xE3\xB8\xF8\xB6\xD4\xB7\xBD\xB5\xC4\xC0\xEB\xCF\xDF\xCF\xFB\xCF\xA2\xCC\xAB\xB6\xE0",
+                               capture, _STRU_CMM_CHAT_CM::COMMAND, "group_road_not_sent");
 }
 
 }  // namespace

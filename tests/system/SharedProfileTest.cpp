@@ -22,16 +22,6 @@ using corvan::CVeskClient;
 
 const DWORD kWait = 30000;
 
-// An edit's text of another process, read as UTF-16 (an ANSI read across
-// processes comes back empty under Wine).
-std::string EditText(HWND edit) {
-  wchar_t wide[128] = L"";
-  ::SendMessageW(edit, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(wide));
-  char text[256] = "";
-  ::WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text - 1, nullptr, nullptr);
-  return text;
-}
-
 // The panel's 个人设置 dialog of a logged-in client.
 HWND OpenPersonalInfo(const CVeskClient& client, HWND panel) {
   ::PostMessageA(panel, WM_COMMAND, MAKEWPARAM(IDC_PERSONAL_BUTTON, BN_CLICKED),
@@ -94,7 +84,7 @@ TEST(SharedProfile, PersonalInformationComesBackAtTheNextLogin) {
       << testsupport::GetText(::GetDlgItem(panel, IDC_NICKNAME));
   HWND dialog = OpenPersonalInfo(second, panel);
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ("小维新", EditText(::GetDlgItem(dialog, IDC_PI_NICK)));
+  EXPECT_EQ("小维新", testsupport::ControlText(::GetDlgItem(dialog, IDC_PI_NICK)));
   EXPECT_EQ(1, ::SendMessageA(::GetDlgItem(dialog, IDC_PI_SEX), CB_GETCURSEL, 0, 0));
   testsupport::SaveScreenshot(dialog, "shared_profile_after_relogin");
   ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
