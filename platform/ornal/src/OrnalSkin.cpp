@@ -36,7 +36,9 @@ SkinState& State() {
 // The window property that keeps the skin engine off a window.
 const char kNoSkinProperty[] = "#2008_dskin_set_this_hwnd_no_skin";
 
-// Records of destroyed windows are dropped when their handle is reused.
+// Records of destroyed windows stay: a few per window the process made.
+// A handle carries a generation, so a new window does not soon get the
+// handle (and the record) of one that was destroyed.
 tagSkinRecord& RecordOf(SkinState& s, HWND hWnd) { return s.windows[hWnd]; }
 
 // The kind the engine gives a child it skins with its parent: by the
