@@ -15,7 +15,22 @@
 namespace ornalskin {
 namespace {
 
-enum EPainter { SPLIT_BUTTON = 1, SIDE_BAR, FIRST_PAGE, PREVIOUS_PAGE, NEXT_PAGE, LAST_PAGE, SPEAKER, MICROPHONE };
+enum EPainter {
+  SPLIT_BUTTON = 1,
+  SIDE_BAR,
+  FIRST_PAGE,
+  PREVIOUS_PAGE,
+  NEXT_PAGE,
+  LAST_PAGE,
+  SPEAKER,
+  MICROPHONE,
+  LOGIN_ANIMATION
+};
+
+// The login animation: a ring of dots, one lit, turning one dot a step.
+const UINT_PTR kAnimationTimer = 0x0A17;
+const UINT kAnimationStepMs = 120;
+const int kAnimationDots = 8;
 
 struct tagArrowClass {
   const char* skinClass;
@@ -179,6 +194,34 @@ void PaintSoundIcon(HWND h, HDC dc, const RECT& rc, EPainter painter) {
   ::DeleteObject(fill);
 }
 
+// The ring of the login animation on the panel's ground. The lit dot
+// follows the clock, so every window showing it turns alike.
+void PaintLoginAnimation(HWND h, HDC dc, const RECT& rc) {
+  HBRUSH ground = reinterpret_cast<HBRUSH>(
+      ::SendMessageA(::GetParent(h), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
+  ::FillRect(dc, &rc, ground ? ground : ::GetSysColorBrush(COLOR_BTNFACE));
+  const int size = std::min<int>(rc.right - rc.left, rc.bottom - rc.top);
+  const int cx = (rc.left + rc.right) / 2, cy = (rc.top + rc.bottom) / 2;
+  const int ring = size * 3 / 10, dot = std::max(2, size / 14);
+  const int lit = static_cast<int>(::GetTickCount() / kAnimationStepMs % kAnimationDots);
+  const COLORREF litColour = ::GetSysColor(COLOR_HIGHLIGHT), dim = ::GetSysColor(COLOR_BTNSHADOW);
+  HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+  for (int i = 0; i < kAnimationDots; ++i) {
+    // The angles of the dots, clockwise from the top: sin and cos of i * 45°.
+    static const int kSin[kAnimationDots] = {0, 707, 1000, 707, 0, -707, -1000, -707};
+    const int x = cx + ring * kSin[i] / 1000, y = cy - ring * kSin[(i + 2) % kAnimationDots] / 1000;
+    // The dots just behind the lit one fade, as a trail.
+    const int behind = (lit - i + kAnimationDots) % kAnimationDots;
+    HBRUSH brush = ::CreateSolidBrush(behind == 0 ? litColour : dim);
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+    const int r = behind == 0 ? dot + 1 : dot;
+    ::Ellipse(dc, x - r, y - r, x + r + 1, y + r + 1);
+    ::SelectObject(dc, oldBrush);
+    ::DeleteObject(brush);
+  }
+  ::SelectObject(dc, oldPen);
+}
+
 LRESULT CALLBACK PainterProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   const EPainter painter = static_cast<EPainter>(data);
   if (msg == AfxLayoutPartsMessage() && wParam) {
@@ -210,13 +253,21 @@ LRESULT CALLBACK PainterProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam, UIN
       if (painter == SPLIT_BUTTON) PaintSplitButton(h, dc, rc, state);
       else if (painter == SIDE_BAR) PaintSideBar(h, dc, rc, state);
       else if (painter == SPEAKER || painter == MICROPHONE) PaintSoundIcon(h, dc, rc, painter);
+      else if (painter == LOGIN_ANIMATION) PaintLoginAnimation(h, dc, rc);
       else PaintArrowButton(h, dc, rc, state, painter);
       ::EndPaint(h, &ps);
       return 0;
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_TIMER:
+      if (painter == LOGIN_ANIMATION && wParam == kAnimationTimer) {
+        if (::IsWindowVisible(h)) ::InvalidateRect(h, nullptr, FALSE);
+        return 0;
+      }
+      break;
     case WM_NCDESTROY:
+      if (painter == LOGIN_ANIMATION) ::KillTimer(h, kAnimationTimer);
       ::RemoveWindowSubclass(h, PainterProc, 1);
       break;
     default:
@@ -254,12 +305,15 @@ bool AttachPainter(HWND hWnd, int kind, const char* skinClass) {
     painter = SPLIT_BUTTON;
   } else if (skinClass && strcmp(skinClass, "chatsplitebtn") == 0) {
     painter = SIDE_BAR;
+  } else if (skinClass && strcmp(skinClass, "loginanimatebtn") == 0) {
+    painter = LOGIN_ANIMATION;
   } else if (skinClass) {
     for (const tagArrowClass& a : kArrowClasses)
       if (strcmp(skinClass, a.skinClass) == 0) painter = a.painter;
   }
   if (!painter) return false;
   ::SetWindowSubclass(hWnd, PainterProc, 1, static_cast<DWORD_PTR>(painter));
+  if (painter == LOGIN_ANIMATION) ::SetTimer(hWnd, kAnimationTimer, kAnimationStepMs, nullptr);
   ::InvalidateRect(hWnd, nullptr, TRUE);
   return true;
 }

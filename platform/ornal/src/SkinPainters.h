@@ -1,8 +1,9 @@
 // Skinned buttons that draw themselves where the skin gives them a look of
 // their own: a split button (its caption left of the drop-down arrow), the
-// chat window's side splitter (a slim bar with an arrow) and the pager's
-// arrow buttons (first, previous, next, last page). Each tells the layout
-// probe which text it draws (none for the bar and the arrows).
+// chat window's side splitter (a slim bar with an arrow), the pager's
+// arrow buttons (first, previous, next, last page), the call page's sound
+// icons and the login animation (a turning ring of dots). Each tells the
+// layout probe which text it draws (only the split button draws any).
 #pragma once
 
 #include <windows.h>

@@ -105,6 +105,18 @@ TEST_F(MainPanel, LoginViewThenTheFriendTreeInOrderWithCounts) {
   EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(panel.m_hWnd, IDC_STATUS_BUTTON)));
   EXPECT_FALSE(list->IsWindowVisible());
   EXPECT_TRUE(tray->IsConnecting());
+  // The login animation draws a ring of dots and turns: not an empty square.
+  RECT animation;
+  ::GetWindowRect(::GetDlgItem(panel.m_hWnd, IDC_LOGIN_ANIMATION), &animation);
+  const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  const uint32_t lit = (GetRValue(highlight) << 16) | (GetGValue(highlight) << 8) | GetBValue(highlight);
+  std::vector<uint32_t> first;
+  EXPECT_TRUE(PumpUntil([&] {
+    first = testsupport::ReadScreen(animation);
+    return std::count(first.begin(), first.end(), lit) > 0;
+  }, 5000)) << "the login animation shows no lit dot";
+  EXPECT_TRUE(PumpUntil([&] { return testsupport::ReadScreen(animation) != first; }, 5000))
+      << "the login animation does not turn";
   SaveScreenshot(panel.m_hWnd, "main_panel_login_view");
 
   LoggedIn();
