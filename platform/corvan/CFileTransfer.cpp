@@ -65,11 +65,11 @@ void CFileTransfer::SetStatusCallback(TransferStatusCallback callback, void* use
 // The rows' second callback has nothing to hear from this core.
 void CFileTransfer::SetSecondCallback(TransferSecondCallback, void*) {}
 
-// The rows know the steps alone (3110 to 3140 and beyond); the system's
-// code that the engine gives with them goes to the log (see EngineStatus).
+// The engine's code as it gave it (3110 to 3140 and beyond); the engine's
+// own log line has the system's code beside it.
 int CFileTransfer::GetLastError() {
   std::lock_guard<std::mutex> guard(m_callbackLock);
-  return FtLastErrorStep(m_lastError);
+  return m_lastError;
 }
 
 std::string CFileTransfer::NameForSignal() const {
@@ -110,8 +110,8 @@ int CFileTransfer::EngineStatus(void* user, int, int code, const char* fileName)
     std::lock_guard<std::mutex> guard(self->m_callbackLock);
     if (engine && !self->m_finished) {
       self->m_lastError = engine->GetLastError();
-      VESK_LOG(LOG_ERROR, "files", "transfer %lld ended with %d: step %d, system code %d", (long long)self->m_id,
-               code, FtLastErrorStep(self->m_lastError), FtLastErrorSystemCode(self->m_lastError));
+      VESK_LOG(LOG_ERROR, "files", "transfer %lld ended with %d: last error %d", (long long)self->m_id, code,
+               self->m_lastError);
     }
   }
   return self->Report(code, fileName);

@@ -92,7 +92,8 @@ bool FileSendSession::OpenSource(const char* path, int32_t size) {
   }
 
   IFtSystem* system = m_owner->System();
-  if (!system->PathExists(path)) return false;
+  // A missing file is one that cannot be opened too: the log's system code
+  // tells which.
   IFtFile* file = system->OpenFile(path, FT_OPEN_READ);
   if (!file) {
     m_owner->SetLastErrorCode(FT_ERROR_CANNOT_READ_SOURCE, "opening the source file", path);

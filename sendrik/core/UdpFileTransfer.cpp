@@ -101,7 +101,7 @@ void UdpFileTransfer::SetLastErrorCode(int step, const char* what, const char* p
 }
 
 void UdpFileTransfer::SetLastErrorCode(int step, const char* what, const char* path, unsigned long systemCode) {
-  m_lastError = FtMakeLastError(step, systemCode);
+  m_lastError = step;
   WriteLog(LOG_ERROR, "sendrik", "transfer %d: %s failed for %s: result %d (error %lu)", m_id, what,
            path && *path ? path : "the current file", step, systemCode);
 }

@@ -82,11 +82,11 @@ class UdpFileTransfer final : public IUdpFileTransfer {
   int32_t PeerBufferBlocks() const { return m_peerBufferBlocks.load(); }
 
   // Why this object's last file could not be started or went wrong: the
-  // step (3110 to 3210) with the system's code of that failure, read with
-  // GetLastError (see FtMakeLastError). Each object keeps its own, so two
-  // objects of one process do not overwrite each other's. The log gets the
-  // step that failed, the file and the system's code. The first form takes
-  // the code of the calling thread's latest failed system call.
+  // step (3110 to 3210), read with GetLastError. Each object keeps its own,
+  // so two objects of one process do not overwrite each other's. The log
+  // gets the step that failed, the file and the system's code of that
+  // failure. The first form takes the code of the calling thread's latest
+  // failed system call.
   void SetLastErrorCode(int step, const char* what, const char* path);
   void SetLastErrorCode(int step, const char* what, const char* path, unsigned long systemCode);
   // The system's code of the latest send that failed on either socket.

@@ -28,8 +28,11 @@ enum {
   FT_ANSWER_RESUME = 2120,
   FT_ANSWER_RENAME = 2130,
 
-  // Last errors: the step at which the object's last transfer failed.
-  FT_ERROR_CANNOT_READ_SOURCE = 3110,    // the sender cannot open its file
+  // Last errors (GetLastError): why the object's last file could not be
+  // started or went wrong; 0 when it did not fail. The log line of each
+  // failure gives the system's code (GetLastError, WSAGetLastError or errno)
+  // beside it.
+  FT_ERROR_CANNOT_READ_SOURCE = 3110,    // the sender cannot open its file (missing, held, no right)
   FT_ERROR_DISK_FULL = 3120,             // the receiver's disk is full
   FT_ERROR_CANNOT_READ_TARGET = 3130,    // the receiver cannot read the file that exists
   FT_ERROR_CANNOT_CREATE_TARGET = 3140,  // the receiver cannot create or write its files
@@ -41,17 +44,6 @@ enum {
   FT_ERROR_SENDER_SILENT = 3200,         // 60 s without a block from the sender
   FT_ERROR_PEER_NEVER_ANSWERED = 3210,   // the peer never answered the keep-alive within 60 s
 };
-
-// GetLastError carries the step above and the system's code of that failure
-// (GetLastError, WSAGetLastError or errno; 0 when the system gave none) as
-// code * 10000 + step, so that it reads as both in a log line: 100483150 is
-// step 3150 with code 10048. 0: the last transfer did not fail.
-inline int FtLastErrorStep(int lastError) { return lastError % 10000; }
-inline int FtLastErrorSystemCode(int lastError) { return lastError / 10000; }
-inline int FtMakeLastError(int step, unsigned long systemCode) {
-  const unsigned long most = 214747;  // the largest code that fits beside a step
-  return static_cast<int>((systemCode > most ? most : systemCode) * 10000 + static_cast<unsigned long>(step));
-}
 
 class IUdpFileTransfer {
  public:

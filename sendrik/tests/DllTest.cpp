@@ -195,15 +195,15 @@ TEST_F(SendrikDll, EverySlotIsTheOperationOfItsPosition) {
   EXPECT_TRUE((Slot<bool, Text, int>(s, 4, again.c_str(), size)));
   EXPECT_TRUE(Slot<bool>(s, 5));
 
-  // 8 GetLastError: the receiver's folder went away, so its file cannot be made.
+  // 8 GetLastError, the plain code callers compare: the receiver's folder
+  // went away, so its file cannot be made; the file to send is not there.
   ASSERT_TRUE((Slot<bool, Text>(r, 16, gone.c_str())));
   ASSERT_TRUE(RemoveFolder(gone));
   EXPECT_FALSE((Slot<bool, Text, int>(r, 4, "x.bin", 10)));
-  // The step, and the system's own code for the missing folder beside it.
-  const int lastError = Slot<int>(r, 8);
-  EXPECT_EQ(FtLastErrorStep(lastError), FT_ERROR_CANNOT_CREATE_TARGET);
-  EXPECT_NE(FtLastErrorSystemCode(lastError), 0);
+  EXPECT_EQ(Slot<int>(r, 8), FT_ERROR_CANNOT_CREATE_TARGET);
   EXPECT_EQ(Slot<int>(s, 8), 0);
+  EXPECT_FALSE((Slot<bool, Text, int>(s, 4, (out + "missing.bin").c_str(), 10)));
+  EXPECT_EQ(Slot<int>(s, 8), FT_ERROR_CANNOT_READ_SOURCE);
 
   // 3 Close: closed, still usable. 1 Release of an open object closes it: its port is free.
   Slot<void>(s, 3);

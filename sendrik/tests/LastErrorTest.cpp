@@ -1,12 +1,13 @@
-// Each way a transfer fails leaves the object's last error saying why: the
-// step that failed and the system's code of that failure (the 60 s limits
-// through the clock, not by waiting).
+// Each way a transfer fails leaves the object's last error saying why (the
+// step that failed, a plain code callers compare with the known ones) and a
+// log line with the system's code of that failure beside the step (the 60 s
+// limits through the clock, not by waiting).
 #include "FtPacket.h"
 #include "FtPairs.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ const uint32_t kDiskFull = 112;     // ERROR_DISK_FULL
 const uint32_t kDiskFull = 28;      // ENOSPC
 const uint32_t kNotHereError = 99;  // EADDRNOTAVAIL
 #endif
+const uint32_t kNotFound = 2;  // ERROR_FILE_NOT_FOUND, ENOENT
 const uint32_t kSharingViolation = 32;
 const uint32_t kAccessDenied = 5;
 const uint32_t kBadMedium = 23;  // a data error (CRC)
@@ -45,7 +47,7 @@ struct tagCase {
   uint32_t systemCode;  // kAnyCode: the system's own, not 0
 };
 
-TEST(TransferLastError, EachFailureSaysItsStepAndTheSystemsCode) {
+TEST(TransferLastError, EachFailureSaysItsStepAndTheLogGivesTheSystemsCode) {
   const std::string out = MakeTempFolder("err_out"), in = MakeTempFolder("err_in");
   const std::string outMarker = out.substr(0, out.size() - 1), inMarker = in.substr(0, in.size() - 1);
   ASSERT_TRUE(WriteBytes(out + "f.bin", RandomBytes(200 * 1024, 9)));
@@ -56,6 +58,17 @@ TEST(TransferLastError, EachFailureSaysItsStepAndTheSystemsCode) {
   std::unique_ptr<CEndpoint> a, b, c;
   std::unique_ptr<tagRelayedPair> pair;
   std::atomic<int> passed{0};  // data blocks the relay let through
+  // The sender's StartFile on path, with opens under its folder failing with
+  // fault (0: none).
+  auto sourceRefused = [&](const std::string& path, uint32_t fault) {
+    return [&, path, fault](IUdpFileTransfer*& failed, CEndpoint*&) {
+      a.reset(new CEndpoint);
+      ASSERT_TRUE(a->Open(true));
+      if (fault) FailFilesUnder(outMarker, FAULT_OPENS, fault);
+      EXPECT_FALSE((*a)->StartFile(path.c_str(), size));
+      failed = a->operator->();
+    };
+  };
   const tagCase cases[] = {
 #ifndef _WIN32  // Wine binds an address that is not the machine's
       {"an address that is not this machine's", [&](IUdpFileTransfer*& failed, CEndpoint*&) {
@@ -65,13 +78,12 @@ TEST(TransferLastError, EachFailureSaysItsStepAndTheSystemsCode) {
          failed = a->operator->();
        }, 0, FT_ERROR_CANNOT_OPEN_SOCKET, kNotHereError},
 #endif
-      {"the file to send cannot be opened", [&](IUdpFileTransfer*& failed, CEndpoint*&) {
-         a.reset(new CEndpoint);
-         ASSERT_TRUE(a->Open(true));
-         FailFilesUnder(outMarker, FAULT_OPENS, kSharingViolation);
-         EXPECT_FALSE((*a)->StartFile(source.c_str(), size));
-         failed = a->operator->();
-       }, 0, FT_ERROR_CANNOT_READ_SOURCE, kSharingViolation},
+      {"the file to send does not exist", sourceRefused(out + "missing.bin", 0), 0, FT_ERROR_CANNOT_READ_SOURCE,
+       kNotFound},
+      {"the file to send is held open", sourceRefused(source, kSharingViolation), 0, FT_ERROR_CANNOT_READ_SOURCE,
+       kSharingViolation},
+      {"the file to send may not be read", sourceRefused(source, kAccessDenied), 0, FT_ERROR_CANNOT_READ_SOURCE,
+       kAccessDenied},
       {"the file cannot be created", [&](IUdpFileTransfer*& failed, CEndpoint*&) {
          a.reset(new CEndpoint);
          ASSERT_TRUE(a->Open(false, in.c_str()));
@@ -167,6 +179,7 @@ TEST(TransferLastError, EachFailureSaysItsStepAndTheSystemsCode) {
   };
   for (const tagCase& k : cases) {
     SCOPED_TRACE(k.what);
+    CLogCapture log;
     IUdpFileTransfer* failed = nullptr;
     CEndpoint* logged = nullptr;
     k.run(failed, logged);
@@ -174,39 +187,19 @@ TEST(TransferLastError, EachFailureSaysItsStepAndTheSystemsCode) {
     if (logged) {
       EXPECT_EQ(logged->log.WaitFinal(logged->sender, 20000), k.finalCode);
     }
-    const int error = failed->GetLastError();
-    EXPECT_EQ(FtLastErrorStep(error), k.step) << error;
+    EXPECT_EQ(failed->GetLastError(), k.step);
+    const std::string result = "result " + std::to_string(k.step) + " (error ";
     if (k.systemCode == kAnyCode) {
-      EXPECT_NE(FtLastErrorSystemCode(error), 0) << error;
+      EXPECT_TRUE(log.Has("sendrik", {result})) << log.Lines();
+      EXPECT_FALSE(log.Has("sendrik", {result + "0)"})) << log.Lines();
     } else {
-      EXPECT_EQ(FtLastErrorSystemCode(error), static_cast<int>(k.systemCode)) << error;
+      EXPECT_TRUE(log.Has("sendrik", {result + std::to_string(k.systemCode) + ")"})) << log.Lines();
     }
     ClearFileFaults();
     pair.reset();
     a.reset();
     b.reset();
     c.reset();
-  }
-}
-
-// Both parts read back from one value, for every step and the widest code.
-TEST(TransferLastError, StepAndSystemCodeReadBackFromOneValue) {
-  const struct {
-    int step;
-    unsigned long code;
-    int value;
-  } cases[] = {
-      {FT_ERROR_CANNOT_READ_SOURCE, 0, 3110},
-      {FT_ERROR_CANNOT_READ_SOURCE, 32, 323110},
-      {FT_ERROR_CANNOT_OPEN_SOCKET, 10048, 100483150},
-      {FT_ERROR_PEER_NEVER_ANSWERED, 214747, 2147473210},
-      {FT_ERROR_SENDER_SILENT, 4000000000ul, 2147473200},  // beyond what fits: the widest
-  };
-  for (const auto& c : cases) {
-    const int value = FtMakeLastError(c.step, c.code);
-    EXPECT_EQ(value, c.value);
-    EXPECT_EQ(FtLastErrorStep(value), c.step);
-    EXPECT_EQ(FtLastErrorSystemCode(value), static_cast<int>(std::min(c.code, 214747ul)));
   }
 }
 

@@ -97,10 +97,10 @@ TEST(TransferApi, EachObjectKeepsItsOwnLastError) {
   ASSERT_TRUE(other.Open(false, folder.c_str()));
   ASSERT_TRUE(RemoveFolder(gone));
   EXPECT_FALSE(failing->StartFile("a.bin", 10));
-  EXPECT_EQ(FtLastErrorStep(failing->GetLastError()), FT_ERROR_CANNOT_CREATE_TARGET);
+  EXPECT_EQ(failing->GetLastError(), FT_ERROR_CANNOT_CREATE_TARGET);
   EXPECT_EQ(other->GetLastError(), 0);
   ASSERT_TRUE(other->StartFile("b.bin", 10));
-  EXPECT_EQ(FtLastErrorStep(failing->GetLastError()), FT_ERROR_CANNOT_CREATE_TARGET);
+  EXPECT_EQ(failing->GetLastError(), FT_ERROR_CANNOT_CREATE_TARGET);
   other->Cancel();
   // The object's own next file starts without the old reason.
   ASSERT_TRUE(failing->SetSaveFolder(folder.c_str()));
@@ -790,7 +790,7 @@ TEST(TransferDisk, AFullDiskEndsTheReceiveWithoutMovingTheResumePoint) {
   ASSERT_TRUE(pair.receiver->StartFile("full.bin", static_cast<int>(size)));
   ASSERT_TRUE(pair.sender->StartFile(source.c_str(), static_cast<int>(size)));
   EXPECT_EQ(pair.receiver.log.WaitFinal(false, 20000), FT_STATUS_RECEIVE_FAILED);
-  EXPECT_EQ(FtLastErrorStep(pair.receiver->GetLastError()), FT_ERROR_DISK_FULL);
+  EXPECT_EQ(pair.receiver->GetLastError(), FT_ERROR_DISK_FULL);
   ClearFileFaults();
   std::vector<uint8_t> text;
   ASSERT_TRUE(ReadBytes(pair.in + "full.bin.if", &text));

@@ -299,6 +299,19 @@ TEST_F(FileTransfer, AnOfferToSomebodyOffLineFailsAtOnce) {
   one->core->ReleaseFileTransfer(id);
 }
 
+// The file to send went away before the peer accepted it: the row hears
+// 1120 with the last error 3110, the code it tells its user about.
+TEST_F(FileTransfer, AFileGoneBeforeTheAnswerEndsTheSenderWith1120And3110) {
+  _STRU_FILE_FT_RQ* offer = Offer("gone.bin", 5000, 6);
+  ASSERT_NE(offer, nullptr);
+  ASSERT_EQ(remove((from + "gone.bin").c_str()), 0);
+  Receive(*offer, 1);
+  EXPECT_TRUE(sent.WaitFor(1120)) << ::testing::PrintToString(sent.Codes());
+  EXPECT_EQ(send->GetLastError(), 3110);
+  EXPECT_TRUE(received.WaitFor(4130)) << ::testing::PrintToString(received.Codes());
+  Release();
+}
+
 // The receiver stops midway; the sender hears it once. The same file offered
 // again resumes after the question 1220 and arrives whole.
 TEST_F(FileTransfer, ACancelledReceiveEndsBothSidesAndTheNextOfferResumes) {
