@@ -16,7 +16,7 @@
 // Prints one "name: value" line per figure.
 #include "CFtRelay.h"
 #include "FtPacket.h"
-#include "CUdpSocketBase.h"
+#include "CUdpSocketForwarder.h"
 #include "UdpFileTransfer.h"
 
 #include <algorithm>
@@ -87,19 +87,10 @@ struct tagCounters {
 
 // Counts the datagrams sent and loses a share of them (seeded), standing in
 // for a lossy link; sets the buffer sizes under test and reads them back.
-class CCountingSocket final : public CUdpSocketBase {
+class CCountingSocket final : public CUdpSocketForwarder {
  public:
   CCountingSocket(IUdpSocket* inner, tagCounters* counters, double loss, uint32_t seed, int buffer)
-      : m_inner(inner), m_counters(counters), m_loss(loss), m_random(seed), m_buffer(buffer) {}
-  int GetKind() override { return m_inner->GetKind(); }
-  void Release() override { m_inner->Release(); delete this; }
-  int SetProxyType(unsigned short t) override { return m_inner->SetProxyType(t); }
-  bool SetProxyServer(const char* h, unsigned short p, const char* u, const char* w) override {
-    return m_inner->SetProxyServer(h, p, u, w);
-  }
-  bool Create() override { return m_inner->Create(); }
-  bool IsCreated() override { return m_inner->IsCreated(); }
-  bool Bind(const char* a, unsigned short p) override { return m_inner->Bind(a, p); }
+      : CUdpSocketForwarder(inner), m_counters(counters), m_loss(loss), m_random(seed), m_buffer(buffer) {}
   bool SendTo(const void* d, int n, const char* a, unsigned short p) override {
     int kind = FtPacket::KindOf(d, n);
     if (kind >= 0) ++m_counters->sent[kind];
@@ -109,13 +100,6 @@ class CCountingSocket final : public CUdpSocketBase {
     }
     return m_inner->SendTo(d, n, a, p);
   }
-  int GetLastSocketError() override { return m_inner->GetLastSocketError(); }
-  bool SendToViaProxy(const void* d, int n, const char* a, unsigned short p) override {
-    return m_inner->SendToViaProxy(d, n, a, p);
-  }
-  bool SetReceiveTimeout(int ms) override { return m_inner->SetReceiveTimeout(ms); }
-  bool ReceiveFrom(void* b, int* n, char* a, int* p, int* f) override { return m_inner->ReceiveFrom(b, n, a, p, f); }
-  bool GetOption(int l, int o, int* v, int* s) override { return m_inner->GetOption(l, o, v, s); }
   bool SetOption(int l, int o, const int* v, int s) override {
     if (l != PORTLY_SOL_SOCKET || (o != PORTLY_SO_RCVBUF && o != PORTLY_SO_SNDBUF))
       return m_inner->SetOption(l, o, v, s);
@@ -129,13 +113,8 @@ class CCountingSocket final : public CUdpSocketBase {
     kept = std::max(kept.load(), reported);
     return set;
   }
-  void Shutdown() override { m_inner->Shutdown(); }
-  void CloseSocket() override { m_inner->CloseSocket(); }
-  unsigned short GetProxyPort() override { return m_inner->GetProxyPort(); }
-  unsigned short GetLocalPort() override { return m_inner->GetLocalPort(); }
 
  private:
-  IUdpSocket* m_inner;
   tagCounters* m_counters;
   double m_loss;
   std::mutex m_mutex;

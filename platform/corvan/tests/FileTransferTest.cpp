@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <random>
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "CServiceServer.h"
+#include "CUdpSocketForwarder.h"
 #include "CoreClient.h"
 #include "CoreThread.h"
+#include "FtPacket.h"
 #include "IFileTransfer.h"
 #include "ServiceFixture.h"
 #include "TestOutput.h"
@@ -40,13 +44,61 @@ namespace {
 
 const int kWaitMs = 20000;
 
-bool TestEngine(const char* tag, IUdpFileTransfer** out) {
 #ifdef _WIN32
-  return FtCreateTransfer(tag, new CFtWin32System(), out);
+typedef CFtWin32System CFtPlatformSystem;
 #else
-  return FtCreateTransfer(tag, new CFtHostSystem(), out);
+typedef CFtHostSystem CFtPlatformSystem;
 #endif
-}
+
+// While not -1, the engines of the test drop every data block from this
+// index on as it arrives: a received file stops there, however fast the
+// machine, until the test ends the hold (the sender resends the rest).
+std::atomic<int64_t> g_holdFrom{-1};
+// The lowest index of a data block that arrived since the test last set it
+// high: where a resumed file started.
+std::atomic<int64_t> g_lowestArrived{INT64_MAX};
+
+class CHoldingSocket final : public CUdpSocketForwarder {
+ public:
+  using CUdpSocketForwarder::CUdpSocketForwarder;
+  bool ReceiveFrom(void* buffer, int* length, char* fromAddress, int* fromPort, int* flag) override {
+    if (!m_inner->ReceiveFrom(buffer, length, fromAddress, fromPort, flag)) return false;
+    const int64_t index = BlockIndexOf(buffer, *length);
+    if (index < 0) return true;
+    const int64_t hold = g_holdFrom.load();
+    if (hold >= 0 && index >= hold) return false;  // as if none had come
+    int64_t lowest = g_lowestArrived.load();
+    while (index < lowest && !g_lowestArrived.compare_exchange_weak(lowest, index)) {
+    }
+    return true;
+  }
+
+ private:
+  // The index of a data block or last block; -1 for any other datagram.
+  static int64_t BlockIndexOf(const void* datagram, int length) {
+    uint32_t index = 0;
+    const uint8_t* data = nullptr;
+    tagFtLastBlock last;
+    switch (FtPacket::KindOf(datagram, length)) {
+      case FT_DATA_BLOCK:
+        return FtPacket::DecodeDataBlockView(&index, &data, datagram, length) < 0 ? -1 : index;
+      case FT_LAST_BLOCK:
+        return FtPacket::Decode(last, datagram, length) < 0 ? -1 : last.index;
+      default:
+        return -1;
+    }
+  }
+};
+
+class CHoldingSystem final : public CFtPlatformSystem {
+ public:
+  IUdpSocket* CreateSocket() override {
+    IUdpSocket* inner = CFtPlatformSystem::CreateSocket();
+    return inner ? new CHoldingSocket(inner) : nullptr;
+  }
+};
+
+bool TestEngine(const char* tag, IUdpFileTransfer** out) { return FtCreateTransfer(tag, new CHoldingSystem(), out); }
 
 // What one transfer object reported; answers the question 1220.
 class CCodes {
@@ -61,12 +113,12 @@ class CCodes {
     if (code == 1220 && self->onExists) self->onExists();
     return code == 1220 ? self->answer : 0;
   }
-  bool WaitFor(int code, int ms = kWaitMs) {
+  bool WaitFor(int code, int ms = kWaitMs) { return WaitForAny({code}, ms); }
+  // Until one of the codes came: whichever way the news travelled first.
+  bool WaitForAny(std::initializer_list<int> codes, int ms = kWaitMs) {
     std::unique_lock<std::mutex> lock(m_lock);
     return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
-      for (int c : m_codes)
-        if (c == code) return true;
-      return false;
+      return std::find_first_of(m_codes.begin(), m_codes.end(), codes.begin(), codes.end()) != m_codes.end();
     });
   }
   std::vector<int> Codes() {
@@ -138,6 +190,7 @@ class FileTransfer : public ::testing::Test {
   }
   // Every thread of the cores (receive starts too) ends with them.
   void TearDown() override {
+    g_holdFrom = -1;
     one.reset();
     two.reset();
     EXPECT_EQ(CCoreThread::Running(), threadsBefore) << "a thread of the cores outlived them";
@@ -181,24 +234,29 @@ class FileTransfer : public ::testing::Test {
     }
   }
 
-  // A file of size bytes offered, accepted and cancelled by the receiver
-  // once some of it arrived (its part and resume file stay); how much had
-  // arrived.
-  float CancelMidway(const std::string& name, size_t size, unsigned seed) {
+  // A file of kMidwaySize bytes offered, accepted, held at block
+  // kMidwayBlock and there cancelled by the receiver (its part and resume
+  // file stay). False when the receiver did not reach the block.
+  bool CancelMidway(const std::string& name, unsigned seed) {
     remove((to + name).c_str());
     remove((to + name + ".if").c_str());
-    _STRU_FILE_FT_RQ* offer = Offer(name, size, seed);
+    g_holdFrom = kMidwayBlock;
+    _STRU_FILE_FT_RQ* offer = Offer(name, kMidwaySize, seed);
     EXPECT_NE(offer, nullptr);
-    if (!offer) return 1;
+    if (!offer) return false;
     Receive(*offer, 1);
+    const float midway = float(kMidwayBlock * 1024) / float(kMidwaySize);
     float speed = 0, fraction = 0;
-    for (int i = 0; i < 2000 && !(recv->GetProgress(&speed, &fraction, nullptr) && fraction > 0.05f); ++i)
+    for (int i = 0; i < kWaitMs / 5 && !(recv->GetProgress(&speed, &fraction, nullptr) && fraction >= midway); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_GT(fraction, 0.0f);
+    EXPECT_EQ(fraction, midway) << "the receiver did not stop at the held block";
     recv->Cancel(0);
-    EXPECT_TRUE(sent.WaitFor(1300) || sent.WaitFor(4130, 1)) << ::testing::PrintToString(sent.Codes());
-    return fraction;
+    g_holdFrom = -1;
+    EXPECT_TRUE(sent.WaitForAny({1300, 4130})) << ::testing::PrintToString(sent.Codes());
+    return fraction == midway;
   }
+  static constexpr int64_t kMidwayBlock = 1024;
+  static constexpr size_t kMidwaySize = 4 * 1024 * 1024;
   // The same file offered again (after Release); 2's 1270 of it.
   _STRU_FILE_FT_RQ* OfferAgain(const std::string& name, size_t size, CCodes& codes) {
     size_t mark = two->sink.Count();
@@ -315,23 +373,23 @@ TEST_F(FileTransfer, AFileGoneBeforeTheAnswerEndsTheSenderWith1120And3110) {
 // The receiver stops midway; the sender hears it once. The same file offered
 // again resumes after the question 1220 and arrives whole.
 TEST_F(FileTransfer, ACancelledReceiveEndsBothSidesAndTheNextOfferResumes) {
-  const size_t size = 24 * 1024 * 1024;
-  const float fraction = CancelMidway("resumed.bin", size, 5);
+  ASSERT_TRUE(CancelMidway("resumed.bin", 5));
   Release();
   EXPECT_EQ(FinalCount(sent.Codes()), 1);
   EXPECT_EQ(FinalCount(received.Codes()), 0);  // the user's own cancel is no news to the row
-  if (fraction >= 0.99f) GTEST_SKIP() << "the file was through before the cancel";
 
   CCodes sent2, received2;
-  _STRU_FILE_FT_RQ* offer = OfferAgain("resumed.bin", size, sent2);
+  g_lowestArrived = INT64_MAX;
+  _STRU_FILE_FT_RQ* offer = OfferAgain("resumed.bin", kMidwaySize, sent2);
   ASSERT_NE(offer, nullptr);
   ReceiveAgain(*offer, received2);
   // The rest of the file: the usual wait, and a second more for every MiB.
-  ASSERT_TRUE(received2.WaitFor(1210, kWaitMs + int(size / (1024 * 1024)) * 1000))
+  ASSERT_TRUE(received2.WaitFor(1210, kWaitMs + int(kMidwaySize / (1024 * 1024)) * 1000))
       << ::testing::PrintToString(received2.Codes());
   EXPECT_TRUE(sent2.WaitFor(1110));
   auto codes = received2.Codes();
   EXPECT_NE(std::find(codes.begin(), codes.end(), 1220), codes.end()) << "the resume question was not asked";
+  EXPECT_EQ(g_lowestArrived.load(), kMidwayBlock) << "the file did not go on where it stopped";
   EXPECT_TRUE(Read(to + "resumed.bin") == bytes);
   Release();
 }
@@ -340,10 +398,8 @@ TEST_F(FileTransfer, ACancelledReceiveEndsBothSidesAndTheNextOfferResumes) {
 // user may cancel the transfer or quit, which closes it: neither waits for
 // the question's answer (the question holds no lock of the transfer).
 TEST_F(FileTransfer, CancelAndCloseDuringTheResumeQuestionDoNotWaitForItsAnswer) {
-  const size_t size = 24 * 1024 * 1024;
-  const float fraction = CancelMidway("asked.bin", size, 9);
+  ASSERT_TRUE(CancelMidway("asked.bin", 9));
   Release();
-  if (fraction >= 0.99f) GTEST_SKIP() << "the file was through before the cancel";
 
   CCodes sent2, asked;
   std::mutex lock;
@@ -367,7 +423,7 @@ TEST_F(FileTransfer, CancelAndCloseDuringTheResumeQuestionDoNotWaitForItsAnswer)
     }
     answered = true;
   };
-  _STRU_FILE_FT_RQ* offer = OfferAgain("asked.bin", size, sent2);
+  _STRU_FILE_FT_RQ* offer = OfferAgain("asked.bin", kMidwaySize, sent2);
   ASSERT_NE(offer, nullptr);
   ReceiveAgain(*offer, asked);
   ASSERT_TRUE(asked.WaitFor(1220)) << ::testing::PrintToString(asked.Codes());
@@ -376,7 +432,7 @@ TEST_F(FileTransfer, CancelAndCloseDuringTheResumeQuestionDoNotWaitForItsAnswer)
   user.join();
   EXPECT_TRUE(quitWhileAsked) << "cancel and close waited for the user's answer";
   // The sender hears that the receiver stopped.
-  EXPECT_TRUE(sent2.WaitFor(4130) || sent2.WaitFor(1300, 1)) << ::testing::PrintToString(sent2.Codes());
+  EXPECT_TRUE(sent2.WaitForAny({4130, 1300})) << ::testing::PrintToString(sent2.Codes());
   Release();
 }
 
@@ -385,11 +441,9 @@ TEST_F(FileTransfer, CancelAndCloseDuringTheResumeQuestionDoNotWaitForItsAnswer)
 // waits for no answer, and the start thread ends, joined, once the answer
 // comes. A release with no question under way joins the start at once.
 TEST_F(FileTransfer, ReleasingDuringTheResumeQuestionWaitsForNoAnswerAndItsThreadEndsAfterIt) {
-  const size_t size = 24 * 1024 * 1024;
-  const float fraction = CancelMidway("released.bin", size, 11);
+  ASSERT_TRUE(CancelMidway("released.bin", 11));
   Release();
   EXPECT_EQ(two->core->Files().StartThreads(), 0u) << "a release without a question under way left its start running";
-  if (fraction >= 0.99f) GTEST_SKIP() << "the file was through before the cancel";
 
   CCodes sent2, asked;
   std::mutex lock;
@@ -402,7 +456,7 @@ TEST_F(FileTransfer, ReleasingDuringTheResumeQuestionWaitsForNoAnswerAndItsThrea
     changed.wait_for(wait, std::chrono::milliseconds(kWaitMs), [&] { return released; });
     answered = true;
   };
-  _STRU_FILE_FT_RQ* offer = OfferAgain("released.bin", size, sent2);
+  _STRU_FILE_FT_RQ* offer = OfferAgain("released.bin", kMidwaySize, sent2);
   ASSERT_NE(offer, nullptr);
   ReceiveAgain(*offer, asked);
   ASSERT_TRUE(asked.WaitFor(1220)) << ::testing::PrintToString(asked.Codes());
@@ -415,7 +469,7 @@ TEST_F(FileTransfer, ReleasingDuringTheResumeQuestionWaitsForNoAnswerAndItsThrea
     changed.notify_all();
   }
   EXPECT_TRUE(NoStartThreads(*two->core)) << "the start thread did not end after the answer";
-  EXPECT_TRUE(sent2.WaitFor(4130) || sent2.WaitFor(1300, 1)) << ::testing::PrintToString(sent2.Codes());
+  EXPECT_TRUE(sent2.WaitForAny({4130, 1300})) << ::testing::PrintToString(sent2.Codes());
   Release();
 }
 
