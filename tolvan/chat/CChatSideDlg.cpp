@@ -4,7 +4,6 @@
 #include <random>
 
 #include "CAudioPageDlg.h"
-#include "CFileTransItemDlg.h"
 #include "CFileTransListDlg.h"
 #include "CFriendWordsDlg.h"
 #include "CFrdAppraise.h"
@@ -170,12 +169,6 @@ bool CChatSideDlg::IsPageShown(CWnd* page) const {
 
 bool CChatSideDlg::HasFilePage() const { return IsPageShown(m_pFilePage); }
 
-bool CChatSideDlg::HasFileToReceive() const {
-  if (!HasFilePage()) return false;
-  for (const CFileTransItemDlg* row : m_pFilePage->Rows())
-    if (!row->IsSendRow()) return true;
-  return false;
-}
 bool CChatSideDlg::HasVideoPage() const { return m_pVideoPage && IsPageShown(m_pVideoPage); }
 bool CChatSideDlg::HasAudioPage() const { return m_pAudioPage && IsPageShown(m_pAudioPage); }
 bool CChatSideDlg::HasMsgRecordPage() const { return IsPageShown(m_pHistoryPage); }

@@ -53,8 +53,6 @@ class TOLVAN_API CChatSideDlg : public CDialog, public ITabCtrlEventSink, public
   bool IsPageShown(CWnd* page) const;
 
   bool HasFilePage() const;
-  // A file the peer offers or sends is listed on the file page.
-  bool HasFileToReceive() const;
   bool HasVideoPage() const;
   bool HasAudioPage() const;
   bool HasMsgRecordPage() const;

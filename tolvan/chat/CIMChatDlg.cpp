@@ -380,12 +380,12 @@ void CIMChatDlg::ShutDown() {
 }
 
 // Closing: every question is asked before anything is ended, so a "No"
-// leaves the chat, its transfers and its calls as they were. The question
-// about files says that a file would not be received whole: it is asked
-// for a file the peer offers or sends, not for the user's own sends.
+// leaves the chat, its transfers and its calls as they were. Any file on the
+// file page (offered, taken, or the user's own waiting or going out) ends
+// with the window, so its question comes whenever the page is up.
 void CIMChatDlg::OnCancel() {
   if (m_pSide) {
-    if (m_pSide->HasFileToReceive() &&
+    if (m_pSide->HasFilePage() &&
         dsSkinMessageBox(m_hWnd, TXT_CLOSE_FILES, TXT_WARNING, MB_YESNO | MB_ICONERROR) != IDYES)
       return;
     if (m_pSide->HasVideoPage() &&

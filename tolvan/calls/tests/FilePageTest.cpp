@@ -4,7 +4,8 @@
 // included), accept and refuse of an offer, the ten-row limit, the resume
 // prompt's time-out, the prompt when its row goes (cancelled, its window
 // closed, the program quitting) while the core's thread waits for the
-// answer, and the receive-folder dialog.
+// answer, the question on closing the window with files on the page (none
+// from the call buttons), and the receive-folder dialog.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -394,30 +395,86 @@ TEST_F(FilePage, AFileNobodyTakesEndsAfterTheAnswerLimit) {
   EXPECT_EQ(m_core.released.size(), 4u);
 }
 
-// Closing the window asks whether a file may be lost ("文件未接受完…") only
-// while the peer offers or sends one; the user's own sends end with the
-// window without that question.
-TEST_F(FilePage, ClosingAsksAboutFilesBeingReceivedOnly) {
+// Closing the window asks whether a file may be lost ("文件未接受完…")
+// whenever its file page is up: for the user's own file waiting for an
+// off-line peer or going out as for the peer's offer. No keeps the window
+// and every transfer; Yes ends them all with the window.
+TEST_F(FilePage, ClosingAsksAboutEveryFileOnThePage) {
   const std::string own = MakeFile("page_close_own.txt", 100);
-  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, own.c_str(), true, 0, 0, 0), 0);
-  ASSERT_TRUE(dlg->OnResvFileMsg(std::unique_ptr<_STRU_FILE_FT_RQ>(Offer("page_close_offer.txt", 10, 61)).get()));
-  AfxTestPushBoxAnswer(IDNO);
-  dlg->OnCancel();
-  Pump();
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].rfind("文件未接受完", 0), 0u) << Boxes()[0];
-  EXPECT_EQ(side->GetFileCount(), 2) << "No ended the transfers";
-  EXPECT_TRUE(::IsWindowVisible(dlg->GetSafeHwnd()));
+  CIMChatDlg* offline = Open(kOffline);
+  ASSERT_NE(offline, nullptr);
+  const struct {
+    const char* what;
+    CIMChatDlg* window;
+    std::function<void()> add;
+  } cases[] = {
+      {"the user's own file waiting for an off-line peer", offline,
+       [&] { ASSERT_EQ(offline->GetSidePanel()->AddFileTrans(&m_core, offline, kOffline, own.c_str(), true, 0, 0, 0), 0); }},
+      {"the user's own file going out", dlg,
+       [&] {
+         ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, own.c_str(), true, 0, 0, 0), 0);
+         fakes[1]->Report(4110, "page_close_own.txt");
+       }},
+      {"the peer's offer", dlg,
+       [&] { ASSERT_TRUE(dlg->OnResvFileMsg(std::unique_ptr<_STRU_FILE_FT_RQ>(Offer("page_close_offer.txt", 10, 61)).get())); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AfxTestHooksReset();
+    c.add();
+    CChatSideDlg* panel = c.window->GetSidePanel();
+    ASSERT_TRUE(panel->HasFilePage());
+    AfxTestPushBoxAnswer(IDNO);
+    c.window->OnCancel();
+    Pump();
+    ASSERT_EQ(Boxes().size(), 1u) << "closed without a word";
+    EXPECT_EQ(Boxes()[0].rfind("文件未接受完", 0), 0u) << Boxes()[0];
+    EXPECT_EQ(panel->GetFileCount(), 1) << "No ended the transfer";
+    EXPECT_TRUE(::IsWindowVisible(c.window->GetSafeHwnd()));
+    panel->CancelAllFiles();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !panel->HasFilePage(); }, 5000));
+  }
 
-  // The offer refused, only the own send is left: the window closes without a word.
-  testsupport::Click(::GetDlgItem(side->GetFilePage()->Rows().back()->GetSafeHwnd(), IDC_FILE_CANCEL));
-  ASSERT_TRUE(testsupport::PumpUntil([&] { return side->GetFileCount() == 1; }, 5000));
-  AfxTestPushBoxAnswer(IDNO);
+  // Yes ends what the page holds and closes the window.
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, own.c_str(), true, 0, 0, 0), 0);
+  AfxTestHooksReset();
+  AfxTestPushBoxAnswer(IDYES);
   dlg->OnCancel();
-  EXPECT_EQ(Boxes().size(), 1u) << "asked about the user's own send: " << Boxes().back();
-  EXPECT_TRUE(fakes[0]->Called("Cancel 1"));
+  EXPECT_EQ(Boxes().size(), 1u);
+  EXPECT_TRUE(fakes[3]->Called("Cancel 1")) << "the file was not ended";
+  EXPECT_FALSE(::IsWindowVisible(dlg->GetSafeHwnd()));
   dlg = nullptr;
   side = nullptr;
+}
+
+// The call buttons start their call beside the files on the page without a
+// question about them; the files go on.
+TEST_F(FilePage, TheCallButtonsAskNothingAboutFiles) {
+  const std::string own = MakeFile("page_call_own.txt", 100);
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, own.c_str(), true, 0, 0, 0), 0);
+  ASSERT_TRUE(dlg->OnResvFileMsg(std::unique_ptr<_STRU_FILE_FT_RQ>(Offer("page_call_offer.txt", 10, 62)).get()));
+  const struct {
+    const char* what;
+    int button;
+    bool (CChatSideDlg::*shown)() const;
+  } buttons[] = {{"voice", IDC_CHAT_AUDIO, &CChatSideDlg::HasAudioPage},
+                 {"video", IDC_CHAT_VIDEO, &CChatSideDlg::HasVideoPage}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.what);
+    ::SendMessageA(dlg->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(b.button, BN_CLICKED),
+                   LPARAM(::GetDlgItem(dlg->GetSafeHwnd(), b.button)));
+    Pump();
+    EXPECT_TRUE((side->*b.shown)()) << "the call did not start";
+    EXPECT_EQ(Boxes(), std::vector<std::string>{});
+    EXPECT_EQ(side->GetFileCount(), 2);
+    EXPECT_TRUE(side->HasFilePage());
+    side->EndCalls();
+    Pump();
+  }
+  // Neither the own file nor the offer was ended or answered.
+  for (const auto& fake : {fakes[0].get(), fakes[1].get()})
+    for (const std::string& call : fake->calls)
+      EXPECT_TRUE(call.rfind("Cancel", 0) != 0 && call.rfind("Answer", 0) != 0 && call != "Close") << call;
 }
 
 TEST_F(FilePage, TenRowsScrollAndAnEleventhSendIsRefused) {
