@@ -362,11 +362,18 @@ TEST_F(FilePage, AFileNobodyTakesEndsAfterTheAnswerLimit) {
   EXPECT_TRUE(HasTip("tip|0|提示 page_unanswered.txt文件传输错误"));
   EXPECT_TRUE(Boxes().empty());
 
-  // Sent again: a new row; the peer answers in time and it goes on past the limit.
+  // Sent again: a new row; the peer answers in time and it goes on past the
+  // limit. A file sent after it that nobody takes shows when the limit has
+  // passed for both: its row ends while the answered one stays.
   ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, path.c_str(), true, 0, 0, 0), 0);
   fakes[1]->Report(4110, "page_unanswered.txt");
   fakes[1]->Report(1100, "page_unanswered.txt");
-  testsupport::PumpUntil([] { return false; }, 2 * limit);
+  Pump();
+  const std::string later = MakeFile("page_unanswered_later.txt", 100);
+  ASSERT_EQ(side->AddFileTrans(&m_core, dlg, kEcho, later.c_str(), true, 0, 0, 0), 0);
+  ASSERT_TRUE(testsupport::PumpUntil([&] { return fakes[2]->Called("Close"); }, 10 * limit))
+      << "the later row waits for good";
+  Pump();
   EXPECT_EQ(side->GetFileCount(), 1) << "a row whose data flows ended at the limit";
   fakes[1]->Report(1110, "page_unanswered.txt");
   ASSERT_TRUE(rowsGone(side));
@@ -379,20 +386,20 @@ TEST_F(FilePage, AFileNobodyTakesEndsAfterTheAnswerLimit) {
   CChatSideDlg* offlineSide = offline->GetSidePanel();
   ASSERT_EQ(offlineSide->AddFileTrans(&m_core, offline, kOffline, path.c_str(), true, 0, 0, 0), 0);
   Pump();
-  EXPECT_FALSE(fakes[2]->Called("Start"));
+  EXPECT_FALSE(fakes[3]->Called("Start"));
   Friend(kOffline)->SetStatus(2);
-  EXPECT_TRUE(testsupport::PumpUntil([&] { return fakes[2]->Called("Start"); }, 5000))
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return fakes[3]->Called("Start"); }, 5000))
       << "the row did not start when the peer came on line";
   ASSERT_TRUE(rowsGone(offlineSide));
-  EXPECT_TRUE(fakes[2]->Called("Cancel 1"));
+  EXPECT_TRUE(fakes[3]->Called("Cancel 1"));
 
   // ...and one whose peer stays off line ends too.
   Friend(kOffline)->SetStatus(0);
   ASSERT_EQ(offlineSide->AddFileTrans(&m_core, offline, kOffline, path.c_str(), true, 0, 0, 0), 0);
   ASSERT_TRUE(rowsGone(offlineSide));
-  EXPECT_FALSE(fakes[3]->Called("Start"));
+  EXPECT_FALSE(fakes[4]->Called("Start"));
   Pump();
-  EXPECT_EQ(m_core.released.size(), 4u);
+  EXPECT_EQ(m_core.released.size(), 5u);
 }
 
 // Closing the window asks whether a file may be lost ("文件未接受完…")
