@@ -11,6 +11,7 @@
 #include "GlimraRecords.h"
 
 class GLIMRA_API CAnimateWnd : public CStatic {
+  DECLARE_DYNAMIC(CAnimateWnd)
   DECLARE_MESSAGE_MAP()
  public:
   CAnimateWnd();

@@ -19,6 +19,7 @@ class CBackBuffer;
 }
 
 class GLIMRA_API CQvImageShowWnd : public CQvImageGrid {
+  DECLARE_DYNAMIC(CQvImageShowWnd)
   DECLARE_MESSAGE_MAP()
  public:
   CQvImageShowWnd();

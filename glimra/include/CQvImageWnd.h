@@ -22,6 +22,7 @@ class CGridSelection;
 }  // namespace glimra
 
 class GLIMRA_API CQvImageWnd : public CQvImageGrid {
+  DECLARE_DYNAMIC(CQvImageWnd)
   DECLARE_MESSAGE_MAP()
  public:
   CQvImageWnd();

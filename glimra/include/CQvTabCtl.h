@@ -7,6 +7,7 @@
 #include "CQvTabStrip.h"
 
 class GLIMRA_API CQvTabCtl : public CQvTabStrip {
+  DECLARE_DYNAMIC(CQvTabCtl)
   DECLARE_MESSAGE_MAP()
  public:
   CQvTabCtl();

@@ -82,6 +82,7 @@ class GLIMRA_API CQvTabStrip : public CWnd {
 
 // The picker's strip: arrows in the last 30 pixels.
 class GLIMRA_API CQvShowTabCtl : public CQvTabStrip {
+  DECLARE_DYNAMIC(CQvShowTabCtl)
  public:
   CQvShowTabCtl();
 };

@@ -4,6 +4,8 @@
 #include "GlimraModule.h"
 #include "glimra_resource.h"
 
+IMPLEMENT_DYNAMIC(CAnimateWnd, CStatic)
+
 BEGIN_MESSAGE_MAP(CAnimateWnd, CStatic)
   ON_WM_CREATE()
   ON_WM_DESTROY()

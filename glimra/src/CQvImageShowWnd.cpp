@@ -23,6 +23,8 @@ const COLORREF kSelected = 0xFF8C00;
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CQvImageShowWnd, CQvImageGrid)
+
 BEGIN_MESSAGE_MAP(CQvImageShowWnd, CQvImageGrid)
   ON_WM_CREATE()
   ON_WM_DESTROY()

@@ -29,6 +29,8 @@ const UINT kScrollTimerPeriod = 100;
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CQvImageWnd, CQvImageGrid)
+
 BEGIN_MESSAGE_MAP(CQvImageWnd, CQvImageGrid)
   ON_WM_CREATE()
   ON_WM_DESTROY()

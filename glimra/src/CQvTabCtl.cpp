@@ -9,6 +9,8 @@
 #include "TabStripModel.h"
 #include "glimra_resource.h"
 
+IMPLEMENT_DYNAMIC(CQvTabCtl, CQvTabStrip)
+
 BEGIN_MESSAGE_MAP(CQvTabCtl, CQvTabStrip)
   ON_WM_RBUTTONUP()
 END_MESSAGE_MAP()

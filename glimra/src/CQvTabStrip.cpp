@@ -253,4 +253,6 @@ void CQvTabStrip::OnGroupCommand(UINT nID) {
   if (parent) parent->PostMessage(WM_GROUPTAB_COMMAND, nID, 0);
 }
 
+IMPLEMENT_DYNAMIC(CQvShowTabCtl, CQvTabStrip)
+
 CQvShowTabCtl::CQvShowTabCtl() : CQvTabStrip(30, false, "qv_show_tab") {}

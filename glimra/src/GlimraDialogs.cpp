@@ -24,6 +24,8 @@ CNoSkinGuard::~CNoSkinGuard() {
 
 // ---- CGroupDlg ----
 
+IMPLEMENT_DYNAMIC(CGroupDlg, CDialog)
+
 BEGIN_MESSAGE_MAP(CGroupDlg, CDialog)
 END_MESSAGE_MAP()
 
@@ -58,6 +60,8 @@ void CGroupDlg::OnOK() {
 }
 
 // ---- CImageAddDlg ----
+
+IMPLEMENT_DYNAMIC(CImageAddDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CImageAddDlg, CDialog)
   ON_BN_CLICKED(IDC_BROWSE, OnBrowse)

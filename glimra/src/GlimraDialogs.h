@@ -12,6 +12,7 @@
 #include "CAnimatedStatic.h"
 
 class CGroupDlg : public CDialog {
+  DECLARE_DYNAMIC(CGroupDlg)
   DECLARE_MESSAGE_MAP()
  public:
   explicit CGroupDlg(CWnd* pParent = nullptr);
@@ -32,6 +33,7 @@ class CGroupDlg : public CDialog {
 };
 
 class CImageAddDlg : public CDialog {
+  DECLARE_DYNAMIC(CImageAddDlg)
   DECLARE_MESSAGE_MAP()
  public:
   explicit CImageAddDlg(CWnd* pParent = nullptr);

@@ -1,7 +1,7 @@
 // The emoticon manager, opened from the picker's "表情管理" link as a user
 // does: groups added, renamed, reordered and deleted; pictures added, moved
-// and removed with single and multiple selections; Ctrl+A; and what
-// survives reopening.
+// and removed with single and multiple selections; Ctrl+A; what survives
+// reopening; and the run-time classes of its windows and dialogs.
 #include <AfxTestHooks.h>
 #include <EmoticonPick.h>
 #include <VeskAfx.h>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "CAnimateWnd.h"
 #include "CExpressionShow.h"
 #include "GlimraTestSupport.h"
 #include "WindowDriver.h"
@@ -277,6 +278,48 @@ TEST_F(ManagerTest, GroupsAreAddedRenamedReorderedAndDeleted) {
   EXPECT_EQ(Captions(), (std::vector<std::string>{kFriends, kDefault}));
   OpenManager();
   EXPECT_EQ(Captions(), (std::vector<std::string>{kDefault, kFriends}));
+}
+
+// The picker's and the manager's windows and the manager's two dialogs are
+// run-time classes of their own, below the layer's classes.
+TEST_F(ManagerTest, ItsWindowsAndDialogsAreRunTimeClassesOfTheirOwn) {
+  WriteThreeGroups();
+  CExpressionManagerDlg& manager = OpenManager();
+  CAnimateWnd preview;
+  // What a dialog opened by the manager answers for itself.
+  std::vector<const CRuntimeClass*> dialogs;
+  AfxTestSetModalResponder([&](CDialog* d) {
+    dialogs.push_back(d->GetRuntimeClass());
+    d->EndDialog(IDCANCEL);
+  });
+  manager.GetTabCtl().Refresh();
+  CRect add = manager.GetTabCtl().GetAddTabRect();
+  Click(manager.GetTabCtl().GetSafeHwnd(), add.CenterPoint().x, add.CenterPoint().y);
+  PumpUntilHandled();
+  SelectTab(1);
+  Press(IDC_MANAGER_ADD);
+  ASSERT_EQ(dialogs.size(), 2u);
+  const struct {
+    const CRuntimeClass* own;
+    const char* name;
+    const CRuntimeClass* base;
+  } cases[] = {
+      {m_pPicker->GetTabCtl().GetRuntimeClass(), "CQvShowTabCtl", RUNTIME_CLASS(CWnd)},
+      {m_pPicker->GetGrid(0)->GetRuntimeClass(), "CQvImageShowWnd", RUNTIME_CLASS(CWnd)},
+      {preview.GetRuntimeClass(), "CAnimateWnd", RUNTIME_CLASS(CStatic)},
+      {manager.GetTabCtl().GetRuntimeClass(), "CQvTabCtl", RUNTIME_CLASS(CWnd)},
+      {manager.GetGrid(0)->GetRuntimeClass(), "CQvImageWnd", RUNTIME_CLASS(CWnd)},
+      {dialogs[0], "CGroupDlg", RUNTIME_CLASS(CDialog)},
+      {dialogs[1], "CImageAddDlg", RUNTIME_CLASS(CDialog)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.own->m_lpszClassName, c.name);
+    EXPECT_TRUE(c.own->IsDerivedFrom(c.base)) << c.name;
+    for (const auto& other : cases) {
+      if (&other == &c) continue;
+      EXPECT_FALSE(c.own->IsDerivedFrom(other.own)) << c.name << " as " << other.name;
+    }
+  }
 }
 
 TEST_F(ManagerTest, PicturesMoveAndGoWithOneOrManySelected) {

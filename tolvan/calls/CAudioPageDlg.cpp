@@ -40,6 +40,8 @@ uint8_t SexOf(int64_t id) {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CAudioPageDlg, CDialog)
+
 BEGIN_MESSAGE_MAP(CAudioPageDlg, CDialog)
   ON_BN_CLICKED(IDC_AV_ACCEPT, OnBnClickedAccept)
   ON_BN_CLICKED(IDC_AV_REFUSE, OnBnClickedRefuse)
@@ -54,6 +56,8 @@ BEGIN_MESSAGE_MAP(CAudioPageDlg, CDialog)
   ON_WM_ERASEBKGND()
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+CAudioPageDlg::CAudioPageDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
 CAudioPageDlg::~CAudioPageDlg() {
   for (CGifCtrl** p : {&m_pPeerPicture, &m_pOwnPicture}) {

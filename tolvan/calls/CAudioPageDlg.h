@@ -19,6 +19,7 @@ class CGifCtrl;
 class IAVEventSink;
 
 class TOLVAN_API CAudioPageDlg : public CDialog {
+  DECLARE_DYNAMIC(CAudioPageDlg)
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_AUDIO_PAGE };
@@ -26,7 +27,8 @@ class TOLVAN_API CAudioPageDlg : public CDialog {
   // The bottom of the song player's buttons.
   enum { kPlayerBottom = 237 };
 
-  explicit CAudioPageDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
+  // Defined in the library: the player's kinds it starts with are not exported.
+  explicit CAudioPageDlg(CWnd* pParent = nullptr);
   ~CAudioPageDlg() override;
 
   void SetOwner(CWnd* owner) { m_pOwner = owner; }

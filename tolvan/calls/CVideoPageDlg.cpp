@@ -65,6 +65,8 @@ RECT ClientOf(HWND control) {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(CVideoDlg, CDialog)
+
 BEGIN_MESSAGE_MAP(CVideoDlg, CDialog)
   ON_WM_ERASEBKGND()
   ON_MESSAGE(WM_USER + 188, OnVideoArrived)
@@ -83,6 +85,8 @@ LRESULT CVideoDlg::OnVideoArrived(WPARAM, LPARAM) {
   if (CWnd* parent = GetParent()) parent->PostMessage(WM_VIDEO_ARRIVED_PAGE, 0, 0);
   return 0;
 }
+
+IMPLEMENT_DYNAMIC(CVideoPageDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CVideoPageDlg, CDialog)
   ON_BN_CLICKED(IDC_AV_ACCEPT, OnBnClickedAccept)

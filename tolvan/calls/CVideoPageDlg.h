@@ -24,6 +24,7 @@ class IAVEventSink;
 // A window the call object draws video in: a dark background, and the
 // video library's WM_VIDEO_ARRIVED passed on to the page.
 class TOLVAN_API CVideoDlg : public CDialog {
+  DECLARE_DYNAMIC(CVideoDlg)
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_VIDEO_WND };
@@ -39,6 +40,7 @@ class TOLVAN_API CVideoDlg : public CDialog {
 const UINT WM_VIDEO_ARRIVED_PAGE = WM_USER + 189;
 
 class TOLVAN_API CVideoPageDlg : public CDialog {
+  DECLARE_DYNAMIC(CVideoPageDlg)
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_VIDEO_PAGE };

@@ -10,6 +10,8 @@
 #include "TolvanFolders.h"
 #include "TolvanGlobals.h"
 
+IMPLEMENT_DYNAMIC(CFriendWordsDlg, CDialog)
+
 BEGIN_MESSAGE_MAP(CFriendWordsDlg, CDialog)
 END_MESSAGE_MAP()
 

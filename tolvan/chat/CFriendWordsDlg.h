@@ -16,6 +16,7 @@
 class CHtmlCtrlWnd;
 
 class TOLVAN_API CFriendWordsDlg : public CDialog, public IHtmlCtrlWndSink {
+  DECLARE_DYNAMIC(CFriendWordsDlg)
   DECLARE_MESSAGE_MAP()
  public:
   enum { IDD = IDD_APPRAISAL };

@@ -2,18 +2,23 @@
 // sits over the button's right edge after every resize and its click tells
 // the button's parent which button it was; the tab dialog appends and
 // selects its three tabs, removes each by its title, fills itself with its
-// tab bar and stays on Escape; both are run-time classes of their own.
+// tab bar and stays on Escape; both, the call pages and the appraisal dialog
+// are run-time classes of their own.
 // The video frame view draws bottom-up and top-down frames into a memory
 // picture, again after the queue ran dry, and leaves its inset's corner.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CAudioPageDlg.h"
+#include "CFriendWordsDlg.h"
 #include "CSpliterButton.h"
 #include "CTabDlg.h"
+#include "CVideoPageDlg.h"
 #include "CVideoFrameView.h"
 #include "ScreenPixels.h"
 #include "WindowDriver.h"
@@ -82,18 +87,31 @@ TEST(SplitButton, TheDropDownPartFollowsTheRightEdgeAndNamesItsButton) {
   host.DestroyWindow();
 }
 
-// Both are run-time classes of their own, below the layer's classes.
-TEST(CallWidgets, SplitButtonAndTabDialogAreRunTimeClasses) {
-  CSpliterButton button;
-  CTabDlg tabs;
-  EXPECT_STREQ(button.GetRuntimeClass()->m_lpszClassName, "CSpliterButton");
-  EXPECT_TRUE(button.IsKindOf(RUNTIME_CLASS(CSpliterButton)));
-  EXPECT_TRUE(button.IsKindOf(RUNTIME_CLASS(CButton)));
-  EXPECT_FALSE(button.IsKindOf(RUNTIME_CLASS(CDialog)));
-  EXPECT_STREQ(tabs.GetRuntimeClass()->m_lpszClassName, "CTabDlg");
-  EXPECT_TRUE(tabs.IsKindOf(RUNTIME_CLASS(CTabDlg)));
-  EXPECT_TRUE(tabs.IsKindOf(RUNTIME_CLASS(CDialog)));
-  EXPECT_FALSE(tabs.IsKindOf(RUNTIME_CLASS(CSpliterButton)));
+// The call widgets, the call pages and the appraisal dialog are run-time
+// classes of their own, below the layer's classes.
+TEST(CallWidgets, TheyAreRunTimeClassesOfTheirOwn) {
+  const struct {
+    std::unique_ptr<CWnd> object;
+    const char* name;
+    const CRuntimeClass* base;
+  } cases[] = {
+      {std::make_unique<CSpliterButton>(), "CSpliterButton", RUNTIME_CLASS(CButton)},
+      {std::make_unique<CTabDlg>(), "CTabDlg", RUNTIME_CLASS(CDialog)},
+      {std::make_unique<CAudioPageDlg>(), "CAudioPageDlg", RUNTIME_CLASS(CDialog)},
+      {std::make_unique<CVideoPageDlg>(), "CVideoPageDlg", RUNTIME_CLASS(CDialog)},
+      {std::make_unique<CVideoDlg>(), "CVideoDlg", RUNTIME_CLASS(CDialog)},
+      {std::make_unique<CFriendWordsDlg>(), "CFriendWordsDlg", RUNTIME_CLASS(CDialog)},
+  };
+  for (const auto& c : cases) {
+    const CRuntimeClass* own = c.object->GetRuntimeClass();
+    EXPECT_STREQ(own->m_lpszClassName, c.name);
+    EXPECT_STREQ(own->GetBaseClass()->m_lpszClassName, c.base->m_lpszClassName) << c.name;
+    EXPECT_TRUE(c.object->IsKindOf(c.base)) << c.name;
+    for (const auto& other : cases) {
+      if (&other == &c) continue;
+      EXPECT_FALSE(c.object->IsKindOf(other.object->GetRuntimeClass())) << c.name << " as " << other.name;
+    }
+  }
 }
 
 // The titles of the bar's tabs, in order.
