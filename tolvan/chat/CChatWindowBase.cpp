@@ -154,15 +154,29 @@ void CChatWindowBase::OnGetMinMaxInfo(MINMAXINFO* info) {
   info->ptMinTrackSize.y = chat::kMinTrackHeight;
 }
 
-void CChatWindowBase::OnResizeWidth() {
-  if (!m_pMessageView || !m_pMessageView->GetSafeHwnd() || !SidePanel()) return;
-  CRect view, client, window;
-  m_pMessageView->GetClientRect(&view);
+// The client area becomes the width given (its height kept). A window that
+// would then reach past the right edge of its screen's work area moves left
+// as it widens, so its close box stays on the screen.
+void CChatWindowBase::SetClientWidth(int width) {
+  CRect client, window;
   GetClientRect(&client);
   GetWindowRect(&window);
-  int width = SidePanelWidth() + view.Width() + 15;
-  int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
-  SetWindowPos(nullptr, 0, 0, width + frameW, client.Height() + frameH, SWP_NOMOVE | SWP_NOZORDER);
+  const int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
+  const int windowWidth = width + frameW;
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  int left = window.left;
+  if (::GetMonitorInfoA(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor))
+    left = chat::LeftWithinWorkArea(window.left, windowWidth, monitor.rcWork.left, monitor.rcWork.right);
+  SetWindowPos(nullptr, left, window.top, windowWidth, client.Height() + frameH,
+               SWP_NOZORDER | (left == window.left ? SWP_NOMOVE : 0));
+}
+
+void CChatWindowBase::OnResizeWidth() {
+  if (!m_pMessageView || !m_pMessageView->GetSafeHwnd() || !SidePanel()) return;
+  CRect view;
+  m_pMessageView->GetClientRect(&view);
+  SetClientWidth(SidePanelWidth() + view.Width() + 15);
   Invalidate();
 }
 
@@ -170,15 +184,11 @@ void CChatWindowBase::OnBtnSpliterChecked() {
   m_bSideHidden = !m_bSideHidden;
   CWnd* side = SidePanel();
   if (!m_pMessageView || !side || !side->GetSafeHwnd()) return;
-  CRect view, panel, client, window;
+  CRect view, panel;
   m_pMessageView->GetClientRect(&view);
   side->GetClientRect(&panel);
-  GetClientRect(&client);
-  GetWindowRect(&window);
-  int width = m_bSideHidden ? view.Width() + 10 : view.Width() + panel.Width() + 15;
   ::CheckDlgButton(m_hWnd, IDC_CHAT_SIDE_TOGGLE, m_bSideHidden ? BST_CHECKED : BST_UNCHECKED);
-  int frameW = window.Width() - client.Width(), frameH = window.Height() - client.Height();
-  SetWindowPos(nullptr, 0, 0, width + frameW, client.Height() + frameH, SWP_NOMOVE | SWP_NOZORDER);
+  SetClientWidth(m_bSideHidden ? view.Width() + 10 : view.Width() + panel.Width() + 15);
   Relayout();
 }
 

@@ -125,6 +125,8 @@ class TOLVAN_API CChatWindowBase : public CDialog,
   void Tip(int kind, const char* text);
   // The message view's width kept while the side panel's width changes.
   void OnResizeWidth();
+  // The client area made the width given, inside the screen's work area.
+  void SetClientWidth(int width);
   LRESULT OnFontSetChange();
   LRESULT OnEmoticonPicked(WPARAM wParam);
   // The send button's menu of send keys, with the current key checked.

@@ -84,6 +84,11 @@ tagPoint CascadeWindow(tagPoint at, int width, int height, const std::vector<tag
   return at;
 }
 
+int LeftWithinWorkArea(int x, int width, int left, int right) {
+  if (x + width <= right) return x;
+  return right - width > left ? right - width : left;
+}
+
 int MinTrackWidth(bool sideHidden, int sideWidth) { return sideHidden ? 427 : sideWidth + 432; }
 
 }  // namespace chat

@@ -44,6 +44,11 @@ tagPoint CascadeWindow(tagPoint at, int width, int height, const std::vector<tag
                        int right, int bottom);
 const int kCascadeStep = 24;
 
+// Where the left edge of a window standing at x goes when it takes the width
+// given: where it stands, or as far left as its right edge needs to stay
+// within the work area (left, right), never left of the area.
+int LeftWithinWorkArea(int x, int width, int left, int right);
+
 // The smallest size the window may be given.
 int MinTrackWidth(bool sideHidden, int sideWidth);
 const int kMinTrackHeight = 490;

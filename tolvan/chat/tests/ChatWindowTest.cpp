@@ -2,8 +2,9 @@
 // once both views loaded; sending with its checks and the failure of a send;
 // receiving with the store of waiting messages; automatic answers; typing
 // notices and shakes both ways; the layout at 600 x 490 with the side panel
-// hidden and shown; the font bar and effects; the emoticon picker; closing. Screenshots of the
-// window empty, with a conversation with pictures, and with the font bar.
+// hidden and shown, and the window kept on the screen as it widens; the font
+// bar and effects; the emoticon picker; closing. Screenshots of the window
+// empty, with a conversation with pictures, and with the font bar.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -488,6 +489,61 @@ TEST_F(ChatWindowTest, LayoutAt600By490WithTheSidePanelHiddenAndShown) {
   EXPECT_FALSE(dlg->IsSideHidden());
   dlg->GetClientRect(&client);
   EXPECT_EQ(client.Width(), chatWidth + 168 + 15);
+}
+
+// A window standing at the right edge of the screen's work area moves left
+// as it widens for its side panel or a wider side page, so its right edge
+// (and its close box) stays on the screen; one with room to widen stays.
+TEST_F(ChatWindowTest, AWindowThatWidensForASidePageStaysOnTheScreen) {
+  CIMChatDlg* dlg = Open(kEcho);
+  ASSERT_NE(dlg, nullptr);
+  HWND hWnd = dlg->GetSafeHwnd();
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT area = monitor.rcWork;
+  auto windowRect = [&] {
+    RECT r;
+    ::GetWindowRect(hWnd, &r);
+    return r;
+  };
+  auto standAt = [&](int x) {
+    ::SetWindowPos(hWnd, nullptr, x, area.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  auto toggleSide = [&] {
+    ::SendMessageA(hWnd, WM_COMMAND, MAKEWPARAM(IDC_CHAT_SIDE_TOGGLE, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(Child(dlg, IDC_CHAT_SIDE_TOGGLE)));
+    testsupport::PumpUntilHandled();
+  };
+  auto expectAtTheEdge = [&](const RECT& before, const char* what) {
+    RECT r = windowRect();
+    EXPECT_GT(r.right - r.left, before.right - before.left) << what << ": the window did not widen";
+    EXPECT_EQ(r.right, area.right) << what;
+    EXPECT_EQ(r.top, before.top) << what;
+  };
+
+  toggleSide();
+  ASSERT_TRUE(dlg->IsSideHidden());
+  standAt(area.right - (windowRect().right - windowRect().left));
+  RECT before = windowRect();
+  toggleSide();
+  expectAtTheEdge(before, "the side panel opened");
+
+  standAt(area.right - (windowRect().right - windowRect().left));
+  before = windowRect();
+  ::SendMessageA(hWnd, WM_COMMAND, ID_STATUS_HISTORY, 0);
+  testsupport::PumpUntilHandled();
+  ASSERT_TRUE(dlg->GetSidePanel()->HasMsgRecordPage());
+  expectAtTheEdge(before, "the history page opened");
+  testsupport::SaveScreenshot(hWnd, "chat_window_widened_at_the_edge");
+
+  // With room to its right it widens where it stands.
+  ::SendMessageA(hWnd, WM_COMMAND, ID_STATUS_HISTORY, 0);
+  testsupport::PumpUntilHandled();
+  toggleSide();
+  standAt(area.left + 10);
+  toggleSide();
+  EXPECT_EQ(windowRect().left, area.left + 10);
 }
 
 // The advert picture sits at the top right at its own size: the built-in

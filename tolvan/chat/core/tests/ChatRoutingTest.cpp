@@ -122,4 +122,20 @@ TEST(ChatLayout, NewWindowsStepAwayFromOpenOnes) {
   EXPECT_EQ(corner.y, 0);
 }
 
+// A window that widens near the right edge of the work area moves left as
+// far as it must, never past the area's left edge; elsewhere it stays.
+TEST(ChatLayout, AWideningWindowKeepsInsideTheWorkArea) {
+  const struct {
+    const char* what;
+    int x, width, expected;
+  } cases[] = {
+      {"room enough", 100, 782, 100},
+      {"its right edge on the area's", 498, 782, 498},
+      {"beyond the edge", 680, 782, 1280 - 782},
+      {"wider than the area", 680, 1400, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeftWithinWorkArea(c.x, c.width, 0, 1280), c.expected) << c.what;
+  EXPECT_EQ(LeftWithinWorkArea(2200, 600, 1280, 2560), 1960) << "a second screen's area";
+}
+
 }  // namespace
