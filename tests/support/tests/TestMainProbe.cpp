@@ -1,13 +1,16 @@
 // The test main's own checks, made from outside the cases: a failing case
-// fails the program (run with VESK_PROBE_FAIL set, ctest expects failure),
-// and under Windows the program ends with no thread but its main one left,
-// GoogleTest's watcher threads included.
+// fails the program (run with VESK_PROBE_FAIL set, ctest expects failure);
+// results reported on the test thread and on a thread of a case's own reach
+// the case with their own traces; and under Windows the program ends with no
+// thread but its main one left, GoogleTest's watcher threads included.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "TestMain.h"
@@ -21,16 +24,15 @@ TEST(TestMainProbe, FailsOnlyWhenAsked) {
   EXPECT_FALSE(fail && *fail) << "failing on purpose";
 }
 
-#ifdef _WIN32
 namespace {
 
-DWORD g_mainThread = 0;
-
-DWORD WINAPI ReportFromHere(void*) {
+void ReportFromHere() {
   SCOPED_TRACE("a thread of the case's own");
   ADD_FAILURE() << "reported from the case's thread";
-  return 0;
 }
+
+#ifdef _WIN32
+DWORD g_mainThread = 0;
 
 // The threads of the process but the calling one and the ones given.
 std::vector<DWORD> OtherThreads(const std::vector<DWORD>& known) {
@@ -39,31 +41,40 @@ std::vector<DWORD> OtherThreads(const std::vector<DWORD>& known) {
     if (id != GetCurrentThreadId() && std::find(known.begin(), known.end(), id) == known.end()) others.push_back(id);
   return others;
 }
-
-}  // namespace
 #endif
 
-// A thread's first trace or reported result starts GoogleTest's watcher of
-// that thread, on the test thread and on a case's own thread alike; both
-// must be gone by the end (main checks what is left). The cases run on a
-// thread of their own, not the main one; a result reported on a case's own
-// thread reaches the case with that thread's trace; the watcher it started
-// ends once the thread has ended.
+}  // namespace
+
+// A result reported on the test thread carries that thread's trace; one
+// reported on a thread the case starts reaches the case with that thread's
+// own trace and not the test thread's. Under Windows a thread's first trace
+// or result starts GoogleTest's watcher of that thread, on the test thread
+// and on a case's own alike; the cases run on a thread of their own, not
+// the main one, and the watcher a case's thread started ends once the
+// thread has ended (main checks what is left at the end).
 TEST(TestMainProbe, TracesOnTheTestThreadAndOnOneOfItsOwn) {
   SCOPED_TRACE("the test thread");
 #ifdef _WIN32
   ASSERT_NE(0u, g_mainThread);
   EXPECT_NE(g_mainThread, GetCurrentThreadId()) << "the cases run on the main thread";
   const std::vector<DWORD> before = testmain::ThreadsOfThisProcess();
-  EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
-      {
-        HANDLE helper = CreateThread(nullptr, 0, ReportFromHere, nullptr, 0, nullptr);
-        if (helper) {
-          WaitForSingleObject(helper, 30000);
-          CloseHandle(helper);
-        }
-      },
-      "a thread of the case's own");
+#endif
+  testing::TestPartResultArray results;
+  {
+    testing::ScopedFakeTestPartResultReporter reporter(testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS,
+                                                       &results);
+    ADD_FAILURE() << "reported from the test thread";
+    std::thread helper(ReportFromHere);
+    helper.join();
+  }
+  ASSERT_EQ(results.size(), 2) << "a result did not reach the case";
+  const std::string onTest = results.GetTestPartResult(0).message();
+  const std::string onOwn = results.GetTestPartResult(1).message();
+  EXPECT_NE(onTest.find("the test thread"), std::string::npos) << onTest;
+  EXPECT_NE(onOwn.find("reported from the case's thread"), std::string::npos) << onOwn;
+  EXPECT_NE(onOwn.find("a thread of the case's own"), std::string::npos) << onOwn;
+  EXPECT_EQ(onOwn.find("the test thread"), std::string::npos) << "the test thread's trace on another: " << onOwn;
+#ifdef _WIN32
   // The helper's watcher sees it gone and ends (bounded: 30 s).
   std::vector<DWORD> left;
   for (int tries = 0; tries < 3000; ++tries) {
