@@ -39,7 +39,7 @@ class CImString {
 
  private:
   std::string m_str;
-  [[maybe_unused]] uint32_t m_reserved = 0;  // pads the object to the record's string size
+  [[maybe_unused]] uint32_t m_dwReserved = 0;  // pads the object to the record's string size
 };
 
 // A list of items owned by the record that holds it: the destructor deletes
@@ -68,7 +68,7 @@ class CImPtrList {
 
  private:
   std::vector<T*> m_items;
-  [[maybe_unused]] uint32_t m_reserved = 0;  // pads the object to the record's list size
+  [[maybe_unused]] uint32_t m_dwReserved = 0;  // pads the object to the record's list size
 };
 
 // A list of plain values (user ids) with the record's list size.
@@ -85,7 +85,7 @@ class CImValueList {
 
  private:
   std::vector<T> m_items;
-  [[maybe_unused]] uint32_t m_reserved = 0;
+  [[maybe_unused]] uint32_t m_dwReserved = 0;
 };
 
 typedef CImValueList<int64_t> CImIdList;

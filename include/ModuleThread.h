@@ -22,7 +22,7 @@ class CModuleThread {
   // deleting its own object); the module reference stays, since that thread
   // may still be returning through the module's code.
   ~CModuleThread() {
-    if (m_handle) CloseHandle(m_handle);
+    if (m_hThread) CloseHandle(m_hThread);
   }
   CModuleThread(const CModuleThread&) = delete;
   CModuleThread& operator=(const CModuleThread&) = delete;
@@ -31,7 +31,7 @@ class CModuleThread {
 
   // Starts the thread unless one exists; true when a thread exists afterwards.
   bool Start(Entry entry, void* argument, EModuleHold hold = HOLD_MODULE) {
-    if (m_handle) return true;
+    if (m_hThread) return true;
     HMODULE module = nullptr;
     // The entry's address names its module (through an integer: a function
     // pointer does not convert to a data pointer directly).
@@ -44,9 +44,9 @@ class CModuleThread {
       if (module) FreeLibrary(module);
       return false;
     }
-    m_module = module;
-    m_id = id;
-    m_handle = handle;
+    m_hModule = module;
+    m_dwId = id;
+    m_hThread = handle;
     ResumeThread(handle);
     return true;
   }
@@ -54,26 +54,26 @@ class CModuleThread {
   // Waits for the thread without time limit and forgets it. Never call it
   // from the thread itself.
   void Join() {
-    if (m_handle) {
-      WaitForSingleObject(m_handle, INFINITE);
-      HANDLE handle = InterlockedExchangePointer(&m_handle, nullptr);
+    if (m_hThread) {
+      WaitForSingleObject(m_hThread, INFINITE);
+      HANDLE handle = InterlockedExchangePointer(&m_hThread, nullptr);
       if (handle) CloseHandle(handle);
-      HMODULE module = static_cast<HMODULE>(InterlockedExchangePointer(reinterpret_cast<PVOID*>(&m_module), nullptr));
+      HMODULE module = static_cast<HMODULE>(InterlockedExchangePointer(reinterpret_cast<PVOID*>(&m_hModule), nullptr));
       if (module) FreeLibrary(module);
     }
-    m_id = 0;
+    m_dwId = 0;
   }
 
   // True once the thread has ended (or when there is none) within ms.
-  bool WaitFor(DWORD ms) const { return !m_handle || WaitForSingleObject(m_handle, ms) == WAIT_OBJECT_0; }
+  bool WaitFor(DWORD ms) const { return !m_hThread || WaitForSingleObject(m_hThread, ms) == WAIT_OBJECT_0; }
 
-  HANDLE Handle() const { return m_handle; }
-  DWORD Id() const { return m_id; }
+  HANDLE Handle() const { return m_hThread; }
+  DWORD Id() const { return m_dwId; }
   // True on the thread itself.
-  bool IsCurrent() const { return m_handle && GetCurrentThreadId() == m_id; }
+  bool IsCurrent() const { return m_hThread && GetCurrentThreadId() == m_dwId; }
 
  private:
-  HANDLE m_handle = nullptr;
-  DWORD m_id = 0;
-  HMODULE m_module = nullptr;  // held while the thread exists
+  HANDLE m_hThread = nullptr;
+  DWORD m_dwId = 0;
+  HMODULE m_hModule = nullptr;  // held while the thread exists
 };

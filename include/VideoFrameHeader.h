@@ -75,38 +75,38 @@ class CHeaderWriter {
   // Called whenever the encoder is (re)created: sets the codec id and the
   // size, clears the key bit. Group number and index continue.
   void SetFormat(int codecId, int width, int height) {
-    m_flags = static_cast<uint8_t>(kFlagValid | ((codecId & 7) << 3) | SizeCodeOf(width, height));
-    m_width = static_cast<uint16_t>(width);
-    m_height = static_cast<uint16_t>(height);
+    m_byFlags = static_cast<uint8_t>(kFlagValid | ((codecId & 7) << 3) | SizeCodeOf(width, height));
+    m_wWidth = static_cast<uint16_t>(width);
+    m_wHeight = static_cast<uint16_t>(height);
   }
 
   // Called for each frame the encoder accepted: numbers the frame and writes
   // the 7 header bytes into slot.
   void WriteFrame(bool key, uint8_t* slot) {
-    m_flags = static_cast<uint8_t>(key ? (m_flags | kFlagKey) : (m_flags & ~kFlagKey));
+    m_byFlags = static_cast<uint8_t>(key ? (m_byFlags | kFlagKey) : (m_byFlags & ~kFlagKey));
     if (key) {
-      m_group = static_cast<uint8_t>(m_group == 255 ? 1 : m_group + 1);
-      m_index = 0;
+      m_byGroup = static_cast<uint8_t>(m_byGroup == 255 ? 1 : m_byGroup + 1);
+      m_byIndex = 0;
     }
-    slot[0] = m_group;
-    slot[1] = m_index;
-    slot[2] = m_flags;
-    slot[3] = static_cast<uint8_t>(m_width & 0xFF);
-    slot[4] = static_cast<uint8_t>(m_width >> 8);
-    slot[5] = static_cast<uint8_t>(m_height & 0xFF);
-    slot[6] = static_cast<uint8_t>(m_height >> 8);
-    m_index = static_cast<uint8_t>(m_index + 1);
+    slot[0] = m_byGroup;
+    slot[1] = m_byIndex;
+    slot[2] = m_byFlags;
+    slot[3] = static_cast<uint8_t>(m_wWidth & 0xFF);
+    slot[4] = static_cast<uint8_t>(m_wWidth >> 8);
+    slot[5] = static_cast<uint8_t>(m_wHeight & 0xFF);
+    slot[6] = static_cast<uint8_t>(m_wHeight >> 8);
+    m_byIndex = static_cast<uint8_t>(m_byIndex + 1);
   }
 
-  uint8_t Flags() const { return m_flags; }
-  uint8_t Group() const { return m_group; }
+  uint8_t Flags() const { return m_byFlags; }
+  uint8_t Group() const { return m_byGroup; }
 
  private:
-  uint8_t m_flags = 0;
-  uint8_t m_group = 0;
-  uint8_t m_index = 0;
-  uint16_t m_width = 0;
-  uint16_t m_height = 0;
+  uint8_t m_byFlags = 0;
+  uint8_t m_byGroup = 0;
+  uint8_t m_byIndex = 0;
+  uint16_t m_wWidth = 0;
+  uint16_t m_wHeight = 0;
 };
 
 // Reader's sequence rule: a key frame latches its group and index 0; a
@@ -117,22 +117,22 @@ class CSequenceLatch {
  public:
   bool Accept(const tagVideoFrameHeader& header) {
     if (header.IsKey()) {
-      m_group = header.group;
-      m_index = 0;
-      m_synced = true;
+      m_byGroup = header.group;
+      m_byIndex = 0;
+      m_bSynced = true;
       return true;
     }
-    if (!m_synced || header.group != m_group ||
-        header.index != static_cast<uint8_t>(m_index + 1))
+    if (!m_bSynced || header.group != m_byGroup ||
+        header.index != static_cast<uint8_t>(m_byIndex + 1))
       return false;
-    m_index = header.index;
+    m_byIndex = header.index;
     return true;
   }
 
  private:
-  uint8_t m_group = 0;
-  uint8_t m_index = 0;
-  bool m_synced = false;
+  uint8_t m_byGroup = 0;
+  uint8_t m_byIndex = 0;
+  bool m_bSynced = false;
 };
 
 }  // namespace videohdr

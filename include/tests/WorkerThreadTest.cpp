@@ -11,22 +11,22 @@ namespace {
 class CCountingThread : public CWorkerThread {
  public:
   CCountingThread(volatile LONG* runs, HANDLE release)
-      : CWorkerThread("Counting Thread"), m_runs(runs), m_release(release) {}
+      : CWorkerThread("Counting Thread"), m_pnRuns(runs), m_hRelease(release) {}
   ~CCountingThread() override {
-    if (m_deleted) SetEvent(m_deleted);
+    if (m_hDeleted) SetEvent(m_hDeleted);
   }
   unsigned Run() override {
-    InterlockedExchange(&m_sawItself, IsWorkerThread() && ThreadId() == GetCurrentThreadId());
-    InterlockedIncrement(m_runs);
-    if (m_release) WaitForSingleObject(m_release, 5000);
+    InterlockedExchange(&m_nSawItself, IsWorkerThread() && ThreadId() == GetCurrentThreadId());
+    InterlockedIncrement(m_pnRuns);
+    if (m_hRelease) WaitForSingleObject(m_hRelease, 5000);
     return 42;
   }
-  HANDLE m_deleted = nullptr;
-  volatile LONG m_sawItself = 0;
+  HANDLE m_hDeleted = nullptr;
+  volatile LONG m_nSawItself = 0;
 
  private:
-  volatile LONG* m_runs;
-  HANDLE m_release;
+  volatile LONG* m_pnRuns;
+  HANDLE m_hRelease;
 };
 
 TEST(WorkerThread, StartTwiceRunsOnceJoinAndRestart) {
@@ -44,7 +44,7 @@ TEST(WorkerThread, StartTwiceRunsOnceJoinAndRestart) {
   SetEvent(release);
   t.Join();
   EXPECT_EQ(1, runs);
-  EXPECT_EQ(1, t.m_sawItself);
+  EXPECT_EQ(1, t.m_nSawItself);
   EXPECT_EQ(0u, t.ThreadId());
   ASSERT_TRUE(t.Start());  // a new thread on the same object
   t.Join();
@@ -56,7 +56,7 @@ TEST(WorkerThread, AutoDeleteLetsTheThreadDeleteItsObject) {
   volatile LONG runs = 0;
   HANDLE deleted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   CCountingThread* t = new CCountingThread(&runs, nullptr);
-  t->m_deleted = deleted;
+  t->m_hDeleted = deleted;
   EXPECT_EQ(1, t->SetAutoDelete(1));
   ASSERT_TRUE(t->Start());
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(deleted, 5000));
