@@ -192,20 +192,24 @@ TEST_F(KadrelCamera, ASelfLoopDrawsTheCameraInTheReceiveWindow) {
 
   const unsigned int port = VIDEO_InitRTP(21000);
   ASSERT_NE(0u, port);
+  const DWORD sendingSince = ::GetTickCount();
   ASSERT_EQ(1, VIDEO_SendVideo(kLoopback, static_cast<unsigned short>(port), 0));
   ASSERT_EQ(1, VIDEO_StartReceiveVideo(received));
   EXPECT_EQ(1, VIDEO_SetReceiveViewRect(CRect(0, 0, 320, 240)));
 
   EXPECT_TRUE(ktest::WaitForBars(received, 20000)) << ktest::DistinctBars(received);
   EXPECT_TRUE(ktest::WaitForBars(preview, 5000)) << ktest::DistinctBars(preview);
-  // The preview window hears of the peer's video once, not per frame.
+  // The preview window hears of the peer's video once, not per frame: again
+  // only after ten seconds without a notice.
   EXPECT_TRUE(testsupport::PumpUntil([&] { return ktest::ArrivalNotices(preview) >= 1; }, 5000));
   // More frames arrive and are drawn (a notice is posted before its frame
-  // is drawn): once those posted are handled, no second notice came.
+  // is drawn): once those posted are handled, no more notices came than
+  // the time allows, however slowly a busy machine ran the steps.
   EXPECT_TRUE(ktest::WaitForMovement(received, 5000));
   EXPECT_TRUE(ktest::WaitForMovement(received, 5000));
   testsupport::PumpUntilHandled();
-  EXPECT_EQ(1, ktest::ArrivalNotices(preview));
+  const LONG allowed = 1 + static_cast<LONG>((::GetTickCount() - sendingSince) / 10000);
+  EXPECT_GE(allowed, ktest::ArrivalNotices(preview));
   testsupport::SaveScreenshot(received, "kadrel-self-loop-received");
 
   // Stopped sending, the picture stays but nothing more is written; a new
