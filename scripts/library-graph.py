@@ -248,8 +248,8 @@ def only_includes(text):
 def is_public_header(path, text):
     """Part of its library's face: the base layer's, an include/ or exports/
     folder's, one that declares the DLL's exports, an interface the library
-    hands across (I...: pure virtual functions only), or an umbrella of
-    includes."""
+    hands across (a header I<Name>.h that declares a class I<Name>; what the
+    class holds is not read), or an umbrella of includes."""
     if layer_of(os.path.dirname(path)) == 0:
         return True
     inside = path[len(component_of(os.path.dirname(path))) + 1:].split("/")
