@@ -22,6 +22,8 @@ bool CCommunityService::Keep(int64_t account, int command, std::string wire, int
 
 void CCommunityService::Refuse(uint32_t code, uint32_t retryMs) { m_logic.Refuse(code, retryMs); }
 
+void CCommunityService::NotStored(const std::string& what) { m_logic.NotStored(what); }
+
 CCommunityService::tagSession* CCommunityService::SessionOfAccount(int64_t account) {
   return m_logic.SessionOfAccount(account);
 }

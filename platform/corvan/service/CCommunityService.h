@@ -84,6 +84,7 @@ class CCommunityService {
   bool SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs = 0);
   bool Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid = false);
   void Refuse(uint32_t code, uint32_t retryMs = 0);
+  void NotStored(const std::string& what);
   tagSession* SessionOfAccount(int64_t account);
   uint8_t ShownPresence(int64_t account) const;
   uint8_t PresenceFor(int64_t viewer, int64_t account);

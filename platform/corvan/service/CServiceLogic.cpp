@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "RecordCodec.h"
+#include "Scrivel.h"
 #include "WireCodec.h"
 
 namespace corvan {
@@ -70,7 +71,9 @@ bool CServiceLogic::HandleRequest(SessionId session, int command, const _STRU_BA
   m_request.session = session;
   m_request.number = request;
   m_request.account = s->second.account;
+  m_request.storeFailures = StoreFailures();
   h->second(s->second, *record);
+  LogStoreFailure(m_request.account, "request", command, m_request.storeFailures);
   // A message of a group is taken when any member's inbox took it.
   if (request && IsMessageRequest(command)) {
     if (m_request.kept) m_delivery.AwaitCommit(session, request);
@@ -89,13 +92,35 @@ void CServiceLogic::Refuse(uint32_t code, uint32_t retryMs) {
   m_request.retryMs = retryMs;
 }
 
+void CServiceLogic::NotStored(const std::string& what) {
+  WriteLog(LOG_ERROR, "service", "account %lld: %s not stored: %s", static_cast<long long>(m_request.account),
+           what.c_str(), m_store.Database().LastFailure().c_str());
+  m_request.storeFailures = StoreFailures();
+  Refuse(RECEIPT_NOT_STORED);
+}
+
+void CServiceLogic::LogStoreFailure(int64_t account, const char* during, int command, uint64_t since) {
+  if (StoreFailures() == since) return;
+  std::string where = account ? "account " + std::to_string(account) + ": " + during : std::string(during);
+  if (command) where += " " + std::to_string(command);
+  WriteLog(LOG_ERROR, "service", "%s: the store failed: %s", where.c_str(), m_store.Database().LastFailure().c_str());
+}
+
 void CServiceLogic::Send(const tagSession& s, _STRU_BASE* record, int delayMs) {
   if (!m_outbox.Deliver(s.id, record, delayMs)) Refuse(RECEIPT_SHARE_FULL);
 }
 
 void CServiceLogic::AckStored(SessionId session, int64_t upToNumber) {
+  uint64_t failures = StoreFailures();
   m_delivery.Acknowledge(session, upToNumber);
+  LogStoreFailure(AccountOf(session), "acknowledgement", 0, failures);
   Finish();
+}
+
+void CServiceLogic::DeliverCommitted() {
+  uint64_t failures = StoreFailures();
+  m_delivery.DeliverCommitted();
+  LogStoreFailure(0, "kept notices handed over", 0, failures);
 }
 
 int64_t CServiceLogic::AccountOf(SessionId session) const {

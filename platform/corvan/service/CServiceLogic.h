@@ -60,7 +60,7 @@ class CServiceLogic {
   // who were behind, and tells senders their messages were taken. Each call
   // of this class does it for a queue without a writer thread; the service
   // program calls it when its writer has committed.
-  void DeliverCommitted() { m_delivery.DeliverCommitted(); }
+  void DeliverCommitted();
   CMessageQueue& Queue() { return m_delivery.Queue(); }
 
   // The system messages of the settings: the latest number reaches every
@@ -147,6 +147,15 @@ class CServiceLogic {
   void Finish() { m_delivery.Finish(); }
   // The request being handled refuses what it was asked (the first reason counts).
   void Refuse(uint32_t code, uint32_t retryMs = 0);
+  // The store did not keep what the request asked (what: for the log): the
+  // request hears so, and the log says why with SQLite's code and text.
+  void NotStored(const std::string& what);
+  // Logs the store's last failure when one came since the count given
+  // (CSqlDatabase::Failures) that the call did not log itself (NotStored):
+  // where an answer cannot tell a failure from a refusal, the log does.
+  // during: the call from outside, with the request's command when not 0.
+  void LogStoreFailure(int64_t account, const char* during, int command, uint64_t since);
+  uint64_t StoreFailures() { return m_store.Database().Failures(); }
   // To a session; a notice for another account that his link has no room
   // for is dropped, and the request hears so.
   void Send(const tagSession& s, _STRU_BASE* record, int delayMs = 0);
@@ -164,6 +173,7 @@ class CServiceLogic {
     size_t kept = 0;
     uint32_t refusal = 0;
     uint32_t retryMs = 0;
+    uint64_t storeFailures = 0;  // the store's failures noted before it, or when it last logged one
   } m_request;
   std::map<int, Handler> m_handlers;
   std::map<int32_t, tagSystemMessage> m_systemMessages;  // by number

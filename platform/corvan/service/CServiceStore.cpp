@@ -241,14 +241,21 @@ bool CServiceStore::ImportAccount(const tagSeedAccount& a, std::string& error) {
   int position = 0;
   for (const std::string& g : groups) {
     if (g.empty() || HasFriendGroup(a.id, g)) continue;
-    s.addGroup.Bind(1, a.id).Bind(2, g).Bind(3, int64_t(++position)).Run();
+    if (!s.addGroup.Bind(1, a.id).Bind(2, g).Bind(3, int64_t(++position)).Run()) {
+      error = "cannot store a friend group of account " + std::to_string(a.id) + ": " + m_db.LastFailure();
+      return false;
+    }
   }
   for (const tagSeedFriend& f : a.friends) {
     tagFriendRow row;
     row.id = f.id;
     row.group = f.group;
     row.remark = f.remark;
-    SetFriend(a.id, row);
+    if (!SetFriend(a.id, row)) {
+      error = "cannot store friend " + std::to_string(f.id) + " of account " + std::to_string(a.id) + ": " +
+              m_db.LastFailure();
+      return false;
+    }
   }
   return true;
 }
@@ -261,15 +268,26 @@ bool CServiceStore::ImportSeed(const tagServiceSeed& seed, std::string& error) {
   Statements& s = *m_st;
   for (const tagSeedCommunity& c : seed.communities) {
     if (!s.insertCommunity.Bind(1, int64_t(c.id)).Bind(2, c.name).Bind(3, c.intro).Bind(4, c.bulletin).Run()) {
-      error = "cannot store group " + std::to_string(c.id);
+      error = "cannot store group " + std::to_string(c.id) + ": " + m_db.LastFailure();
       return false;
     }
-    for (int64_t m : c.members) s.insertMember.Bind(1, int64_t(c.id)).Bind(2, m).Bind(3, int64_t(ROLE_MEMBER)).Run();
+    // The managers after the members: the first is the owner.
+    std::vector<std::pair<int64_t, int>> members;
+    for (int64_t m : c.members) members.emplace_back(m, ROLE_MEMBER);
     for (size_t i = 0; i < c.managers.size(); ++i)
-      s.insertMember.Bind(1, int64_t(c.id)).Bind(2, c.managers[i])
-          .Bind(3, int64_t(i == 0 ? ROLE_OWNER : ROLE_MANAGER)).Run();
+      members.emplace_back(c.managers[i], i == 0 ? ROLE_OWNER : ROLE_MANAGER);
+    for (const auto& m : members) {
+      if (!s.insertMember.Bind(1, int64_t(c.id)).Bind(2, m.first).Bind(3, int64_t(m.second)).Run()) {
+        error = "cannot store member " + std::to_string(m.first) + " of group " + std::to_string(c.id) + ": " +
+                m_db.LastFailure();
+        return false;
+      }
+    }
   }
-  s.setMeta.Bind(1, std::string("imported")).Bind(2, std::to_string(long(time(nullptr)))).Run();
+  if (!s.setMeta.Bind(1, std::string("imported")).Bind(2, std::to_string(long(time(nullptr)))).Run()) {
+    error = "cannot note the import: " + m_db.LastFailure();
+    return false;
+  }
   if (!tx.Commit()) {
     error = "cannot commit the import: " + m_db.LastError();
     return false;
@@ -612,7 +630,9 @@ bool CServiceStore::SetMessageSettings(int32_t id, int64_t account, const tagMem
 }
 
 bool CServiceStore::AddMember(int32_t id, int64_t account, int role) {
-  return m_st->insertMember.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(role)).Run();
+  CSqlTransaction t(m_db);
+  return t.IsOpen() && m_st->insertMember.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(role)).Run() &&
+         RemoveCommunityPasses(id, account) && t.Commit();
 }
 
 size_t CServiceStore::CommunitiesOwnedBy(int64_t account) {
@@ -653,17 +673,27 @@ tagCommunityKind CServiceStore::CommunityKind(int32_t id) {
   return kind;
 }
 
-int32_t CServiceStore::AddCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int64_t by) {
+int32_t CServiceStore::InsertCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int64_t by) {
   Statements& s = *m_st;
-  CSqlTransaction t(m_db);
   if (!s.dropSamePass.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(kind)).Bind(4, by).Run() ||
       !s.addPass.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(kind)).Bind(4, by)
            .Bind(5, int64_t(time(nullptr))).Run())
     return 0;
   int64_t number = s.lastRowId.Step() ? s.lastRowId.Int(0) : 0;
   s.lastRowId.Reset();
-  if (number <= 0 || number > INT32_MAX || !t.Commit()) return 0;
-  return int32_t(number);
+  return number > 0 && number <= INT32_MAX ? int32_t(number) : 0;
+}
+
+int32_t CServiceStore::AddCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int64_t by) {
+  CSqlTransaction t(m_db);
+  int32_t number = t.IsOpen() ? InsertCommunityPass(id, account, kind, by) : 0;
+  return number && t.Commit() ? number : 0;
+}
+
+bool CServiceStore::ApproveCommunityRequest(int32_t id, int64_t account, int64_t by) {
+  CSqlTransaction t(m_db);
+  return t.IsOpen() && RemoveCommunityPasses(id, account, PASS_ASKED) &&
+         InsertCommunityPass(id, account, PASS_APPROVED, by) && t.Commit();
 }
 
 bool CServiceStore::FindCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int32_t number,

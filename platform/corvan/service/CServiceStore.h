@@ -156,6 +156,7 @@ class CServiceStore {
   std::vector<tagCommunityRow> CommunitiesAfter(int32_t lastId, size_t limit);
   std::vector<tagMemberRow> Members(int32_t id);
   int MemberRole(int32_t id, int64_t account);  // 0 when not a member
+  // Also ends the account's passes into the group, in the same transaction.
   bool AddMember(int32_t id, int64_t account, int role);
   bool RemoveMember(int32_t id, int64_t account);
   // A group made by a user: its id (after every group there is, from
@@ -170,6 +171,9 @@ class CServiceStore {
   bool FindCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int32_t number, tagCommunityPass& pass);
   bool RemoveCommunityPasses(int32_t id, int64_t account);  // every kind
   bool RemoveCommunityPasses(int32_t id, int64_t account, ECommunityPass kind);
+  // A yes to the account's request to join: the request ends and a pass
+  // by the one who said yes takes its place, in one transaction.
+  bool ApproveCommunityRequest(int32_t id, int64_t account, int64_t by);
   bool SetCommunityInfo(const tagCommunityRow& row);
   bool SetMemberRole(int32_t id, int64_t account, int role);
   // A member's card in a group (empty until he sets one).
@@ -205,6 +209,8 @@ class CServiceStore {
   struct Statements;
   bool CreateSchema(std::string& error);
   bool ImportAccount(const tagSeedAccount& a, std::string& error);
+  // A pass into a group inside the caller's transaction: its number, 0 on failure.
+  int32_t InsertCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int64_t by);
 
   CSqlDatabase m_db;
   std::unique_ptr<Statements> m_st;

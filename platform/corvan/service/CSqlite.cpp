@@ -51,6 +51,7 @@ bool CSqlDatabase::Execute(const char* sql, std::string& error) {
     error = message ? message : "no database";
     sqlite3_free(message);
     m_lastFailure = std::string(sql) + ": SQLite " + std::to_string(rc) + ": " + error;
+    ++m_failures;
     return false;
   }
   return true;
@@ -59,6 +60,7 @@ bool CSqlDatabase::Execute(const char* sql, std::string& error) {
 void CSqlDatabase::NoteFailure(const char* step, int code) {
   m_lastFailure = std::string(step) + ": SQLite " + std::to_string(code) + ": " +
                   (m_db ? sqlite3_errmsg(m_db) : "no database");
+  ++m_failures;
 }
 
 int CSqlDatabase::Changes() const { return m_db ? sqlite3_changes(m_db) : 0; }

@@ -38,10 +38,13 @@ class CSqlDatabase {
   // rollback has changed SQLite's own last error.
   const std::string& LastFailure() const { return m_lastFailure; }
   void NoteFailure(const char* step, int code);
+  // How many failures were noted so far.
+  uint64_t Failures() const { return m_failures; }
 
  private:
   sqlite3* m_db = nullptr;
   std::string m_lastFailure;
+  uint64_t m_failures = 0;
 };
 
 // One statement, prepared once and run many times.

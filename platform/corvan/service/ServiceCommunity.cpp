@@ -203,7 +203,9 @@ void CCommunityService::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_C
 void CCommunityService::OnSetRecvMode(tagSession& s, const _STRU_BASE& record) {
   const auto& rq = static_cast<const _STRU_COMMUNITY_SET_RQ&>(record);
   if (rq.wRecvMode > 3 || !m_store.MemberRole(rq.nCommunityId, s.account)) return;
-  m_store.SetRecvMode(rq.nCommunityId, s.account, rq.wRecvMode);
+  // The request has no answer of its own: only its receipt tells a failure.
+  if (!m_store.SetRecvMode(rq.nCommunityId, s.account, rq.wRecvMode))
+    NotStored("the receive mode of group " + std::to_string(rq.nCommunityId));
 }
 
 // Removing a member: the owner removes anybody but himself, a manager only

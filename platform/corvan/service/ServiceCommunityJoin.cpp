@@ -61,8 +61,11 @@ void CCommunityService::OnJoinCommunity(tagSession& s, const _STRU_BASE& record)
 
 bool CCommunityService::AdmitMember(const tagCommunityRow& c, int64_t account) {
   std::vector<tagMemberRow> members = m_store.Members(c.id);
-  if (members.size() >= kMaxMembers || !m_store.AddMember(c.id, account, ROLE_MEMBER)) return false;
-  m_store.RemoveCommunityPasses(c.id, account);
+  if (members.size() >= kMaxMembers) return false;
+  if (!m_store.AddMember(c.id, account, ROLE_MEMBER)) {
+    NotStored("member " + std::to_string(account) + " of group " + std::to_string(c.id));
+    return false;
+  }
   const tagAccountRow* joined = m_store.Account(account);
   for (const tagMemberRow& m : members) {
     auto* in = new _STRU_COMMUNITY_MEMBER_IN_RS;
@@ -114,9 +117,13 @@ void CCommunityService::OnAnswerJoin(tagSession& s, const _STRU_BASE& record) {
       !IsAdmin(m_store.MemberRole(c.id, s.account)) ||
       !m_store.FindCommunityPass(c.id, rq.i64UserId, PASS_ASKED, rq.nNumber, asked))
     return;
-  m_store.RemoveCommunityPasses(c.id, rq.i64UserId, PASS_ASKED);
+  // The request ends, and a yes takes its place, at once or not at all: a
+  // request that still waits may be answered again.
   bool refused = rq.byRefused != 0;
-  if (!refused && !m_store.AddCommunityPass(c.id, rq.i64UserId, PASS_APPROVED, s.account)) return;
+  if (refused ? !m_store.RemoveCommunityPasses(c.id, rq.i64UserId, PASS_ASKED)
+              : !m_store.ApproveCommunityRequest(c.id, rq.i64UserId, s.account))
+    return NotStored("the answer to " + std::to_string(rq.i64UserId) + "'s request to join group " +
+                     std::to_string(c.id));
   auto* answer = new _STRU_COMMUNITY_JOIN_ANSWER_RQ;
   answer->nNumber = asked.number;
   answer->nCommunityId = c.id;
@@ -181,7 +188,8 @@ void CCommunityService::OnAnswerInvitation(tagSession& s, const _STRU_BASE& reco
       !m_store.FindCommunityPass(c.id, s.account, PASS_INVITED, rq.nNumber, invitation))
     return;
   bool refused = rq.byRefused != 0;
-  if (refused) m_store.RemoveCommunityPasses(c.id, s.account, PASS_INVITED);
+  if (refused && !m_store.RemoveCommunityPasses(c.id, s.account, PASS_INVITED))
+    return NotStored("the answer to an invitation into group " + std::to_string(c.id));
   auto* answer = new _STRU_COMMUNITY_INVITE_ANSWER_RQ;
   answer->byRefused = refused ? 1 : 0;
   answer->nNumber = invitation.number;

@@ -189,11 +189,10 @@ void CServiceLogic::OnFriendGroup(tagSession& s, const _STRU_BASE& record) {
       break;
   }
   // The answer has one failure, 2, for a refused name and a store that
-  // failed alike (the client takes any other value as done); the log tells
-  // them apart.
+  // failed alike (the client takes any other value as done); the log and
+  // the receipt tell them apart.
   if (allowed && !stored)
-    WriteLog(LOG_ERROR, "service", "account %lld: friend group change %d not stored: %s",
-             static_cast<long long>(s.account), int(rq.byOperation), m_store.Database().LastFailure().c_str());
+    NotStored("friend group change " + std::to_string(int(rq.byOperation)));
   else if (!allowed)
     WriteLog(LOG_INFO, "service", "account %lld: friend group change %d refused (name not allowed or in use)",
              static_cast<long long>(s.account), int(rq.byOperation));
@@ -296,7 +295,8 @@ void CServiceLogic::OnAddFriend(tagSession& s, const _STRU_BASE& record) {
     Send(s, FriendChange(1, asked, 4, kFriendsGroupName));
     return;
   }
-  m_store.AddFriendRequest(s.account, asked);
+  // A request not kept could never be answered: it does not go.
+  if (!m_store.AddFriendRequest(s.account, asked)) return NotStored("a friend request to " + std::to_string(asked));
   // The asked user sees the asking one: ids from his side, name and face from the store.
   auto* notice = new _STRU_ADD_FRIEND_RQ;
   notice->i64UserId = s.account;

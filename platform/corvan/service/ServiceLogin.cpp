@@ -26,6 +26,7 @@ void CServiceLogic::RegisterLoginHandlers() {
 }
 
 void CServiceLogic::OpenSession(SessionId session, int64_t account, uint8_t loginStatus) {
+  uint64_t failures = StoreFailures();
   auto old = m_byAccount.find(account);
   if (old != m_byAccount.end() && old->second != session) {
     // The account logged in elsewhere: the older client is told and let go
@@ -53,12 +54,14 @@ void CServiceLogic::OpenSession(SessionId session, int64_t account, uint8_t logi
   // What waits for the account goes out from the oldest, a window at a time.
   m_delivery.Open(session, account);
   AnnouncePresence(s);
+  LogStoreFailure(account, "login", 0, failures);
   Finish();
 }
 
 void CServiceLogic::CloseSession(SessionId session) {
   auto it = m_sessions.find(session);
   if (it == m_sessions.end()) return;
+  uint64_t failures = StoreFailures();
   tagSession s = it->second;
   m_sessions.erase(it);
   m_delivery.Close(session);
@@ -69,6 +72,7 @@ void CServiceLogic::CloseSession(SessionId session) {
   }
   s.presence = 0;
   AnnouncePresence(s);
+  LogStoreFailure(s.account, "logout", 0, failures);
   Finish();
 }
 

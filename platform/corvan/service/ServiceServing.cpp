@@ -6,6 +6,7 @@
 
 #include "CServiceServer.h"
 #include "CoreThread.h"
+#include "Scrivel.h"
 
 namespace corvan {
 namespace {
@@ -216,7 +217,10 @@ void CServiceServer::Ended(tagServing& s, tagLink& link, EEnd end) {
 void CServiceServer::Adopt(tagServing& s) {
   for (tagLink* link : s.arrivals) {
     s.links[link->id] = link;
-    if (link->state != CLOSING && !s.poller.Add(link->socket.Handle(), link->id, false)) Close(*link);
+    if (link->state == CLOSING || s.poller.Add(link->socket.Handle(), link->id, false)) continue;
+    WriteLog(LOG_ERROR, "service", "link %llu from %s closed: serving thread %lu cannot watch its socket",
+             static_cast<unsigned long long>(link->id), link->peer.c_str(), static_cast<unsigned long>(s.index));
+    Close(*link);
   }
   s.arrivals.clear();
 }

@@ -2,12 +2,16 @@
 // only the owner and managers answer, invitations of a member's friends,
 // new groups, and all of it kept across a restart of the service.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "ServiceFixture.h"
 #include "TestOutput.h"
 
@@ -64,9 +68,16 @@ class ServiceJoin : public ::testing::Test {
   }
   void LogIn(int64_t account) { logic->OpenSession(S(account), account, 0); }
   static SessionId S(int64_t account) { return SessionId(100 + account); }
+  // Numbered as the service program numbers a link's requests.
   template <class T>
   bool Request(int64_t account, int command, T& record) {
-    return logic->HandleRequest(S(account), command, &record);
+    return logic->HandleRequest(S(account), command, &record, ++lastRequest);
+  }
+  // Whether the account's last request heard that the store did not keep it.
+  bool HeardNotStored(int64_t account) const {
+    for (const auto& r : out.receipts)
+      if (r.session == S(account) && r.request == lastRequest) return r.code == RECEIPT_NOT_STORED;
+    return false;
   }
   // The group id of the 505 answer to a join (0 for a failure), -1 without one.
   int32_t Join(int64_t account, int32_t community, int32_t number = 0) {
@@ -134,6 +145,7 @@ class ServiceJoin : public ::testing::Test {
   std::unique_ptr<CServiceStore> store;
   CRecordingOutbox out;
   std::unique_ptr<CServiceLogic> logic;
+  uint64_t lastRequest = 0;
 };
 
 TEST_F(ServiceJoin, JoinsFollowTheJoinPolicyAndTheGroupsSize) {
@@ -339,6 +351,101 @@ TEST_F(ServiceJoin, TheInviterHearsTheAnswerAndAYesLetsTheFriendIn) {
   AnswerInvitation(4, madeUp, false);
   EXPECT_EQ(out.Last<_STRU_COMMUNITY_INVITE_ANSWER_RQ>(S(1), 509), nullptr);
   EXPECT_EQ(Join(4, 52), 0);
+}
+
+// Each change the store refuses is answered as not done in the way its
+// request allows (a receipt "not stored", a join that fails, an answer that
+// reaches nobody while the request waits for another), leaves everything as
+// it was, and the log says why with SQLite's code and text.
+TEST_F(ServiceJoin, AChangeTheStoreRefusesIsAnsweredAsNotDoneAndLogged) {
+  for (int64_t a : {1, 2, 3, 4}) LogIn(a);
+  // 1's latest invitation of 4 into group 51, and 4's latest request to join it.
+  std::shared_ptr<_STRU_BASE> invited, asked;
+  auto invite = [&] {
+    Invite(1, 4, 51);
+    invited.reset(CloneRecord(508, out.Last<_STRU_COMMUNITY_ANSWER_RQ>(S(4), 508)));
+  };
+  auto askToJoin = [&] {
+    Ask(4, 51, "let me in");
+    asked.reset(CloneRecord(506, out.Last<_STRU_COMMUNITY_JOIN_ASK_RQ>(S(1), 506)));
+  };
+  auto invitation = [&]() -> const _STRU_COMMUNITY_ANSWER_RQ& {
+    return static_cast<const _STRU_COMMUNITY_ANSWER_RQ&>(*invited);
+  };
+  auto ask = [&]() -> const _STRU_COMMUNITY_JOIN_ASK_RQ& {
+    return static_cast<const _STRU_COMMUNITY_JOIN_ASK_RQ&>(*asked);
+  };
+  tagCommunityPass pass;
+  struct Case {
+    const char* what;     // as the log names it
+    const char* refused;  // the change the store refuses, as a trigger's event
+    int64_t asker;
+    std::function<void()> before, change;
+    std::function<bool()> asItWas;  // nothing changed and nobody was told
+  } cases[] = {
+      {"the receive mode of group 50", "UPDATE ON member_settings", 2, [] {},
+       [&] {
+         _STRU_COMMUNITY_SET_RQ set;
+         set.nCommunityId = 50;
+         set.wRecvMode = 2;
+         Request(2, 531, set);
+       },
+       [&] { return store->MemberSettings(50, 2).recvMode == 0; }},
+      {"a friend request to 2", "INSERT ON friend_requests", 3, [] {},
+       [&] {
+         _STRU_ADD_FRIEND_RQ rq;
+         rq.i64UserId = 2;
+         rq.strText = "me?";
+         Request(3, 1211, rq);
+       },
+       [&] { return !out.Last<_STRU_ADD_FRIEND_RQ>(S(2), 1211); }},
+      {"member 4 of group 51", "DELETE ON community_passes", 4, invite,
+       [&] { EXPECT_EQ(Join(4, 51, invitation().nNumber), 0); },
+       [&] {
+         return store->MemberRole(51, 4) == 0 && !ToldJoined(1, 4) &&
+                store->FindCommunityPass(51, 4, PASS_INVITED, invitation().nNumber, pass);
+       }},
+      {"the answer to 4's request to join group 51", "DELETE ON community_passes", 1, askToJoin,
+       [&] { AnswerAsk(1, ask(), false, "yes"); },
+       [&] {
+         return !out.Last<_STRU_COMMUNITY_JOIN_ANSWER_RQ>(S(4), 507) &&
+                store->FindCommunityPass(51, 4, PASS_ASKED, ask().nNumber, pass) &&
+                !store->FindCommunityPass(51, 4, PASS_APPROVED, 0, pass);
+       }},
+      {"the answer to 4's request to join group 51", "DELETE ON community_passes", 1, askToJoin,
+       [&] { AnswerAsk(1, ask(), true, "no"); },
+       [&] {
+         return !out.Last<_STRU_COMMUNITY_JOIN_ANSWER_RQ>(S(4), 507) &&
+                store->FindCommunityPass(51, 4, PASS_ASKED, ask().nNumber, pass);
+       }},
+      {"the answer to an invitation into group 51", "DELETE ON community_passes", 4, invite,
+       [&] { AnswerInvitation(4, invitation(), true); },
+       [&] {
+         return !out.Last<_STRU_COMMUNITY_INVITE_ANSWER_RQ>(S(1), 509) &&
+                store->FindCommunityPass(51, 4, PASS_INVITED, invitation().nNumber, pass);
+       }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(store->RemoveCommunityPasses(51, 4) && store->RemoveMember(51, 4));  // 4 outside, nothing waiting
+    c.before();
+    out.Clear();
+    std::string trigger = std::string("CREATE TEMP TRIGGER refuse BEFORE ") + c.refused +
+                          " BEGIN SELECT RAISE(ABORT, 'no room for it'); END;";
+    ASSERT_EQ(sqlite3_exec(store->Database().Handle(), trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    CLogCapture log;
+    c.change();
+    ASSERT_EQ(sqlite3_exec(store->Database().Handle(), "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_TRUE(HeardNotStored(c.asker)) << c.what;
+    EXPECT_TRUE(c.asItWas()) << c.what;
+    EXPECT_EQ(log.LevelOf("service", {"account " + std::to_string(c.asker), std::string(c.what) + " not stored",
+                                      "SQLite 19", "no room for it"}),
+              LOG_ERROR)
+        << c.what << "\n" << log.Lines();
+  }
+  // What waited is answered once the store takes it again.
+  AnswerInvitation(4, invitation(), true);
+  EXPECT_NE(out.Last<_STRU_COMMUNITY_INVITE_ANSWER_RQ>(S(1), 509), nullptr);
+  EXPECT_FALSE(store->FindCommunityPass(51, 4, PASS_INVITED, invitation().nNumber, pass));
 }
 
 TEST_F(ServiceJoin, NewGroupsAreCheckedAndOwnedByTheirMaker) {

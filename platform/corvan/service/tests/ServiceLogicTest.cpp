@@ -322,6 +322,28 @@ TEST_F(ServiceLogic, AFriendGroupChangeTheStoreCannotKeepSaysWhyInTheLog) {
   EXPECT_EQ(log.LevelOf("service", {"account 1", "friend group change 7 refused"}), LOG_INFO) << log.Lines();
 }
 
+// Any other change the store cannot keep is answered as its request answers
+// a failure, and logged with the request and SQLite's reason too.
+TEST_F(ServiceLogic, AnyChangeTheStoreCannotKeepIsLoggedWithItsRequest) {
+  LogIn(1);
+  ASSERT_EQ(sqlite3_exec(store.Database().Handle(),
+                         "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON accounts "
+                         "BEGIN SELECT RAISE(ABORT, 'no room for it'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  CLogCapture log;
+  _STRU_SIGNATURE_RQ sig;
+  sig.strSignature = "mine";
+  Request(1, 600, sig);
+  auto* rs = out.Last<_STRU_SIGNATURE_RS>(S(1), 601);
+  ASSERT_NE(rs, nullptr);
+  EXPECT_EQ(rs->byResult, 2);
+  EXPECT_EQ(store.Account(1)->signature, "sig one");
+  EXPECT_EQ(log.LevelOf("service", {"account 1: request 600: the store failed", "SQLite 19", "no room for it"}),
+            LOG_ERROR)
+      << log.Lines();
+}
+
 TEST_F(ServiceLogic, FriendChangesAndTheBlackList) {
   LogIn(1);
   LogIn(2);

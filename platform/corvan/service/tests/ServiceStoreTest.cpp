@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -137,6 +138,27 @@ TEST(ServiceStore, ThePasswordLinesOfTheSettingsDoNotLogIn) {
     EXPECT_FALSE(other.ImportSeed(damaged, error)) << bad;
     EXPECT_NE(error.find("password.storedkey"), std::string::npos) << error;
   }
+}
+
+// An import the store cannot keep in full keeps nothing, and says why: a
+// group's member the store refuses fails the whole import.
+TEST(ServiceStore, AnImportTheStoreRefusesInPartKeepsNothingAndSaysWhy) {
+  tagServiceSeed seed;
+  std::string error;
+  ASSERT_TRUE(ParseServiceSettings(Settings(), seed, error)) << error;
+  CServiceStore store;
+  ASSERT_TRUE(store.Open(":memory:", error)) << error;
+  ASSERT_EQ(sqlite3_exec(store.Database().Handle(),
+                         "CREATE TEMP TRIGGER refuse BEFORE INSERT ON members WHEN NEW.account=2 "
+                         "BEGIN SELECT RAISE(ABORT, 'no room for it'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_FALSE(store.ImportSeed(seed, error));
+  for (const char* part : {"member 2 of group 50", "SQLite 19", "no room for it"})
+    EXPECT_NE(error.find(part), std::string::npos) << error;
+  EXPECT_FALSE(store.IsImported());
+  EXPECT_EQ(store.Account(1), nullptr);
+  EXPECT_EQ(store.MemberRole(50, 1), 0);
 }
 
 // A BEGIN or COMMIT that fails is noted with SQLite's code and text; a
