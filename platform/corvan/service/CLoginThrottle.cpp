@@ -7,7 +7,6 @@ namespace {
 
 const size_t kMaxAddressesKept = 100000;
 const size_t kMaxAccountsKept = 100000;
-const size_t kKnownAddresses = 8;  // per account
 
 }  // namespace
 
@@ -29,10 +28,10 @@ void CLoginThrottle::Refill(tagBudget& b, double most, double perSecond) {
   b.at = now;
 }
 
-bool CLoginThrottle::Spend(tagBudget& b, double most, double perSecond) {
+bool CLoginThrottle::Take(tagBudget& b, double most, double perSecond, bool spend) {
   Refill(b, most, perSecond);
   if (b.left < 1) return false;
-  b.left -= 1;
+  if (spend) b.left -= 1;
   return true;
 }
 
@@ -56,13 +55,14 @@ CLoginThrottle::tagBudget& CLoginThrottle::AddressBudget(const std::string& addr
 CLoginThrottle::tagAccount& CLoginThrottle::Account(int64_t id) {
   auto it = m_accounts.find(id);
   if (it != m_accounts.end()) return it->second;
-  // Bounded: accounts whose budgets are whole and that know no address go first.
+  // Bounded: accounts whose budgets are whole go first (their addresses
+  // come back from the source).
   if (m_accounts.size() >= kMaxAccountsKept) {
     for (auto a = m_accounts.begin(); a != m_accounts.end();) {
       tagAccount& x = a->second;
       Refill(x.any, m_limits.accountTries, m_limits.accountTriesPerSecond);
       Refill(x.clean, m_limits.cleanAddressTries, m_limits.cleanAddressTriesPerSecond);
-      bool whole = x.addresses.empty() && x.any.left >= m_limits.accountTries &&
+      bool whole = (m_source || x.addresses.empty()) && x.any.left >= m_limits.accountTries &&
                    x.clean.left >= m_limits.cleanAddressTries;
       a = whole ? m_accounts.erase(a) : std::next(a);
     }
@@ -73,6 +73,11 @@ CLoginThrottle::tagAccount& CLoginThrottle::Account(int64_t id) {
   a.any = tagBudget{m_limits.accountTries, now};
   a.known = tagBudget{m_limits.knownAddressTries, now};
   a.clean = tagBudget{m_limits.cleanAddressTries, now};
+  if (m_source) {
+    std::vector<std::string> known = m_source(id);
+    a.addresses.assign(known.begin(), known.end());
+    while (a.addresses.size() > kKnownAddresses) a.addresses.pop_front();
+  }
   return a;
 }
 
@@ -88,15 +93,25 @@ bool CLoginThrottle::IsAddressThrottled(const std::string& address) {
   return own.left < 1 || (m_all.left < 1 && own.left < m_limits.addressFailures);
 }
 
-CLoginThrottle::EBudget CLoginThrottle::Admit(const std::string& address, int64_t account) {
+CLoginThrottle::EBudget CLoginThrottle::Choose(const std::string& address, int64_t account, bool spend) {
   if (IsAddressThrottled(address)) return NO_BUDGET;
   tagAccount& a = Account(account);
   bool known = std::find(a.addresses.begin(), a.addresses.end(), address) != a.addresses.end();
-  if (known && Spend(a.known, m_limits.knownAddressTries, m_limits.knownAddressTriesPerSecond)) return KNOWN_ADDRESS;
-  if (Spend(a.any, m_limits.accountTries, m_limits.accountTriesPerSecond)) return ANY_ADDRESS;
-  if (!HasRecentFailures(address) && Spend(a.clean, m_limits.cleanAddressTries, m_limits.cleanAddressTriesPerSecond))
+  if (known && Take(a.known, m_limits.knownAddressTries, m_limits.knownAddressTriesPerSecond, spend))
+    return KNOWN_ADDRESS;
+  if (Take(a.any, m_limits.accountTries, m_limits.accountTriesPerSecond, spend)) return ANY_ADDRESS;
+  if (!HasRecentFailures(address) &&
+      Take(a.clean, m_limits.cleanAddressTries, m_limits.cleanAddressTriesPerSecond, spend))
     return CLEAN_ADDRESS;
   return NO_BUDGET;
+}
+
+bool CLoginThrottle::MayTry(const std::string& address, int64_t account) {
+  return Choose(address, account, false) != NO_BUDGET;
+}
+
+CLoginThrottle::EBudget CLoginThrottle::Admit(const std::string& address, int64_t account) {
+  return Choose(address, account, true);
 }
 
 void CLoginThrottle::Failed(const std::string& address) {
@@ -119,15 +134,9 @@ CLoginThrottle::tagBudget* CLoginThrottle::BudgetOf(tagAccount& a, EBudget budge
   }
 }
 
-void CLoginThrottle::Abandoned(int64_t account, EBudget budget) {
-  auto it = m_accounts.find(account);
-  if (it == m_accounts.end()) return;
-  if (tagBudget* b = BudgetOf(it->second, budget)) b->left += 1;  // refilled up to its bound at the next use
-}
-
 void CLoginThrottle::Succeeded(const std::string& address, int64_t account, EBudget budget) {
-  Abandoned(account, budget);
   tagAccount& a = Account(account);
+  if (tagBudget* b = BudgetOf(a, budget)) b->left += 1;  // refilled up to its bound at the next use
   auto known = std::find(a.addresses.begin(), a.addresses.end(), address);
   if (known != a.addresses.end()) a.addresses.erase(known);
   a.addresses.push_back(address);

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "ImIdText.h"
+#include "Scrivel.h"
 #include "SecureRandom.h"
 
 namespace corvan {
@@ -30,6 +31,12 @@ CServiceServer::CServiceServer(CServiceStore& store, const CTlsServiceKey& key, 
       m_logic(store, *this, limits.queue),
       m_throttle(limits),
       m_lastSweep(Clock::now()) {
+  m_throttle.SetAddressSource([this](int64_t account) {
+    uint64_t failures = m_store.Database().Failures();
+    std::vector<std::string> addresses = m_store.LoginAddresses(account);
+    LogStoreFailure("account " + std::to_string(account) + ": the addresses it logged in from", failures);
+    return addresses;
+  });
   for (size_t i = 0; i < std::max<size_t>(1, limits.servingThreads); ++i) {
     m_servings.emplace_back(new tagServing);
     m_servings.back()->index = i;
@@ -100,6 +107,7 @@ void CServiceServer::FirstThreadDuties(bool listenerReady) {
   if (Clock::now() - m_lastSweep > std::chrono::seconds(1)) {
     m_lastSweep = Clock::now();
     CheckTimeouts();
+    StoreProvenLogins();
   }
 }
 
@@ -264,13 +272,15 @@ void CServiceServer::OnHello(tagLink& link, const tagFrame& frame) {
   link.loginStatus = status == 1 ? 1 : 0;
   // An address, or guessing at an account, that went too far hears so
   // before anything is checked.
-  link.loginBudget = m_throttle.Admit(link.address, link.account);
-  if (link.loginBudget == CLoginThrottle::NO_BUDGET) {
+  if (!m_throttle.MayTry(link.address, link.account)) {
     ++m_counters.throttledLogins;
     Refuse(link, CServiceLogic::LOGIN_TOO_MANY_FAILURES);
     return;
   }
+  EndOlderChallenges(link);
+  uint64_t failures = m_store.Database().Failures();
   link.knownAccount = m_store.LoginKeys(link.account, link.keys);
+  LogStoreFailure("account " + account + ": the login's keys", failures);  // it goes on as for an unknown account
   if (!link.knownAccount) {
     // An unknown account gets a challenge like any other, so answers do not
     // tell which accounts exist; its proof can never match.
@@ -288,6 +298,35 @@ void CServiceServer::OnHello(tagLink& link, const tagFrame& frame) {
   w.Text(link.keys.salt).U32(link.keys.iterations).Text(serverNonce);
   Queue(link, FRAME_CHALLENGE, w.Out());
   link.state = AWAIT_PROOF;
+  link.challenged = Clock::now();
+}
+
+void CServiceServer::EndOlderChallenges(tagLink& link) {
+  auto at = m_unauthenticatedAt.find(link.address);
+  if (at == m_unauthenticatedAt.end()) return;
+  std::set<SessionId> waiting;  // oldest first
+  for (SessionId id : at->second) {
+    tagLink* other = Find(id);
+    if (other && other != &link && other->state == AWAIT_PROOF && other->account == link.account)
+      waiting.insert(id);
+  }
+  while (!waiting.empty() && waiting.size() + 1 > std::max<size_t>(1, m_limits.challengesPerAccount)) {
+    CloseOldestUnauthenticated(waiting);
+    waiting.erase(waiting.begin());
+  }
+}
+
+void CServiceServer::StoreProvenLogins() {
+  if (m_provenLogins.empty()) return;
+  uint64_t failures = m_store.Database().Failures();
+  m_store.NoteLoginAddresses(m_provenLogins, CLoginThrottle::kKnownAddresses);
+  LogStoreFailure("the addresses of " + std::to_string(m_provenLogins.size()) + " logins", failures);
+  m_provenLogins.clear();
+}
+
+void CServiceServer::LogStoreFailure(const std::string& what, uint64_t since) {
+  if (m_store.Database().Failures() != since)
+    WriteLog(LOG_ERROR, "service", "%s: the store failed: %s", what.c_str(), m_store.Database().LastFailure().c_str());
 }
 
 void CServiceServer::OnProof(tagLink& link, const tagFrame& frame) {
@@ -295,15 +334,21 @@ void CServiceServer::OnProof(tagLink& link, const tagFrame& frame) {
   CWireReader r(frame.payload);
   bool wellFormed = r.Bytes(proof.data(), proof.size()) && r.AtEnd();
   bool proven = wellFormed && link.knownAccount && VerifyLoginProof(link.keys, link.authMessage, proof);
+  // The account's try is spent by a proof only, whether it is checked or not.
+  CLoginThrottle::EBudget budget = m_throttle.Admit(link.address, link.account);
+  if (budget == CLoginThrottle::NO_BUDGET) {
+    ++m_counters.throttledLogins;
+    Refuse(link, CServiceLogic::LOGIN_TOO_MANY_FAILURES);
+    return;
+  }
   if (!proven) {
     // An unknown account counts too: guessing spread over accounts is guessing.
     m_throttle.Failed(link.address);
-    link.loginBudget = CLoginThrottle::NO_BUDGET;
     Refuse(link, CServiceLogic::LOGIN_WRONG_PASSWORD);
     return;
   }
-  m_throttle.Succeeded(link.address, link.account, link.loginBudget);
-  link.loginBudget = CLoginThrottle::NO_BUDGET;
+  m_throttle.Succeeded(link.address, link.account, budget);
+  m_provenLogins.emplace_back(link.account, link.address);
   Sha256Digest signature = LoginServerSignature(link.keys.serverKey, link.authMessage);
   link.authMessage.clear();
   CWireWriter w;
@@ -404,7 +449,6 @@ void CServiceServer::Wake(tagServing& s) {
 void CServiceServer::Close(tagLink& link) {
   if (link.state == CLOSING) return;
   Authenticated(link);  // no longer among the links waiting for a login
-  if (link.loginBudget != CLoginThrottle::NO_BUDGET) m_throttle.Abandoned(link.account, link.loginBudget);
   link.state = CLOSING;
   m_fromOthers -= link.others.Bytes();
   link.others = CLinkShares();
@@ -428,6 +472,8 @@ void CServiceServer::CheckTimeouts() {
     tagLink& link = *entry.second;
     // A link that does not read what it is sent before it closes is not waited for long either.
     bool late = (link.state == ONLINE && now - link.lastHeard > std::chrono::milliseconds(m_limits.idleTimeoutMs)) ||
+                (link.state == AWAIT_PROOF &&
+                 now - link.challenged > std::chrono::milliseconds(m_limits.challengeTimeoutMs)) ||
                 (link.state == DRAINING && now - link.drainSince > std::chrono::milliseconds(m_limits.loginTimeoutMs));
     if (late) {
       ++m_counters.closedForTimeout;

@@ -23,9 +23,13 @@
 // sender hears so, and the link stays (CLinkShares). Links
 // that have not logged in are bounded in number, in all and per address: a
 // new one makes the oldest go, also when the system has no descriptor left.
-// Wrong passwords are throttled by where they come from and per account,
-// never by locking the account against its owner (CLoginThrottle). Malformed, oversized and unknown frames are
-// dropped and counted; repeated garbage closes the link. Portable.
+// A challenge waits a few seconds for its proof, and an address holds at
+// most two for one account: the next makes the oldest go. Wrong passwords
+// are throttled by where they come from and per account, never by locking
+// the account against its owner (CLoginThrottle; the addresses owners
+// logged in from are kept in the store, written once a second). Malformed,
+// oversized and unknown frames are dropped and counted; repeated garbage
+// closes the link. Portable.
 #pragma once
 
 #include <atomic>
@@ -40,6 +44,7 @@
 #include <queue>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CLinkShares.h"
@@ -58,6 +63,8 @@ struct tagServiceLimits : tagLoginLimits {
   double requestBurst = 400;
   int garbageLimit = 3;              // bad frames before the link closes
   int loginTimeoutMs = 10000;        // from the connection to the end of the login
+  int challengeTimeoutMs = 5000;     // from the challenge to its proof
+  size_t challengesPerAccount = 2;   // waiting for their proofs, from one address for one account
   int idleTimeoutMs = 90000;         // clients ping every 20 s
   size_t maxLinks = 20000;
   size_t maxUnauthenticated = 1024;  // links not logged in yet, in all
@@ -151,8 +158,7 @@ class CServiceServer : private IServiceOutbox {
     uint8_t loginStatus = 0;
     std::string authMessage;
     tagLoginKeys keys;
-    CLoginThrottle::EBudget loginBudget = CLoginThrottle::NO_BUDGET;  // the account's try its challenge spent
-    Clock::time_point opened, lastHeard;
+    Clock::time_point opened, lastHeard, challenged;
     double tokens = 0;
     Clock::time_point tokensAt;
     int garbage = 0;
@@ -228,6 +234,13 @@ class CServiceServer : private IServiceOutbox {
   void Authenticated(tagLink& link);
   // Closes the oldest link of among (false when there is none).
   bool CloseOldestUnauthenticated(const std::set<SessionId>& among);
+  // The link's address makes room for its challenge: its oldest ones for
+  // the same account go.
+  void EndOlderChallenges(tagLink& link);
+  // The logins proven since the last call: their addresses into the store.
+  void StoreProvenLogins();
+  // Logs the store's last failure when one came since the count given.
+  void LogStoreFailure(const std::string& what, uint64_t since);
   void PauseListener();
   void Garbage(tagLink& link);
   // A frame for the link: its thread encrypts it with the others of the
@@ -259,6 +272,7 @@ class CServiceServer : private IServiceOutbox {
   std::set<SessionId> m_unauthenticated;  // oldest first: ids grow with time
   std::unordered_map<std::string, std::set<SessionId>> m_unauthenticatedAt;  // by address
   CLoginThrottle m_throttle;
+  std::vector<std::pair<int64_t, std::string>> m_provenLogins;  // account, address; not stored yet
   bool m_listenerPaused = false;
   Clock::time_point m_listenerResumes;
   // The link whose request is being handled, and its account: what it

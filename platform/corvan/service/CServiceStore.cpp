@@ -33,6 +33,8 @@ const char kSchema[] =
     "CREATE INDEX IF NOT EXISTS stored_by_receiver ON stored(receiver, number);"
     "CREATE TABLE IF NOT EXISTS friend_requests(asker INTEGER NOT NULL, asked INTEGER NOT NULL,"
     " created INTEGER NOT NULL, PRIMARY KEY(asker, asked));"
+    "CREATE TABLE IF NOT EXISTS login_addresses(account INTEGER NOT NULL, address TEXT NOT NULL,"
+    " used INTEGER NOT NULL, PRIMARY KEY(account, address));"
     "CREATE TABLE IF NOT EXISTS profiles(account INTEGER PRIMARY KEY, sex INTEGER NOT NULL,"
     " birthday INTEGER NOT NULL, interests INTEGER NOT NULL, province BLOB NOT NULL, city BLOB NOT NULL,"
     " area BLOB NOT NULL);"
@@ -69,6 +71,7 @@ struct CServiceStore::Statements {
   CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember, removeMember;
   CSqlStatement storedAfter, storedCount, waiting, lastStored;
   CSqlStatement addRequest, takeRequest;
+  CSqlStatement loginAddresses, useLoginAddress, dropOldLoginAddresses;
   CSqlStatement setNameAndFace, profile, setProfile;
   CSqlStatement policy, setPolicy, settings, ensureSettings, setRecvMode, setMessageSetting;
   CSqlStatement follows, clearFollows, addFollow, setRole, card, setCard;
@@ -135,6 +138,13 @@ bool CServiceStore::Open(const std::string& path, std::string& error, bool share
        " COALESCE((SELECT seq FROM sqlite_sequence WHERE name='stored'), 0))"},
       {&s.addRequest, "INSERT OR REPLACE INTO friend_requests(asker, asked, created) VALUES(?1, ?2, ?3)"},
       {&s.takeRequest, "DELETE FROM friend_requests WHERE asker=?1 AND asked=?2"},
+      {&s.loginAddresses, "SELECT address FROM login_addresses WHERE account=?1 ORDER BY used"},
+      {&s.useLoginAddress,
+       "INSERT OR REPLACE INTO login_addresses(account, address, used) VALUES(?1, ?2,"
+       " (SELECT COALESCE(MAX(used), 0) + 1 FROM login_addresses WHERE account=?1))"},
+      {&s.dropOldLoginAddresses,
+       "DELETE FROM login_addresses WHERE account=?1 AND address NOT IN"
+       " (SELECT address FROM login_addresses WHERE account=?1 ORDER BY used DESC LIMIT ?2)"},
       {&s.setNameAndFace, "UPDATE accounts SET nickname=?2, face=?3 WHERE id=?1"},
       {&s.profile, "SELECT sex, birthday, interests, province, city, area FROM profiles WHERE account=?1"},
       {&s.setProfile,
@@ -778,6 +788,26 @@ int64_t CServiceStore::LastStoredNumber() {
 
 bool CServiceStore::AddFriendRequest(int64_t asker, int64_t asked) {
   return m_st->addRequest.Bind(1, asker).Bind(2, asked).Bind(3, int64_t(time(nullptr))).Run();
+}
+
+std::vector<std::string> CServiceStore::LoginAddresses(int64_t account) {
+  std::vector<std::string> addresses;
+  CSqlStatement& st = m_st->loginAddresses;
+  st.Bind(1, account);
+  while (st.Step()) addresses.push_back(st.Text(0));
+  st.Reset();
+  return addresses;
+}
+
+bool CServiceStore::NoteLoginAddresses(const std::vector<std::pair<int64_t, std::string>>& logins, size_t keep) {
+  CSqlTransaction t(m_db);
+  if (!t.IsOpen()) return false;
+  Statements& s = *m_st;
+  for (const auto& login : logins)
+    if (!s.useLoginAddress.Bind(1, login.first).Bind(2, login.second).Run() ||
+        !s.dropOldLoginAddresses.Bind(1, login.first).Bind(2, int64_t(keep)).Run())
+      return false;
+  return t.Commit();
 }
 
 bool CServiceStore::TakeFriendRequest(int64_t asker, int64_t asked) {

@@ -1,10 +1,10 @@
 // What the service keeps: accounts with their login keys, friend groups and
 // friends, groups with members and roles, stored notices for off-line
-// receivers and pending friend requests, in one SQLite database (a file
-// with a write-ahead journal for the service program, memory for the
-// built-in service). Texts are GBK bytes as the records carry them. Every
-// statement is prepared once and takes its values as bound parameters.
-// Portable.
+// receivers, pending friend requests and the addresses accounts logged in
+// from, in one SQLite database (a file with a write-ahead journal for the
+// service program, memory for the built-in service). Texts are GBK bytes as
+// the records carry them. Every statement is prepared once and takes its
+// values as bound parameters. Portable.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "CSqlite.h"
@@ -200,6 +201,12 @@ class CServiceStore {
   // Friend requests waiting for an answer.
   bool AddFriendRequest(int64_t asker, int64_t asked);
   bool TakeFriendRequest(int64_t asker, int64_t asked);
+
+  // The addresses an account's owner logged in from lately, newest last;
+  // logins proven (account, address), in order, each making its address
+  // the account's newest, at most keep an account (in one transaction).
+  std::vector<std::string> LoginAddresses(int64_t account);
+  bool NoteLoginAddresses(const std::vector<std::pair<int64_t, std::string>>& logins, size_t keep);
 
   // Records of stored notices StoredAfter has read so far: what handing
   // them to their receivers costs the store.

@@ -37,6 +37,8 @@ void CServiceServer::Run(const std::atomic<bool>& stop) {
   }
   Serve(*m_servings[0], stop);
   for (auto& thread : threads) thread->Join();
+  std::lock_guard<std::mutex> hold(m_lock);
+  StoreProvenLogins();  // what the last second proved
 }
 
 void CServiceServer::Serve(tagServing& s, const std::atomic<bool>& stop) {

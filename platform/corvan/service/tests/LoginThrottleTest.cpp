@@ -1,10 +1,12 @@
 // The login's budgets on a clock the test moves: guessing at one account
 // from ever new addresses gets a first burst, then a few tries a minute;
-// the owner's usual address keeps its own share; a challenge never
-// answered or answered rightly costs nothing.
+// the owner's usual address keeps its own share, also when it comes from
+// the store; a greeting never answered, or a proof that is right, costs
+// nothing.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CLoginThrottle.h"
 
@@ -70,13 +72,22 @@ TEST_F(LoginThrottle, TheOwnersUsualAddressKeepsItsShareWhileAnotherIsSpent) {
   EXPECT_EQ(throttle.Admit("192.168.1.5", 1), CLoginThrottle::KNOWN_ADDRESS);
 }
 
-TEST_F(LoginThrottle, AChallengeNotAnsweredCostsTheAccountNothing) {
-  for (int i = 0; i < 100; ++i) {
-    CLoginThrottle::EBudget b = throttle.Admit("10.1.1.1", 1);
-    ASSERT_NE(b, CLoginThrottle::NO_BUDGET) << i;
-    throttle.Abandoned(1, b);
-  }
+TEST_F(LoginThrottle, AGreetingNotAnsweredCostsTheAccountNothing) {
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(throttle.MayTry("10.1.1.1", 1)) << i;
   EXPECT_EQ(Guess(1000), int(limits.accountTries + limits.cleanAddressTries));
+  EXPECT_FALSE(throttle.MayTry("10.1.1.1", 1)) << "once guessing spent the budgets, a greeting hears so";
+}
+
+// The owner's addresses of an account the throttle has not seen yet come
+// from the source (the service's store), newest last, the latest few kept.
+TEST_F(LoginThrottle, TheOwnersAddressesComeFromTheSource) {
+  std::vector<std::string> kept;
+  for (int i = 0; i < 12; ++i) kept.push_back("192.168.2." + std::to_string(i));
+  throttle.SetAddressSource([&](int64_t account) { return account == 1 ? kept : std::vector<std::string>(); });
+  Guess(1000);
+  EXPECT_EQ(throttle.Admit("192.168.2.11", 1), CLoginThrottle::KNOWN_ADDRESS);
+  EXPECT_EQ(throttle.Admit("192.168.2.4", 1), CLoginThrottle::KNOWN_ADDRESS);
+  EXPECT_EQ(throttle.Admit("192.168.2.3", 1), CLoginThrottle::NO_BUDGET) << "older than the latest eight";
 }
 
 // An address that failed lately gets no share of the clean addresses once

@@ -9,8 +9,10 @@
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <arpa/inet.h>
@@ -205,6 +207,72 @@ TEST(ServiceServer, GuessingAtOneAccountIsSlowAndItsOwnerStillLogsIn) {
     EXPECT_LE(checked, 4) << "minute " << minute;
     EXPECT_TRUE(ownerLogsIn()) << "minute " << minute;
   }
+}
+
+// One address holds challenges for an account open and never answers them,
+// again and again: they cost the account nothing, the address keeps at
+// most two (a newer one makes the oldest go) and each ends after the
+// challenge's time. The owner, from addresses he never used, logs in all
+// the while.
+TEST(ServiceServer, ChallengesNobodyAnswersDoNotKeepTheOwnerOut) {
+  tagServiceLimits limits;
+  limits.loginTimeoutMs = 60000;  // only the challenge's own time ends them
+  limits.challengeTimeoutMs = 2000;
+  CRunningService service(limits);
+  ASSERT_TRUE(service.Start(FreshDatabase("server_held_challenges.db")));
+  const int kRounds = 2, kHeld = 30;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<CRawClient>> held;
+    for (int i = 0; i < kHeld; ++i) {
+      held.emplace_back(new CRawClient);
+      ASSERT_TRUE(held.back()->Connect(service.Port(), "127.0.0.2"));
+      EXPECT_EQ(held.back()->HelloAnswer("1").kind, FRAME_CHALLENGE) << "round " << round << ", link " << i;
+    }
+    CRawClient owner;
+    ASSERT_TRUE(owner.Connect(service.Port(), "127.0.0." + std::to_string(10 + round)));
+    EXPECT_EQ(owner.LogIn("1", "pw").kind, FRAME_WELCOME) << "round " << round;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < kHeld; ++i) {
+      int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+      EXPECT_TRUE(held[size_t(i)]->Closed(std::max(left, 0))) << "round " << round << ", link " << i;
+    }
+  }
+  service.Stop();
+  EXPECT_EQ(service.Counters().closedForCrowding, uint64_t(kRounds * (kHeld - 2))) << "made room for newer ones";
+  EXPECT_EQ(service.Counters().closedForTimeout, uint64_t(kRounds * 2)) << "ended unanswered";
+  EXPECT_EQ(service.Counters().logins, uint64_t(kRounds));
+}
+
+// The addresses an owner logged in from are kept in the store: after a
+// restart, guessing at his account from many addresses lets him in from his
+// usual one still, while an address he never used waits.
+TEST(ServiceServer, TheOwnersUsualAddressOutlivesARestart) {
+  const Clock::time_point start = Clock::now();
+  CRunningService service;
+  service.loginClock = [start] { return start; };  // no budget refills during the test
+  const std::string path = FreshDatabase("server_usual_address.db");
+  ASSERT_TRUE(service.Start(path));
+  {
+    CRawClient owner;  // from 127.0.0.1, his usual address
+    ASSERT_TRUE(owner.Connect(service.Port()));
+    ASSERT_EQ(owner.LogIn("1", "pw").kind, FRAME_WELCOME);
+  }
+  service.Stop();
+  ASSERT_TRUE(service.Start(path));
+  const tagLoginLimits limits;
+  int checked = 0;
+  for (int address = 0; address < 60; ++address) {
+    int code = GuessFrom(service.Port(), address);
+    EXPECT_TRUE(code == 2 || code == 3) << "address " << address << ": " << code;
+    checked += code == 2;
+  }
+  EXPECT_EQ(checked, int(limits.accountTries + limits.cleanAddressTries)) << "the first burst";
+  CRawClient elsewhere;
+  ASSERT_TRUE(elsewhere.Connect(service.Port(), "127.0.0.9"));
+  EXPECT_EQ(CRawClient::RefusedCode(elsewhere.HelloAnswer("1")), 3) << "an address never used waits";
+  CRawClient owner;
+  ASSERT_TRUE(owner.Connect(service.Port()));
+  EXPECT_EQ(owner.LogIn("1", "pw").kind, FRAME_WELCOME) << "from his usual address";
 }
 
 // Links that do not log in are few per address and in all: a new one makes
