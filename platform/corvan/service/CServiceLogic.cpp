@@ -29,8 +29,11 @@ namespace {
 
 bool IsMessageRequest(int command) { return command == _STRU_TEXT_CHAT::SEND_COMMAND || command == 1262; }
 
-// Group notices come from a fellow member: his share of an inbox is a friend's.
-bool IsGroupNotice(int command) { return command == 1262 || (command >= 500 && command < 540); }
+// Notices among a group's members (posts, a member's removal) come from a
+// fellow member: his share of an inbox is a friend's. Requests to join,
+// invitations and their answers come from whoever sends them: a stranger's
+// unless he is a friend.
+bool IsFellowMembersNotice(int command) { return command == 1262 || command == 511; }
 
 }  // namespace
 
@@ -152,7 +155,7 @@ bool CServiceLogic::SendToAccount(int64_t account, int command, _STRU_BASE* reco
 }
 
 bool CServiceLogic::IsFriendly(int64_t account, int64_t sender, int command) {
-  return !sender || IsGroupNotice(command) || m_store.IsFriendOutsideBlackList(account, sender);
+  return !sender || IsFellowMembersNotice(command) || m_store.IsFriendOutsideBlackList(account, sender);
 }
 
 bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid) {

@@ -440,6 +440,52 @@ TEST_F(DeliveryLogic, ManyStrangersCannotFillAnInboxAndAFriendStillGetsThrough) 
   EXPECT_EQ(store.StoredCount(2), strangers + 5);
 }
 
+// Strangers together keep at most their share of an inbox whatever they
+// send: messages, requests to join a group the user owns, invitations into
+// their own group. A fellow member's post and a friend's message still get
+// in.
+TEST_F(DeliveryLogic, StrangersTogetherKeepAtMostTheirShareWhateverTheySend) {
+  const int kStrangers = 30, kEachKind = 6;  // within one stranger's share of 20
+  // The strangers keep 2 as a friend (so they may invite him), he keeps
+  // none of them; 2 owns group 60 with 3, the strangers have group 61.
+  std::string extra, theirs = "[community 61]\nname=theirs\nmanagers=1000\nmembers=";
+  for (int i = 0; i < kStrangers; ++i) {
+    extra += AccountLines(1000 + i, {2});
+    theirs += (i ? "," : "") + std::to_string(1000 + i);
+  }
+  Start(extra + theirs + "\n[community 60]\nname=mine\nmanagers=2\nmembers=3\n");
+  uint64_t request = 0;
+  for (int i = 0; i < kStrangers; ++i) {
+    int64_t stranger = 1000 + i;
+    logic->OpenSession(S(stranger), stranger, 0);
+    for (int k = 0; k < kEachKind; ++k) {
+      Say(stranger, 2, "stranger " + std::to_string(i), ++request);
+      _STRU_COMMUNITY_JOIN_ASK_RQ ask;
+      ask.nCommunityId = 60;
+      ask.strRequest = "let me in";
+      logic->HandleRequest(S(stranger), 506, &ask, ++request);
+      _STRU_COMMUNITY_ANSWER_RQ invite;
+      invite.nCommunityId = 61;
+      invite.i64Value = 2;
+      invite.strText = "come";
+      logic->HandleRequest(S(stranger), 508, &invite, ++request);
+    }
+  }
+  size_t strangers = store.StoredCount(2);
+  std::printf("strangers: %zu of %d notices kept\n", strangers, kStrangers * kEachKind * 3);
+  EXPECT_LE(strangers, tagQueueLimits().strangersNotices);
+  EXPECT_GT(strangers, 0u);
+  logic->OpenSession(S(3), 3, 0);
+  _STRU_CMM_CHAT_CM post;
+  post.nCommunityId = 60;
+  post.oChat.strText = "a fellow member's post";
+  logic->HandleRequest(S(3), 1262, &post, 1);
+  EXPECT_EQ(ReceiptsOf(3, RECEIPT_TAKEN), 1u);
+  logic->OpenSession(S(1), 1, 0);
+  Say(1, 2, "a friend's message", 1);
+  EXPECT_EQ(ReceiptsOf(1, RECEIPT_TAKEN), 1u);
+}
+
 // A group post whose copies go over the sender's budget reaches every
 // member, or none: taken when the budget lets all its copies in, refused as
 // too fast otherwise.
