@@ -17,7 +17,8 @@
 //    and reads what was kept for it, so nothing taken may be missing.
 //  - saturation: M clients, all on line, send at a rate that doubles each
 //    step until the service no longer delivers what is offered in time (or
-//    its p99 passes 500 ms); the highest rate it delivered is printed.
+//    its p99 passes 500 ms); the highest rate a step that kept up delivered
+//    (its messages over its own time) is printed, and what that step offered.
 //  - flood (off unless --flood names the members): the first account sends
 //    picture pieces of 48 KiB into a group (--flood-group, whose members are
 //    the accounts after it) at --flood-rate a second for --flood-seconds,
@@ -777,7 +778,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "bench: not every client of the saturation run logged in\n");
       return 1;
     }
-    double best = 0;
+    double best = 0, bestOffered = 0;  // the most delivered a second in a step kept up with, and its offer
     std::string bestLoads;  // each serving thread's share of a core at that step
     for (double offered = fromRate; offered <= 1e6; offered *= 2) {
       tagStats stats;
@@ -806,8 +807,9 @@ int main(int argc, char** argv) {
       // second), or waits in queues (a p99 over half a second).
       bool kept = double(stats.receivedLive) >= 0.95 * double(stats.sent) && elapsed <= stepSeconds + 1 &&
                   stats.refused == 0 && p99 <= 500;
-      if (kept && double(stats.receivedLive) / stepSeconds > best) {
-        best = double(stats.receivedLive) / stepSeconds;
+      if (kept && delivered > best) {
+        best = delivered;
+        bestOffered = offered;
         bestLoads.clear();
         for (const auto& t : cpuAfter.service) {
           if (t.first == "other") continue;
@@ -818,6 +820,7 @@ int main(int argc, char** argv) {
       if (!kept) break;
     }
     printf("%smessages_per_s: %.0f\n", p.c_str(), best);
+    printf("%smessages_per_s_step_offered: %.0f\n", p.c_str(), bestOffered);
     printf("%sserving_threads_cpu_percent: %s\n", p.c_str(), bestLoads.c_str());
     bench.Close(all);
     ServiceMemory(pid, rss, peak);

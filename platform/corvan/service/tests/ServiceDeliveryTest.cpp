@@ -183,8 +183,14 @@ TEST(ServiceDelivery, MessagesBetweenLinksOfDifferentServingThreadsArriveInOrder
   other.join();
   EXPECT_EQ(Count(first.receipts, RECEIPT_TAKEN), size_t(kCount));
   EXPECT_EQ(Count(second.receipts, RECEIPT_TAKEN), size_t(kCount));
-  // Nothing more comes: each was sent once.
-  receiver.PumpUntil([] { return false; }, 500);
+  // Each was sent once: what the service handed over before a last message
+  // from each sender, kept after all the others, is all there is.
+  first.Say(22, "a end");
+  second.Say(22, "b end");
+  auto isEnd = [](const std::string& text) { return text == "a end" || text == "b end"; };
+  auto ended = [&] { return std::count_if(receiver.texts.begin(), receiver.texts.end(), isEnd) == 2; };
+  EXPECT_TRUE(receiver.PumpUntil(ended, 30000) && ended()) << "the last messages did not come";
+  receiver.texts.erase(std::remove_if(receiver.texts.begin(), receiver.texts.end(), isEnd), receiver.texts.end());
   ASSERT_EQ(receiver.texts.size(), size_t(2 * kCount));
   std::map<std::string, std::vector<int>> bySender;
   for (const std::string& text : receiver.texts)
