@@ -6,6 +6,12 @@
 #include "Scrivel.h"
 
 namespace corvan {
+namespace {
+
+// Numbers reserved at a time: one write to the store for so many notices.
+const int64_t kNumberBlock = 1000000;
+
+}  // namespace
 
 // Writes batches into the "stored" table over one connection.
 class CMessageQueue::CWriter {
@@ -74,7 +80,8 @@ bool CMessageQueue::Load(std::string& error, const FriendlyTest& friendly) {
     error = "cannot read the stored notices: " + m_store.Database().LastError();
     return false;
   }
-  m_nextNumber = m_store.LastStoredNumber() + 1;
+  m_nextNumber = std::max(m_store.LastStoredNumber(), m_store.NumberedUpTo()) + 1;
+  m_numberedUpTo = m_nextNumber - 1;
   std::string prepareError;
   if (!m_inline->Prepare(prepareError)) {
     error = prepareError;
@@ -170,6 +177,7 @@ CMessageQueue::EResult CMessageQueue::Add(int64_t receiver, int64_t sender, bool
     }
   }
   if (sender != 0 && size > (friendly ? m_limits.friendBytes : m_limits.strangerBytes)) return SHARE_FULL;
+  if (m_nextNumber > m_numberedUpTo && !ReserveNumbers()) return NOT_WRITTEN;
   if (!paid && !TakeBudget(sender, size)) return TOO_FAST;
   tagNotice n;
   n.number = m_nextNumber++;
@@ -180,6 +188,17 @@ CMessageQueue::EResult CMessageQueue::Add(int64_t receiver, int64_t sender, bool
   Count(receiver, tagWaiting{n.number, sender, command, size, sender == 0 || friendly});
   m_current.notices.push_back(std::move(n));
   return QUEUED;
+}
+
+bool CMessageQueue::ReserveNumbers() {
+  const int64_t upTo = m_nextNumber - 1 + kNumberBlock;
+  if (!m_store.SetNumberedUpTo(upTo)) {
+    WriteLog(LOG_ERROR, "service", "stored notices: numbers could not be reserved: %s",
+             m_store.Database().LastFailure().c_str());
+    return false;
+  }
+  m_numberedUpTo = upTo;
+  return true;
 }
 
 void CMessageQueue::Count(int64_t receiver, const tagWaiting& w) {

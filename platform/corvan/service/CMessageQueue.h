@@ -3,7 +3,11 @@
 // from the moment the service takes it until the receiver's client
 // acknowledges it, in the store's "stored" table.
 //
-// A notice gets its number at once, in the order taken. The writes (new
+// A notice gets its number at once, in the order taken. A client may be
+// handed it before it is committed, so numbers are reserved in the store a
+// block ahead: after a crash numbering goes on beyond every number that a
+// client may have seen, and no client takes a new notice for one it had
+// (a client shows a notice of a number once). The writes (new
 // notices, and acknowledged ones leaving) are committed in batches: at
 // Submit on the caller's thread, or, once StartWriter ran, by a thread of
 // its own over a second connection to the store's file, so the thread that
@@ -148,12 +152,15 @@ class CMessageQueue {
   static void Uncount(tagInbox& box, const tagWaiting& w);
   void Forget(const tagNotice& n);  // a notice whose batch failed
   tagBudget& BudgetOf(int64_t sender);
+  // Reserves the next block of numbers in the store; false when it could not.
+  bool ReserveNumbers();
 
   CServiceStore& m_store;
   tagQueueLimits m_limits;
   std::unordered_map<int64_t, tagInbox> m_inboxes;
   std::unordered_map<int64_t, tagBudget> m_budgets;
   int64_t m_nextNumber = 1;
+  int64_t m_numberedUpTo = 0;  // reserved in the store
   tagWork m_current;
   std::unique_ptr<CWriter> m_inline;  // over the store's own connection
 

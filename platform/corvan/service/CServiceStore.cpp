@@ -1,5 +1,6 @@
 #include "CServiceStore.h"
 
+#include <cstdlib>
 #include <ctime>
 
 #include "SecureRandom.h"
@@ -784,6 +785,18 @@ int64_t CServiceStore::LastStoredNumber() {
   int64_t n = st.Step() ? st.Int(0) : 0;
   st.Reset();
   return n;
+}
+
+int64_t CServiceStore::NumberedUpTo() {
+  CSqlStatement& st = m_st->getMeta;
+  st.Bind(1, std::string("numbered"));
+  int64_t n = st.Step() ? std::atoll(st.Text(0).c_str()) : 0;
+  st.Reset();
+  return n;
+}
+
+bool CServiceStore::SetNumberedUpTo(int64_t number) {
+  return m_st->setMeta.Bind(1, std::string("numbered")).Bind(2, std::to_string(number)).Run();
 }
 
 bool CServiceStore::AddFriendRequest(int64_t asker, int64_t asked) {

@@ -197,6 +197,10 @@ class CServiceStore {
   size_t StoredCount(int64_t receiver);
   bool ReadWaiting(const std::function<void(const tagStoredInfo&)>& each);
   int64_t LastStoredNumber();
+  // Notices' numbers up to this one may have been handed to clients (0:
+  // none yet); false when it could not be written.
+  int64_t NumberedUpTo();
+  bool SetNumberedUpTo(int64_t number);
 
   // Friend requests waiting for an answer.
   bool AddFriendRequest(int64_t asker, int64_t asked);

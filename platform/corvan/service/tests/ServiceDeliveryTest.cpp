@@ -361,6 +361,47 @@ TEST_F(DeliveryLogic, ABatchTheStoreRefusesIsLoggedWithSqlitesReason) {
       << log.Lines();
 }
 
+// A notice reaches a client on line before its batch is committed. When
+// the service dies before the commit, the client has seen a number that the
+// store never kept: after the restart a new notice never gets it again (the
+// client would take it for the one it had and not show it).
+TEST(DeliveryNumbers, ANumberAClientSawIsNeverGivenAgainAfterACrash) {
+  const std::string path = FreshDatabase("delivery_numbers.db");
+  // A service on the file with 1 and 2 on line: the number 2 is handed for
+  // a message from 1, and its receipt.
+  auto handedOver = [&](const std::string& text, bool crash, uint32_t& receipt) {
+    CServiceStore store;
+    EXPECT_TRUE(OpenSeeded(store, path));
+    CRecordingOutbox out;
+    out.ackAtOnce = false;
+    CServiceLogic logic(store, out);
+    // The batch that would keep it never reaches the disk, as in a crash.
+    if (crash) {
+      EXPECT_EQ(sqlite3_exec(store.Database().Handle(),
+                             "CREATE TEMP TRIGGER crash BEFORE INSERT ON stored "
+                             "BEGIN SELECT RAISE(ABORT, 'the service died'); END;",
+                             nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    }
+    logic.OpenSession(101, 1, 0);
+    logic.OpenSession(102, 2, 0);
+    _STRU_TEXT_CHAT chat;
+    chat.i64UserId = 2;
+    chat.strText = text;
+    logic.HandleRequest(101, _STRU_TEXT_CHAT::SEND_COMMAND, &chat, 1);
+    int64_t number = 0;
+    for (const tagDelivered& d : out.Take(102)) number = std::max(number, d.stored);
+    receipt = out.receipts.empty() ? 0 : out.receipts.back().code;
+    return number;
+  };
+  uint32_t receipt = 0;
+  const int64_t seen = handedOver("handed over, never kept", true, receipt);
+  ASSERT_GT(seen, 0) << "the receiver on line was handed it at once";
+  EXPECT_EQ(receipt, uint32_t(RECEIPT_NOT_STORED));
+  EXPECT_GT(handedOver("after the restart", false, receipt), seen);
+  EXPECT_EQ(receipt, uint32_t(RECEIPT_TAKEN));
+}
+
 // 3 keeps 1 as a friend but is nobody to 2: his share of 2's inbox is
 // small, while 2's friend 1 still reaches him. 2 then gets what waits a
 // window at a time, each window once the one before was acknowledged.
