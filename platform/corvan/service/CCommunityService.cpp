@@ -16,8 +16,21 @@ bool CCommunityService::SendToAccount(int64_t account, int command, _STRU_BASE* 
   return m_logic.SendToAccount(account, command, record, store, delayMs);
 }
 
-bool CCommunityService::Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid) {
-  return m_logic.Keep(account, command, std::move(wire), sender, paid);
+bool CCommunityService::KeepPost(int32_t community, std::string wire, int64_t sender, bool paid, int delayMs) {
+  return m_logic.KeepPost(community, 1262, std::move(wire), sender, paid, delayMs);
+}
+
+bool CCommunityService::AddMember(int32_t community, int64_t account, int role) {
+  const int64_t place = Queue().JoinPlace();
+  if (!m_store.AddMember(community, account, role, place)) return false;
+  Queue().Joined(community, account, place);
+  return true;
+}
+
+bool CCommunityService::RemoveMember(int32_t community, int64_t account) {
+  if (!m_store.RemoveMember(community, account)) return false;
+  Queue().Left(community, account);
+  return true;
 }
 
 void CCommunityService::Refuse(uint32_t code, uint32_t retryMs) { m_logic.Refuse(code, retryMs); }

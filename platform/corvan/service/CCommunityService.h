@@ -1,10 +1,10 @@
 // The service's groups: lists, data, members and their presence, group
-// messages and the demo members' answers (ServiceCommunity.cpp), the
-// group directory, administration and a member's group settings
-// (ServiceCommunityAdmin.cpp), joins, join requests, invitations and new
-// groups (ServiceCommunityJoin.cpp). Its requests reach it through the
-// service logic's handler table; it answers through the logic's sessions
-// and delivery. Portable.
+// messages (kept once, in the group's history) and the demo members'
+// answers (ServiceCommunity.cpp), the group directory, administration and a
+// member's group settings (ServiceCommunityAdmin.cpp), joins, join
+// requests, invitations and new groups (ServiceCommunityJoin.cpp). Its
+// requests reach it through the service logic's handler table; it answers
+// through the logic's sessions and delivery. Portable.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,9 @@ class CCommunityService {
   explicit CCommunityService(CServiceLogic& logic);
   // Puts its requests into the logic's handler table.
   void Register();
+  // The notice that tells a member that posts of the group were let go
+  // before he read them (a post of the service), in its wire form.
+  std::string GapNotice(int32_t community);
 
  private:
   typedef tagServiceSession tagSession;
@@ -82,7 +85,11 @@ class CCommunityService {
   // What it uses of the logic (CCommunityService.cpp).
   void Send(const tagSession& s, _STRU_BASE* record, int delayMs = 0);
   bool SendToAccount(int64_t account, int command, _STRU_BASE* record, bool store, int delayMs = 0);
-  bool Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid = false);
+  // A post kept in the group's history for its other members.
+  bool KeepPost(int32_t community, std::string wire, int64_t sender, bool paid = false, int delayMs = 0);
+  // Membership in the store, with the member's place in the group's posts.
+  bool AddMember(int32_t community, int64_t account, int role);
+  bool RemoveMember(int32_t community, int64_t account);
   void Refuse(uint32_t code, uint32_t retryMs = 0);
   void NotStored(const std::string& what);
   tagSession* SessionOfAccount(int64_t account);

@@ -16,8 +16,8 @@ const size_t kWindowBytes = 256 << 10;
 }  // namespace
 
 CKeptDelivery::CKeptDelivery(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits,
-                             const CMessageQueue::FriendlyTest& friendly)
-    : m_outbox(outbox), m_queue(store, limits) {
+                             const CMessageQueue::FriendlyTest& friendly, const CMessageQueue::GapNotice& gapNotice)
+    : m_outbox(outbox), m_queue(store, limits, gapNotice) {
   // Without the sizes of what waits, the inboxes' bounds start from nothing.
   std::string error;
   m_queue.Load(error, friendly);
@@ -56,6 +56,31 @@ CMessageQueue::EResult CKeptDelivery::Keep(int64_t account, int64_t sender, bool
   const CMessageQueue::tagNotice& kept = m_queue.LastAdded();
   if (w && !w->behind && !HandOver(*w, kept.number, kept.wire)) w->behind = true;
   return r;
+}
+
+CMessageQueue::EResult CKeptDelivery::KeepPost(int32_t community, int64_t sender, int command, std::string wire,
+                                               bool paid, int delayMs) {
+  CMessageQueue::EResult r = m_queue.AddPost(community, sender, command, std::move(wire), paid);
+  if (r != CMessageQueue::QUEUED) return r;
+  const CMessageQueue::tagNotice& kept = m_queue.LastAdded();
+  for (int64_t member : m_queue.Members(community)) {
+    tagWindow* w = member == sender ? nullptr : WindowOfAccount(member);
+    if (!w || w->behind) continue;
+    if (delayMs > 0 && HandOverLater(*w, kept.number, kept.wire, delayMs)) continue;
+    if (!HandOver(*w, kept.number, kept.wire)) w->behind = true;
+  }
+  return r;
+}
+
+// Only to a client that has acknowledged everything handed to it: the
+// number then counts as read at once, and nothing before it with it.
+bool CKeptDelivery::HandOverLater(tagWindow& w, int64_t number, const std::string& wire, int delayMs) {
+  if (!w.unacked.empty()) return false;
+  _STRU_BASE* record = DecodeRecord(wire.data(), wire.size());
+  if (!record || !m_outbox.Deliver(w.id, record, delayMs)) return false;
+  w.sentUpTo = w.ackedUpTo = number;
+  m_queue.Acknowledge(w.account, number);
+  return true;
 }
 
 void CKeptDelivery::Acknowledge(SessionId session, int64_t upToNumber) {
@@ -105,15 +130,23 @@ void CKeptDelivery::Fill(tagWindow& w) {
 }
 
 void CKeptDelivery::DeliverCommitted() {
-  std::set<SessionId> behind;
+  std::set<int64_t> receivers;
+  std::set<int32_t> groups;
   for (const CMessageQueue::tagBatch& batch : m_queue.TakeCommitted()) {
     if (batch.committed)
       for (const CMessageQueue::tagNotice& n : batch.notices) {
-        tagWindow* w = WindowOfAccount(n.receiver);
-        if (w && w->behind) behind.insert(w->id);
+        if (n.community) groups.insert(n.community);
+        else receivers.insert(n.receiver);
       }
     for (const CMessageQueue::tagTicket& t : batch.tickets)
       m_outbox.Receipt(t.session, t.request, batch.committed ? RECEIPT_TAKEN : RECEIPT_NOT_STORED, 0);
+  }
+  for (int32_t g : groups)
+    for (int64_t member : m_queue.Members(g)) receivers.insert(member);
+  std::set<SessionId> behind;
+  for (int64_t receiver : receivers) {
+    tagWindow* w = WindowOfAccount(receiver);
+    if (w && w->behind) behind.insert(w->id);
   }
   for (SessionId id : behind) {
     auto w = m_windows.find(id);

@@ -1,5 +1,7 @@
 // The way kept notices travel to their clients: each notice is kept in the
-// queue (and so on disk) until the receiver's client acknowledges it. A
+// queue (and so on disk) until the receiver's client acknowledges it, and a
+// group's post in the group's history, read by each member from his place
+// (a member's notices and posts arrive as one stream, by number). A
 // client is handed a window of notices before it acknowledges them (one at
 // least, whatever its size); a slow reader is sent no more, and what waits
 // stays in the store, read a page at a time as he catches up. Messages hear
@@ -20,9 +22,10 @@ namespace corvan {
 
 class CKeptDelivery {
  public:
-  // friendly tells, for what waits in the store, whose share it takes.
+  // friendly tells, for what waits in the store, whose share it takes;
+  // gapNotice makes the notice that posts of a group were let go.
   CKeptDelivery(CServiceStore& store, IServiceOutbox& outbox, const tagQueueLimits& limits,
-                const CMessageQueue::FriendlyTest& friendly);
+                const CMessageQueue::FriendlyTest& friendly, const CMessageQueue::GapNotice& gapNotice);
 
   CMessageQueue& Queue() { return m_queue; }
   // The session receives what waits for the account, from the oldest.
@@ -32,6 +35,12 @@ class CKeptDelivery {
   // is on line and not behind.
   CMessageQueue::EResult Keep(int64_t account, int64_t sender, bool friendly, int command, std::string wire,
                               bool paid = false);
+  // Keeps a post in the group's history, handed over at once to every
+  // other member on line who is not behind. With a delay (a demo member's
+  // answer) it reaches such a member that much later as a notice of its
+  // own, and counts as read by him.
+  CMessageQueue::EResult KeepPost(int32_t community, int64_t sender, int command, std::string wire,
+                                  bool paid = false, int delayMs = 0);
   // Every notice up to number has reached the session's client; the next
   // ones waiting follow.
   void Acknowledge(SessionId session, int64_t upToNumber);
@@ -59,6 +68,8 @@ class CKeptDelivery {
 
   // False when too many wait for the client's acknowledgement.
   bool HandOver(tagWindow& w, int64_t number, const std::string& wire);
+  // Hands a post over later, not kept for the client; false when it cannot.
+  bool HandOverLater(tagWindow& w, int64_t number, const std::string& wire, int delayMs);
   // Pages of what the store holds beyond what was handed over.
   void Fill(tagWindow& w);
   tagWindow* WindowOfAccount(int64_t account);

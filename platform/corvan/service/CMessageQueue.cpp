@@ -1,6 +1,7 @@
 #include "CMessageQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 #include "Scrivel.h"
@@ -13,7 +14,8 @@ const int64_t kNumberBlock = 1000000;
 
 }  // namespace
 
-// Writes batches into the "stored" table over one connection.
+// Writes batches into the "stored" table and the groups' posts over one
+// connection.
 class CMessageQueue::CWriter {
  public:
   explicit CWriter(CSqlDatabase& db) : m_db(db) {}
@@ -21,7 +23,13 @@ class CMessageQueue::CWriter {
     if (m_insert.Prepare(m_db,
                          "INSERT INTO stored(number, receiver, sender, command, record, created)"
                          " VALUES(?1, ?2, ?3, ?4, ?5, ?6)") &&
-        m_remove.Prepare(m_db, "DELETE FROM stored WHERE receiver=?1 AND number<=?2"))
+        m_remove.Prepare(m_db, "DELETE FROM stored WHERE receiver=?1 AND number<=?2") &&
+        m_insertPost.Prepare(m_db,
+                             "INSERT INTO community_posts(number, community, sender, command, record, created)"
+                             " VALUES(?1, ?2, ?3, ?4, ?5, ?6)") &&
+        m_place.Prepare(m_db, "UPDATE members SET place=?2 WHERE account=?1 AND place<?2") &&
+        m_dropPosts.Prepare(m_db, "DELETE FROM community_posts WHERE community=?1 AND number<=?2") &&
+        m_dropped.Prepare(m_db, "INSERT OR REPLACE INTO community_dropped(community, up_to) VALUES(?1, ?2)"))
       return true;
     error = "cannot prepare the queue's statements: " + m_db.LastError();
     return false;
@@ -43,22 +51,34 @@ class CMessageQueue::CWriter {
     if (!t.IsOpen()) return false;
     int64_t now = int64_t(time(nullptr));
     for (const tagWork* w : works) {
-      for (const tagNotice& n : w->notices)
-        if (!m_insert.Bind(1, n.number).Bind(2, n.receiver).Bind(3, n.sender).Bind(4, int64_t(n.command))
-                 .BindBlob(5, n.wire.data(), n.wire.size()).Bind(6, now).Run())
+      for (const tagNotice& n : w->notices) {
+        CSqlStatement& st = n.community ? m_insertPost : m_insert;
+        if (!st.Bind(1, n.number).Bind(2, n.community ? int64_t(n.community) : n.receiver).Bind(3, n.sender)
+                 .Bind(4, int64_t(n.command)).BindBlob(5, n.wire.data(), n.wire.size()).Bind(6, now).Run())
           return false;
+      }
       for (const auto& r : w->removals)
         if (!m_remove.Bind(1, r.first).Bind(2, r.second).Run()) return false;
+      for (const auto& p : w->places)
+        if (!m_place.Bind(1, p.first).Bind(2, p.second).Run()) return false;
+      for (const auto& d : w->dropped)
+        if (!m_dropPosts.Bind(1, int64_t(d.first)).Bind(2, d.second).Run() ||
+            !m_dropped.Bind(1, int64_t(d.first)).Bind(2, d.second).Run())
+          return false;
     }
     return t.Commit();
   }
 
   CSqlDatabase& m_db;
-  CSqlStatement m_insert, m_remove;
+  CSqlStatement m_insert, m_remove, m_insertPost, m_place, m_dropPosts, m_dropped;
 };
 
-CMessageQueue::CMessageQueue(CServiceStore& store, const tagQueueLimits& limits)
-    : m_store(store), m_limits(limits), m_inline(new CWriter(store.Database())) {}
+CMessageQueue::CMessageQueue(CServiceStore& store, const tagQueueLimits& limits, const GapNotice& gapNotice)
+    : m_store(store),
+      m_limits(limits),
+      m_gapNotice(gapNotice),
+      m_history(limits.groupPosts, limits.groupBytes),
+      m_inline(new CWriter(store.Database())) {}
 
 CMessageQueue::~CMessageQueue() {
   Submit();
@@ -75,6 +95,14 @@ bool CMessageQueue::Load(std::string& error, const FriendlyTest& friendly) {
   bool read = m_store.ReadWaiting([this, &friendly](const tagStoredInfo& info) {
     bool fromFriend = info.sender == 0 || !friendly || friendly(info.receiver, info.sender, info.command);
     Count(info.receiver, tagWaiting{info.number, info.sender, info.command, info.size, fromFriend});
+  });
+  m_history.Clear();
+  read = read && m_store.ReadPlaces([this](int32_t community, int64_t account, int64_t place) {
+    m_history.AddMember(community, account, place);
+  }) && m_store.ReadDropped([this](int32_t community, int64_t upTo) { m_history.SetDropped(community, upTo); });
+  read = read && m_store.ReadPosts([this](const tagPostInfo& post) {
+    int64_t dropped = m_history.Add(post.community, {post.number, post.sender, post.size});
+    if (dropped) m_current.dropped.emplace_back(post.community, dropped);  // a smaller bound than before
   });
   if (!read) {
     error = "cannot read the stored notices: " + m_store.Database().LastError();
@@ -177,17 +205,29 @@ CMessageQueue::EResult CMessageQueue::Add(int64_t receiver, int64_t sender, bool
     }
   }
   if (sender != 0 && size > (friendly ? m_limits.friendBytes : m_limits.strangerBytes)) return SHARE_FULL;
+  EResult r = MayNumber(sender, size, paid);
+  if (r != QUEUED) return r;
+  int64_t number = Append(receiver, 0, sender, command, std::move(wire));
+  Count(receiver, tagWaiting{number, sender, command, size, sender == 0 || friendly});
+  return QUEUED;
+}
+
+CMessageQueue::EResult CMessageQueue::MayNumber(int64_t sender, size_t size, bool paid) {
   if (m_nextNumber > m_numberedUpTo && !ReserveNumbers()) return NOT_WRITTEN;
   if (!paid && !TakeBudget(sender, size)) return TOO_FAST;
+  return QUEUED;
+}
+
+int64_t CMessageQueue::Append(int64_t receiver, int32_t community, int64_t sender, int command, std::string wire) {
   tagNotice n;
   n.number = m_nextNumber++;
   n.receiver = receiver;
+  n.community = community;
   n.sender = sender;
   n.command = command;
   n.wire = std::move(wire);
-  Count(receiver, tagWaiting{n.number, sender, command, size, sender == 0 || friendly});
   m_current.notices.push_back(std::move(n));
-  return QUEUED;
+  return m_current.notices.back().number;
 }
 
 bool CMessageQueue::ReserveNumbers() {
@@ -199,6 +239,18 @@ bool CMessageQueue::ReserveNumbers() {
   }
   m_numberedUpTo = upTo;
   return true;
+}
+
+CMessageQueue::EResult CMessageQueue::AddPost(int32_t community, int64_t sender, int command, std::string wire,
+                                              bool paid) {
+  const size_t size = wire.size();
+  if (size > m_limits.friendBytes) return SHARE_FULL;
+  EResult r = MayNumber(sender, size, paid);
+  if (r != QUEUED) return r;
+  int64_t number = Append(0, community, sender, command, std::move(wire));
+  int64_t dropped = m_history.Add(community, {number, sender, size});
+  if (dropped) m_current.dropped.emplace_back(community, dropped);
+  return QUEUED;
 }
 
 void CMessageQueue::Count(int64_t receiver, const tagWaiting& w) {
@@ -233,6 +285,7 @@ void CMessageQueue::Uncount(tagInbox& box, const tagWaiting& w) {
 void CMessageQueue::AddTicket(const tagTicket& ticket) { m_current.tickets.push_back(ticket); }
 
 void CMessageQueue::Acknowledge(int64_t receiver, int64_t upTo) {
+  if (m_history.Acknowledge(receiver, upTo)) m_current.places.emplace_back(receiver, upTo);
   auto it = m_inboxes.find(receiver);
   if (it == m_inboxes.end()) return;
   tagInbox& box = it->second;
@@ -247,6 +300,7 @@ void CMessageQueue::Acknowledge(int64_t receiver, int64_t upTo) {
 }
 
 void CMessageQueue::Forget(const tagNotice& n) {
+  if (n.community) return m_history.Forget(n.community, n.number);
   auto it = m_inboxes.find(n.receiver);
   if (it == m_inboxes.end()) return;
   tagInbox& box = it->second;
@@ -290,11 +344,53 @@ std::vector<CMessageQueue::tagBatch> CMessageQueue::TakeCommitted() {
 }
 
 // Acknowledged notices may still be in the store until their removal is
-// committed: they come before the first one waiting.
+// committed: they come before the first one waiting. So may posts of a
+// group after a member's place in the store, and posts let go: what the
+// history says in memory counts.
 std::vector<tagStoredRow> CMessageQueue::Page(int64_t receiver, int64_t after, size_t limit, size_t maxBytes) {
+  std::vector<tagSource> sources;
   auto it = m_inboxes.find(receiver);
-  if (it == m_inboxes.end() || it->second.waiting.empty()) return std::vector<tagStoredRow>();
-  return m_store.StoredAfter(receiver, std::max(after, it->second.waiting.front().number - 1), limit, maxBytes);
+  if (it != m_inboxes.end() && !it->second.waiting.empty() && it->second.waiting.back().number > after) {
+    sources.emplace_back();
+    sources.back().rows = m_store.StoredAfter(receiver, std::max(after, it->second.waiting.front().number - 1),
+                                              limit, maxBytes, &sources.back().more);
+  }
+  tagSource gaps;
+  for (const CCommunityHistory::tagUnread& u : m_history.Unread(receiver, after)) {
+    if (u.gap && m_gapNotice) {
+      tagStoredRow row;
+      row.number = u.gap;
+      row.command = 1262;
+      row.record = m_gapNotice(u.community);
+      gaps.rows.push_back(std::move(row));
+    }
+    sources.emplace_back();
+    sources.back().rows = m_store.PostsAfter(u.community, std::max(u.from, u.gap), receiver, limit, maxBytes,
+                                             &sources.back().more);
+  }
+  sources.push_back(std::move(gaps));
+  return Merge(sources, after, limit, maxBytes);
+}
+
+// Rows of all sources in order, up to the first that a source may have
+// left out before it.
+std::vector<tagStoredRow> CMessageQueue::Merge(const std::vector<tagSource>& sources, int64_t after, size_t limit,
+                                               size_t maxBytes) {
+  int64_t bound = INT64_MAX;
+  std::vector<const tagStoredRow*> all;
+  for (const tagSource& source : sources) {
+    if (source.more) bound = std::min(bound, source.rows.empty() ? after : source.rows.back().number);
+    for (const tagStoredRow& row : source.rows) all.push_back(&row);
+  }
+  std::sort(all.begin(), all.end(), [](const tagStoredRow* a, const tagStoredRow* b) { return a->number < b->number; });
+  std::vector<tagStoredRow> page;
+  size_t bytes = 0;
+  for (const tagStoredRow* row : all) {
+    if (row->number > bound || page.size() >= limit || row->record.size() > maxBytes - bytes) break;
+    bytes += row->record.size();
+    page.push_back(*row);
+  }
+  return page;
 }
 
 size_t CMessageQueue::Count(int64_t receiver) const {
@@ -304,7 +400,8 @@ size_t CMessageQueue::Count(int64_t receiver) const {
 
 int64_t CMessageQueue::LastNumber(int64_t receiver) const {
   auto it = m_inboxes.find(receiver);
-  return it == m_inboxes.end() || it->second.waiting.empty() ? 0 : it->second.waiting.back().number;
+  int64_t inbox = it == m_inboxes.end() || it->second.waiting.empty() ? 0 : it->second.waiting.back().number;
+  return std::max(inbox, m_history.LastNumber(receiver));
 }
 
 size_t CMessageQueue::Bytes(int64_t receiver) const {

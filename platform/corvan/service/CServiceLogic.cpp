@@ -41,7 +41,8 @@ CServiceLogic::CServiceLogic(CServiceStore& store, IServiceOutbox& outbox, const
     : m_store(store),
       m_outbox(outbox),
       m_delivery(store, outbox, limits,
-                 [this](int64_t account, int64_t sender, int command) { return IsFriendly(account, sender, command); }),
+                 [this](int64_t account, int64_t sender, int command) { return IsFriendly(account, sender, command); },
+                 [this](int32_t community) { return m_community.GapNotice(community); }),
       m_calls(*this),
       m_community(*this),
       m_pictures(*this) {
@@ -77,7 +78,8 @@ bool CServiceLogic::HandleRequest(SessionId session, int command, const _STRU_BA
   m_request.storeFailures = StoreFailures();
   h->second(s->second, *record);
   LogStoreFailure(m_request.account, "request", command, m_request.storeFailures);
-  // A message of a group is taken when any member's inbox took it.
+  // A message is taken once what it kept (a group's post: in the group's
+  // history, for every member) is committed.
   if (request && IsMessageRequest(command)) {
     if (m_request.kept) m_delivery.AwaitCommit(session, request);
     else m_outbox.Receipt(session, request, m_request.refusal, m_request.retryMs);
@@ -161,8 +163,16 @@ bool CServiceLogic::IsFriendly(int64_t account, int64_t sender, int command) {
 bool CServiceLogic::Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid) {
   const tagAccountRow* to = m_store.Account(account);
   if (!to || !to->canLogIn) return false;
-  bool friendly = IsFriendly(account, sender, command);
-  switch (m_delivery.Keep(account, sender, friendly, command, std::move(wire), paid)) {
+  return Kept(m_delivery.Keep(account, sender, IsFriendly(account, sender, command), command, std::move(wire), paid));
+}
+
+bool CServiceLogic::KeepPost(int32_t community, int command, std::string wire, int64_t sender, bool paid,
+                             int delayMs) {
+  return Kept(m_delivery.KeepPost(community, sender, command, std::move(wire), paid, delayMs));
+}
+
+bool CServiceLogic::Kept(CMessageQueue::EResult result) {
+  switch (result) {
     case CMessageQueue::QUEUED:
       break;
     case CMessageQueue::INBOX_FULL:

@@ -140,6 +140,12 @@ class CServiceLogic {
   // Keeps a notice in its wire form for account; sender 0 is the service.
   // paid: the sender's budget was taken for it already.
   bool Keep(int64_t account, int command, std::string wire, int64_t sender, bool paid = false);
+  // Keeps a post in the group's history for its other members, as Keep
+  // (with a delay for those on line: CKeptDelivery::KeepPost).
+  bool KeepPost(int32_t community, int command, std::string wire, int64_t sender, bool paid = false,
+                int delayMs = 0);
+  // The result of keeping: true when queued, else the request refuses why.
+  bool Kept(CMessageQueue::EResult result);
   // Whether a notice kept for account takes a friend's share (a friend's
   // or a fellow member's) or a stranger's.
   bool IsFriendly(int64_t account, int64_t sender, int command);

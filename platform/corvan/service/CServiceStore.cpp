@@ -26,12 +26,16 @@ const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS communities(id INTEGER PRIMARY KEY, name BLOB NOT NULL,"
     " intro BLOB NOT NULL, bulletin BLOB NOT NULL);"
     "CREATE TABLE IF NOT EXISTS members(community INTEGER NOT NULL, account INTEGER NOT NULL,"
-    " role INTEGER NOT NULL, PRIMARY KEY(community, account));"
+    " role INTEGER NOT NULL, place INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(community, account));"
     "CREATE INDEX IF NOT EXISTS members_by_account ON members(account);"
     "CREATE TABLE IF NOT EXISTS stored(number INTEGER PRIMARY KEY AUTOINCREMENT,"
     " receiver INTEGER NOT NULL, command INTEGER NOT NULL, record BLOB NOT NULL, created INTEGER NOT NULL,"
     " sender INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS stored_by_receiver ON stored(receiver, number);"
+    "CREATE TABLE IF NOT EXISTS community_posts(number INTEGER PRIMARY KEY, community INTEGER NOT NULL,"
+    " sender INTEGER NOT NULL, command INTEGER NOT NULL, record BLOB NOT NULL, created INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS posts_by_community ON community_posts(community, number);"
+    "CREATE TABLE IF NOT EXISTS community_dropped(community INTEGER PRIMARY KEY, up_to INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS friend_requests(asker INTEGER NOT NULL, asked INTEGER NOT NULL,"
     " created INTEGER NOT NULL, PRIMARY KEY(asker, asked));"
     "CREATE TABLE IF NOT EXISTS login_addresses(account INTEGER NOT NULL, address TEXT NOT NULL,"
@@ -70,7 +74,7 @@ struct CServiceStore::Statements {
   CSqlStatement groups, hasGroup, addGroup, deleteGroup, moveGroupFriends, renameGroup, maxPosition;
   CSqlStatement friends, friendRow, setFriend, deleteFriend, watchers;
   CSqlStatement community, insertCommunity, communitiesOf, members, memberRole, insertMember, removeMember;
-  CSqlStatement storedAfter, storedCount, waiting, lastStored;
+  CSqlStatement storedAfter, storedCount, waiting, lastStored, postsAfter, posts, places, dropped;
   CSqlStatement addRequest, takeRequest;
   CSqlStatement loginAddresses, useLoginAddress, dropOldLoginAddresses;
   CSqlStatement setNameAndFace, profile, setProfile;
@@ -127,7 +131,7 @@ bool CServiceStore::Open(const std::string& path, std::string& error, bool share
        " WHERE m.account=?1 ORDER BY c.id"},
       {&s.members, "SELECT account, role FROM members WHERE community=?1 ORDER BY rowid"},
       {&s.memberRole, "SELECT role FROM members WHERE community=?1 AND account=?2"},
-      {&s.insertMember, "INSERT OR REPLACE INTO members(community, account, role) VALUES(?1, ?2, ?3)"},
+      {&s.insertMember, "INSERT OR REPLACE INTO members(community, account, role, place) VALUES(?1, ?2, ?3, ?4)"},
       {&s.removeMember, "DELETE FROM members WHERE community=?1 AND account=?2"},
       {&s.storedAfter,
        "SELECT number, command, LENGTH(record), record FROM stored WHERE receiver=?1 AND number>?2 ORDER BY number "
@@ -136,7 +140,14 @@ bool CServiceStore::Open(const std::string& path, std::string& error, bool share
       {&s.waiting, "SELECT number, receiver, sender, command, LENGTH(record) FROM stored ORDER BY number"},
       {&s.lastStored,
        "SELECT MAX(COALESCE((SELECT MAX(number) FROM stored), 0),"
-       " COALESCE((SELECT seq FROM sqlite_sequence WHERE name='stored'), 0))"},
+       " COALESCE((SELECT seq FROM sqlite_sequence WHERE name='stored'), 0),"
+       " COALESCE((SELECT MAX(number) FROM community_posts), 0))"},
+      {&s.postsAfter,
+       "SELECT number, command, LENGTH(record), record FROM community_posts"
+       " WHERE community=?1 AND number>?2 AND sender<>?3 ORDER BY number LIMIT ?4"},
+      {&s.posts, "SELECT number, community, sender, LENGTH(record) FROM community_posts ORDER BY number"},
+      {&s.places, "SELECT community, account, place FROM members"},
+      {&s.dropped, "SELECT community, up_to FROM community_dropped"},
       {&s.addRequest, "INSERT OR REPLACE INTO friend_requests(asker, asked, created) VALUES(?1, ?2, ?3)"},
       {&s.takeRequest, "DELETE FROM friend_requests WHERE asker=?1 AND asked=?2"},
       {&s.loginAddresses, "SELECT address FROM login_addresses WHERE account=?1 ORDER BY used"},
@@ -203,18 +214,23 @@ bool CServiceStore::Open(const std::string& path, std::string& error, bool share
 
 bool CServiceStore::CreateSchema(std::string& error) {
   if (!m_db.Execute(kSchema, error)) return false;
-  // Stores made before notices named their sender get the column.
+  // Stores made before notices named their sender, and before groups kept
+  // their posts once with each member's place, get the columns.
+  if (!AddColumn("stored", "sender", error) || !AddColumn("members", "place", error)) return false;
+  return m_db.Execute("INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1')", error);
+}
+
+bool CServiceStore::AddColumn(const std::string& table, const std::string& column, std::string& error) {
   CSqlStatement columns;
-  bool hasSender = false;
-  if (!columns.Prepare(m_db, "SELECT 1 FROM pragma_table_info('stored') WHERE name='sender'")) {
-    error = "cannot read the stored notices' columns: " + m_db.LastError();
+  if (!columns.Prepare(m_db, "SELECT 1 FROM pragma_table_info(?1) WHERE name=?2")) {
+    error = "cannot read the columns of " + table + ": " + m_db.LastError();
     return false;
   }
-  hasSender = columns.Step();
+  columns.Bind(1, table).Bind(2, column);
+  const bool has = columns.Step();
   columns.Reset();
-  if (!hasSender && !m_db.Execute("ALTER TABLE stored ADD COLUMN sender INTEGER NOT NULL DEFAULT 0", error))
-    return false;
-  return m_db.Execute("INSERT OR IGNORE INTO meta(key, value) VALUES('schema', '1')", error);
+  const std::string alter = "ALTER TABLE " + table + " ADD COLUMN " + column + " INTEGER NOT NULL DEFAULT 0";
+  return has || m_db.Execute(alter.c_str(), error);
 }
 
 bool CServiceStore::IsImported() {
@@ -288,7 +304,8 @@ bool CServiceStore::ImportSeed(const tagServiceSeed& seed, std::string& error) {
     for (size_t i = 0; i < c.managers.size(); ++i)
       members.emplace_back(c.managers[i], i == 0 ? ROLE_OWNER : ROLE_MANAGER);
     for (const auto& m : members) {
-      if (!s.insertMember.Bind(1, int64_t(c.id)).Bind(2, m.first).Bind(3, int64_t(m.second)).Run()) {
+      if (!s.insertMember.Bind(1, int64_t(c.id)).Bind(2, m.first).Bind(3, int64_t(m.second)).Bind(4, int64_t(0))
+               .Run()) {
         error = "cannot store member " + std::to_string(m.first) + " of group " + std::to_string(c.id) + ": " +
                 m_db.LastFailure();
         return false;
@@ -640,9 +657,10 @@ bool CServiceStore::SetMessageSettings(int32_t id, int64_t account, const tagMem
   return t.Commit();
 }
 
-bool CServiceStore::AddMember(int32_t id, int64_t account, int role) {
+bool CServiceStore::AddMember(int32_t id, int64_t account, int role, int64_t place) {
   CSqlTransaction t(m_db);
-  return t.IsOpen() && m_st->insertMember.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(role)).Run() &&
+  return t.IsOpen() &&
+         m_st->insertMember.Bind(1, int64_t(id)).Bind(2, account).Bind(3, int64_t(role)).Bind(4, place).Run() &&
          RemoveCommunityPasses(id, account) && t.Commit();
 }
 
@@ -655,7 +673,7 @@ size_t CServiceStore::CommunitiesOwnedBy(int64_t account) {
 }
 
 int32_t CServiceStore::CreateCommunity(const tagCommunityRow& row, const tagCommunityKind& kind, int64_t owner,
-                                       uint8_t policy) {
+                                       uint8_t policy, int64_t place) {
   CSqlStatement& last = m_st->lastCommunity;
   int64_t top = last.Step() ? last.Int(0) : 0;
   last.Reset();
@@ -664,7 +682,7 @@ int32_t CServiceStore::CreateCommunity(const tagCommunityRow& row, const tagComm
   CSqlTransaction t(m_db);
   Statements& s = *m_st;
   if (!s.insertCommunity.Bind(1, id).Bind(2, row.name).Bind(3, row.intro).Bind(4, row.bulletin).Run() ||
-      !s.insertMember.Bind(1, id).Bind(2, owner).Bind(3, int64_t(ROLE_OWNER)).Run() ||
+      !s.insertMember.Bind(1, id).Bind(2, owner).Bind(3, int64_t(ROLE_OWNER)).Bind(4, place).Run() ||
       !s.setPolicy.Bind(1, id).Bind(2, int64_t(policy)).Run() ||
       !s.setKind.Bind(1, id).Bind(2, int64_t(kind.category)).Bind(3, int64_t(kind.hidden ? 1 : 0)).Run() ||
       !t.Commit())
@@ -735,15 +753,31 @@ bool CServiceStore::RemoveMember(int32_t id, int64_t account) {
   return m_st->removeMember.Bind(1, int64_t(id)).Bind(2, account).Run();
 }
 
-std::vector<tagStoredRow> CServiceStore::StoredAfter(int64_t receiver, int64_t after, size_t limit, size_t maxBytes) {
-  std::vector<tagStoredRow> rows;
+std::vector<tagStoredRow> CServiceStore::StoredAfter(int64_t receiver, int64_t after, size_t limit, size_t maxBytes,
+                                                     bool* more) {
   CSqlStatement& st = m_st->storedAfter;
   st.Bind(1, receiver).Bind(2, after).Bind(3, int64_t(limit));
+  return ReadRows(st, limit, maxBytes, more);
+}
+
+std::vector<tagStoredRow> CServiceStore::PostsAfter(int32_t community, int64_t after, int64_t notBy, size_t limit,
+                                                    size_t maxBytes, bool* more) {
+  CSqlStatement& st = m_st->postsAfter;
+  st.Bind(1, int64_t(community)).Bind(2, after).Bind(3, notBy).Bind(4, int64_t(limit));
+  return ReadRows(st, limit, maxBytes, more);
+}
+
+std::vector<tagStoredRow> CServiceStore::ReadRows(CSqlStatement& st, size_t limit, size_t maxBytes, bool* more) {
+  std::vector<tagStoredRow> rows;
   size_t bytes = 0;
+  bool cut = false;
   while (st.Step()) {
     // The size first: a record that does not fit is not read.
     size_t size = size_t(st.Int(2));
-    if (size > maxBytes - bytes) break;
+    if (size > maxBytes - bytes) {
+      cut = true;
+      break;
+    }
     bytes += size;
     ++m_storedRecordsRead;
     tagStoredRow row;
@@ -753,7 +787,39 @@ std::vector<tagStoredRow> CServiceStore::StoredAfter(int64_t receiver, int64_t a
     rows.push_back(std::move(row));
   }
   st.Reset();
+  if (more) *more = cut || rows.size() >= limit;
   return rows;
+}
+
+bool CServiceStore::ReadPosts(const std::function<void(const tagPostInfo&)>& each) {
+  CSqlStatement& st = m_st->posts;
+  if (!m_db.Handle()) return false;
+  while (st.Step()) {
+    tagPostInfo info;
+    info.number = st.Int(0);
+    info.community = int32_t(st.Int(1));
+    info.sender = st.Int(2);
+    info.size = size_t(st.Int(3));
+    each(info);
+  }
+  st.Reset();
+  return true;
+}
+
+bool CServiceStore::ReadPlaces(const std::function<void(int32_t, int64_t, int64_t)>& each) {
+  CSqlStatement& st = m_st->places;
+  if (!m_db.Handle()) return false;
+  while (st.Step()) each(int32_t(st.Int(0)), st.Int(1), st.Int(2));
+  st.Reset();
+  return true;
+}
+
+bool CServiceStore::ReadDropped(const std::function<void(int32_t, int64_t)>& each) {
+  CSqlStatement& st = m_st->dropped;
+  if (!m_db.Handle()) return false;
+  while (st.Step()) each(int32_t(st.Int(0)), st.Int(1));
+  st.Reset();
+  return true;
 }
 
 size_t CServiceStore::StoredCount(int64_t receiver) {

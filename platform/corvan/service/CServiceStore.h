@@ -1,10 +1,10 @@
 // What the service keeps: accounts with their login keys, friend groups and
 // friends, groups with members and roles, stored notices for off-line
-// receivers, pending friend requests and the addresses accounts logged in
-// from, in one SQLite database (a file with a write-ahead journal for the
-// service program, memory for the built-in service). Texts are GBK bytes as
-// the records carry them. Every statement is prepared once and takes its
-// values as bound parameters. Portable.
+// receivers, the groups' posts, pending friend requests and the addresses
+// accounts logged in from, in one SQLite database (a file with a
+// write-ahead journal for the service program, memory for the built-in
+// service). Texts are GBK bytes as the records carry them. Every statement
+// is prepared once and takes its values as bound parameters. Portable.
 #pragma once
 
 #include <cstdint>
@@ -100,6 +100,13 @@ struct tagStoredInfo {
   size_t size = 0;
 };
 
+// A post kept in a group's history, for the queue's bounds.
+struct tagPostInfo {
+  int64_t number = 0, sender = 0;
+  int32_t community = 0;
+  size_t size = 0;
+};
+
 class CServiceStore {
  public:
   enum { kFirstCreatedCommunity = 30001 };
@@ -158,11 +165,14 @@ class CServiceStore {
   std::vector<tagMemberRow> Members(int32_t id);
   int MemberRole(int32_t id, int64_t account);  // 0 when not a member
   // Also ends the account's passes into the group, in the same transaction.
-  bool AddMember(int32_t id, int64_t account, int role);
+  // place: where the member starts in the group's posts (CMessageQueue).
+  bool AddMember(int32_t id, int64_t account, int role, int64_t place);
   bool RemoveMember(int32_t id, int64_t account);
   // A group made by a user: its id (after every group there is, from
-  // kFirstCreatedCommunity on) with the user as owner; 0 on failure.
-  int32_t CreateCommunity(const tagCommunityRow& row, const tagCommunityKind& kind, int64_t owner, uint8_t policy);
+  // kFirstCreatedCommunity on) with the user as owner at that place; 0 on
+  // failure.
+  int32_t CreateCommunity(const tagCommunityRow& row, const tagCommunityKind& kind, int64_t owner, uint8_t policy,
+                          int64_t place);
   size_t CommunitiesOwnedBy(int64_t account);
   tagCommunityKind CommunityKind(int32_t id);
   // Passes into a group: a new one replaces the same kind by the same
@@ -193,10 +203,20 @@ class CServiceStore {
   // number, in order, at most limit and within maxBytes of records in all
   // (a record that would go beyond is not read); how many wait for him;
   // every one's weight in order; the last number ever given.
-  std::vector<tagStoredRow> StoredAfter(int64_t receiver, int64_t after, size_t limit, size_t maxBytes = SIZE_MAX);
+  std::vector<tagStoredRow> StoredAfter(int64_t receiver, int64_t after, size_t limit, size_t maxBytes = SIZE_MAX,
+                                        bool* more = nullptr);
   size_t StoredCount(int64_t receiver);
   bool ReadWaiting(const std::function<void(const tagStoredInfo&)>& each);
   int64_t LastStoredNumber();
+  // Groups' posts, which CMessageQueue writes too: those of a group after a
+  // number that notBy did not write, as StoredAfter reads (more: some were
+  // left out); every post's weight in order; each member's place; where
+  // each group let posts go.
+  std::vector<tagStoredRow> PostsAfter(int32_t community, int64_t after, int64_t notBy, size_t limit,
+                                       size_t maxBytes, bool* more = nullptr);
+  bool ReadPosts(const std::function<void(const tagPostInfo&)>& each);
+  bool ReadPlaces(const std::function<void(int32_t community, int64_t account, int64_t place)>& each);
+  bool ReadDropped(const std::function<void(int32_t community, int64_t upTo)>& each);
   // Notices' numbers up to this one may have been handed to clients (0:
   // none yet); false when it could not be written.
   int64_t NumberedUpTo();
@@ -212,16 +232,20 @@ class CServiceStore {
   std::vector<std::string> LoginAddresses(int64_t account);
   bool NoteLoginAddresses(const std::vector<std::pair<int64_t, std::string>>& logins, size_t keep);
 
-  // Records of stored notices StoredAfter has read so far: what handing
-  // them to their receivers costs the store.
+  // Records of stored notices and posts StoredAfter and PostsAfter have
+  // read so far: what handing them to their receivers costs the store.
   uint64_t StoredRecordsRead() const { return m_storedRecordsRead; }
 
  private:
   struct Statements;
   bool CreateSchema(std::string& error);
+  // A whole-number column (0 by default) the table of an older store lacks.
+  bool AddColumn(const std::string& table, const std::string& column, std::string& error);
   bool ImportAccount(const tagSeedAccount& a, std::string& error);
   // A pass into a group inside the caller's transaction: its number, 0 on failure.
   int32_t InsertCommunityPass(int32_t id, int64_t account, ECommunityPass kind, int64_t by);
+  // Rows of a query of (number, command, size, record), as StoredAfter reads.
+  std::vector<tagStoredRow> ReadRows(CSqlStatement& st, size_t limit, size_t maxBytes, bool* more);
 
   CSqlDatabase m_db;
   std::unique_ptr<Statements> m_st;

@@ -20,6 +20,9 @@ const int kDemoAnswerMs = 600;
 const int kDemoGreetMs = 400;
 #define TXT_WELCOME "\xBB\xB6\xD3\xAD "  // "欢迎 "
 #define TXT_TO " \xC0\xB4\xB5\xBD"      // " 来到"
+#define TXT_SERVICE "\xCF\xB5\xCD\xB3\xCF\xFB\xCF\xA2"  // "系统消息"
+// "更早的群消息未能保留"
+#define TXT_OLDER_NOT_KEPT "\xB8\xFC\xD4\xE7\xB5\xC4\xC8\xBA\xCF\xFB\xCF\xA2\xCE\xB4\xC4\xDC\xB1\xA3\xC1\xF4"
 
 int32_t Now() { return int32_t(time(nullptr)); }
 
@@ -119,8 +122,9 @@ void CCommunityService::OnCommunityState(tagSession& s, const _STRU_BASE& record
   Send(s, rs);
 }
 
-// A member's message goes to every other member: at once to those on line,
-// stored for the others.
+// A member's message is kept once, in the group's history, for every other
+// member: handed over at once to those on line, read by the others from
+// their place when they log in. It takes nothing of their inboxes.
 void CCommunityService::OnCommunityChat(tagSession& s, const _STRU_BASE& record) {
   const auto& cm = static_cast<const _STRU_CMM_CHAT_CM&>(record);
   const tagAccountRow* own = m_store.Account(s.account);
@@ -140,20 +144,20 @@ void CCommunityService::OnCommunityChat(tagSession& s, const _STRU_BASE& record)
   out->oChat.nTime = Now();
   out->oChat.nReserved = 0;
   std::string wire;
-  if (!EncodeRecord(1262, out, wire)) return;
-  std::vector<int64_t> receivers;
-  for (const tagMemberRow& m : m_store.Members(cm.nCommunityId)) {
-    const tagAccountRow* a = m.id == s.account ? nullptr : m_store.Account(m.id);
-    if (a && a->canLogIn) receivers.push_back(m.id);
-  }
-  // A post goes to every member or, over the sender's budget, to none: the
-  // budget for all its copies is taken at once.
-  if (!Queue().TakeBudget(s.account, wire.size() * receivers.size())) {
-    Refuse(RECEIPT_TOO_FAST, 1000);
-    return;
-  }
-  for (int64_t id : receivers) Keep(id, 1262, wire, s.account, true);
+  if (!EncodeRecord(1262, out, wire) || !KeepPost(cm.nCommunityId, std::move(wire), s.account)) return;
   AnswerInGroupAsDemos(s, *out);
+}
+
+std::string CCommunityService::GapNotice(int32_t community) {
+  _STRU_CMM_CHAT_CM notice;
+  notice.nCommunityId = community;
+  notice.oChat.strNickName = TXT_SERVICE;
+  notice.oChat.nFace = 1;
+  notice.oChat.nTime = Now();
+  notice.oChat.strText = TXT_OLDER_NOT_KEPT;
+  std::string wire;
+  EncodeRecord(1262, &notice, wire);
+  return wire;
 }
 
 void CCommunityService::AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT_CM& said) {
@@ -178,10 +182,10 @@ void CCommunityService::AnswerInGroupAsDemos(tagSession& s, const _STRU_CMM_CHAT
   if (answerer) SendAsGroupDemo(*answerer, said, answerer->answer + said.oChat.strText.str(), delay);
 }
 
-// A demo member's message reaches every member who can log in, as any
-// member's message does.
+// A demo member's message is a post of the group as any member's is (the
+// member's post paid for it); members on line see it a little later.
 void CCommunityService::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_CMM_CHAT_CM& like,
-                                    const std::string& text, int delayMs) {
+                                        const std::string& text, int delayMs) {
   std::unique_ptr<_STRU_BASE> copy(CloneRecord(1262, &like));
   auto* out = dynamic_cast<_STRU_CMM_CHAT_CM*>(copy.get());
   if (!out) return;
@@ -194,10 +198,8 @@ void CCommunityService::SendAsGroupDemo(const tagAccountRow& demo, const _STRU_C
   out->oChat.nReserved = 0;
   out->oChat.strText = text;
   out->oChat.lstPictures.Clear();
-  for (const tagMemberRow& m : m_store.Members(like.nCommunityId)) {
-    const tagAccountRow* a = m_store.Account(m.id);
-    if (a && a->canLogIn) SendToAccount(m.id, 1262, CloneRecord(1262, out), true, delayMs);
-  }
+  std::string wire;
+  if (EncodeRecord(1262, out, wire)) KeepPost(like.nCommunityId, std::move(wire), demo.id, true, delayMs);
 }
 
 void CCommunityService::OnSetRecvMode(tagSession& s, const _STRU_BASE& record) {
@@ -218,7 +220,7 @@ void CCommunityService::OnRemoveMember(tagSession& s, const _STRU_BASE& record) 
   int mine = m_store.MemberRole(id, s.account), theirs = m_store.MemberRole(id, member);
   bool allowed = theirs != 0 && member != s.account &&
                  (mine == ROLE_OWNER || (mine == ROLE_MANAGER && theirs == ROLE_MEMBER));
-  bool removed = allowed && m_store.RemoveMember(id, member);
+  bool removed = allowed && RemoveMember(id, member);
   auto* result = new _STRU_COMMUNITY_RESULT_RS;
   result->nCommand = 517;
   result->nCommunityId = id;

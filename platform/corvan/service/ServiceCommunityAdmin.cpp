@@ -144,7 +144,7 @@ void CCommunityService::OnQuitCommunity(tagSession& s, const _STRU_BASE& record)
   int32_t id = rq.nValue2;
   int role = m_store.MemberRole(id, s.account);
   bool done = role != 0 && (role != ROLE_OWNER || m_store.Members(id).size() == 1) &&
-              m_store.RemoveMember(id, s.account);
+              RemoveMember(id, s.account);
   Send(s, Result(519, id, s.account, done));
   if (!done) return;
   for (const tagMemberRow& m : m_store.Members(id)) {

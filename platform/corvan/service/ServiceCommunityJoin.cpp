@@ -62,7 +62,7 @@ void CCommunityService::OnJoinCommunity(tagSession& s, const _STRU_BASE& record)
 bool CCommunityService::AdmitMember(const tagCommunityRow& c, int64_t account) {
   std::vector<tagMemberRow> members = m_store.Members(c.id);
   if (members.size() >= kMaxMembers) return false;
-  if (!m_store.AddMember(c.id, account, ROLE_MEMBER)) {
+  if (!AddMember(c.id, account, ROLE_MEMBER)) {
     NotStored("member " + std::to_string(account) + " of group " + std::to_string(c.id));
     return false;
   }
@@ -217,7 +217,9 @@ void CCommunityService::OnCreateCommunity(tagSession& s, const _STRU_BASE& recor
   bool valid = !row.name.empty() && row.name.size() <= kMaxName && row.intro.size() <= kMaxIntroduction &&
                rq.byJoinPolicy <= kNobodyJoins && rq.wCategory >= kFirstCategory && rq.wCategory <= kLastCategory &&
                m_store.Account(s.account) && m_store.CommunitiesOwnedBy(s.account) < kMaxOwned;
-  int32_t id = valid ? m_store.CreateCommunity(row, kind, s.account, rq.byJoinPolicy) : 0;
+  const int64_t place = Queue().JoinPlace();
+  int32_t id = valid ? m_store.CreateCommunity(row, kind, s.account, rq.byJoinPolicy, place) : 0;
+  if (id) Queue().Joined(id, s.account, place);
   auto* rs = new _STRU_CREATE_COMMUNITY_RS;
   rs->byResult = id ? 1 : 2;
   rs->nCommunityId = id;

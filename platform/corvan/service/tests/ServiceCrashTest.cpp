@@ -1,7 +1,8 @@
 // The service program killed at once (kill -9, or TerminateProcess) in the
-// middle of a burst of messages: after a restart, every message whose
-// sender heard it was taken reaches its receiver, whether he was off line
-// or on line without reading when the service died.
+// middle of a burst of messages and group posts: after a restart, every
+// message whose sender heard it was taken reaches its receiver, and every
+// post each member, whether he was off line or on line without reading
+// when the service died.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -154,6 +155,15 @@ std::string ChatWire(int64_t to, const std::string& text) {
   return wire;
 }
 
+std::string PostWire(int32_t community, const std::string& text) {
+  _STRU_CMM_CHAT_CM post;
+  post.nCommunityId = community;
+  post.oChat.strText = text;
+  std::string wire;
+  EncodeRecord(1262, &post, wire);
+  return wire;
+}
+
 // Reads frames until the time is up; receipts and the texts of kept
 // notices are collected, the notices acknowledged when asked.
 void Collect(CRawClient& c, int timeoutMs, bool acknowledge, std::map<uint64_t, uint32_t>* receipts,
@@ -172,7 +182,9 @@ void Collect(CRawClient& c, int timeoutMs, bool acknowledge, std::map<uint64_t, 
     if (f.kind != FRAME_STORED || !r.U64(number)) continue;
     std::unique_ptr<_STRU_BASE> record(DecodeRecord(r.Position(), r.Left()));
     auto* chat = dynamic_cast<_STRU_TEXT_CHAT*>(record.get());
+    auto* post = dynamic_cast<_STRU_CMM_CHAT_CM*>(record.get());
     if (chat && texts) texts->push_back(chat->strText.str());
+    if (post && texts) texts->push_back(post->oChat.strText.str());
     if (!acknowledge) continue;
     CWireWriter ack;
     ack.U64(number);
@@ -194,7 +206,7 @@ TEST(ServiceCrash, AServiceKilledDuringABurstLosesNothingItTook) {
 #endif
   {
     std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-    out << Settings();
+    out << Settings() << "[community 51]\nname=crash\nmembers=1,2,3\n";
   }
 
   CServiceProgram service;
@@ -205,17 +217,22 @@ TEST(ServiceCrash, AServiceKilledDuringABurstLosesNothingItTook) {
   ASSERT_TRUE(sender.Connect(service.Port(), "", service.Pin()));
   ASSERT_EQ(sender.LogIn("1", "pw").kind, FRAME_WELCOME);
 
-  // A burst within the link's rate, to both, sent thirty at a time; the
-  // service dies once a third of it was taken, while more is on its way.
+  // A burst within the link's rate, to both, sent thirty at a time, every
+  // third a post to the group of both; the service dies once a third of it
+  // was taken, while more is on its way.
   const int kCount = 300;
   std::map<uint64_t, std::string> sent;
   std::map<uint64_t, uint32_t> receipts;
+  auto receivers = [](uint64_t request) {
+    int k = int(request) - 1;
+    return k % 3 == 2 ? std::string("23") : std::string(k % 2 ? "3" : "2");
+  };
   auto aThirdTaken = [&] { return receipts.size() >= kCount / 3; };
   for (int i = 0; i < kCount && !aThirdTaken(); i += 30) {
     std::string chunk;
     for (int k = i; k < i + 30; ++k) {
       std::string text = "crash " + std::to_string(k);
-      AppendFrame(chunk, FRAME_RECORD, ChatWire(k % 2 ? 3 : 2, text));
+      AppendFrame(chunk, FRAME_RECORD, k % 3 == 2 ? PostWire(51, text) : ChatWire(k % 2 ? 3 : 2, text));
       sent[uint64_t(k + 1)] = text;
     }
     ASSERT_TRUE(sender.SendBytes(chunk));
@@ -224,9 +241,9 @@ TEST(ServiceCrash, AServiceKilledDuringABurstLosesNothingItTook) {
   Collect(sender, 20000, false, &receipts, nullptr, aThirdTaken);
   service.Kill();
   Collect(sender, 500, false, &receipts, nullptr);  // what arrived before the link broke
-  std::set<std::string> taken;
+  std::set<uint64_t> taken;
   for (const auto& r : receipts)
-    if (r.second == RECEIPT_TAKEN) taken.insert(sent[r.first]);
+    if (r.second == RECEIPT_TAKEN) taken.insert(r.first);
   ASSERT_GE(taken.size(), size_t(kCount / 3)) << "the service took part of the burst before it died";
   printf("taken before the kill: %zu of %zu sent\n", taken.size(), sent.size());
 
@@ -234,25 +251,24 @@ TEST(ServiceCrash, AServiceKilledDuringABurstLosesNothingItTook) {
   CServiceProgram again;
   ASSERT_TRUE(again.Start(data, settings, portFile));
   EXPECT_EQ(again.Pin(), service.Pin()) << "the service keeps its key";
-  std::set<std::string> heard;
+  size_t lost = 0, expected = 0;
   for (const char* account : {"2", "3"}) {
     CRawClient reader;
     ASSERT_TRUE(reader.Connect(again.Port(), "", again.Pin()));
     ASSERT_EQ(reader.LogIn(account, "pw").kind, FRAME_WELCOME);
     std::vector<std::string> texts;
-    auto allTaken = [&] {
+    auto forHim = [&](uint64_t request) { return receivers(request).find(account[0]) != std::string::npos; };
+    auto missing = [&] {
       std::set<std::string> got(texts.begin(), texts.end());
-      for (const auto& s : sent)
-        if (taken.count(s.second) && (s.first % 2 ? "2" : "3") == std::string(account) && !got.count(s.second))
-          return false;
-      return true;
+      size_t n = 0;
+      for (uint64_t request : taken) n += forHim(request) && !got.count(sent[request]);
+      return n;
     };
-    Collect(reader, 20000, true, nullptr, &texts, allTaken);
-    heard.insert(texts.begin(), texts.end());
+    Collect(reader, 20000, true, nullptr, &texts, [&] { return missing() == 0; });
+    lost += missing();
+    for (uint64_t request : taken) expected += forHim(request);
   }
-  size_t lost = 0;
-  for (const std::string& t : taken) lost += heard.count(t) == 0;
-  EXPECT_EQ(lost, 0u) << "of " << taken.size() << " messages taken";
+  EXPECT_EQ(lost, 0u) << "of " << expected << " messages and posts taken for their receivers";
   again.Kill();
 }
 

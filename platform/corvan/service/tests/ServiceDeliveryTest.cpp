@@ -332,10 +332,44 @@ class DeliveryLogic : public ::testing::Test {
     chat.strText = text;
     logic->HandleRequest(S(from), _STRU_TEXT_CHAT::SEND_COMMAND, &chat, request);
   }
+  void Post(int64_t from, int32_t community, const std::string& text, uint64_t request) {
+    _STRU_CMM_CHAT_CM chat;
+    chat.nCommunityId = community;
+    chat.oChat.strText = text;
+    logic->HandleRequest(S(from), 1262, &chat, request);
+  }
   size_t ReceiptsOf(int64_t account, uint32_t code) {
     size_t n = 0;
     for (const auto& r : out.receipts) n += r.session == S(account) && r.code == code;
     return n;
+  }
+  // What the account's client gets at a login, acknowledging window after
+  // window until nothing more comes: "sender:text" of each message or post
+  // (a group's post with its group: "sender@group:text"), in order; the
+  // numbers must rise.
+  std::vector<std::string> ReadAtLogin(int64_t account) {
+    std::vector<std::string> texts;
+    logic->OpenSession(S(account), account, 0);
+    int64_t last = 0;
+    for (;;) {
+      std::vector<tagDelivered> got = out.Take(S(account));
+      int64_t before = last;
+      for (const tagDelivered& d : got) {
+        if (!d.stored) continue;
+        EXPECT_GT(d.stored, last) << "numbers rise";
+        last = d.stored;
+        if (auto* chat = dynamic_cast<_STRU_TEXT_CHAT*>(d.record.get()))
+          texts.push_back(std::to_string(chat->i64UserId) + ":" + chat->strText.str());
+        if (auto* post = dynamic_cast<_STRU_CMM_CHAT_CM*>(d.record.get()))
+          texts.push_back(std::to_string(post->oChat.i64UserId) + "@" + std::to_string(post->nCommunityId) + ":" +
+                          post->oChat.strText.str());
+      }
+      if (last == before) break;
+      logic->AckStored(S(account), last);
+    }
+    logic->CloseSession(S(account));
+    out.Clear();
+    return texts;
   }
 
   CServiceStore store;
@@ -533,9 +567,9 @@ TEST_F(DeliveryLogic, StrangersTogetherKeepAtMostTheirShareWhateverTheySend) {
   EXPECT_EQ(ReceiptsOf(1, RECEIPT_TAKEN), 1u);
 }
 
-// A group post whose copies go over the sender's budget reaches every
-// member, or none: taken when the budget lets all its copies in, refused as
-// too fast otherwise.
+// A group post over its sender's budget is kept for no member: taken while
+// the budget lets it in, refused as too fast otherwise. It is kept once, in
+// the group, so it costs the budget once, however many members it has.
 TEST_F(DeliveryLogic, AGroupPostIsKeptForEveryMemberOrRefused) {
   const int kMembers = 99;
   std::string extra, group = "[community 70]\nname=big\nmembers=1";
@@ -544,24 +578,109 @@ TEST_F(DeliveryLogic, AGroupPostIsKeptForEveryMemberOrRefused) {
     group += "," + std::to_string(2000 + i);
   }
   tagQueueLimits limits;
-  limits.senderBurstBytes = 1 << 20;  // a post's 99 copies take more
-  limits.senderBytesPerSecond = 1;    // nothing comes back during the test
+  limits.senderBurstBytes = 20000;  // one post of 16,000 bytes, not two
+  limits.senderBytesPerSecond = 1;  // nothing comes back during the test
   Start(extra + group + "\n", limits);
   logic->OpenSession(S(1), 1, 0);
-  auto post = [&](uint64_t request) {
-    _STRU_CMM_CHAT_CM chat;
-    chat.nCommunityId = 70;
-    chat.oChat.strText = Numbered(int(request), 16000);
-    logic->HandleRequest(S(1), 1262, &chat, request);
-  };
-  post(1);
+  Post(1, 70, Numbered(1, 16000), 1);
   ASSERT_EQ(out.receipts.size(), 1u);
   EXPECT_EQ(out.receipts[0].code, uint32_t(RECEIPT_TAKEN));
-  for (int i = 0; i < kMembers; ++i) EXPECT_EQ(store.StoredCount(2000 + i), 1u) << "member " << 2000 + i;
-  post(2);
+  Post(1, 70, Numbered(2, 16000), 2);
   ASSERT_EQ(out.receipts.size(), 2u);
   EXPECT_EQ(out.receipts[1].code, uint32_t(RECEIPT_TOO_FAST));
-  for (int i = 0; i < kMembers; ++i) EXPECT_EQ(store.StoredCount(2000 + i), 1u) << "member " << 2000 + i;
+  for (int i = 0; i < kMembers; ++i) {
+    std::vector<std::string> got = ReadAtLogin(2000 + i);
+    ASSERT_EQ(got.size(), 1u) << "member " << 2000 + i;
+    EXPECT_EQ(got[0], "1@70:" + Numbered(1, 16000));
+  }
+}
+
+// Four members of a group post 500 posts each while member 2 is off line:
+// the group keeps them, not 2's inbox, so his friend's messages are still
+// taken, and 2 reads everything at his login, in the order taken.
+TEST_F(DeliveryLogic, FourMembersPostingNeverFillAnInboxAndAFriendStillGetsThrough) {
+  const int kPosters = 4, kEach = 500;
+  std::string extra, group = "[community 80]\nname=busy\nmembers=2";
+  for (int i = 0; i < kPosters; ++i) {
+    extra += AccountLines(11 + i);
+    group += "," + std::to_string(11 + i);
+  }
+  Start(extra + group + "\n");
+  std::vector<std::string> expected;
+  for (int i = 0; i < kPosters; ++i) {
+    logic->OpenSession(S(11 + i), 11 + i, 0);
+    for (int k = 0; k < kEach; ++k) {
+      Post(11 + i, 80, "post " + std::to_string(k), uint64_t(k + 1));
+      expected.push_back(std::to_string(11 + i) + "@80:post " + std::to_string(k));
+    }
+    EXPECT_EQ(ReceiptsOf(11 + i, RECEIPT_TAKEN), size_t(kEach)) << "poster " << 11 + i;
+  }
+  logic->OpenSession(S(1), 1, 0);
+  for (int k = 0; k < 5; ++k) {
+    Say(1, 2, Numbered(k, 20), uint64_t(k + 1));
+    expected.push_back("1:" + Numbered(k, 20));
+  }
+  EXPECT_EQ(ReceiptsOf(1, RECEIPT_TAKEN), 5u) << "the friend's messages are taken";
+  EXPECT_EQ(ReadAtLogin(2), expected);
+}
+
+// A post into a group where a member's inbox is full is kept for every
+// member, that one too: the receipt says taken, and it is true.
+TEST_F(DeliveryLogic, APostIntoAGroupWhereAMembersInboxIsFullReachesEveryMember) {
+  const int kOthers = 97;  // with 1 and 2: 99 members
+  std::string extra, group = "[community 81]\nname=full\nmembers=1,2";
+  for (int i = 0; i < kOthers; ++i) {
+    extra += AccountLines(3000 + i);
+    group += "," + std::to_string(3000 + i);
+  }
+  tagQueueLimits limits;
+  limits.inboxNotices = 50;  // a friend alone fills it
+  limits.friendNotices = 50;
+  Start(extra + group + "\n", limits);
+  logic->OpenSession(S(1), 1, 0);
+  for (int k = 0; k <= 50; ++k) Say(1, 2, Numbered(k, 20), uint64_t(k + 1));
+  ASSERT_EQ(ReceiptsOf(1, RECEIPT_TAKEN), 50u);
+  ASSERT_EQ(ReceiptsOf(1, RECEIPT_INBOX_FULL), 1u) << "2's inbox is full";
+  out.receipts.clear();
+  Post(1, 81, "to everybody", 100);
+  ASSERT_EQ(out.receipts.size(), 1u);
+  EXPECT_EQ(out.receipts[0].code, uint32_t(RECEIPT_TAKEN));
+  std::vector<std::string> two = ReadAtLogin(2);
+  ASSERT_EQ(two.size(), 51u);
+  EXPECT_EQ(two.back(), "1@81:to everybody");
+  for (int i = 0; i < kOthers; ++i)
+    EXPECT_EQ(ReadAtLogin(3000 + i), std::vector<std::string>{"1@81:to everybody"}) << "member " << 3000 + i;
+}
+
+// A group keeps its newest posts within its bound. A member who was away
+// longer is told, in the place of what was let go, that older posts were
+// not kept; one on line got them all; one who joins reads from his join on;
+// and a member reads each post once, from his place.
+TEST_F(DeliveryLogic, AGroupKeepsItsNewestPostsAndTellsWhoWasAwayLongerThatOlderOnesWentAway) {
+  tagQueueLimits limits;
+  limits.groupPosts = 5;
+  Start(AccountLines(4) + "[community 82]\nname=short\nmembers=1,2,3\n", limits);
+  logic->OpenSession(S(1), 1, 0);
+  logic->OpenSession(S(3), 3, 0);
+  for (int k = 0; k < 8; ++k) Post(1, 82, "p" + std::to_string(k), uint64_t(k + 1));
+  EXPECT_EQ(ReceiptsOf(1, RECEIPT_TAKEN), 8u);
+  size_t heardOnLine = 0;
+  for (const tagDelivered& d : out.Take(S(3))) heardOnLine += d.stored != 0;
+  EXPECT_EQ(heardOnLine, 8u) << "a member on line gets every post at once";
+
+  const std::string gap = "0@82:\xB8\xFC\xD4\xE7\xB5\xC4\xC8\xBA\xCF\xFB\xCF\xA2\xCE\xB4\xC4\xDC\xB1\xA3\xC1\xF4";
+  EXPECT_EQ(ReadAtLogin(2), (std::vector<std::string>{gap, "1@82:p3", "1@82:p4", "1@82:p5", "1@82:p6", "1@82:p7"}));
+  EXPECT_TRUE(ReadAtLogin(2).empty()) << "each post once";
+
+  logic->OpenSession(S(4), 4, 0);
+  _STRU_COMMUNITY_JOIN_RQ join;
+  join.nCommunityId = 82;
+  logic->HandleRequest(S(4), 504, &join);
+  ASSERT_NE(store.MemberRole(82, 4), 0);
+  logic->CloseSession(S(4));
+  Post(1, 82, "after the join", 9);
+  EXPECT_EQ(ReadAtLogin(4), std::vector<std::string>{"1@82:after the join"});
+  EXPECT_EQ(ReadAtLogin(2), std::vector<std::string>{"1@82:after the join"});
 }
 
 }  // namespace

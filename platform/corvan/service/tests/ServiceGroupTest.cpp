@@ -99,8 +99,12 @@ TEST_F(ServiceGroups, DemoMembersAnswerAndGreetOnce) {
   out.Clear();
   ASSERT_TRUE(Say(1, "again"));
   EXPECT_EQ(Heard(1), (std::vector<std::string>{"9:re:again"}));  // greeted once a session
-  // Members off line (3) get everything stored, demos nothing.
-  EXPECT_EQ(store.StoredCount(3), 5u);
+  // A member off line (3) reads them all, the demos' answers too, at his
+  // login; demos keep nothing.
+  out.Clear();
+  LogIn(3);
+  EXPECT_EQ(Heard(3), (std::vector<std::string>{"1:hello", "8:\xBB\xB6\xD3\xAD one \xC0\xB4\xB5\xBD" "sixty!",
+                                                "9:re:hello", "1:again", "9:re:again"}));
   EXPECT_EQ(store.StoredCount(8), 0u);
 }
 

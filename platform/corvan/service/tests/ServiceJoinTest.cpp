@@ -619,7 +619,7 @@ TEST_F(ServiceJoin, InvitationsAnswersAndNewGroupsSurviveARestart) {
 TEST_F(ServiceJoin, AUsersGroupsLeaveOutHiddenGroupsOfWhichTheAskerIsNoMember) {
   int32_t hidden = CreateHidden(3);
   ASSERT_NE(hidden, 0);
-  ASSERT_TRUE(store->AddMember(hidden, 2, ROLE_MEMBER));
+  ASSERT_TRUE(store->AddMember(hidden, 2, ROLE_MEMBER, 0));
   for (int64_t account : {1, 2}) LogIn(account);
   struct {
     int64_t asker, asked;

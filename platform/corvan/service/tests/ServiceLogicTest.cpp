@@ -125,23 +125,22 @@ TEST_F(ServiceLogic, GroupMessagesGoToTheOtherMembers) {
   cm.i64UserId = 3;
   cm.oChat.strText = "hi all";
   EXPECT_TRUE(Request(1, 1262, cm));
-  EXPECT_EQ(store.StoredCount(2), 2u);             // off-line member: the message and the demo's answer
   EXPECT_TRUE(out.Commands(S(3)).empty());         // not a member
   for (const tagDelivered& d : out.delivered)      // not back to the sender (the demo member answers)
     if (d.session == S(1) && d.command == 1262) {
       EXPECT_NE(dynamic_cast<_STRU_CMM_CHAT_CM*>(d.record.get())->oChat.i64UserId, 1);
     }
   EXPECT_TRUE(Request(3, 1262, cm));                // a non-member's message goes nowhere
-  EXPECT_EQ(store.StoredCount(2), 2u);
   out.Clear();
-  LogIn(2);
-  _STRU_CMM_CHAT_CM* got = nullptr;  // the first group message 2 receives
+  LogIn(2);  // off line until now: the message and the demo's answer
+  std::vector<_STRU_CMM_CHAT_CM*> got;
   for (const tagDelivered& d : out.delivered)
-    if (!got && d.session == S(2) && d.command == 1262) got = dynamic_cast<_STRU_CMM_CHAT_CM*>(d.record.get());
-  ASSERT_NE(got, nullptr);
-  EXPECT_EQ(got->i64UserId, 1);
-  EXPECT_EQ(got->oChat.i64UserId, 1);
-  EXPECT_EQ(got->oChat.strText, "hi all");
+    if (d.session == S(2) && d.command == 1262) got.push_back(dynamic_cast<_STRU_CMM_CHAT_CM*>(d.record.get()));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0]->i64UserId, 1);
+  EXPECT_EQ(got[0]->oChat.i64UserId, 1);
+  EXPECT_EQ(got[0]->oChat.strText, "hi all");
+  EXPECT_EQ(got[1]->oChat.i64UserId, 9);
 }
 
 // A client acting as somebody else is refused and nothing changes.
