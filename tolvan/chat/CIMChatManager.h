@@ -92,6 +92,7 @@ class TOLVAN_API CIMChatManager : public CWnd, public IChatManager {
   void PlaceBesideOpenWindows(CWnd* dlg);
   // Group windows (tolvan/group/ChatManagerGroups.cpp).
   bool StoreGroupMessage(CCommunity* group, _STRU_CMM_CHAT_CM* record);
+  bool StoreUnlistedGroupMessage(_STRU_CMM_CHAT_CM* record);
   void ClearGroupUnread(CCommunity* group);
   void DeleteCommentDlgs();
 

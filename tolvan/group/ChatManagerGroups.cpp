@@ -93,7 +93,7 @@ bool CIMChatManager::OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) {
   CCommunity* group = Group(record->nCommunityId);
   chat::tagGroupRouteFacts facts;
   facts.groupKnown = group != nullptr;
-  if (!group) return true;
+  if (!group) return StoreUnlistedGroupMessage(record);
   const int64_t sender = record->oChat.i64UserId;
   facts.setting = group->GetMessageSetting();
   facts.recvMode = group->GetRecvMode();
@@ -110,6 +110,17 @@ bool CIMChatManager::OnResvCmmMsg(_STRU_CMM_CHAT_CM* record) {
   }
   if (route == chat::GROUP_DROP) return true;
   return CommunityRecvType(group, record);
+}
+
+// A message of a group that is not in the user's list yet: one the service
+// kept while he was away comes with his login, before the list. It waits in
+// the store, and the group's data announce it when they come.
+bool CIMChatManager::StoreUnlistedGroupMessage(_STRU_CMM_CHAT_CM* record) {
+  CUserPrimaryInfo* own = TolvanOwnInfo();
+  if (own && !CHistoryMsger::WriteCommTempMsg(own->GetUserId(), record))
+    WriteLog(LOG_ERROR, "system", "group chat: a message of group %d, not listed yet, could not be kept: %s",
+             record->nCommunityId, CHistoryMsger::GetLastWriteError(own->GetUserId()).c_str());
+  return true;
 }
 
 bool CIMChatManager::CommunityRecvType(CCommunity* group, _STRU_CMM_CHAT_CM* record) {

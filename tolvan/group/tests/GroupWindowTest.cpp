@@ -486,6 +486,38 @@ TEST_F(GroupWindowTest, IncomingMessagesAreRoutedBySettingModeAndWindow) {
   }
 }
 
+// A message of a group not in the list yet (one the service kept while the
+// user was away comes with the login, before the list) waits in the store,
+// and shows when the group's window opens.
+TEST_F(GroupWindowTest, AMessageOfAGroupNotListedYetWaitsForItsWindow) {
+  const int32_t kLater = 20009;
+  _STRU_CMM_CHAT_CM drain;
+  while (CHistoryMsger::PopCommTempMsg(kOwn, kLater, &drain)) {
+  }
+  _STRU_CMM_CHAT_CM record;
+  Incoming(record, kEcho, "kept while away");
+  record.nCommunityId = kLater;
+  EXPECT_TRUE(m_pManager->OnResvCmmMsg(&record));
+  EXPECT_EQ(CHistoryMsger::CountCommTempMsg(kOwn, kLater), 1);
+  EXPECT_EQ(m_pManager->FindIMCommentDlg(kLater), nullptr);
+
+  auto* later = new CCommunity(kLater, TXT_GROUP, 0);
+  later->SetClass(11000);
+  later->SetOwnerIdText("10001");
+  later->AddMember(new CCommunityMemberInfo(kLater, kOwn));
+  later->AddMember(new CCommunityMemberInfo(kLater, kEcho));
+  m_user.AddCommunity(later);
+  CIMCommentDlg* dlg = m_pManager->OnShowCommentDlg(kLater);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return dlg->IsWindowVisible() != FALSE; }, 5000));
+  EXPECT_EQ(LastLine(dlg), "peer|" TXT_ECHO "(10002)|kept while away");
+  EXPECT_EQ(CHistoryMsger::CountCommTempMsg(kOwn, kLater), 0);
+  EXPECT_EQ(CHistoryMsger::CountCommHistoryMsg(kOwn, kLater), 1);
+  m_pManager->ExitCommentDlg(kLater);
+  testsupport::PumpUntil([&] { return m_pManager->GetCommentDlgCount() == 0; }, 2000);
+  CHistoryMsger::DeleteCommHistoryMsgByCommunityID(kOwn, kLater);
+}
+
 TEST_F(GroupWindowTest, ABlockedMembersMessagesAreNeitherShownNorKept) {
   CIMCommentDlg* dlg = OpenGroup();
   ASSERT_NE(dlg, nullptr);
