@@ -93,6 +93,17 @@ struct CNetworkClient {
     core->SetLinkTimings(t);
   }
   ~CNetworkClient() { core->Release(); }
+  // Pings often, so it notices a lost link (a killed service) even if no
+  // close reaches it, and looks for the service again soon.
+  void NoticeLossesQuickly() {
+    CServiceLink::tagTimings t;
+    t.connectTimeoutMs = 2000;
+    t.pingMs = 1000;
+    t.silenceMs = 5000;
+    t.probeFirstMs = 100;
+    t.probeMaxMs = 400;
+    core->SetLinkTimings(t);
+  }
   // What the client's SendLogin sends; proxyType 1 HTTP, 2 SOCKS5.
   uint8_t proxyType = 0;
   uint16_t proxyPort = 0;

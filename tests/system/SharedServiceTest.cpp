@@ -160,14 +160,7 @@ TEST(SharedService, RealClientsSeePresenceGetMessagesLiveAndOffLineAndComeBackAf
   // 测试员 logs in, sees 小维 on line and sends a message: the real client
   // shows its notice.
   CNetworkClient tester(port, service.KeyPin());
-  // It pings often, so it notices the lost link even if no close reaches it.
-  corvan::CServiceLink::tagTimings timings;
-  timings.connectTimeoutMs = 2000;
-  timings.pingMs = 1000;
-  timings.silenceMs = 5000;
-  timings.probeFirstMs = 100;
-  timings.probeMaxMs = 400;
-  tester.core->SetLinkTimings(timings);
+  tester.NoticeLossesQuickly();
   ASSERT_TRUE(tester.LogIn("10006", "demo"));
   EXPECT_TRUE(tester.sink.WaitForPresence(10001, 2, 0, int(kWait))) << "测试员 did not see 小维 on line";
   EXPECT_EQ(tester.Chat(10001, "你好，小维"), 1);
