@@ -10,6 +10,8 @@
 
 CAVChatControl::CAVChatControl() = default;
 
+CAVChatControl::~CAVChatControl() = default;
+
 template <class F>
 auto CAVChatControl::WithObject(F f, decltype(f(static_cast<IAVCallObject*>(nullptr))) none)
     -> decltype(f(static_cast<IAVCallObject*>(nullptr))) {
@@ -33,7 +35,10 @@ void CAVChatControl::Shutdown() {
   WithObject([](auto* o) { return o->SetEventCallback(nullptr, nullptr), 0; }, 0);
   m_pCallObject = nullptr;
   m_pAudioVideo = nullptr;
+  m_ring.Stop();
 }
+
+void CAVChatControl::PlayRing(const std::string& file) { m_ring.Play(file); }
 
 void CAVChatControl::Invite(int64_t ownId, int64_t peerId, uint8_t media1, uint8_t media2) {
   if (m_bInCall) return;

@@ -3,14 +3,16 @@
 // protocol core's call object, and turns the core's call events into window
 // messages: WM_INCOMING_CALL (sent) to the manager for an invitation,
 // WM_CALL_EVENT (posted) to the page of the current call. At most one call
-// at a time in the process.
+// at a time in the process. It also rings for the chat windows.
 #pragma once
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
+#include "CCallRing.h"
 #include "IAVCallObject.h"
 #include "TolvanApi.h"
 
@@ -36,15 +38,17 @@ const int kCallTextBytes = 512;
 class TOLVAN_API CAVChatControl {
  public:
   CAVChatControl();
-  ~CAVChatControl() {}
+  ~CAVChatControl();
 
   void SetManagerWnd(CWnd* owner) { m_pOwner = owner; }
   // Picks the call object by "VideoType" of "AudioVideo.ini" beside the
   // library and registers the event callback with it.
   void Init(IMsgtoIM* core);
-  // Before the controller is deleted: a running call ends and the call
-  // object no longer calls back.
+  // Before the controller is deleted: a running call ends, the call
+  // object no longer calls back and the ring has stopped.
   void Shutdown();
+  // Rings once with the sound file; a ring still playing stops first.
+  void PlayRing(const std::string& file);
 
   bool IsInCall() const { return m_bInCall; }
   void Invite(int64_t ownId, int64_t peerId, uint8_t media1, uint8_t media2);
@@ -88,4 +92,5 @@ class TOLVAN_API CAVChatControl {
   std::atomic<int64_t> m_i64PeerId{-1};
   uint8_t m_byMedia1 = 0;
   uint8_t m_byMedia2 = 0;
+  CCallRing m_ring;
 };

@@ -4,7 +4,6 @@
 // through the shared call controller; an incoming one rings and shows the
 // page with accept and refuse.
 #include <windows.h>
-#include <mmsystem.h>
 
 #include "CAVChatControl.h"
 #include "CChatSideDlg.h"
@@ -34,9 +33,9 @@ bool SettingsOpen() {
 
 }  // namespace
 
+// The call controller rings, so that the ring stops with it.
 void CIMChatDlg::PlayRing() {
-  std::string ring = TolvanFolder() + "\\sound\\call.wav";
-  ::PlaySoundA(ring.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+  if (m_pAVControl) m_pAVControl->PlayRing(TolvanFolder() + "\\sound\\call.wav");
 }
 
 void CIMChatDlg::OnVideoChat() {

@@ -10,7 +10,8 @@
 // frames; a song (or a movie) picked in the real media player's dialog plays
 // into the call with its controls, the pages keep the skin engine off what
 // they guard, and the volume mixer clamps what it is given (on the test sound
-// server's mixer) and fails cleanly without one. Screenshots of the
+// server's mixer) and fails cleanly without one; a ring that still plays
+// stops when the call controller shuts down. Screenshots of the
 // incoming and the outgoing voice page, the voice page playing a song, and
 // the video page before the video, with two pictures and playing a movie.
 #include <windows.h>
@@ -225,15 +226,26 @@ class CallPage : public ChatWindowTest {
     call.player = &vidro;
     return true;
   }
-  // A 3-second tone to play into a call.
-  static std::string SongFile() {
-    std::string song = testsupport::OutputDir() + "\\song.wav";
-    std::vector<uint8_t> bytes = vidrotest::MakeWav(vidrotest::tagWavSpec(), vidrotest::Tone(440, 16000, 3.0));
-    if (FILE* f = fopen(song.c_str(), "wb")) {
+  // A tone of the given length in the output folder: a song to play into a
+  // call (3 s), or a long ring.
+  static std::string ToneFile(const char* name = "song.wav", double seconds = 3.0) {
+    std::string path = testsupport::OutputDir() + "\\" + name;
+    std::vector<uint8_t> bytes = vidrotest::MakeWav(vidrotest::tagWavSpec(), vidrotest::Tone(440, 16000, seconds));
+    if (FILE* f = fopen(path.c_str(), "wb")) {
       fwrite(bytes.data(), 1, bytes.size(), f);
       fclose(f);
     }
-    return song;
+    return path;
+  }
+  static std::string SongFile() { return ToneFile(); }
+  // Whether a sound of this process plays (PlaySound's own sounds, the
+  // ring's among them): a short silence asked not to stop one is refused.
+  // Nothing playing, it plays that silence and answers false.
+  static bool SoundPlays() {
+    static const std::vector<uint8_t> silence =
+        vidrotest::MakeWav(vidrotest::tagWavSpec(), std::vector<double>(160, 0.0));
+    return !::PlaySoundA(reinterpret_cast<const char*>(silence.data()), nullptr,
+                         SND_MEMORY | SND_SYNC | SND_NOSTOP | SND_NODEFAULT);
   }
 
   // Written before the manager is made (the fixture's members come first).
@@ -761,6 +773,18 @@ TEST_F(CallPage, ThePagesKeepTheSkinOffTheirPictures) {
     dlg->GetSidePanel()->EndCalls();
     Settle();
   }
+}
+
+// A ring that still plays when the call controller shuts down (the chat
+// manager goes, as when the program ends) stops, and its thread has ended:
+// under Wine a process that ended while a ring played crashed or hung after
+// its work was done.
+TEST_F(CallPage, ARingStillPlayingStopsWhenTheControllerShutsDown) {
+  ASSERT_FALSE(SoundPlays()) << "a sound plays before the ring";
+  Control()->PlayRing(ToneFile("long_ring.wav", 30.0));
+  ASSERT_TRUE(testsupport::PumpUntil([] { return SoundPlays(); }, 5000)) << "the ring does not play";
+  Control()->Shutdown();
+  EXPECT_FALSE(SoundPlays()) << "the ring plays on";
 }
 
 TEST_F(CallPage, TheVideoButtonInvitesWithTheVideoFlag) {
