@@ -3,8 +3,9 @@
 // preprocessor's residual echo suppression) and WebRTC audio processing over
 // the same simulated room, and prints `name: value` lines.
 //
-//   sonvel_aec_bench [far.raw near.raw [talk.raw]]   (16 kHz signed 16-bit mono speech;
-//   talk.raw: about 100 s of far speech with pauses for the room that changes mid-talk)
+//   sonvel_aec_bench [far.raw near.raw [talk.raw...]]   (16 kHz signed 16-bit mono speech;
+//   talk.raw: far ends of 1 to 2.5 minutes that talk with pauses, the first for the room
+//   that changes mid-talk, all for the table of rooms whose path changes)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -616,6 +617,55 @@ void RunShortensMidTalk(const std::vector<double>& talk) {
   }
 }
 
+// The table of rooms whose path changes mid-talk (room::PathChangeCases:
+// paths of 8 to 120 ms that shorten by 5 to 25 ms or lengthen by 14 ms,
+// with the reference unmoved or moved before the change) on every far end
+// given (speech from espeak-ng), 20 s after each change. One row a case:
+// per canceller the mean of the 10 s after the change and the least 5-s
+// window after it, over the 1-s windows where the far end talks. Then per
+// canceller the cases that hold both 30 dB and 25 dB, and the least of each.
+struct tagFarEnd {
+  std::string name;
+  std::vector<double> speech;
+};
+
+void RunPathChangeTable(const std::vector<tagFarEnd>& farEnds) {
+  if (farEnds.empty()) return;
+  const std::vector<Candidate> candidates = Candidates();
+  std::vector<int> meeting(candidates.size(), 0);
+  std::vector<double> leastMean(candidates.size(), 200.0), leastWindow(candidates.size(), 200.0);
+  int cases = 0;
+  std::printf("path_change_table: far end, path (ms), reference; per canceller the 10 s after the change / the "
+              "least 5-s window (dB):");
+  for (const Candidate& c : candidates) std::printf(" %s", c.name.c_str());
+  std::printf("\n");
+  for (const room::PathChangeCase& pc : room::PathChangeCases())
+    for (const tagFarEnd& far : farEnds) {
+      const room::Scenario s = room::PathChangeRoom(pc, far.speech, 20.0);
+      const room::Signals sig = room::Make(s);
+      std::printf("  %-10s %3d -> %3d %-7s", far.name.c_str(), pc.fromMs, pc.toMs, pc.moved ? "moved" : "unmoved");
+      for (size_t i = 0; i < candidates.size(); ++i) {
+        double cpu = 0.0;
+        StartAlike();
+        const std::vector<int16_t> out = candidates[i].run(sig, s, &cpu);
+        const room::ChangeFigures f = room::AfterChange(sig, out, s.changeAt, s.seconds, candidates[i].outDelay);
+        std::printf(" %5.1f/%-5.1f", f.mean10, f.least5);
+        meeting[i] += f.mean10 >= 30.0 && f.least5 >= 25.0;
+        leastMean[i] = std::min(leastMean[i], f.mean10);
+        leastWindow[i] = std::min(leastWindow[i], f.least5);
+      }
+      std::printf("\n");
+      ++cases;
+    }
+  Print("aec.path_change_table.cases", cases, "%.0f");
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const std::string p = "aec." + candidates[i].name + ".path_change_table.";
+    Print(p + "cases_holding_30db_and_25db", meeting[i], "%.0f");
+    Print(p + "least_10s_after_change_db", leastMean[i], "%.1f");
+    Print(p + "least_5s_window_db", leastWindow[i], "%.1f");
+  }
+}
+
 // Ours against each peer: CPU as a ratio (ours / peer, below 1 is cheaper)
 // and echo reduction as a difference (ours - peer, in dB).
 void PrintRatios(const std::map<std::string, double>& figures) {
@@ -736,7 +786,13 @@ int main(int argc, char** argv) {
     farSpeech = ReadSpeech(files[0], 3000.0);
     nearSpeech = ReadSpeech(files[1], 1500.0);
   }
-  if (files.size() >= 3) talk = ReadSpeech(files[2], 3000.0);
+  std::vector<tagFarEnd> farEnds;
+  for (size_t i = 2; i < files.size(); ++i) {
+    std::string name = files[i];
+    name = name.substr(name.find_last_of("/\\") + 1);
+    farEnds.push_back({name.substr(0, name.find('.')), ReadSpeech(files[i], 3000.0)});
+  }
+  if (!farEnds.empty()) talk = farEnds.front().speech;
   std::printf("signals: %s\n", farSpeech.empty() ? "synthetic speech-like" : "recorded speech");
   RunCancellers(farSpeech, nearSpeech, cpuOnly);
   if (!cpuOnly) {
@@ -744,6 +800,7 @@ int main(int argc, char** argv) {
     RunChangingRoom(farSpeech);
     RunUnannouncedMoves(farSpeech);
     RunShortensMidTalk(talk);
+    RunPathChangeTable(farEnds);
   }
   PrintRatios(Figures());
   RunResamplers(cpuOnly);

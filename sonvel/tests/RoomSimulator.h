@@ -6,6 +6,7 @@
 //
 // Near sample i is captured when far sample i is played: the echo arrives
 // delayMs later.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -113,16 +114,19 @@ inline Signals Make(const Scenario& s) {
   const std::vector<double> h1 = WithReflections(testsig::EchoPath(s.delayMs * 16, s.tailSamples, s.erlDb, s.seed + 1, s.t60Samples), s.delayMs * 16, s.reflections);
   const bool gaps = s.silentGaps && !s.jumps.empty();
   const std::vector<double> played = gaps ? PlayedWithGaps(far, s.jumps) : far;
-  std::vector<double> echo = testsig::Convolve(played, h1);
   std::vector<PathChange> changes = s.changes;
   if (s.changeAt >= 0.0) changes.insert(changes.begin(), PathChange{s.changeAt, s.delayMs2, s.erlDb2});
+  size_t firstChange = SIZE_MAX;
+  for (const PathChange& c : changes) firstChange = std::min(firstChange, static_cast<size_t>(c.at * 16000));
+  std::vector<double> echo = testsig::Convolve(played, h1, 0, firstChange);
   for (size_t c = 0; c < changes.size(); ++c) {
     const std::vector<double> h =
         WithReflections(testsig::EchoPath(changes[c].delayMs * 16, s.tailSamples, changes[c].erlDb,
                                           s.seed + 2 + static_cast<uint32_t>(c), s.t60Samples),
                         changes[c].delayMs * 16, s.reflections);
-    const std::vector<double> changed = testsig::Convolve(played, h);
-    for (size_t i = static_cast<size_t>(changes[c].at * 16000); i < echo.size(); ++i) echo[i] = changed[i];
+    const size_t at = static_cast<size_t>(changes[c].at * 16000);
+    const std::vector<double> changed = testsig::Convolve(played, h, at);
+    for (size_t i = at; i < echo.size(); ++i) echo[i] = changed[i];
   }
   if (!s.jumps.empty() && !gaps) {
     const std::vector<double> steady = echo;
@@ -186,6 +190,62 @@ inline Scenario ReverberantRoom(int delayMs, double seconds) {
   return s;
 }
 
+// The table of rooms whose path changes while the far end talks: paths of
+// 8, 30, 60 and 120 ms, each shortening by 5, 14 and 25 ms where it is long
+// enough and lengthening by 14 ms; each with the reference where the
+// pairing first put it (the change at 20 s, before anything moved it) and
+// after a move of it (the loudspeaker's stream comes 20 ms later from 35 s
+// on, a playback underrun filled with silence, which the canceller follows;
+// the change at 50 s).
+struct PathChangeCase {
+  int fromMs, toMs;
+  bool moved;
+};
+
+inline std::vector<PathChangeCase> PathChangeCases() {
+  std::vector<PathChangeCase> cases;
+  for (bool moved : {false, true})
+    for (int fromMs : {8, 30, 60, 120})
+      for (int byMs : {-5, -14, -25, 14})
+        if (fromMs + byMs > 0) cases.push_back({fromMs, fromMs + byMs, moved});
+  return cases;
+}
+
+// The first time from second t on at which the far end (repeated, as Make
+// repeats it) talks from 0.2 s before to 0.3 s after it; -1 before `until`.
+inline double MidTalk(const std::vector<double>& far, double t, double until) {
+  const size_t window = 800;
+  std::vector<double> part(window);
+  for (; t < until; t += 0.02) {
+    bool talks = true;
+    for (double u = t - 0.2; u < t + 0.3 && talks; u += 0.05) {
+      const size_t from = static_cast<size_t>(u * 16000);
+      for (size_t i = 0; i < window; ++i) part[i] = far[(from + i) % far.size()];
+      talks = testsig::Power(part.data(), window) > 300.0 * 300.0;
+    }
+    if (talks) return t;
+  }
+  return -1.0;
+}
+
+// A case's room: ReverberantRoom on the far end `far` (16 kHz, at its
+// level), its path changing mid-talk, `after` seconds long after the change.
+inline Scenario PathChangeRoom(const PathChangeCase& c, const std::vector<double>& far, double after) {
+  const double nominal = c.moved ? 50.0 : 20.0;
+  double changeAt = MidTalk(far, nominal, nominal + 30.0);
+  if (changeAt < 0.0) changeAt = nominal;
+  Scenario s = ReverberantRoom(c.fromMs, changeAt + after);
+  s.farSource = &far;
+  s.changeAt = changeAt;
+  s.delayMs2 = c.toMs;
+  s.erlDb2 = 10.0;
+  if (c.moved) {
+    s.jumps = {{35.0, 20}};
+    s.silentGaps = true;
+  }
+  return s;
+}
+
 struct DoubleTalkSet {
   Signals withTalk, withoutTalk, alone;
 };
@@ -234,6 +294,25 @@ inline double MeanOfSeconds(const Signals& sig, const std::vector<int16_t>& out,
     ++counted;
   }
   return counted ? sum / counted : -1.0;
+}
+
+// After a change of the echo path at second `at`: the mean of the 1-s
+// windows of the 10 s after it (MeanOfSeconds), and the least mean of the
+// 5-s windows from it until `until` (those without echo passed over).
+struct ChangeFigures {
+  double mean10 = -1.0;
+  double least5 = 200.0;
+};
+
+inline ChangeFigures AfterChange(const Signals& sig, const std::vector<int16_t>& out, double at, double until,
+                                 size_t outDelay = 0) {
+  ChangeFigures f;
+  f.mean10 = MeanOfSeconds(sig, out, at, at + 10.0, outDelay);
+  for (double a = at; a + 5.0 <= until + 1e-9; a += 5.0) {
+    const double mean = MeanOfSeconds(sig, out, a, a + 5.0, outDelay);
+    if (mean >= 0.0 && mean < f.least5) f.least5 = mean;
+  }
+  return f;
 }
 
 // Seconds from `from` until the ERLE over each of the next five echo windows

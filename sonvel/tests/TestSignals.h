@@ -118,11 +118,15 @@ inline std::vector<double> EchoPath(int delaySamples, int tailSamples, double er
   return h;
 }
 
-inline std::vector<double> Convolve(const std::vector<double>& x, const std::vector<double>& h) {
+// Only the outputs from `from` to before `to` are whole (the others may lack
+// terms): a room whose path changes needs each path for its own time.
+inline std::vector<double> Convolve(const std::vector<double>& x, const std::vector<double>& h, size_t from = 0,
+                                    size_t to = SIZE_MAX) {
   std::vector<double> y(x.size(), 0.0);
   size_t first = 0;
   while (first < h.size() && h[first] == 0.0) ++first;
-  for (size_t i = 0; i < x.size(); ++i) {
+  const size_t end = to < x.size() ? to : x.size();
+  for (size_t i = from > h.size() ? from - h.size() : 0; i < end; ++i) {
     if (x[i] == 0.0) continue;
     for (size_t k = first; k < h.size() && i + k < y.size(); ++k) y[i + k] += x[i] * h[k];
   }
