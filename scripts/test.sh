@@ -89,9 +89,6 @@ else
 fi
 vesk_phase "Wine session start" wine_session_start "$route" tests
 vesk_phase "test desktops start" wine_desktops_start
-# Tests labelled win32 only make sense for the 32-bit binaries.
-skip=()
-[ "$route" = x64 ] && skip=(-LE '^win32$')
-vesk_phase "Windows tests" ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$(wine_test_jobs)" --no-tests=ignore "${skip[@]}" "$@" || status=1
+vesk_phase "Windows tests" ctest --test-dir "$VESK_WIN_BUILD" --output-on-failure -j "$(wine_test_jobs)" --no-tests=ignore "$@" || status=1
 fuzz_results || status=1
 exit $status

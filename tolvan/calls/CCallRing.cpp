@@ -1,7 +1,6 @@
 #include "CCallRing.h"
 
 #include <mmsystem.h>
-#include <process.h>
 
 namespace {
 // How often a stop is asked again while the ring's thread has not ended.
@@ -13,21 +12,19 @@ CCallRing::~CCallRing() { Stop(); }
 void CCallRing::Play(const std::string& file) {
   Stop();
   m_strFile = file;
-  uintptr_t thread = _beginthreadex(nullptr, 0, &CCallRing::Run, this, 0, nullptr);
-  m_hThread = reinterpret_cast<HANDLE>(thread);
+  m_thread.Start(&CCallRing::Run, this);
 }
 
 void CCallRing::Stop() {
-  if (!m_hThread) return;
+  if (!m_thread.Handle()) return;
   // PlaySound with no sound stops the one that plays and returns once it
   // has let its device go. A ring whose thread had not yet begun to play
   // begins after that, so the stop is asked again until the thread ends.
-  while (::WaitForSingleObject(m_hThread, 0) == WAIT_TIMEOUT) {
+  while (!m_thread.WaitFor(0)) {
     ::PlaySoundA(nullptr, nullptr, 0);
-    ::WaitForSingleObject(m_hThread, kStopAgainMs);
+    m_thread.WaitFor(kStopAgainMs);
   }
-  ::CloseHandle(m_hThread);
-  m_hThread = nullptr;
+  m_thread.Join();
 }
 
 unsigned __stdcall CCallRing::Run(void* param) {

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "ModuleThread.h"
+
 class CCallRing {
  public:
   CCallRing() = default;
@@ -26,6 +28,6 @@ class CCallRing {
  private:
   static unsigned __stdcall Run(void* param);
 
-  HANDLE m_hThread = nullptr;
+  CModuleThread m_thread;
   std::string m_strFile;
 };
