@@ -436,9 +436,28 @@ tagTransferResult Transfer(CEndpoint& sender, CEndpoint& receiver, const std::st
       if (IsFinalCode(ofSender, codes[i])) return codes[i];
     return 0;
   };
-  for (int i = 0; i < 6000 && (finalSince(sender.log, true, sentBefore) == 0 ||
-                               finalSince(receiver.log, false, receivedBefore) == 0); ++i)
+  // Waits for both as long as the file moves. A transfer that stands still
+  // ends itself with a failure code after its silence limit (60 s), so only
+  // a longer standstill ends the wait; a moving one may take minutes on an
+  // impaired link of a busy machine (how fast it goes is the benchmark's
+  // matter, not a test's).
+  const auto kStandstill = std::chrono::seconds(70);
+  float lastSent = -1, lastReceived = -1;
+  auto movedAt = std::chrono::steady_clock::now();
+  while (finalSince(sender.log, true, sentBefore) == 0 || finalSince(receiver.log, false, receivedBefore) == 0) {
+    float rate = 0, sent = 0, received = 0;
+    int secondsLeft = 0;
+    sender->GetProgress(&rate, &sent, &secondsLeft);
+    receiver->GetProgress(&rate, &received, &secondsLeft);
+    if (sent != lastSent || received != lastReceived) {
+      lastSent = sent;
+      lastReceived = received;
+      movedAt = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - movedAt > kStandstill) {
+      break;
+    }
     SleepMs(10);
+  }
   result.senderFinal = finalSince(sender.log, true, sentBefore);
   result.receiverFinal = finalSince(receiver.log, false, receivedBefore);
   const char* savedName = receiver->GetFileName();
