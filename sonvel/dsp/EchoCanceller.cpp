@@ -18,9 +18,8 @@ const double kWellCancelled = 1000.0;
 // A jump found less than this far (samples) from the pairing in use has
 // been followed already.
 const int64_t kMinJumpShift = 16;
-// The audio a trial's filter hears before it is judged: the filter bank's
-// window, the lattice's 128 ms and its far model's first settling.
-const int kPrimeSamples = 4800;
+// The audio a new filter learns from before it is judged (0.8 s).
+const int kLearnSamples = 12800;
 // After the stamps moved the pairing, the search around their move runs
 // every few frames of far-end sound for a while, as long as cancelling is
 // below 20 dB.
@@ -34,14 +33,21 @@ const int kWideSearchFrames = 150;
 const int kWideSearchEvery = 10;
 const int kWideMisses = 4;
 // The suppressor is held on for this many frames after it saw the filter
-// add echo, unless the filter cancels well again before, and for the
-// shorter time after a refit the canceller began.
+// add echo, unless the filter cancels well again before. The filter then
+// learns the echo anew at the lattice's shortest memory, and the
+// suppressor stays on, until it cancels well (30 dB) over so many frames
+// of far-end sound in a row, or for at most the longer count of them: a
+// far end that pauses does not use the refit up, and one syllable that
+// fits does not end it. Where it takes less than 5 dB off after the
+// shortest count, a near talker covers the echo, and the refit ends. The
+// suppressor stays on for the shorter time after a refit the canceller
+// began.
 const int kSuppressHoldFrames = 50;
+const int kRefitFrames = 250;
+const int kSettledFrames = 25;
+const int kRefitCheckFrames = 20;
+const double kRefitNearShare = 3.0;
 const int kRefitHoldFrames = 10;
-// After the filter was last seen adding echo, the lattice keeps its
-// shortest memory this long unless it cancels well again before: a profile
-// not yet refit is flat, and lengthened the memory within a second or two.
-const int kShortMemoryFrames = 100;
 // A near frame this much louder (20 dB) than the loudest far audio of the
 // last second or so (its peak falls by 0.46 dB a frame) holds a near
 // talker: no echo path makes an echo so much louder than what was played.
@@ -78,7 +84,14 @@ const int kInReachFrom = 0, kLostReachTo = 1280, kPoorReachTo = 640;
 // over a near talker (the far end's and his turns overlap), it shows that
 // it cancels better only once the far end talks alone.
 const int kSearchTrialFrames = 1500;
-const int kSearchTargetLag = 480;
+const int kSearchTargetLag = EchoCancellerCore::kHeadroomMs * EchoCanceller::kRate / 1000;
+// The filter in use finds an echo ahead of its start (EchoAtStart: its
+// first stages hold this much more of it per stage than the stages from
+// 12 ms in) while it cancels 10 to 30 dB, over checks every few frames of
+// far-end sound, so many in a row: a new filter is tried with the echo the
+// headroom into it. After one that was given up, twice as many checks.
+const double kAheadRatio = 4.0;
+const int kAheadEvery = 5, kAheadChecks = 3, kMostAheadChecks = 24;
 
 }  // namespace
 
@@ -109,8 +122,7 @@ int EchoCanceller::Init(int rate, int ms) {
   if (!core_->Init(kRate, 2.0f, 128.0f)) return 0;
   suppressor_.Reset(core_->Filter()->Bands(), kFrameSamples);
   suppressHold_ = 0;
-  keptMemory_ = 0.0f;
-  shortMemoryFrames_ = 0;
+  refitFrames_ = refitHeard_ = settledFrames_ = 0;
   core_->SetSuppressor(&suppressor_);
   return 1;
 }
@@ -213,6 +225,8 @@ void EchoCanceller::Unpair() {
   searchRepeats_ = 0;
   searchRepeatWait_ = 2;
   lostFrames_ = poorFrames_ = 0;
+  aheadChecks_ = 0;
+  aheadWait_ = kAheadChecks;
 }
 
 void EchoCanceller::Realign(int delta) {
@@ -320,6 +334,7 @@ void EchoCanceller::ProcessNear(AudioFrame* near) {
     // of its own is on trial, the trial's.
     const bool followersTrial = trial_.Active() && (!trial_.KeepsFilter() || FollowerTrialOn());
     const int64_t followed = followersTrial ? trial_.Shift() : 0;
+    follower_.SetFilterStart(followersTrial ? core_->BaseDelay() : core_->BulkDelay());
     const int shift = follower_.Follow(far_, PairOffset() + followed, echoLeft, fitsPoorly, nearTalkFrames_ > 0,
                                        followed == 0);
     if (shift != 0 && follower_.LastMoveRelocated()) {
@@ -374,7 +389,7 @@ void EchoCanceller::TryFollowersMove(int64_t shift, int64_t end, bool cancelsNow
     return;
   }
   followerTrial_ = true;
-  PrimeTrial(PairOffset() + shift, end);
+  PrimeTrial(PairOffset() + shift, end, kLearnSamples, true);
 }
 
 void EchoCanceller::CancelEcho(AudioFrame* near) {
@@ -419,12 +434,13 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
     const double out = FramePower(out_);
     recentIn_ = 0.8 * recentIn_ + 0.2 * in;
     recentOut_ = 0.8 * recentOut_ + 0.2 * out;
-    RefitMemory();
+    RefitAfterPathChange();
     KeepWhatWasLearnt();
     WatchForJumps(near, in, out);
     SearchWide(nearEnd_);
     SearchAroundStamps(nearEnd_);
     LookForLostEcho(nearEnd_);
+    KeepEchoInsideFilter();
     UpdateSuppression();
     std::memcpy(filterOut_, out_, kFrameBytes);
     // What the suppressor took out of the in-use filter's output goes (a
@@ -448,32 +464,44 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
 
 void EchoCanceller::UpdateSuppression() {
   // A filter that adds echo has lost it: held for a second, or until it
-  // cancels well again. A refit the canceller found (a search or a trial of
-  // what the filter had learnt) while cancelling is poor holds it a little
-  // beyond its end. (A suspected jump alone does not: near speech raises
-  // it too.)
+  // cancels well again, and at least to the end of the refit after the
+  // path changed. A refit the canceller found (a search or a trial of what
+  // the filter had learnt) while cancelling is poor holds it a little
+  // beyond its end. (A suspected jump alone does not: near speech raises it
+  // too.)
   const bool collapsed = recentOut_ * kCollapsed > recentIn_;
   const bool refitting = (stampSearch_ > 0 || wideSearch_ > 0 || KeptTrialOn()) && collapsed;
   if (suppressor_.OnsetSeen())
     suppressHold_ = kSuppressHoldFrames;
   else if (suppressHold_ > 0)
     suppressHold_ = suppressor_.Refitted() ? 0 : suppressHold_ - 1;
+  if (refitFrames_ > 0 && suppressHold_ < 1) suppressHold_ = 1;
   if (refitting && suppressHold_ < kRefitHoldFrames) suppressHold_ = kRefitHoldFrames;
 }
 
-void EchoCanceller::RefitMemory() {
-  if (keptMemory_ > 0.0f && suppressor_.Refitted()) {
-    LatticeFilter::LengthenMemory(keptMemory_);
-    keptMemory_ = 0.0f;
-    shortMemoryFrames_ = 0;
+void EchoCanceller::RefitAfterPathChange() {
+  if (refitFrames_ > 0 && FramePower(reference_.data) > kActivePower) {
+    --refitFrames_;
+    ++refitHeard_;
+    settledFrames_ = recentOut_ * kWellCancelled < recentIn_ ? settledFrames_ + 1 : 0;
+    // Refit; or a new filter that learns next to nothing of the echo
+    // while the far end talks has a near talker over it (the old filter,
+    // led off by him, added echo in a pause of his): the refit gives way,
+    // and he is heard.
+    const bool nearTalker = refitHeard_ == kRefitCheckFrames && !(recentOut_ * kRefitNearShare < recentIn_);
+    if (settledFrames_ >= kSettledFrames || nearTalker) refitFrames_ = 0;
   }
-  if (suppressor_.OnsetSeen()) {
-    if (keptMemory_ == 0.0f) keptMemory_ = LatticeFilter::Memory();
-    shortMemoryFrames_ = kShortMemoryFrames;
+  if (suppressor_.OnsetSeen() && refitFrames_ == 0 && core_->Filter()) {
+    // What the filter learnt fitted the old path: it learns the new one
+    // from nothing, as a new filter does within a few hundred milliseconds,
+    // where the old fit took seconds to fade.
+    core_->Filter()->Lattice().Restart();
+    refitFrames_ = kRefitFrames;
+    refitHeard_ = settledFrames_ = 0;
   }
-  if (shortMemoryFrames_ <= 0 || !core_->Filter()) return;
-  --shortMemoryFrames_;
-  core_->Filter()->Lattice().ShortenMemory();
+  // The lattice learns at its shortest memory until then; once refit it
+  // lengthens its memory by itself as its profile settles.
+  if (refitFrames_ > 0 && core_->Filter()) core_->Filter()->Lattice().ShortenMemory();
 }
 
 void EchoCanceller::KeepWhatWasLearnt() {
@@ -634,6 +662,30 @@ void EchoCanceller::TrySearchFound(int64_t offset, int64_t end) {
   PrimeTrial(pairing, end);
 }
 
+void EchoCanceller::KeepEchoInsideFilter() {
+  if (!aecOn_ || trial_.Active() || !core_->Filter() || nearTalkFrames_ > 0) {
+    aheadChecks_ = 0;
+    return;
+  }
+  if (!(FramePower(reference_.data) > kActivePower) || ++aheadFrames_ % kAheadEvery != 0) return;
+  const bool cancelsPart = recentOut_ * kLostWorksShare < recentIn_ && recentOut_ * kWellCancelled > recentIn_;
+  if (!cancelsPart || !(core_->Filter()->Lattice().EchoAtStart() > kAheadRatio)) {
+    aheadChecks_ = 0;
+    return;
+  }
+  if (++aheadChecks_ < aheadWait_) return;
+  aheadChecks_ = 0;
+  // The new filter starts without a bulk delay: the echo, at the in-use
+  // filter's start or ahead of it, goes the headroom into it.
+  const int64_t shift = kSearchTargetLag - core_->BulkDelay();
+  if (!TryPairing(shift, nullptr)) return;
+  headroomTrial_ = true;
+  // It learns the echo from the last stretch of audio first: the path
+  // changed a second or two ago, and that is all the new path's.
+  PrimeTrial(PairOffset() + shift, nearEnd_, kLearnSamples, true);
+  aheadWait_ = std::min(2 * aheadWait_, kMostAheadChecks);
+}
+
 void EchoCanceller::TryLearntAt(int64_t pairing, int64_t end) {
   const int64_t shift = pairing - PairOffset();
   if (std::llabs(shift) < kMinJumpShift) return;
@@ -647,24 +699,25 @@ void EchoCanceller::TryLearntAt(int64_t pairing, int64_t end) {
 // The trial's filter hears the last few hundred milliseconds at its
 // pairing, holding what it knew of the echo: its delay line and its model
 // of the far audio are then those of now, and it fits from its first frame.
-void EchoCanceller::PrimeTrial(int64_t pairing, int64_t end) {
-  std::vector<int16_t> nearPast(kPrimeSamples), farPast(kPrimeSamples);
-  if (!jumps_.RecentNear(end, nearPast.data(), kPrimeSamples)) return;
-  far_.Read(end - kPrimeSamples + pairing, farPast.data(), kPrimeSamples, nullptr);
-  trial_.Prime(farPast.data(), nearPast.data(), kPrimeSamples, EchoJumpFinder::kBankWindow);
+void EchoCanceller::PrimeTrial(int64_t pairing, int64_t end, int samples, bool learn) {
+  std::vector<int16_t> nearPast(samples), farPast(samples);
+  if (!jumps_.RecentNear(end, nearPast.data(), samples)) return;
+  far_.Read(end - samples + pairing, farPast.data(), samples, nullptr);
+  trial_.Prime(farPast.data(), nearPast.data(), samples, EchoJumpFinder::kBankWindow, learn);
 }
 
 // A trial on already gives way: the follower's new move stands in for its
 // own, and a trial of the stamps' pairing moved nothing.
 bool EchoCanceller::TryPairing(int64_t shift, const LatticeFilter::State* learnt) {
   trial_.Stop();
-  jumpTrial_ = followerTrial_ = searchTrial_ = false;
+  jumpTrial_ = followerTrial_ = searchTrial_ = headroomTrial_ = false;
   return aecOn_ && trial_.Start(shift, *core_, learnt);
 }
 
 void EchoCanceller::TrialEnded(int64_t shift, bool keptFilter) {
-  // The search's pairing was no move of the follower's.
-  if (searchTrial_) return;
+  // The search's pairing, and one that brings the echo inside the filter,
+  // were no moves of the follower's.
+  if (searchTrial_ || headroomTrial_) return;
   // The follower took its move as made; it was not. A move of its own that
   // was hardly judged (the far end fell silent) it finds and tries again.
   if (!keptFilter || (followerTrial_ && trial_.JudgedFrames() >= PairingTrial::kSettleFrames))
@@ -699,12 +752,17 @@ bool EchoCanceller::RunTrial(AudioFrame* near, const int16_t* inUseReference) {
       // The echo lies where the search found it, whatever the follower
       // held (it looks near the pairing only): it finds it anew there.
       if (searchTrial_) follower_.Reset();
-      searchTrial_ = false;
+      // The echo moved with the pairing, where the new filter found it.
+      if (headroomTrial_) {
+        follower_.PairingMoved(static_cast<int>(shift));
+        aheadWait_ = kAheadChecks;
+      }
+      searchTrial_ = headroomTrial_ = false;
       std::memcpy(out_, trialOut_, kFrameBytes);
       return true;
     case PairingTrial::kGivenUp:
       TrialEnded(shift, keptFilter);
-      searchTrial_ = false;
+      searchTrial_ = headroomTrial_ = false;
       return false;
     default:
       return false;

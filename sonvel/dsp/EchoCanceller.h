@@ -73,6 +73,9 @@ class EchoCanceller {
     // the loudspeaker (Wine's DirectSound does), so its echo can come in
     // before the played frame's time; this keeps it behind the reference.
     kLookaheadSamples = 320,
+    // The audio a trial's filter hears before it is judged: the filter
+    // bank's window, the lattice's 128 ms and its far model's first settling.
+    kPrimeSamples = 4800,
   };
 
   EchoCanceller();
@@ -185,14 +188,19 @@ class EchoCanceller {
   // searched for over the whole span it can lie at, and a new filter tried
   // there.
   void LookForLostEcho(int64_t end);
+  // Where the filter in use finds the echo beginning ahead of its start
+  // (the path shortened by more than the headroom) while it cancels only
+  // the rest: a new filter is tried with the echo the headroom into it.
+  void KeepEchoInsideFilter();
   // Tries a new filter where a search found the echo (offset: the far
   // place paired with near place 0 there), unless a filter holds it.
   void TrySearchFound(int64_t offset, int64_t end);
   // Tries what the filter had learnt at a pairing (the near audio in up to
   // end).
   void TryLearntAt(int64_t pairing, int64_t end);
-  // Primes the trial's filter at its pairing with the audio up to end.
-  void PrimeTrial(int64_t pairing, int64_t end);
+  // Primes the trial's filter at its pairing with the audio up to end
+  // (samples of it; learn: the filter learns the echo from it too).
+  void PrimeTrial(int64_t pairing, int64_t end, int samples = kPrimeSamples, bool learn = false);
   // Tries the pairing `shift` samples from the one in use, with a filter
   // that has learnt `learnt` (a new one when null), in place of any trial
   // on. False when no trial could start.
@@ -201,14 +209,14 @@ class EchoCanceller {
   // recent processed frames, so that no burst of raw echo goes out.
   void SuppressSkippedFrame(int16_t* samples);
   // After a frame: whether the fit is off (the suppressor saw the filter
-  // add echo, or a search or trial of a refit runs while cancelling is
-  // poor), held until the filter cancels well again or for a while.
+  // add echo, a refit after the path changed runs, or a search or trial of
+  // a refit runs while cancelling is poor), held until the filter cancels
+  // well again or for a while.
   void UpdateSuppression();
-  // After a frame: where the filter adds echo (the echo path changed), the
-  // lattice forgets at its shortest memory while it refits (until it
-  // cancels well again, or for a while after the last sign), and once the
-  // filter cancels well goes back to the memory it had.
-  void RefitMemory();
+  // After a frame: where the suppressor saw the echo path change (the
+  // filter adds echo), the lattice learns the echo anew, at its shortest
+  // memory, until it cancels well over a stretch of far-end sound.
+  void RefitAfterPathChange();
 
   std::unique_ptr<EchoCancellerCore> core_;
   PairingTrial trial_;
@@ -257,6 +265,11 @@ class EchoCanceller {
   int searchRepeats_ = 0, searchRepeatWait_ = 2;
   int searchTurn_ = 0;        // around the stamps' pairing or the one in use
   std::vector<int16_t> searchNear_;
+  // Bringing an echo found ahead of the filter inside it: far-end frames
+  // counted, checks in a row that found it there, how many it waits for,
+  // and whether the trial on is of such a move.
+  int aheadFrames_ = 0, aheadChecks_ = 0, aheadWait_ = 3;
+  bool headroomTrial_ = false;
   AudioFrame reference_;    // the far audio of the pair being processed
   int16_t out_[kFrameSamples] = {}, filterOut_[kFrameSamples] = {};
   int16_t trialReference_[kFrameSamples] = {}, trialOut_[kFrameSamples] = {};
@@ -289,8 +302,9 @@ class EchoCanceller {
   int nearTalkFrames_ = 0;
   RefitSuppressor suppressor_;
   int suppressHold_ = 0;  // frames left that the suppressor is held on
-  float keptMemory_ = 0.0f;  // the lattice's memory before a refit (0: none)
-  int shortMemoryFrames_ = 0;  // frames left that it is held at its shortest
+  // The refit after the path changed: far-end frames left, heard, and
+  // those in a row in which the filter cancelled well.
+  int refitFrames_ = 0, refitHeard_ = 0, settledFrames_ = 0;
   bool suppressOn_ = true;
   std::recursive_mutex lock_;
 };

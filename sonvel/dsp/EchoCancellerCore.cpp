@@ -22,6 +22,9 @@ const double kTrialMinSeconds = 1.0;
 const double kTrialMaxSeconds = 6.0;
 const double kTrialBetter = 0.5;
 const double kTrialSmoothing = 1.0 / 250.0;
+// An echo peak this much (ms) beyond the headroom lies so far in that the
+// room's tail may not fit in the filter.
+const double kFarInMs = 10.0;
 // The filter bank's transform size over the block size.
 const double kBankRatio = 1.6;
 }  // namespace
@@ -210,12 +213,13 @@ bool EchoCancellerCore::Run(const int16_t* far, const int16_t* nearIn, int16_t* 
   return true;
 }
 
-// Moves the reference so that the echo peak falls about 12 ms into the
-// filter, or asks the pipeline to drop a frame when the peak lies outside
-// what a bulk delay can reach. Acts at most once per hold period, and a new
-// bulk delay goes on trial first (Propose). A bulk delay is taken back to
-// the base after a long stretch of far-end sound without a peak: the echo
-// then precedes the delayed reference, where no estimate can ever find it.
+// Moves the reference so that the echo peak falls the headroom into the
+// filter where it lies so far in that the room's tail may not fit, or asks
+// the pipeline to drop a frame when the peak lies outside what a bulk delay
+// can reach. Acts at most once per hold period, and a new bulk delay goes
+// on trial first (Propose). A bulk delay is taken back to the base after a
+// long stretch of far-end sound without a peak: the echo then precedes the
+// delayed reference, where no estimate can ever find it.
 void EchoCancellerCore::RunDelayControl(int estimate, bool farActive) {
   state_ = 0;
   if (estimate != -1 || bulkDelay_ == baseDelay_)
@@ -240,14 +244,15 @@ void EchoCancellerCore::RunDelayControl(int estimate, bool farActive) {
           Propose(bulkDelay_ - frame);
         else
           state_ = -1;
-      } else if (d >= 40.0) {
-        if (bulkDelay_ + frame <= most)
-          Propose(bulkDelay_ + frame);
+      } else if (d >= kHeadroomMs + kFarInMs) {
+        // Never nearer the filter's start than the headroom.
+        const int bulk = std::min(most, bulkDelay_ + static_cast<int>(std::floor(d - kHeadroomMs)) * rate_ / 1000);
+        if (bulk > bulkDelay_)
+          Propose(bulk);
+        else if (d >= kHeadroomMs + kFarInMs + 1000.0 * frame / rate_)
+          state_ = 1;  // a frame earlier: still so far in (a frame dropped is heard)
         else
-          state_ = 1;
-      } else if (d > 20.0) {
-        const int bulk = bulkDelay_ + static_cast<int>(std::ceil(d - 12.0)) * rate_ / 1000;
-        Propose(bulk <= most ? bulk : most);
+          acted = false;
       } else {
         acted = false;
       }

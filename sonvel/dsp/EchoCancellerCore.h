@@ -19,6 +19,11 @@ class RefitSuppressor;
 // no step of the delay control makes the cancelling worse than it was.
 class EchoCancellerCore {
  public:
+  // Where a move of the reference puts the echo: this far (ms) into the
+  // filter, so that a path that shortens by less (a talker who leans in,
+  // a device that starts to report its audio sooner) stays inside it.
+  static const int kHeadroomMs = 30;
+
   EchoCancellerCore();
   ~EchoCancellerCore();
 

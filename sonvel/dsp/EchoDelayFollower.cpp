@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "DotProduct.h"
+#include "EchoCancellerCore.h"
 #include "FarHistory.h"
 
 namespace {
@@ -23,12 +24,13 @@ const double kAlike = 0.03;
 const double kMinLevelVariance = 400.0;
 // Lags (samples) where the first estimate leaves the room's first echo:
 // the filter (128 ms) then holds it and a room's later echoes up to 88 ms
-// after it. An echo found elsewhere is moved to the target lag, 30 ms into
-// the filter: in a room the levels' peak may lie up to 20 ms after the
-// first echo (on a strong later one), which then still lies after the
-// filter's start, and the later echoes still fit.
+// after it. An echo found elsewhere is moved to the target lag, the
+// headroom into the filter: in a room the levels' peak may lie up to 20 ms
+// after the first echo (on a strong later one, or a reverberant tail's
+// bulk), which then still lies after the filter's start, and the later
+// echoes still fit.
 const int kCoveredFrom = 32, kCoveredTo = 640;
-const int kTargetLag = 480;
+const int kTargetLag = EchoCancellerCore::kHeadroomMs * 16;
 // The lag in use is set to where the filter works from this correlation on,
 // to the sample on every so many such estimates.
 const double kAnchorCorrelation = 0.8;
@@ -44,8 +46,8 @@ const int kMinShift = 16;
 // nearly as well a syllable or two off, and a near talker's voice, coming
 // back faintly in the far audio, correlates there too.
 const int kMaxLevelsMove = 4000;
-// Lags (samples) within the filter's reach once it works: its 128 ms less
-// the tail of a room.
+// Lags (samples) within the filter's reach once it works, from the
+// filter's start: its 128 ms less the tail of a room.
 const int kReachFrom = 32, kReachTo = 1280;
 // Lags (samples) beyond which no filter cancels: its 128 ms, and 40 ms of
 // the bulk delay its core may take.
@@ -433,7 +435,7 @@ int EchoDelayFollower::Move(const FarHistory& far, int64_t pairOffset, int chose
   const int lag = Refine(far, pairOffset, PeakLag(chosen, phase), kMoveReach, &exact);
   // A move the filter can follow by itself is left to it unless it is known
   // to the sample: then the filter fits the echo again at once.
-  if (locked_ && !exact && lag >= kReachFrom && lag <= kReachTo) return 0;
+  if (locked_ && !exact && lag >= filterStart_ + kReachFrom && lag <= filterStart_ + kReachTo) return 0;
   if (locked_ && !exact && std::abs(lag - lag_) > kMaxLevelsMove) return 0;
   // The filter in use fits part of the echo: only a move known to the
   // sample takes it elsewhere.

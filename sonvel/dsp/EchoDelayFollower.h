@@ -53,6 +53,10 @@ class EchoDelayFollower {
   // whose filter the two levels of cancelling tell of (not one on trial).
   int Follow(const FarHistory& far, int64_t pairOffset, bool echoLeft, bool fitsPoorly = false,
              bool nearTalks = false, bool inUse = true);
+  // Where the filter the follower works for begins: the lag (samples) its
+  // core's bulk delay puts its first stage at. An echo that moved nearer
+  // than that lies ahead of the filter, out of its reach.
+  void SetFilterStart(int lag) { filterStart_ = lag; }
   // The pairing moved on purpose by delta samples (the echo's lag moves with it).
   void PairingMoved(int delta) {
     if (locked_) lag_ += delta;
@@ -129,6 +133,7 @@ class EchoDelayFollower {
   int sinceConfirmed_ = kConfirmedFrames;
   int moves_ = 0;
   bool relocated_ = false;
+  int filterStart_ = 0;
   int poorFit_ = 0;  // estimates finding the echo held far with a poor fit, less those that did not
   bool fitted_ = false;  // an estimate found the filter at the lag held cancelling well
   std::vector<float> farLevels_, farEdges_;

@@ -18,6 +18,14 @@ const float kLambdaMax = 0.9998f;
 // The echo profile moves to another band when the far end is this much
 // louder there (power: 6 dB) than in the band it is taken in.
 const double kProfileSwitch = 4.0;
+// The near and output powers are smoothed over about 50 blocks (0.1 s); a
+// filter whose output holds less than half its input's (3 dB) cancels.
+const double kPowerSmoothing = 0.02;
+const double kCancels = 2.0;
+// The stages EchoAtStart compares: the first few, and those from 12 to 40 ms
+// in (where an echo placed with headroom begins).
+const int kStartStages = 3;
+const int kInFrom = 6, kInTo = 20;
 }  // namespace
 
 LatticeShared& GetLatticeShared() {
@@ -40,6 +48,16 @@ LatticeFilter::LatticeFilter(int stages, int bands) {
   valid_ = ok;
   if (!valid_) return;
 
+  Restart();
+  useVector_ = VectorPathAvailable();
+  useWide_ = shared.widePath && WidePathAvailable();
+  useFused_ = shared.fusedPath && FusedPathAvailable();
+}
+
+void LatticeFilter::Restart() {
+  if (!valid_) return;
+  const LatticeShared& shared = GetLatticeShared();
+  state_.Clear();
   const float lambda = shared.lambda;
   const float e0 = shared.startEnergy;
   const float rotSine = std::sqrt(1.0f - lambda);
@@ -56,9 +74,11 @@ LatticeFilter::LatticeFilter(int stages, int bands) {
     At(lattice::kEf, stages_, k) = e0;
     At(lattice::kEb, stages_, k) = e0;
   }
-  useVector_ = VectorPathAvailable();
-  useWide_ = shared.widePath && WidePathAvailable();
-  useFused_ = shared.fusedPath && FusedPathAvailable();
+  flatness_ = 0.1f;
+  peakMovement_ = 0.0;
+  lastPeak_ = 0;
+  delayEstimate_ = -1;
+  nearPower_ = outPower_ = 0.0;
 }
 
 void LatticeFilter::SaveState(State* to) const {
@@ -67,6 +87,8 @@ void LatticeFilter::SaveState(State* to) const {
   to->stages = stages_;
   to->bands = bands_;
   to->flatness = flatness_;
+  to->nearPower = nearPower_;
+  to->outPower = outPower_;
   to->peakMovement = peakMovement_;
   to->lastPeak = lastPeak_;
   to->delayEstimate = delayEstimate_;
@@ -76,6 +98,8 @@ bool LatticeFilter::LoadState(const State& from) {
   if (!valid_ || from.stages != stages_ || from.bands != bands_ || from.fields.size() != state_.Size()) return false;
   std::memcpy(state_.Data(), from.fields.data(), state_.Size() * sizeof(float));
   flatness_ = from.flatness;
+  nearPower_ = from.nearPower;
+  outPower_ = from.outPower;
   peakMovement_ = from.peakMovement;
   lastPeak_ = from.lastPeak;
   delayEstimate_ = from.delayEstimate;
@@ -162,13 +186,17 @@ int LatticeFilter::Process(const Complex* far, const Complex* near, Complex* out
     RunStagesVector();
   else
     RunStagesScalar();
-  for (int k = 0; k < bands_; ++k) out[k] = Complex(eRe_[k] / gamma_[k], eIm_[k] / gamma_[k]);
+  double nearPower = 0.0, outPower = 0.0;
+  for (int k = 0; k < bands_; ++k) {
+    out[k] = Complex(eRe_[k] / gamma_[k], eIm_[k] / gamma_[k]);
+    nearPower += std::norm(near[k]);
+    outPower += std::norm(out[k]);
+  }
+  nearPower_ += kPowerSmoothing * (nearPower - nearPower_);
+  outPower_ += kPowerSmoothing * (outPower - outPower_);
 
   if (adapting_) Adapt();
 
-  const LatticeShared& shared = GetLatticeShared();
-  if (shared.lambda == kLambdaMax && flatness_ > 0.17f)
-    for (int k = 0; k < bands_; ++k) out[k] = near[k];
   return bands_;
 }
 
@@ -328,13 +356,25 @@ void LatticeFilter::ShortenMemory() {
   delayEstimate_ = -1;
 }
 
-float LatticeFilter::Memory() { return GetLatticeShared().lambda; }
+bool LatticeFilter::PassesNear() const {
+  return GetLatticeShared().lambda == kLambdaMax && flatness_ > 0.17f && !(outPower_ * kCancels < nearPower_);
+}
 
-void LatticeFilter::LengthenMemory(float lambda) {
-  LatticeShared& shared = GetLatticeShared();
-  if (!(lambda > shared.lambda)) return;
-  shared.lambda = lambda > kLambdaMax ? kLambdaMax : lambda;
-  shared.sqrtLambda = std::sqrt(shared.lambda);
+double LatticeFilter::EchoAtStart() const {
+  if (!valid_ || stages_ <= kInTo) return 0.0;
+  double start = 0.0, in = 0.0;
+  for (int k = 1; k < bands_; ++k)
+    for (int i = 0; i <= kInTo; ++i) {
+      const double re = At(lattice::kSjRe, i, k), im = At(lattice::kSjIm, i, k);
+      const double power = re * re + im * im;
+      if (i < kStartStages)
+        start += power;
+      else if (i >= kInFrom)
+        in += power;
+    }
+  start /= kStartStages;
+  in /= kInTo - kInFrom + 1;
+  return in > 0.0 ? start / in : 0.0;
 }
 
 int LatticeFilter::DelayEstimate(int* stages) const {

@@ -31,8 +31,21 @@ class LatticeFilter {
 
   // Returns B, or 0 when bands does not match (nothing is written).
   int Process(const Complex* far, const Complex* near, Complex* out, int bands);
+  // Whether the near spectrum is to pass unchanged in place of Process's
+  // output: the filter has not converged (a flat echo profile at the
+  // longest memory), unless it takes the echo down all the same (a
+  // reverberant room's long tail makes a profile that flat).
+  bool PassesNear() const;
   // The peak stage, or -1 while none is reliable; *stages receives P.
   int DelayEstimate(int* stages) const;
+
+  // How much of the echo the lattice finds in its first stages against a
+  // little further in (the mean per stage of the echo power each stage's
+  // cross term explains, over all bands): far above 1 where the echo
+  // begins ahead of the filter's start, for the part of it that lies there
+  // is taken, as well as it goes, from the newest far audio; below 1 where
+  // the echo begins some milliseconds in. 0 before anything is learnt.
+  double EchoAtStart() const;
 
   int Stages() const { return stages_; }
   int Bands() const { return bands_; }
@@ -52,16 +65,15 @@ class LatticeFilter {
   // memory that a flat profile (speech, a room's long tail) had lengthened
   // to ten seconds left most of the old path's fit in place for as long.
   void ShortenMemory();
-  // The memory every lattice forgets at now (the forgetting factor), and
-  // a longer one set back once a refit is done (a shorter one is left).
-  static float Memory();
-  static void LengthenMemory(float lambda);
+  // Forgets all it learnt (the echo path and the far model) and starts as a new lattice.
+  void Restart();
   // What the lattice has learnt, to be taken up by a lattice of the same
   // size (LoadState: false, nothing changed, when the sizes differ).
   struct State {
     std::vector<float> fields;
     int stages = 0, bands = 0;
     float flatness = 0.0f;
+    double nearPower = 0.0, outPower = 0.0;
     double peakMovement = 0.0;
     int lastPeak = 0, delayEstimate = -1;
   };
@@ -90,9 +102,12 @@ class LatticeFilter {
   void Adapt();
   // A field of the state (lattice::Field) at a stage and band.
   float& At(int field, int stage, int band) {
+    return state_[Index(field, stage, band)];
+  }
+  float At(int field, int stage, int band) const { return state_.Data()[Index(field, stage, band)]; }
+  size_t Index(int field, int stage, int band) const {
     using namespace lattice;
-    return state_[(static_cast<size_t>(band / kGroup) * (stages_ + 1) + stage) * kRecord + field * kGroup +
-                  band % kGroup];
+    return (static_cast<size_t>(band / kGroup) * (stages_ + 1) + stage) * kRecord + field * kGroup + band % kGroup;
   }
 
   int stages_;
@@ -110,6 +125,7 @@ class LatticeFilter {
   AlignedArray<float> bRe_, bIm_, fRe_, fIm_, eRe_, eIm_, gamma_;
 
   float flatness_ = 0.1f;
+  double nearPower_ = 0.0, outPower_ = 0.0;  // over all bands, smoothed
   double peakMovement_ = 0.0;
   int lastPeak_ = 0;
   int delayEstimate_ = -1;

@@ -51,7 +51,7 @@ bool PairingTrial::Start(int64_t shift, EchoCancellerCore& inUse, const LatticeF
   keptFilter_ = learnt != nullptr;
   activeFrames_ = 0;
   mostFrames_ = keptFilter_ ? kMaxFramesKept : kMaxFramesNew;
-  primed_ = false;
+  primed_ = fits_ = false;
   inUsePower_ = trialPower_ = 0.0;
   return true;
 }
@@ -61,9 +61,10 @@ void PairingTrial::Stop() {
   shift_ = 0;
 }
 
-void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples) {
+void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples, bool learn) {
   if (!core_) return;
   primed_ = true;
+  fits_ = keptFilter_ || learn;
   const int block = core_->BlockSize();
   std::vector<int16_t> out(block);
   for (int b = 0; b + block <= samples; b += block) {
@@ -72,7 +73,7 @@ void PairingTrial::Prime(const int16_t* reference, const int16_t* near, int samp
       continue;
     }
     core_->Process(reference + b, near + b, out.data(), block);
-    core_->Filter()->Lattice().HoldEchoPath();
+    if (!learn) core_->Filter()->Lattice().HoldEchoPath();
   }
 }
 
@@ -90,7 +91,7 @@ PairingTrial::Verdict PairingTrial::Run(const int16_t* reference, const int16_t*
   }
   const int least = keptFilter_ ? kMinFramesKept : kMinFramesNew;
   const int most = mostFrames_;
-  const bool quick = keptFilter_ && primed_ && activeFrames_ >= kQuickFrames && trialPower_ < kMuchBetter * inUsePower_;
+  const bool quick = fits_ && primed_ && activeFrames_ >= kQuickFrames && trialPower_ < kMuchBetter * inUsePower_;
   if ((quick || activeFrames_ >= least) && inUsePower_ > 0.0 && trialPower_ < kBetter * inUsePower_) {
     ++taken_;
     return kTaken;

@@ -49,7 +49,9 @@ class PairingTrial {
   // echo (HoldEchoPath). A filter that starts with what one learnt long
   // before then holds the far audio of now in its delay line and models
   // it, and fits from its first judged frame.
-  void Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples);
+  // learn: the lattice learns the echo from that audio too (a new filter
+  // then fits from its first judged frame, as one that learnt before).
+  void Prime(const int16_t* reference, const int16_t* near, int samples, int warmSamples, bool learn = false);
   // The pairing in use moved by delta while the trial's stays.
   void InUseMoved(int64_t delta) { shift_ -= delta; }
   // Frames of far-end sound after which the trial on is given up, in place
@@ -72,6 +74,7 @@ class PairingTrial {
   int64_t shift_ = 0;
   bool keptFilter_ = false;
   bool primed_ = false;
+  bool fits_ = false;  // holds what the filter in use learnt, or learnt in its priming
   int activeFrames_ = 0;
   int mostFrames_ = 0;
   double inUsePower_ = 0.0, trialPower_ = 0.0;

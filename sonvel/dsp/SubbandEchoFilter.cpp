@@ -50,12 +50,17 @@ bool SubbandEchoFilter::ProcessBlock(const float* far, const float* near, float*
   if (!valid_ || n != n_ || !far || !near || !out) return false;
   farAnalyzer_.Analyze(far, n_, far_.Data(), k_);
   nearAnalyzer_.Analyze(near, n_, near_.Data(), k_);
-  if (bypassLattice_ || latticeIdle)
-    std::copy(near_.Data(), near_.Data() + k_, out_.Data());
-  else
+  const bool lattice = !bypassLattice_ && !latticeIdle;
+  if (lattice)
     lattice_->Process(far_.Data(), near_.Data(), out_.Data(), bands_);
-  for (int k = 0; k < bands_; ++k) out_[k_ - 1 - k] = std::conj(out_[k]);
+  else
+    std::copy(near_.Data(), near_.Data() + k_, out_.Data());
+  // The suppressor sees what the lattice makes of the echo even where the
+  // near spectrum passes in its place: a filter that adds echo after the
+  // path changed shows it at once.
   if (suppressor) suppressor->Observe(far_.Data(), near_.Data(), out_.Data(), bands_);
+  if (lattice && lattice_->PassesNear()) std::copy(near_.Data(), near_.Data() + bands_, out_.Data());
+  for (int k = 0; k < bands_; ++k) out_[k_ - 1 - k] = std::conj(out_[k]);
   if (postFilter) PostFilter();
   SynthesizeRemoved(suppressor);
   return synthesizer_.Synthesize(out_.Data(), k_, out, n_);

@@ -41,20 +41,25 @@ TEST(EchoCancellerCore, RefusesBlocksOfTheWrongLengthOrBeforeInit) {
 }
 
 // The delay control's table: a stage below 5 ms moves the reference 20 ms
-// later, at 40 ms or more 20 ms earlier, between 20 and 40 ms so that the
-// peak falls about 12 ms into the filter; nothing in the first 30 s and at
+// later; at 40 ms or more it moves it so that the peak falls the headroom
+// (30 ms) into the filter, never nearer its start: a path that then
+// shortens by less stays inside the filter (the peak was taken to 12 ms,
+// and a path 14 ms shorter put the echo ahead of the filter, which took
+// only its tail off, 25 dB, for 23 s). Nothing in the first 30 s and at
 // most once per 30 s, never twice for the same estimate, and nothing while
 // a trial runs. A new bulk delay goes on trial; where the bulk delay cannot
-// go (below 0, beyond the delay line) a frame is to be dropped.
+// go (below 0, beyond the delay line: 62 ms) a frame is to be dropped,
+// earlier only where the peak lies 60 ms in or more (a frame dropped is
+// heard, and at 50 ms a room's tail still fits).
 TEST(EchoCancellerCore, DelayControlFollowsTheEstimateAfterTheHoldPeriod) {
   struct Case {
     int estimate;
     int baseMs;
     int state;
     int trialMs;  // -1: no trial
-  } cases[] = {{1, 0, -1, -1},  {0, 0, -1, -1},  {1, 20, 0, 0},   {20, 0, 0, 20},  {30, 20, 0, 40},
-               {20, 60, 1, -1}, {11, 0, 0, 10},  {15, 20, 0, 38}, {19, 0, 0, 26},  {3, 0, 0, -1},
-               {10, 0, 0, -1},  {-1, 0, 0, -1}};  // 3: 6 ms, 10: 20 ms
+  } cases[] = {{1, 0, -1, -1}, {0, 0, -1, -1},  {1, 20, 0, 0},   {20, 0, 0, 10},  {30, 20, 0, 50},
+               {25, 50, 0, 62}, {30, 62, 1, -1}, {25, 62, 0, -1}, {11, 0, 0, -1},  {15, 20, 0, -1},
+               {19, 0, 0, -1},  {3, 0, 0, -1},   {10, 0, 0, -1},  {-1, 0, 0, -1}};  // 3: 6 ms, 10: 20 ms
   for (const Case& c : cases) {
     SCOPED_TRACE(c.estimate);
     SCOPED_TRACE(c.baseMs);

@@ -255,8 +255,8 @@ TEST(RoomSimulation, PathChangesBothWaysRecoverWithinTenSeconds) {
 // 2 to 10 dB off for seconds; and where its memory had gone short enough
 // for an echo peak, the delay control moved the reference after the old
 // path's peak, which put the new echo ahead of the filter (17 dB to the
-// end). Now the lattice forgets at its shortest memory while it refits, and
-// its peak counts only once it settles anew: over 1-s windows where the
+// end). Now the lattice learns the new path from nothing, at its shortest
+// memory, and its peak counts only once it settles anew: over 1-s windows where the
 // far end talks, the 10 s after the change hold 30 dB on average, and no
 // 5-s window after it falls below 25 dB.
 TEST(RoomSimulation, APathThatShortensMidTalkIsCancelledAgainWithinSeconds) {
@@ -287,6 +287,62 @@ TEST(RoomSimulation, APathThatShortensMidTalkIsCancelledAgainWithinSeconds) {
     EXPECT_GE(least, 25.0);
   }
 }
+
+// A far end that talks in sentences of 2 to 6 s (speech-like syllables,
+// `syllablePauses` of the time paused between them), each followed by a
+// pause of `pauseFrom` to `pauseTo` seconds.
+std::vector<double> SentenceTalker(double seconds, uint32_t seed, double syllablePauses, double pauseFrom,
+                                   double pauseTo) {
+  const size_t n = static_cast<size_t>(seconds * 16000);
+  std::vector<double> voice = testsig::SpeechLike(n, 3000.0, seed, syllablePauses);
+  testsig::Lcg rng(seed + 100);
+  for (size_t t = 0; t < n;) {
+    t += static_cast<size_t>((4.0 + 2.0 * rng.Uniform()) * 16000);
+    const size_t pause = static_cast<size_t>((pauseFrom + (pauseTo - pauseFrom) * (rng.Uniform() + 1.0) / 2.0) * 16000);
+    for (size_t i = t; i < t + pause && i < n; ++i) voice[i] = 0.0;
+    t += pause;
+  }
+  return voice;
+}
+
+// The table of rooms whose path changes mid-talk (room::PathChangeCases),
+// on five far ends taken in turn: quick talkers who hardly pause, middling
+// ones, slow ones with long pauses. A path that shortened after the
+// reference was moved put the echo ahead of the filter, which cancelled
+// only its tail (25 dB) until the delay follower moved back, 23 s later;
+// and a filter took seconds to let go of the old path's fit. For every
+// case, over the 1-s windows where the far end talks: the 10 s after the
+// change hold 30 dB on average, and no 5-s window of the 15 s after it
+// falls below 25 dB.
+class PathChangeTable : public testing::TestWithParam<size_t> {};
+
+TEST_P(PathChangeTable, TheEchoIsCancelledAgainWithinSeconds) {
+  struct tagTalker {
+    uint32_t seed;
+    double syllablePauses, pauseFrom, pauseTo;
+  };
+  static const tagTalker kTalkers[] = {
+      {31, 0.10, 0.3, 0.7}, {32, 0.25, 0.8, 1.6}, {33, 0.35, 1.5, 3.0}, {34, 0.20, 0.5, 1.2}, {35, 0.30, 1.0, 2.5}};
+  const size_t index = GetParam();
+  const room::PathChangeCase c = room::PathChangeCases()[index];
+  const tagTalker& talker = kTalkers[index % 5];
+  const std::vector<double> far =
+      SentenceTalker(90.0, talker.seed, talker.syllablePauses, talker.pauseFrom, talker.pauseTo);
+  const double kAfter = 15.0;
+  Scenario s = room::PathChangeRoom(c, far, kAfter);
+  s.seed = talker.seed;
+  const Signals sig = room::Make(s);
+  const PipelineRun run = room::RunPipeline(sig);
+  const room::ChangeFigures f = room::AfterChange(sig, run.out, s.changeAt, s.seconds, kBankDelay);
+  std::printf("path %d -> %d ms at %.2f s, %s, far end %zu: %.1f dB the 10 s before, %.1f dB the 10 s after, "
+              "least 5-s window %.1f dB\n",
+              c.fromMs, c.toMs, s.changeAt, c.moved ? "reference moved before" : "reference unmoved", index % 5,
+              room::MeanOfSeconds(sig, run.out, s.changeAt - 10.0, s.changeAt, kBankDelay), f.mean10, f.least5);
+  EXPECT_GE(f.mean10, 30.0);
+  EXPECT_GE(f.least5, 25.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RoomSimulation, PathChangeTable, testing::Range<size_t>(0, room::PathChangeCases().size()));
 
 // Device threads that run late on a busy machine hand in the frames they owe
 // in bursts (and the playback starts after the capture): the pairing goes by
