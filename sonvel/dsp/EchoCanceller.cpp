@@ -122,7 +122,7 @@ int EchoCanceller::Init(int rate, int ms) {
   if (!core_->Init(kRate, 2.0f, 128.0f)) return 0;
   suppressor_.Reset(core_->Filter()->Bands(), kFrameSamples);
   suppressHold_ = 0;
-  refitFrames_ = refitHeard_ = settledFrames_ = 0;
+  refitFrames_ = refitHeard_ = settledFrames_ = refitPause_ = 0;
   core_->SetSuppressor(&suppressor_);
   return 1;
 }
@@ -489,9 +489,13 @@ void EchoCanceller::RefitAfterPathChange() {
     // led off by him, added echo in a pause of his): the refit gives way,
     // and he is heard.
     const bool nearTalker = refitHeard_ == kRefitCheckFrames && !(recentOut_ * kRefitNearShare < recentIn_);
+    if (nearTalker) refitPause_ = kRefitFrames;
     if (settledFrames_ >= kSettledFrames || nearTalker) refitFrames_ = 0;
   }
-  if (suppressor_.OnsetSeen() && refitFrames_ == 0 && core_->Filter()) {
+  // After a refit gave way to a near talker, the filter he leads off adds
+  // echo again in his pauses: it keeps what it learns for a while.
+  if (refitPause_ > 0) --refitPause_;
+  if (suppressor_.OnsetSeen() && refitFrames_ == 0 && refitPause_ == 0 && core_->Filter()) {
     // What the filter learnt fitted the old path: it learns the new one
     // from nothing, as a new filter does within a few hundred milliseconds,
     // where the old fit took seconds to fade.

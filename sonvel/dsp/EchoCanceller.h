@@ -303,8 +303,9 @@ class EchoCanceller {
   RefitSuppressor suppressor_;
   int suppressHold_ = 0;  // frames left that the suppressor is held on
   // The refit after the path changed: far-end frames left, heard, and
-  // those in a row in which the filter cancelled well.
-  int refitFrames_ = 0, refitHeard_ = 0, settledFrames_ = 0;
+  // those in a row in which the filter cancelled well; frames left in which
+  // none begins after one gave way to a near talker.
+  int refitFrames_ = 0, refitHeard_ = 0, settledFrames_ = 0, refitPause_ = 0;
   bool suppressOn_ = true;
   std::recursive_mutex lock_;
 };
