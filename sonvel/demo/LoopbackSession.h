@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 struct tagLoopbackRun {
   std::vector<int16_t> played;    // what the play callback supplied, in order
   std::vector<int16_t> captured;  // what the capture callback delivered, in order
+  // The frames' own samples beside it: what the microphone brought, before
+  // the echo was cancelled out of it.
+  std::vector<int16_t> microphone;
+  size_t capturedAtAecOn = 0;  // captured samples when cancellation was switched on
   std::vector<DWORD> captureTimes, playTimes;  // timeGetTime of every call
   bool allFramesWhole = true;                  // every call carried 640 bytes
 };
@@ -31,10 +36,18 @@ class LoopbackSession {
   // (never when negative).
   bool Run(int useAec, const std::vector<int16_t>& farEnd, int durationMs, int aecOnAfterMs, tagLoopbackRun* run,
            std::string* error);
+  // The same, but from durationMs on it runs until `enough` (asked every
+  // quarter second with a copy of what was recorded so far) says so, or
+  // until maxDurationMs.
+  using Enough = std::function<bool(const tagLoopbackRun&)>;
+  bool RunUntil(int useAec, const std::vector<int16_t>& farEnd, int durationMs, int maxDurationMs, int aecOnAfterMs,
+                const Enough& enough, tagLoopbackRun* run, std::string* error);
 
  private:
   static void OnCapture(void* user, AudioFrame* frame, const int16_t* samples, int lenBytes);
   static int OnPlay(void* user, void* engine, void* buffer, int lenBytes);
+  const tagLoopbackRun& Snapshot();
+  void SwitchAecOn();
 
   HMODULE library_ = nullptr;
   PFN_TZAUDIO_Init init_ = nullptr;
@@ -50,4 +63,5 @@ class LoopbackSession {
   const std::vector<int16_t>* far_ = nullptr;
   size_t farPosition_ = 0;
   tagLoopbackRun* run_ = nullptr;
+  tagLoopbackRun copy_;  // what Snapshot gave out last
 };
