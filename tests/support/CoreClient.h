@@ -85,29 +85,25 @@ struct CNetworkClient {
   explicit CNetworkClient(uint16_t servicePort, const std::string& pin = TestServiceKey().Pin()) : port(servicePort) {
     core = new CCorvanCore(&sink);
     core->PinServiceKey("127.0.0.1", servicePort, pin);
-    CServiceLink::tagTimings t;
-    t.connectTimeoutMs = 2000;
-    t.handshakeTimeoutMs = 5000;
-    t.probeFirstMs = 100;
-    t.probeMaxMs = 400;
-    core->SetLinkTimings(t);
+    m_timings.connectTimeoutMs = 2000;
+    m_timings.handshakeTimeoutMs = 5000;
+    m_timings.probeFirstMs = 100;
+    m_timings.probeMaxMs = 400;
+    core->SetLinkTimings(m_timings);
   }
   ~CNetworkClient() { core->Release(); }
   // Pings often, so it notices a lost link (a killed service) even if no
   // close reaches it, and looks for the service again soon.
   void NoticeLossesQuickly() {
-    CServiceLink::tagTimings t;
-    t.connectTimeoutMs = 2000;
-    t.pingMs = 1000;
-    t.silenceMs = 5000;
-    t.probeFirstMs = 100;
-    t.probeMaxMs = 400;
-    core->SetLinkTimings(t);
+    m_timings.pingMs = 1000;
+    m_timings.silenceMs = 5000;
+    core->SetLinkTimings(m_timings);
   }
   // What the client's SendLogin sends; proxyType 1 HTTP, 2 SOCKS5.
   uint8_t proxyType = 0;
   uint16_t proxyPort = 0;
   std::string proxyUser, proxyPassword;
+
   void SendLogin(const char* account, const char* password = "pw") {
     _STRU_SERVER_INFO_RQ server;
     server.strServer = "127.0.0.1";
@@ -155,6 +151,10 @@ struct CNetworkClient {
     chat.strText = text;
     return core->SendCommand(1207, &chat);
   }
+
+ private:
+  // The link's timings as last set; a change of some keeps the others.
+  CServiceLink::tagTimings m_timings;
 };
 
 }  // namespace test
