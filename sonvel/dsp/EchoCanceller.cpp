@@ -495,7 +495,13 @@ void EchoCanceller::RefitAfterPathChange() {
   // After a refit gave way to a near talker, the filter he leads off adds
   // echo again in his pauses: it keeps what it learns for a while.
   if (refitPause_ > 0) --refitPause_;
-  if (suppressor_.OnsetSeen() && refitFrames_ == 0 && refitPause_ == 0 && core_->Filter()) {
+  // Only a filter that has lost the path restarts: after a change its output
+  // holds about as much as its input. One that still takes 20 dB off the
+  // last frames saw a moment's excess (its output over a loopback's echo
+  // fading into a pause of the far end), and a restart would throw away a
+  // fit of seconds.
+  const bool collapsed = recentOut_ * kCollapsed > recentIn_;
+  if (suppressor_.OnsetSeen() && collapsed && refitFrames_ == 0 && refitPause_ == 0 && core_->Filter()) {
     // What the filter learnt fitted the old path: it learns the new one
     // from nothing, as a new filter does within a few hundred milliseconds,
     // where the old fit took seconds to fade.

@@ -430,6 +430,40 @@ TEST(RoomSimulation, EchoMovesTheStampsDoNotShowAreFollowed) {
   }
 }
 
+// Through a loopback the echo is a clean copy of what was played, at its
+// level, with next to no noise: a filter that has learnt it takes 50 dB and
+// more off. Where the far end's talk fades into a pause, the filter's
+// output holds a moment more than the fading echo, as when the path
+// changed; the filter, still cancelling well, has not lost the path and is
+// not restarted (a restart left 24 to 30 dB for 2 s after). Cancelling is
+// switched on after 2.5 s, as in the loopback test.
+TEST(RoomSimulation, AStillLoopbackEchoStaysCancelledThroughThePausesOfTheFarEnd) {
+  for (int delayMs : {40, 60}) {
+    SCOPED_TRACE(delayMs);
+    Scenario s;
+    s.seconds = 12.0;
+    s.delayMs = delayMs;
+    s.erlDb = 0.0;
+    s.tailSamples = 0;
+    s.nearNoiseRms = 0.5;
+    s.seed = 5;
+    const Signals sig = room::Make(s);
+    room::Timing switchedOn;
+    switchedOn.beforeNear = [](EchoCanceller& e, int period) {
+      if (period == 125) e.SetAec(1);
+    };
+    const PipelineRun run = room::RunPipeline(sig, false, nullptr, switchedOn);
+    double least = 200.0;
+    for (double w = 7.0; w + 0.5 <= s.seconds; w += 0.5) {
+      bool counted = false;
+      const double erle = room::Erle(sig.echo, sig.near, run.out, w, w + 0.5, kBankDelay, &counted);
+      if (counted) least = std::min(least, erle);
+    }
+    std::printf("loopback of %d ms: least echo reduction of a half second from 7 s %.1f dB\n", delayMs, least);
+    EXPECT_GT(least, 40.0);
+  }
+}
+
 // A room of several echoes, as in a call between two programs on one
 // machine: the first lies about 100 ms behind the pairing, where the delay
 // follower first keeps it, and further ones 20 and 68 ms after it, past
