@@ -367,9 +367,10 @@ void ComparePaths(const room::Signals& sig, double frames) {
   }
 }
 
-void RunCancellers(const std::vector<double>& farSpeech, const std::vector<double>& nearSpeech, bool cpuOnly) {
-  // 40 s: path A (16 ms, ERL 9 dB) until 20 s, then path B (30 ms, ERL 6 dB);
-  // near speech from 32 to 36 s.
+// The double-talk room: 40 s, path A (16 ms, ERL 9 dB) until 20 s, then
+// path B (30 ms, ERL 6 dB); 4 s of near speech from talkFrom.
+room::Scenario DoubleTalkRoom(const std::vector<double>& farSpeech, const std::vector<double>& nearSpeech,
+                              double talkFrom) {
   room::Scenario s;
   s.seconds = 40.0;
   s.delayMs = 16;
@@ -377,10 +378,15 @@ void RunCancellers(const std::vector<double>& farSpeech, const std::vector<doubl
   s.changeAt = 20.0;
   s.delayMs2 = 30;
   s.erlDb2 = 6.0;
-  s.talkFrom = 32.0;
-  s.talkTo = 36.0;
+  s.talkFrom = talkFrom;
+  s.talkTo = talkFrom + 4.0;
   s.farSource = &farSpeech;
   s.talkSource = &nearSpeech;
+  return s;
+}
+
+void RunCancellers(const std::vector<double>& farSpeech, const std::vector<double>& nearSpeech, bool cpuOnly) {
+  const room::Scenario s = DoubleTalkRoom(farSpeech, nearSpeech, 32.0);
   const room::DoubleTalkSet set = room::MakeDoubleTalkSet(s);
   const room::Signals& withTalk = set.withTalk;
   const room::Signals& withoutTalk = set.withoutTalk;
@@ -419,6 +425,38 @@ void RunCancellers(const std::vector<double>& farSpeech, const std::vector<doubl
     Print(p + "erle_double_talk_db", room::RatioToDifference(echo, a, only, 32.0, 36.0, c.outDelay));
     Print(p + "near_speech_attenuation_double_talk_db",
           room::RatioToDifference(withTalk.talk, a, b, 32.0, 36.0, c.outDelay));
+  }
+}
+
+// The double-talk room above with the near talker's 4 s starting at
+// several times instead of 32 s only: while the filter has the first path,
+// a few seconds after the path changed (while it may still refit), and
+// long after. Per canceller: each start's echo reduction and near-speech
+// loss during the double talk (as erle_double_talk_db and
+// near_speech_attenuation_double_talk_db), and their means.
+void RunDoubleTalkTimes(const std::vector<double>& farSpeech, const std::vector<double>& nearSpeech) {
+  static const double kTalkTimes[] = {4.0, 8.0, 12.0, 16.0, 22.0, 24.0, 26.0, 27.0, 28.0, 30.0, 32.0, 34.0, 35.0};
+  for (const Candidate& c : Candidates()) {
+    double erleSum = 0.0, lossSum = 0.0;
+    std::printf("double talk from each time (%s), ERLE / near speech loss, dB:", c.name.c_str());
+    for (double from : kTalkTimes) {
+      const room::Scenario s = DoubleTalkRoom(farSpeech, nearSpeech, from);
+      const room::DoubleTalkSet set = room::MakeDoubleTalkSet(s);
+      double unused = 0.0;
+      StartAlike();
+      const std::vector<int16_t> a = c.run(set.withTalk, s, &unused);
+      const std::vector<int16_t> b = c.run(set.withoutTalk, s, &unused);
+      const std::vector<int16_t> only = c.run(set.alone, s, &unused);
+      const double erle = room::RatioToDifference(set.withTalk.echo, a, only, from, from + 4.0, c.outDelay);
+      const double loss = room::RatioToDifference(set.withTalk.talk, a, b, from, from + 4.0, c.outDelay);
+      std::printf(" %.0f s %.2f / %.2f;", from, erle, loss);
+      erleSum += erle;
+      lossSum += loss;
+    }
+    std::printf("\n");
+    const double n = sizeof(kTalkTimes) / sizeof(kTalkTimes[0]);
+    Print("aec." + c.name + ".double_talk_times.erle_mean_db", erleSum / n);
+    Print("aec." + c.name + ".double_talk_times.near_speech_attenuation_mean_db", lossSum / n);
   }
 }
 
@@ -682,6 +720,7 @@ void PrintRatios(const std::map<std::string, double>& figures) {
       Print(std::string("aec.ratio.cpu_sonvel_over_") + peer + "_median_rounds", oursMedian->second / theirsMedian->second,
             "%.2f");
     for (const char* measure : {"erle_steady_db", "erle_after_path_change_db", "erle_double_talk_db",
+                                "double_talk_times.erle_mean_db",
                                 "shorter_path.erle_80_to_110s_db", "changing_room.recovery_to_30db_longest_s",
                                 "unannounced_moves.recovery_to_30db_longest_s",
                                 "shortens_mid_talk.erle_10s_after_change_db",
@@ -796,6 +835,7 @@ int main(int argc, char** argv) {
   std::printf("signals: %s\n", farSpeech.empty() ? "synthetic speech-like" : "recorded speech");
   RunCancellers(farSpeech, nearSpeech, cpuOnly);
   if (!cpuOnly) {
+    RunDoubleTalkTimes(farSpeech, nearSpeech);
     RunShorteningPath(farSpeech);
     RunChangingRoom(farSpeech);
     RunUnannouncedMoves(farSpeech);

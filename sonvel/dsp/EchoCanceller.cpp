@@ -39,14 +39,16 @@ const int kWideMisses = 4;
 // of far-end sound in a row, or for at most the longer count of them: a
 // far end that pauses does not use the refit up, and one syllable that
 // fits does not end it. Where it takes less than 5 dB off after the
-// shortest count, a near talker covers the echo, and the refit ends. The
-// suppressor stays on for the shorter time after a refit the canceller
-// began.
+// shortest count, or later over a few frames of far-end sound in a row
+// (0.12 s: a refit dips for less at a sentence's start), a near talker
+// covers the echo, and the refit ends. The suppressor stays on for the
+// shorter time after a refit the canceller began.
 const int kSuppressHoldFrames = 50;
 const int kRefitFrames = 250;
 const int kSettledFrames = 25;
 const int kRefitCheckFrames = 20;
 const double kRefitNearShare = 3.0;
+const int kCoveredFrames = 6;
 const int kRefitHoldFrames = 10;
 // A near frame this much louder (20 dB) than the loudest far audio of the
 // last second or so (its peak falls by 0.46 dB a frame) holds a near
@@ -122,7 +124,7 @@ int EchoCanceller::Init(int rate, int ms) {
   if (!core_->Init(kRate, 2.0f, 128.0f)) return 0;
   suppressor_.Reset(core_->Filter()->Bands(), kFrameSamples);
   suppressHold_ = 0;
-  refitFrames_ = refitHeard_ = settledFrames_ = refitPause_ = 0;
+  refitFrames_ = refitHeard_ = settledFrames_ = coveredFrames_ = refitPause_ = 0;
   core_->SetSuppressor(&suppressor_);
   return 1;
 }
@@ -484,12 +486,20 @@ void EchoCanceller::RefitAfterPathChange() {
     --refitFrames_;
     ++refitHeard_;
     settledFrames_ = recentOut_ * kWellCancelled < recentIn_ ? settledFrames_ + 1 : 0;
+    coveredFrames_ = recentOut_ * kRefitNearShare < recentIn_ ? 0 : coveredFrames_ + 1;
     // Refit; or a new filter that learns next to nothing of the echo
     // while the far end talks has a near talker over it (the old filter,
-    // led off by him, added echo in a pause of his): the refit gives way,
-    // and he is heard.
-    const bool nearTalker = refitHeard_ == kRefitCheckFrames && !(recentOut_ * kRefitNearShare < recentIn_);
-    if (nearTalker) refitPause_ = kRefitFrames;
+    // led off by him, added echo in a pause of his), at the check or after
+    // it (he paused over the check, or began later): the refit gives way,
+    // and he is heard. It held the suppressor on, and the lattice at its
+    // shortest memory, which follows him most: both go back.
+    const bool nearTalker = (refitHeard_ == kRefitCheckFrames && coveredFrames_ > 0) ||
+                            (refitHeard_ > kRefitCheckFrames && coveredFrames_ >= kCoveredFrames);
+    if (nearTalker) {
+      refitPause_ = kRefitFrames;
+      suppressHold_ = 0;
+      LatticeFilter::LengthenMemory(memoryBeforeRefit_);
+    }
     if (settledFrames_ >= kSettledFrames || nearTalker) refitFrames_ = 0;
   }
   // After a refit gave way to a near talker, the filter he leads off adds
@@ -505,9 +515,10 @@ void EchoCanceller::RefitAfterPathChange() {
     // What the filter learnt fitted the old path: it learns the new one
     // from nothing, as a new filter does within a few hundred milliseconds,
     // where the old fit took seconds to fade.
+    memoryBeforeRefit_ = LatticeFilter::Memory();
     core_->Filter()->Lattice().Restart();
     refitFrames_ = kRefitFrames;
-    refitHeard_ = settledFrames_ = 0;
+    refitHeard_ = settledFrames_ = coveredFrames_ = 0;
   }
   // The lattice learns at its shortest memory until then; once refit it
   // lengthens its memory by itself as its profile settles.

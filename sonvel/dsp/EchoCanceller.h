@@ -302,10 +302,12 @@ class EchoCanceller {
   int nearTalkFrames_ = 0;
   RefitSuppressor suppressor_;
   int suppressHold_ = 0;  // frames left that the suppressor is held on
-  // The refit after the path changed: far-end frames left, heard, and
-  // those in a row in which the filter cancelled well; frames left in which
-  // none begins after one gave way to a near talker.
-  int refitFrames_ = 0, refitHeard_ = 0, settledFrames_ = 0, refitPause_ = 0;
+  // The refit after the path changed: far-end frames left, heard, those in
+  // a row in which the filter cancelled well and in which it took next to
+  // nothing off; frames left in which none begins after one gave way to a
+  // near talker; the lattice's memory before it.
+  int refitFrames_ = 0, refitHeard_ = 0, settledFrames_ = 0, coveredFrames_ = 0, refitPause_ = 0;
+  float memoryBeforeRefit_ = 0.0f;
   bool suppressOn_ = true;
   std::recursive_mutex lock_;
 };

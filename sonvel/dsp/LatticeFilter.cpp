@@ -356,6 +356,15 @@ void LatticeFilter::ShortenMemory() {
   delayEstimate_ = -1;
 }
 
+float LatticeFilter::Memory() { return GetLatticeShared().lambda; }
+
+void LatticeFilter::LengthenMemory(float lambda) {
+  LatticeShared& shared = GetLatticeShared();
+  if (!(lambda > shared.lambda)) return;
+  shared.lambda = lambda > kLambdaMax ? kLambdaMax : lambda;
+  shared.sqrtLambda = std::sqrt(shared.lambda);
+}
+
 bool LatticeFilter::PassesNear() const {
   return GetLatticeShared().lambda == kLambdaMax && flatness_ > 0.17f && !(outPower_ * kCancels < nearPower_);
 }

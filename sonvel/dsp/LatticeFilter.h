@@ -67,6 +67,10 @@ class LatticeFilter {
   void ShortenMemory();
   // Forgets all it learnt (the echo path and the far model) and starts as a new lattice.
   void Restart();
+  // The memory every lattice forgets at now (the forgetting factor), and a
+  // longer one set back (a shorter one is left).
+  static float Memory();
+  static void LengthenMemory(float lambda);
   // What the lattice has learnt, to be taken up by a lattice of the same
   // size (LoadState: false, nothing changed, when the sizes differ).
   struct State {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "PipelineRunner.h"
 #include "RoomSimulator.h"
@@ -171,6 +172,50 @@ TEST(RoomSimulation, DoubleTalkKeepsTheNearSpeech) {
   EXPECT_LT(attenuation, 6.5);  // the residual-echo gain never goes below -6 dB
   EXPECT_GE(recovery, 0.0);
   EXPECT_LT(recovery, 2.0);
+}
+
+// The double-talk room of the benchmark (40 s: path 16 ms at 9 dB echo
+// loss, 30 ms at 6 dB from 20 s) with the near talker's 4 s starting at
+// several times, each a few seconds after the path changed or long after.
+// A talker who starts while the far end talks leads the lattice off, and
+// it adds echo in his pauses as after a path change: a refit that learnt
+// the echo anew then went on over him, cutting him and letting the echo
+// through for seconds (7.9 and 8.5 dB of his speech lost from 30 and 32 s,
+// where 4.8 and 5.6 dB were before the refit was made; 6.5 dB at most once
+// the refit gives way to him). Each run starts alike (the lattices' block
+// count, the dither).
+TEST(RoomSimulation, DoubleTalkAtSeveralTimesKeepsTheNearSpeech) {
+  const double kTalkTimes[] = {8.0, 26.0, 30.0, 32.0, 34.0};
+  Scenario s;
+  s.seconds = 38.0;
+  s.delayMs = 16;
+  s.erlDb = 9.0;
+  s.changeAt = 20.0;
+  s.delayMs2 = 30;
+  s.erlDb2 = 6.0;
+  auto run = [](const Signals& sig) {
+    GetLatticeShared().blockCounter = 0;
+    std::srand(1);
+    return room::RunPipeline(sig);
+  };
+  double erleSum = 0.0, lossSum = 0.0;
+  for (double from : kTalkTimes) {
+    s.talkFrom = from;
+    s.talkTo = from + 4.0;
+    const room::DoubleTalkSet set = room::MakeDoubleTalkSet(s);
+    static const PipelineRun quiet = run(set.withoutTalk);  // the same for every talk time
+    const PipelineRun both = run(set.withTalk), alone = run(set.alone);
+    const double erle = room::RatioToDifference(set.withTalk.echo, both.out, alone.out, from, from + 4.0, kBankDelay);
+    const double loss = room::RatioToDifference(set.withTalk.talk, both.out, quiet.out, from, from + 4.0, kBankDelay);
+    std::printf("near talker from %.0f s: ERLE %.2f dB, his speech %.2f dB lower\n", from, erle, loss);
+    EXPECT_LT(loss, 7.0) << from;
+    erleSum += erle;
+    lossSum += loss;
+  }
+  const double n = sizeof(kTalkTimes) / sizeof(kTalkTimes[0]);
+  std::printf("mean: ERLE %.2f dB, near speech %.2f dB lower\n", erleSum / n, lossSum / n);
+  EXPECT_GE(erleSum / n, 0.9);
+  EXPECT_LE(lossSum / n, 5.2);
 }
 
 // The delay control on long runs: it proposes a new alignment only after
