@@ -50,6 +50,13 @@ const int kRefitCheckFrames = 20;
 const double kRefitNearShare = 3.0;
 const int kCoveredFrames = 6;
 const int kRefitHoldFrames = 10;
+// Once refit, the lattice takes back the memory it had before, a little
+// each frame of far-end sound ((1 - forgetting factor) 0.3 % smaller, over
+// at most some 21 s of it). Taken back at once, the new filter would fit
+// its last decibels slowly (the rooms whose path changes mid-talk lost
+// 1.4 dB on the mean); left short, it lengthens by itself only as its
+// profile settles, and a near talker who starts meanwhile leads it off.
+const double kMemoryBackStep = 0.997;
 // A near frame this much louder (20 dB) than the loudest far audio of the
 // last second or so (its peak falls by 0.46 dB a frame) holds a near
 // talker: no echo path makes an echo so much louder than what was played.
@@ -125,6 +132,7 @@ int EchoCanceller::Init(int rate, int ms) {
   suppressor_.Reset(core_->Filter()->Bands(), kFrameSamples);
   suppressHold_ = 0;
   refitFrames_ = refitHeard_ = settledFrames_ = coveredFrames_ = refitPause_ = 0;
+  memoryComingBack_ = false;
   core_->SetSuppressor(&suppressor_);
   return 1;
 }
@@ -500,8 +508,10 @@ void EchoCanceller::RefitAfterPathChange() {
       suppressHold_ = 0;
       LatticeFilter::LengthenMemory(memoryBeforeRefit_);
     }
+    if (settledFrames_ >= kSettledFrames && !nearTalker) memoryComingBack_ = true;
     if (settledFrames_ >= kSettledFrames || nearTalker) refitFrames_ = 0;
   }
+  TakeMemoryBack();
   // After a refit gave way to a near talker, the filter he leads off adds
   // echo again in his pauses: it keeps what it learns for a while.
   if (refitPause_ > 0) --refitPause_;
@@ -519,10 +529,27 @@ void EchoCanceller::RefitAfterPathChange() {
     core_->Filter()->Lattice().Restart();
     refitFrames_ = kRefitFrames;
     refitHeard_ = settledFrames_ = coveredFrames_ = 0;
+    memoryComingBack_ = false;
   }
   // The lattice learns at its shortest memory until then; once refit it
-  // lengthens its memory by itself as its profile settles.
+  // lengthens its memory by itself as its profile settles, and takes back
+  // its former one.
   if (refitFrames_ > 0 && core_->Filter()) core_->Filter()->Lattice().ShortenMemory();
+}
+
+void EchoCanceller::TakeMemoryBack() {
+  if (!memoryComingBack_) return;
+  if (refitFrames_ > 0 || refitPause_ > 0) {
+    memoryComingBack_ = false;
+    return;
+  }
+  if (!(FramePower(reference_.data) > kActivePower)) return;
+  float memory = 1.0f - static_cast<float>((1.0 - LatticeFilter::Memory()) * kMemoryBackStep);
+  if (!(memory < memoryBeforeRefit_)) {
+    memory = memoryBeforeRefit_;
+    memoryComingBack_ = false;
+  }
+  LatticeFilter::LengthenMemory(memory);
 }
 
 void EchoCanceller::KeepWhatWasLearnt() {

@@ -217,6 +217,9 @@ class EchoCanceller {
   // filter adds echo), the lattice learns the echo anew, at its shortest
   // memory, until it cancels well over a stretch of far-end sound.
   void RefitAfterPathChange();
+  // Once refit, the lattice's memory goes back to what it was before, a
+  // step each frame of far-end sound, unless a refit begins or gave way.
+  void TakeMemoryBack();
 
   std::unique_ptr<EchoCancellerCore> core_;
   PairingTrial trial_;
@@ -305,9 +308,11 @@ class EchoCanceller {
   // The refit after the path changed: far-end frames left, heard, those in
   // a row in which the filter cancelled well and in which it took next to
   // nothing off; frames left in which none begins after one gave way to a
-  // near talker; the lattice's memory before it.
+  // near talker; the lattice's memory before it, and whether the lattice
+  // is taking it back after the refit.
   int refitFrames_ = 0, refitHeard_ = 0, settledFrames_ = 0, coveredFrames_ = 0, refitPause_ = 0;
   float memoryBeforeRefit_ = 0.0f;
+  bool memoryComingBack_ = false;
   bool suppressOn_ = true;
   std::recursive_mutex lock_;
 };
