@@ -472,6 +472,10 @@ void EchoCanceller::CancelEcho(AudioFrame* near) {
   if (callback_) callback_(user_, near, out_, near->len);
 }
 
+bool EchoCanceller::Collapsed() const { return recentOut_ * kCollapsed > recentIn_; }
+
+bool EchoCanceller::FarTalks() const { return FramePower(reference_.data) > kActivePower; }
+
 void EchoCanceller::UpdateSuppression() {
   // A filter that adds echo has lost it: held for a second, or until it
   // cancels well again, and at least to the end of the refit after the
@@ -479,7 +483,7 @@ void EchoCanceller::UpdateSuppression() {
   // the filter had learnt) while cancelling is poor holds it a little
   // beyond its end. (A suspected jump alone does not: near speech raises it
   // too.)
-  const bool collapsed = recentOut_ * kCollapsed > recentIn_;
+  const bool collapsed = Collapsed();
   const bool refitting = (stampSearch_ > 0 || wideSearch_ > 0 || KeptTrialOn()) && collapsed;
   if (suppressor_.OnsetSeen())
     suppressHold_ = kSuppressHoldFrames;
@@ -490,7 +494,7 @@ void EchoCanceller::UpdateSuppression() {
 }
 
 void EchoCanceller::RefitAfterPathChange() {
-  if (refitFrames_ > 0 && FramePower(reference_.data) > kActivePower) {
+  if (refitFrames_ > 0 && FarTalks()) {
     --refitFrames_;
     ++refitHeard_;
     settledFrames_ = recentOut_ * kWellCancelled < recentIn_ ? settledFrames_ + 1 : 0;
@@ -520,7 +524,7 @@ void EchoCanceller::RefitAfterPathChange() {
   // last frames saw a moment's excess (its output over a loopback's echo
   // fading into a pause of the far end), and a restart would throw away a
   // fit of seconds.
-  const bool collapsed = recentOut_ * kCollapsed > recentIn_;
+  const bool collapsed = Collapsed();
   if (suppressor_.OnsetSeen() && collapsed && refitFrames_ == 0 && refitPause_ == 0 && core_->Filter()) {
     // What the filter learnt fitted the old path: it learns the new one
     // from nothing, as a new filter does within a few hundred milliseconds,
@@ -543,7 +547,7 @@ void EchoCanceller::TakeMemoryBack() {
     memoryComingBack_ = false;
     return;
   }
-  if (!(FramePower(reference_.data) > kActivePower)) return;
+  if (!FarTalks()) return;
   float memory = 1.0f - static_cast<float>((1.0 - LatticeFilter::Memory()) * kMemoryBackStep);
   if (!(memory < memoryBeforeRefit_)) {
     memory = memoryBeforeRefit_;
@@ -606,7 +610,7 @@ void EchoCanceller::TryLearntAfterFollower(int64_t end) {
 void EchoCanceller::SearchAroundStamps(int64_t end) {
   if (stampSearch_ <= 0) return;
   --stampSearch_;
-  if (!findJumps_ || !haveLearnt_ || (jumpTrial_ && trial_.Active()) || !(recentOut_ * kCollapsed > recentIn_)) {
+  if (!findJumps_ || !haveLearnt_ || (jumpTrial_ && trial_.Active()) || !Collapsed()) {
     stampSearch_ = 0;
     return;
   }
@@ -626,7 +630,7 @@ void EchoCanceller::SearchWide(int64_t end) {
   if (wideSearch_ <= 0) return;
   --wideSearch_;
   if (!findJumps_ || !haveLearnt_ || stampSearch_ > 0 || (KeptTrialOn() && !jumpTrial_)) return;
-  if (wideSearch_ % kWideSearchEvery != 0 || !core_->FarActive() || !(recentOut_ * kCollapsed > recentIn_)) return;
+  if (wideSearch_ % kWideSearchEvery != 0 || !core_->FarActive() || !Collapsed()) return;
   // No copy of what the filter had learnt twice in a row (a break within
   // the stretch compared spoils one search, the next finds where the echo
   // went): the room changed, or near speech covers the echo.
@@ -715,7 +719,7 @@ void EchoCanceller::KeepEchoInsideFilter() {
     aheadChecks_ = 0;
     return;
   }
-  if (!(FramePower(reference_.data) > kActivePower) || ++aheadFrames_ % kAheadEvery != 0) return;
+  if (!FarTalks() || ++aheadFrames_ % kAheadEvery != 0) return;
   const bool cancelsPart = recentOut_ * kLostWorksShare < recentIn_ && recentOut_ * kWellCancelled > recentIn_;
   if (!cancelsPart || !(core_->Filter()->Lattice().EchoAtStart() > kAheadRatio)) {
     aheadChecks_ = 0;

@@ -213,6 +213,12 @@ class EchoCanceller {
   // a refit runs while cancelling is poor), held until the filter cancels
   // well again or for a while.
   void UpdateSuppression();
+  // Whether the recent frames' output holds more than a hundredth of their
+  // input (the filter takes less than 20 dB off).
+  bool Collapsed() const;
+  // Whether the far audio of the frame being processed is loud enough to
+  // leave an echo worth judging the filter by.
+  bool FarTalks() const;
   // After a frame: where the suppressor saw the echo path change (the
   // filter adds echo), the lattice learns the echo anew, at its shortest
   // memory, until it cancels well over a stretch of far-end sound.
